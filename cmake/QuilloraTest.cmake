@@ -1,0 +1,41 @@
+include(GoogleTest)
+
+# quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
+#               [PROPERTIES ...])
+# One GoogleTest executable per test file, named after its folder and file. THREADS marks
+# tests that also run under ThreadSanitizer (the native-tsan build builds only those);
+# OWN_MAIN is for test files that define main() (to act as a second process, say).
+function(quillora_test source)
+  cmake_parse_arguments(T "THREADS;OWN_MAIN" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
+  if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
+    return()
+  endif()
+  get_filename_component(stem ${source} NAME_WE)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  set(target ${prefix}_${stem})
+  add_executable(${target} ${source} ${T_SOURCES})
+  if(T_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
+  if(QUILLORA_RUN_TESTS)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${QUILLORA_BUILD_NAME}."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
+  endif()
+  quillora_check_binary(${target})
+endfunction()
+
+# The win32 build cannot run its binaries: each one gets a static check instead
+# (PE32, only system DLLs imported, no MinGW runtime DLL).
+function(quillora_check_binary target)
+  if(QUILLORA_CHECK_PE)
+    add_test(NAME ${QUILLORA_BUILD_NAME}.pe.${target}
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
+    set_tests_properties(${QUILLORA_BUILD_NAME}.pe.${target} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}")
+  endif()
+endfunction()
