@@ -1,0 +1,40 @@
+// Cursor over a buffer while a record is built. Each put writes at the position it is
+// given (callers pass position() to append) and leaves position just behind the field.
+// A put that would not fit writes nothing and marks the writer failed for good, so a
+// record whose size was computed wrongly is caught by one check of ok() at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Bytes.h"
+
+namespace quillora {
+
+class BytesWriter {
+ public:
+  // data: capacity bytes, not owned; must outlive the writer.
+  BytesWriter(uint8_t* data, int32_t capacity);
+  explicit BytesWriter(Bytes& bytes);
+
+  void putInt8(int32_t pos, uint8_t value);
+  void putInt16(int32_t pos, uint16_t value);
+  void putInt32(int32_t pos, int32_t value);
+  void putInt64(int32_t pos, int64_t value);
+  void putFloat(int32_t pos, float value);
+  void putBytes(int32_t pos, const uint8_t* src, int32_t count);
+
+  uint8_t* data() const { return data_; }
+  int32_t position() const { return position_; }
+  bool ok() const { return ok_; }
+
+ private:
+  // True when count bytes fit at pos; otherwise marks the writer failed.
+  bool fits(int32_t pos, int32_t count);
+
+  uint8_t* data_;  // not owned
+  int32_t capacity_;
+  int32_t position_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace quillora
