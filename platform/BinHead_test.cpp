@@ -12,6 +12,11 @@
 namespace quillora {
 namespace {
 
+// Heads and ids are built in fixed-width arithmetic, the same in 32- and 64-bit builds.
+static_assert(headWord(recordkind::kBitmapResource) == 0x3010, "kind in the upper 12 bits");
+static_assert(headAndId(recordkind::kAskResource, -1) == static_cast<int64_t>(0xF260FFFFFFFFFFFF),
+              "head in the top 16 bits, id in the lower 48");
+
 using testdata::kHeadVectors;
 using testdata::kIdVectors;
 
