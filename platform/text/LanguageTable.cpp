@@ -1,0 +1,145 @@
+#include "platform/text/LanguageTable.h"
+
+#include "classlib/CMemFile.h"
+
+namespace quillora {
+
+namespace {
+
+// The country whose pack stands for a language when the code names no pack.
+struct DefaultCountry {
+  const char* language;
+  const char* country;
+};
+constexpr DefaultCountry kDefaultCountries[] = {
+    {"AR", "AE"}, {"DE", "DE"}, {"EN", "US"}, {"ES", "ES"}, {"FR", "FR"}, {"JA", "JP"}, {"KK", "KZ"},
+    {"KO", "KR"}, {"NL", "NL"}, {"TR", "TR"}, {"RU", "RU"}, {"VI", "VN"}, {"ZH", "CN"},
+};
+
+CString defaultCountry(const CString& language) {
+  for (const DefaultCountry& d : kDefaultCountries) {
+    if (language == d.language) return CString(d.country);
+  }
+  return CString();
+}
+
+CString upper(CString text) {
+  text.MakeUpper();
+  return text;
+}
+
+bool hasPack(const LanguagePackSource& source, const CString& name) {
+  const BYTE* data = nullptr;
+  UINT size = 0;
+  return source.find(name, data, size);
+}
+
+// A pack that is missing or refused by the reader leaves the table empty.
+void parsePack(const LanguagePackSource& source, const CString& name, KeyValueText& table) {
+  const BYTE* data = nullptr;
+  UINT size = 0;
+  if (!source.find(name, data, size)) return;
+  CMemFile file(data, size);
+  if (!table.parse(&file)) table.clear();
+}
+
+CString headerValue(const KeyValueText& pack, const char* key) {
+  return pack.getValue(pack.findKey(CString(key)));
+}
+
+CString unescapeLineBreaks(CString text) {
+  text.Replace(CString("\\n"), CString("\n"));
+  return text;
+}
+
+}  // namespace
+
+const char* const LanguageTable::kFallbackPack = "EN_US";
+
+CString LanguageTable::resolve(const LanguagePackSource& source, const CString& code) {
+  const CString name = upper(code);
+  if (name.IsEmpty()) return CString();
+  if (hasPack(source, name)) return name;
+  const CString language = name.Left(2);
+  const CString country = defaultCountry(language);
+  if (country.IsEmpty()) return CString();
+  const CString usual = language + CString("_") + country;
+  return hasPack(source, usual) ? usual : CString();
+}
+
+void LanguageTable::clear() {
+  primary_.clear();
+  fallback_.clear();
+}
+
+BOOL LanguageTable::load(const LanguagePackSource& source, const CString& code, const CString& uiLanguage,
+                         const CString& uiCountry) {
+  clear();
+  const CString wanted = code.IsEmpty() ? uiLanguage + CString("_") + uiCountry : code;
+  const CString name = resolve(source, wanted);
+  if (!name.IsEmpty()) parsePack(source, name, primary_);
+  parsePack(source, CString(kFallbackPack), fallback_);
+  return name.IsEmpty() ? FALSE : TRUE;
+}
+
+void LanguageTable::lookup(const CString::XCHAR* section, CString& out, const CString& key) const {
+  // Packs keep line breaks of keys and texts as the two characters "\n".
+  CString k = key;
+  k.Replace(CString("\r\n"), CString("\\n"));
+  k.Replace(CString("\n"), CString("\\n"));
+  for (const KeyValueText* table : {&primary_, &fallback_}) {
+    const KeyValueText::Section* s = section ? table->findSection(CString(section)) : table;
+    if (!s) continue;
+    const int index = s->findKey(k);
+    if (index >= 0) {
+      out = unescapeLineBreaks(s->getValue(index));
+      return;
+    }
+  }
+  // "Title]Lock": a key may carry its own default text after a "]".
+  const int close = k.Find(CString::XCHAR(']'));
+  out = close > 0 ? unescapeLineBreaks(k.Mid(close + 1)) : key;
+}
+
+bool LanguageTable::isRightToLeft() const {
+  CString value;
+  lookup(nullptr, value, CString("RightToLeftReadingOrder"));
+  value.Trim();
+  return value.CompareNoCase(CString("true")) == 0;
+}
+
+void LanguageTable::enumerate(const LanguagePackSource& source, const LocaleNames& user, LanguageEnumProc callback,
+                              void* context) {
+  if (!callback) return;
+  const CString empty;
+  const CString userCode = user.isoLanguage + CString("_") + user.isoCountry;
+  BOOL more;
+  if (!resolve(source, userCode).IsEmpty()) {
+    more = callback(empty, user.nativeLanguage, user.nativeCountry, user.englishLanguage, user.englishCountry, FALSE,
+                    context);
+  } else {
+    const CString english("English");
+    const CString us("United States");
+    more = callback(empty, english, us, english, us, FALSE, context);
+  }
+  if (!more) return;
+
+  for (const CString& name : source.names()) {
+    if (name.GetAt(0) == '_') continue;  // loadable by its exact name, never offered
+    KeyValueText pack;
+    parsePack(source, name, pack);
+    CString language = headerValue(pack, "Language");
+    CString country = headerValue(pack, "Country");
+    const CString languageEng = headerValue(pack, "LanguageEng");
+    const CString countryEng = headerValue(pack, "CountryEng");
+    CString rightToLeft = headerValue(pack, "RightToLeftReadingOrder");
+    rightToLeft.Trim();
+    if (language.IsEmpty()) language = languageEng;
+    if (language.IsEmpty()) continue;
+    if (country.IsEmpty()) country = countryEng;
+    const BOOL rtl = rightToLeft.CompareNoCase(CString("true")) == 0 ? TRUE : FALSE;
+    if (!callback(name, language, country, languageEng, countryEng, rtl, context)) return;
+  }
+}
+
+}  // namespace quillora
