@@ -42,8 +42,10 @@ BOOL CDispatcherWnd::Create() {
 
 void CDispatcherWnd::DestroyWindow() {
   if (HWND hwnd = hwnd_.load()) {
-    // A window whose thread has ended is gone already: then only the pointers remain.
+    // A window whose thread has ended is gone already, and one of another thread cannot
+    // be destroyed from here: either way it must never reach this object again.
     if (!::DestroyWindow(hwnd)) {
+      if (IsWindow(hwnd)) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       resetCurrent();
       hwnd_.store(nullptr);
     }

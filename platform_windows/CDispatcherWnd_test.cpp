@@ -117,35 +117,31 @@ TEST_F(CDispatcherWndTest, ImmediateMessagesFromThreadsArriveInOrderOnTheWindowT
 
 TEST_F(CDispatcherWndTest, DelayedMessagesRunOnTimer21InDueOrderNeverEarly) {
   Recorder handler;
-  struct Post {
-    int n;
-    int ms;
-  };
-  const Post posts[] = {{1, 60}, {2, 20}, {3, 20}, {4, 40}};
+  const int delays[] = {0, 200, 20, 20, 40, 10};  // by message number
   std::vector<DWORD> posted(6);
-  for (const Post& p : posts) {
-    posted[p.n] = GetTickCount();
-    ASSERT_TRUE(handler.postDelayed(message(p.n), p.ms));
-  }
-  // From another thread, and first in the list: the window must re-arm its own timer.
-  std::thread worker([&] {
-    posted[5] = GetTickCount();
-    handler.postDelayed(message(5), 10);
-  });
+  auto postDelayed = [&](int n) {
+    posted[n] = GetTickCount();
+    return handler.postDelayed(message(n), delays[n]);
+  };
+  ASSERT_TRUE(postDelayed(1));
+  // From another thread, and first in the list: the window must re-arm its own timer
+  // instead of leaving it at 200 ms.
+  std::thread worker([&] { postDelayed(5); });
   worker.join();
+  for (int n : {2, 3, 4}) ASSERT_TRUE(postDelayed(n));
   std::unique_ptr<Numbered> removed(message(6));
   ASSERT_TRUE(handler.postDelayed(removed.get(), 30));
   ASSERT_TRUE(handler.removeDelayed(removed.get()));
 
   ASSERT_TRUE(pumpUntil([&] { return handler.received.size() == 5; }));
   EXPECT_EQ(handler.received, (std::vector<int>{5, 2, 3, 4, 1}));
-  const int delays[] = {0, 60, 20, 20, 40, 10};
   for (size_t i = 0; i < handler.received.size(); ++i) {
     const int n = handler.received[i];
     EXPECT_GE(handler.ticks[i] - posted[n], DWORD(delays[n])) << "message " << n << " came early";
     EXPECT_EQ(handler.threads[i], GetCurrentThreadId());
   }
-  EXPECT_GE(timerTicks(), 1);
+  EXPECT_LT(handler.ticks[0] - posted[1], DWORD(delays[1])) << "the worker's message waited for the first timer";
+  EXPECT_GE(timerTicks(), 2);
   const int ticks = timerTicks();
   const DWORD end = GetTickCount() + 60;
   pumpUntil([&] { return GetTickCount() > end; });
