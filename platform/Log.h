@@ -18,13 +18,20 @@ struct SourcePos {
 
 enum TraceLevel : int32_t { kTraceInfo = 1, kTraceError = 2, kTraceDebug = 6 };
 
+// The formats are checked as C99 printf formats (MinGW formats with its C99 printf too).
+#if defined(__clang__)
+#define QX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QX_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#endif
+
 // Formats follow printf on 8-bit text (the ANSI code page on Windows, UTF-8 natively).
 void logInfo(const SourcePos& where, const char* category, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+    QX_PRINTF_FORMAT(3, 4);
 void logError(const SourcePos& where, const char* category, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+    QX_PRINTF_FORMAT(3, 4);
 void logDebug(const SourcePos& where, const char* category, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+    QX_PRINTF_FORMAT(3, 4);
 
 using TraceSink = void (*)(const char* file, int line, int level, const char* category, const char* format,
                            va_list args);

@@ -1,13 +1,10 @@
 #include "platform/text/JsonField.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/os/Utf16.h"
-
-// Stand-in for the tracer's logError until it is linked in.
-#define logTextError(...) (std::fprintf(stderr, "JsonField: " __VA_ARGS__), std::fputc('\n', stderr))
 
 namespace quillora {
 
@@ -80,7 +77,7 @@ bool skipJsonUntil(const char*& text, int& count, char stop) {
       skipJsonString(text, count);
     } else if (c == '[' || c == '{') {
       if (depth == JsonField::kMaxDepth) {
-        logTextError("nesting deeper than %d refused", JsonField::kMaxDepth);
+        logError(QX_HERE, "JsonField", "nesting deeper than %d refused", JsonField::kMaxDepth);
         return false;
       }
       outer[depth++] = wanted;
@@ -95,7 +92,7 @@ bool JsonField::find(JsonField& out, const char* text, int length, const char* n
   out = JsonField();
   if (!text || !name || length <= 0) return false;
   if (length > kMaxTextLength) {
-    logTextError("text of %d bytes refused (limit %d)", length, kMaxTextLength);
+    logError(QX_HERE, "JsonField", "text of %d bytes refused (limit %d)", length, kMaxTextLength);
     return false;
   }
   trimJsonBlanks(text, length);

@@ -1,13 +1,10 @@
 #include "platform/text/KeyValueText.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/Log.h"
 #include "platform/os/Utf16.h"
-
-// Stand-in for the tracer's logError until it is linked in.
-#define logTextError(...) (std::fprintf(stderr, "KeyValueText: " __VA_ARGS__), std::fputc('\n', stderr))
 
 namespace quillora {
 
@@ -30,7 +27,7 @@ bool readAll(CFile& in, std::string& bytes) {
   const uint64_t position = in.GetPosition();
   const uint64_t remaining = position < length ? length - position : 0;
   if (remaining > KeyValueText::kMaxTextBytes) {
-    logTextError("text of %llu bytes refused (limit %u)", static_cast<unsigned long long>(remaining),
+    logError(QX_HERE, "KeyValueText", "text of %llu bytes refused (limit %u)", static_cast<unsigned long long>(remaining),
                  KeyValueText::kMaxTextBytes);
     return false;
   }
@@ -42,7 +39,7 @@ bool readAll(CFile& in, std::string& bytes) {
     done += n;
   }
   if (done != bytes.size()) {
-    logTextError("read failed after %zu of %zu bytes", done, bytes.size());
+    logError(QX_HERE, "KeyValueText", "read failed after %zu of %zu bytes", done, bytes.size());
     return false;
   }
   return true;
@@ -194,7 +191,7 @@ int KeyValueText::parse(CFile* in) {
   const bool fits = forEachLine([](std::string_view line, size_t number) {
     const size_t content = line.size() - (line.back() == '\n' ? 1 : 0);
     if (content <= kMaxLineBytes) return true;
-    logTextError("line %zu of %zu bytes refused (limit %u)", number + 1, content, kMaxLineBytes);
+    logError(QX_HERE, "KeyValueText", "line %zu of %zu bytes refused (limit %u)", number + 1, content, kMaxLineBytes);
     return false;
   });
   if (!fits) return 0;
