@@ -34,8 +34,10 @@ if(WIN32)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2")
 else()
   if(QUILLORA_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # float-cast-overflow is not part of "undefined" in GCC; pixel code converts floats a lot.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   elseif(QUILLORA_SANITIZE STREQUAL "fuzzer")
     # Coverage for libFuzzer in every library; fuzz executables add -fsanitize=fuzzer.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
@@ -45,7 +47,13 @@ else()
     add_compile_options(-fsanitize=thread)
     add_link_options(-fsanitize=thread)
   endif()
-  # Sanitized code at -O1 keeps the pixel tests quick.
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
+  if(QUILLORA_BENCHMARKS)
+    # Measured as the Windows builds ship: -O2, no sanitizers, asserts off.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
+  else()
+    # Sanitized code at -O1 keeps the pixel tests quick.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
+  endif()
 endif()

@@ -10,8 +10,9 @@ function(quillora_test source)
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
-  # The fuzz build builds fuzz targets only (QuilloraFuzz.cmake).
-  if(QUILLORA_SANITIZE STREQUAL "fuzzer")
+  # The fuzz and benchmark builds build their own targets only (QuilloraFuzz.cmake,
+  # QuilloraBenchmark.cmake).
+  if(QUILLORA_SANITIZE STREQUAL "fuzzer" OR QUILLORA_BENCHMARKS)
     return()
   endif()
   get_filename_component(stem ${source} NAME_WE)
@@ -41,5 +42,15 @@ function(quillora_check_binary target)
     add_test(NAME ${QUILLORA_BUILD_NAME}.pe.${target}
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
     set_tests_properties(${QUILLORA_BUILD_NAME}.pe.${target} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}")
+  endif()
+endfunction()
+
+# Pixel rules round every float step to single precision; on i686 the x87 unit would widen
+# them. The win32 build checks that a library of pixel code uses no x87 instruction.
+function(quillora_check_sse_float target)
+  if(QUILLORA_CHECK_PE)
+    add_test(NAME ${QUILLORA_BUILD_NAME}.x87.${target}
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-sse-float ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
+    set_tests_properties(${QUILLORA_BUILD_NAME}.x87.${target} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}")
   endif()
 endfunction()
