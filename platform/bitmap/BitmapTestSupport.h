@@ -1,0 +1,94 @@
+// Helpers of the bitmap tests: a recorder of trace calls, bitmaps left without a buffer
+// (as a failed allocation leaves them), and pixel access.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/bitmap/wBitmap16.h"
+#include "platform/bitmap/wBitmap32.h"
+
+namespace quillora {
+namespace bitmap {
+namespace testing {
+
+// Collects "category: text" of every trace call while it lives; one at a time.
+class TraceRecorder {
+ public:
+  TraceRecorder() {
+    lines().clear();
+    setTraceSink(&record);
+  }
+  ~TraceRecorder() { setTraceSink(nullptr); }
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+  // Takes the lines recorded so far.
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    out.swap(lines());
+    return out;
+  }
+
+ private:
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> recorded;
+    return recorded;
+  }
+  static void record(const char*, int, int level, const char* category, const char* format, va_list args) {
+    char text[320];
+    std::vsnprintf(text, sizeof text, format, args);
+    lines().push_back(std::string(level == kTraceError ? "E " : "I ") + category + ": " + text);
+  }
+};
+
+class UnallocatedBitmap32 : public wBitmap32 {};
+
+inline Ptr<wBitmap32> filledBitmap32(int width, int height, uint32_t value) {
+  Ptr<wBitmap32> b = wBitmap32::create(width, height);
+  if (b) b->FillRect(0, 0, width, height, value);
+  return b;
+}
+
+inline uint32_t pixel(const wBitmap32& b, int x, int y) { return b.row(y)[x]; }
+inline uint32_t alpha(const wBitmap32& b, int x, int y) { return b.row(y)[x] >> 24; }
+
+// The bitmap as rows of characters, one per pixel: the character of the first entry of
+// legend whose value the pixel holds, '?' for any other value.
+struct Legend {
+  uint32_t value;
+  char symbol;
+};
+inline std::vector<std::string> art(const wBitmap32& b, std::initializer_list<Legend> legend) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < b.height(); ++y) {
+    std::string line;
+    for (int x = 0; x < b.width(); ++x) {
+      char symbol = '?';
+      for (const Legend& l : legend) {
+        if (l.value == b.row(y)[x]) {
+          symbol = l.symbol;
+          break;
+        }
+      }
+      line += symbol;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+// FNV-1a over the buffer: one number that pins every pixel of a drawing.
+inline uint32_t checksum(const wSingleBufferBitmap& b) {
+  uint32_t h = 2166136261u;
+  for (int32_t i = 0; i < b.byteSize(); ++i) h = (h ^ b.pixels()[i]) * 16777619u;
+  return h;
+}
+
+}  // namespace testing
+}  // namespace bitmap
+}  // namespace quillora

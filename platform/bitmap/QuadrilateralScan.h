@@ -1,0 +1,72 @@
+// Row-by-row scan of a convex quadrilateral: the rows ceil(min y) <= y < ceil(max y) and,
+// in each, the columns from ceil of the left boundary to ceil of the right boundary. The
+// corners must run counter-clockwise as seen on the screen (y downwards); corners in the
+// other order cover nothing. Any arrangement of a convex quadrilateral is scanned.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/bitmap/ScanMath.h"
+
+namespace quillora {
+namespace bitmap {
+
+class QuadrilateralScan {
+ public:
+  QuadrilateralScan(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+      : x_{x0, x1, x2, x3}, y_{y0, y1, y2, y3} {
+    float area = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) & 3;
+      area = area + (x_[i] * y_[j] - x_[j] * y_[i]);
+    }
+    covers_ = area < 0.0f;
+    firstRow_ = ceilToInt(std::min({y0, y1, y2, y3}));
+    endRow_ = ceilToInt(std::max({y0, y1, y2, y3}));
+  }
+
+  // The rows to scan, cut to [0, height); empty when the corners run the wrong way.
+  void rows(int32_t height, int32_t& first, int32_t& end) const {
+    first = std::max(firstRow_, 0);
+    end = covers_ ? std::min(endRow_, height) : first;
+  }
+
+  // The columns [left, right) of row y, cut to [0, width); left >= right when none.
+  void span(int32_t y, int32_t width, int32_t& left, int32_t& right) const {
+    const float fy = static_cast<float>(y);
+    bool any = false;
+    float lo = 0.0f, hi = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) & 3;
+      const float ya = y_[i], yb = y_[j];
+      if (ya == yb) continue;  // a horizontal edge bounds no row on its own
+      if (fy < std::min(ya, yb) || fy > std::max(ya, yb)) continue;
+      const float xa = x_[i], xb = x_[j];
+      const float x = xa + (fy - ya) * (xb - xa) / (yb - ya);
+      if (!any) {
+        lo = hi = x;
+        any = true;
+      } else {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    }
+    if (!any) {
+      left = right = 0;
+      return;
+    }
+    left = std::max(ceilToInt(lo), 0);
+    right = std::min(ceilToInt(hi), width);
+  }
+
+ private:
+  float x_[4];
+  float y_[4];
+  bool covers_;
+  int32_t firstRow_;
+  int32_t endRow_;
+};
+
+}  // namespace bitmap
+}  // namespace quillora

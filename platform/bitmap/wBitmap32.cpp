@@ -1,0 +1,348 @@
+#include "platform/bitmap/wBitmap32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "platform/bitmap/ScanMath.h"
+#include "platform/bitmap/SourceOver.h"
+
+namespace quillora {
+namespace bitmap {
+namespace {
+
+constexpr char kCategory[] = "QX:Bitmap";
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+void fillSpan(uint32_t* row, int32_t from, int32_t to, uint32_t value) {
+  if (from < to) std::fill(row + from, row + to, value);
+}
+
+// A rectangle given by a corner and signed sizes, cut to [0, width) x [0, height).
+// False when nothing is left.
+bool normaliseRect(int x, int y, int width, int height, int32_t bitmapWidth, int32_t bitmapHeight,
+                   int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+  int64_t l = x, t = y, r = int64_t{x} + width, b = int64_t{y} + height;
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  l = std::max<int64_t>(l, 0);
+  t = std::max<int64_t>(t, 0);
+  r = std::min<int64_t>(r, bitmapWidth);
+  b = std::min<int64_t>(b, bitmapHeight);
+  if (l >= r || t >= b) return false;
+  left = static_cast<int32_t>(l);
+  top = static_cast<int32_t>(t);
+  right = static_cast<int32_t>(r);
+  bottom = static_cast<int32_t>(b);
+  return true;
+}
+
+// A transfer region cut to the source bitmap and the display target.
+struct Transfer {
+  int32_t left, top, width, height, dstX, dstY;
+};
+
+bool validTarget(const DisplayTarget& target) {
+  return target.bits && target.bitsPerPixel == 32 && target.width > 0 && target.height > 0 &&
+         target.stride / 4 >= target.width;
+}
+
+bool clipTransfer(int left, int top, int right, int bottom, int32_t sourceWidth, int32_t sourceHeight,
+                  const DisplayTarget& target, int dstX, int dstY, Transfer& out) {
+  int64_t l = left, t = top, dx = dstX, dy = dstY;
+  if (l < 0) {
+    dx -= l;
+    l = 0;
+  }
+  if (t < 0) {
+    dy -= t;
+    t = 0;
+  }
+  if (dx < 0) {
+    l -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    t -= dy;
+    dy = 0;
+  }
+  const int64_t w = std::min<int64_t>(std::min<int64_t>(right, sourceWidth) - l, target.width - dx);
+  const int64_t h = std::min<int64_t>(std::min<int64_t>(bottom, sourceHeight) - t, target.height - dy);
+  if (w <= 0 || h <= 0) return false;
+  out = {static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(w),
+         static_cast<int32_t>(h), static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
+  return true;
+}
+
+// Alpha 255 and 0 need no cases of their own: the formula keeps or clears the channels.
+// Without branches the row loop vectorises.
+uint32_t premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  const uint32_t redBlue = divide255Lanes((p & 0x00FF00FFu) * a);
+  const uint32_t green = divide255(((p >> 8) & 0xFFu) * a);
+  return (a << 24) | redBlue | (green << 8);
+}
+
+void premultiplyRow(uint32_t* to, const uint32_t* from, int32_t count) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    const __m128i low = _mm_unpacklo_epi8(p, zero);
+    const __m128i high = _mm_unpackhi_epi8(p, zero);
+    const __m128i scaled = _mm_packus_epi16(divide255Lanes16(_mm_mullo_epi16(low, alphaOfLanes(low))),
+                                            divide255Lanes16(_mm_mullo_epi16(high, alphaOfLanes(high))));
+    // The alpha lanes came out as a * a / 255: put the alpha itself back.
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, scaled), _mm_and_si128(alphaMask, p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
+  }
+#endif
+  for (; x < count; ++x) to[x] = premultiply(from[x]);
+}
+
+// p over the colour c (alpha cA) in premultiplied form.
+uint32_t overColour(uint32_t p, uint32_t c) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return c;
+  const uint32_t cA = c >> 24;
+  const uint32_t h = cA - a * cA / 255u;
+  const uint32_t red = (((p >> 16) & 0xFF) * a + ((c >> 16) & 0xFF) * h) / 255u;
+  const uint32_t green = (((p >> 8) & 0xFF) * a + ((c >> 8) & 0xFF) * h) / 255u;
+  const uint32_t blue = ((p & 0xFF) * a + (c & 0xFF) * h) / 255u;
+  return ((a + h) << 24) | (red << 16) | (green << 8) | blue;
+}
+
+// p over the background pixel b, opaque.
+uint32_t overBackground(uint32_t p, uint32_t b) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return b | 0xFF000000u;
+  const uint32_t rest = 255 - a;
+  const uint32_t red = (((b >> 16) & 0xFF) * rest + ((p >> 16) & 0xFF) * a) / 255u;
+  const uint32_t green = (((b >> 8) & 0xFF) * rest + ((p >> 8) & 0xFF) * a) / 255u;
+  const uint32_t blue = ((b & 0xFF) * rest + (p & 0xFF) * a) / 255u;
+  return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+}  // namespace
+
+wBitmap32::wBitmap32() : wSingleBufferBitmap(32) {}
+
+Ptr<wBitmap32> wBitmap32::create(int width, int height) {
+  Ptr<wBitmap32> bitmap(new wBitmap32());
+  if (!bitmap->allocate(width, height, 1)) return nullptr;
+  return bitmap;
+}
+
+int wBitmap32::FillRect(int x, int y, int width, int height, DWORD value) {
+  if (!pixels_) return 0;
+  int32_t left, top, right, bottom;
+  if (!normaliseRect(x, y, width, height, width_, height_, left, top, right, bottom)) return 1;
+  for (int32_t r = top; r < bottom; ++r) fillSpan(row(r), left, right, value);
+  return 1;
+}
+
+int wBitmap32::FillCircle(float cx, float cy, float radius, DWORD value, IRect* clip) {
+  if (!pixels_) {
+    logError(QX_HERE, kCategory, "FillCircle 32");
+    return 0;
+  }
+  int32_t y0 = std::max(ceilToInt(cy - radius), 0);
+  int32_t y1 = std::min(ceilToInt(cy + radius), height_);
+  int32_t xl = 0;
+  int32_t xr = width_;
+  if (clip) {
+    y0 = std::max(y0, clip->top);
+    y1 = std::min(y1, clip->bottom);
+    const int32_t discLeft = ceilToInt(cx - radius);
+    const int32_t discRight = ceilToInt(cx + radius);
+    xl = clampInt(std::max(discLeft, clip->left), 0, width_);
+    xr = clampInt(std::min(discRight, clip->right), 0, width_);
+    clip->top = y0;
+    clip->bottom = y1;
+    clip->left = std::max(clip->left, discLeft);
+    clip->right = std::min(clip->right, discRight);
+  }
+  const float r2 = radius * radius;
+  for (int32_t y = y0; y < y1; ++y) {
+    const float dy = static_cast<float>(y) - cy;
+    const float h = std::sqrt(r2 - dy * dy);
+    fillSpan(row(y), std::max(ceilToInt(cx - h), xl), std::min(ceilToInt(cx + h), xr), value);
+  }
+  return 1;
+}
+
+int wBitmap32::DrawCursor(float cx, float cy, float radius, DWORD value, IRect* area) {
+  if (!pixels_) {
+    logError(QX_HERE, kCategory, "DrawCursor 32");
+    return 0;
+  }
+  int32_t y0 = std::max(ceilToInt(cy - radius), 0);
+  int32_t y1 = std::min(ceilToInt(cy + radius), height_);
+  int32_t lo = 0;
+  int32_t hi = width_;
+  if (area) {
+    y0 = std::max(y0, area->top);
+    y1 = std::min(y1, area->bottom);
+    area->top = y0;
+    area->bottom = y1;
+    lo = area->left >= 1 ? area->left : 0;
+    hi = std::min(area->right, width_);
+  }
+  const float outer2 = radius * radius;
+  const float innerRadius = radius - 1.0f;
+  const float inner2 = innerRadius * innerRadius;
+  bool anyRow = false;
+  int32_t smallestStart = 0;
+  int32_t largestEnd = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    const float dy = static_cast<float>(y) - cy;
+    const float dy2 = dy * dy;
+    const float ho = std::sqrt(outer2 - dy2);
+    const int32_t s = std::max(ceilToInt(cx - ho), lo);
+    const int32_t e = std::min(ceilToInt(cx + ho), hi);
+    smallestStart = anyRow ? std::min(smallestStart, s) : s;
+    largestEnd = anyRow ? std::max(largestEnd, e) : e;
+    anyRow = true;
+    uint32_t* line = row(y);
+    if (inner2 - dy2 < 0.0f) {  // beyond the inner disc: rim only
+      fillSpan(line, s, e, kWhite);
+      continue;
+    }
+    const float hiIn = std::sqrt(inner2 - dy2);
+    const int32_t k = std::min(ceilToInt(cx - hiIn), e);
+    const int32_t l = std::min(ceilToInt(cx + hiIn), e);
+    fillSpan(line, s, k, kWhite);
+    fillSpan(line, std::max(s, k), l, value);
+    fillSpan(line, std::max({s, k, l}), e, kWhite);
+  }
+  if (area) {
+    area->left = anyRow ? smallestStart : width_ + 1;
+    area->right = anyRow ? largestEnd : -1;
+  }
+  return 1;
+}
+
+int wBitmap32::DrawCircle(DWORD colour, wBitmap32* bitmap, float cx, float cy, float radius, int left, int top,
+                          int right, int bottom) {
+  if (!bitmap || !bitmap->pixels_) {
+    logError(QX_HERE, kCategory, "DrawCircle 32");
+    return 0;
+  }
+  const int32_t y0 = std::max({ceilToInt(cy - radius), 0, static_cast<int32_t>(top)});
+  const int32_t y1 = std::min({ceilToInt(cy + radius), bitmap->height_, static_cast<int32_t>(bottom)});
+  const int32_t xl = std::max(static_cast<int32_t>(left), 0);
+  const int32_t xr = std::min(static_cast<int32_t>(right), bitmap->width_);
+  const float r2 = radius * radius;
+  for (int32_t y = y0; y < y1; ++y) {
+    const float dy = static_cast<float>(y) - cy;
+    const float h = std::sqrt(r2 - dy * dy);
+    const int32_t s = std::max(ceilToInt(cx - h), xl);
+    const int32_t e = std::min(ceilToInt(cx + h), xr);
+    if (s < e) sourceOverFill(bitmap->row(y) + s, colour, e - s);
+  }
+  return 1;
+}
+
+int wBitmap32::blendRect(DWORD colour, int x, int y, int width, int height) {
+  if (!pixels_) return 0;
+  int32_t left, top, right, bottom;
+  if (!normaliseRect(x, y, width, height, width_, height_, left, top, right, bottom)) return 1;
+  for (int32_t r = top; r < bottom; ++r) sourceOverFill(row(r) + left, colour, right - left);
+  return 1;
+}
+
+void wBitmap32::copyPixels(int rows, int width, const uint32_t* source, int sourcePitch) {
+  if (!pixels_ || !source) return;
+  rows = std::min(rows, static_cast<int>(height_));
+  width = std::min(width, static_cast<int>(width_));
+  if (rows <= 0 || width <= 0) return;
+  for (int r = 0; r < rows; ++r) {
+    std::memcpy(row(r), source + static_cast<ptrdiff_t>(r) * sourcePitch, static_cast<size_t>(width) * 4);
+  }
+}
+
+void wBitmap32::copyPixelsFlipped(int rows, int sourcePitch, int width, const uint32_t* source, BOOL opaque) {
+  if (!pixels_ || !source) return;
+  rows = std::min(rows, static_cast<int>(height_));
+  width = std::min(width, static_cast<int>(width_));
+  if (rows <= 0 || width <= 0) return;
+  for (int r = 0; r < rows; ++r) {
+    const uint32_t* from = source + static_cast<ptrdiff_t>(r) * sourcePitch;
+    uint32_t* to = row(rows - 1 - r);
+    if (opaque) {
+      for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+    } else {
+      std::memcpy(to, from, static_cast<size_t>(width) * 4);
+    }
+  }
+}
+
+int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
+                        int srcX, int srcY) {
+  class Over : public Merger {
+   public:
+    void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
+      sourceOverRow(reinterpret_cast<uint32_t*>(dstData) + dstOffset,
+                    reinterpret_cast<const uint32_t*>(srcData) + srcOffset, count);
+    }
+  } over;
+  return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
+}
+
+int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
+                              int dstY, DWORD colour) const {
+  if (colour != 0) {
+    drawToVkBitmapOver(left, top, right, bottom, target, dstX, dstY, colour);
+    return 0;
+  }
+  Transfer t;
+  if (!pixels_ || !validTarget(target) ||
+      !clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) {
+    return 0;
+  }
+  for (int32_t i = 0; i < t.height; ++i) {
+    const uint32_t* from = row(t.top + i) + t.left;
+    uint32_t* to = target.row(t.dstY + i) + t.dstX;
+    premultiplyRow(to, from, t.width);
+  }
+  return 0;
+}
+
+int wBitmap32::drawToVkBitmapOver(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
+                                  int dstY, DWORD colour) const {
+  if (!pixels_ || !validTarget(target)) return 0;
+  Transfer t;
+  if (!clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) return 1;
+  for (int32_t i = 0; i < t.height; ++i) {
+    const uint32_t* from = row(t.top + i) + t.left;
+    uint32_t* to = target.row(t.dstY + i) + t.dstX;
+    for (int32_t x = 0; x < t.width; ++x) to[x] = overColour(from[x], colour);
+  }
+  return 1;
+}
+
+int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bottom, const DisplayTarget& target,
+                                            int dstX, int dstY, wBitmap32* background) const {
+  if (!pixels_ || !validTarget(target)) return 0;
+  // The background is read at this bitmap's coordinates, so it must cover all of them.
+  if (!background || !background->pixels_ || background->width_ < width_ || background->height_ < height_) {
+    return 0;
+  }
+  Transfer t;
+  if (!clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) return 1;
+  for (int32_t i = 0; i < t.height; ++i) {
+    const uint32_t* from = row(t.top + i) + t.left;
+    const uint32_t* behind = background->row(t.top + i) + t.left;
+    uint32_t* to = target.row(t.dstY + i) + t.dstX;
+    for (int32_t x = 0; x < t.width; ++x) to[x] = overBackground(from[x], behind[x]);
+  }
+  return 1;
+}
+
+}  // namespace bitmap
+}  // namespace quillora

@@ -1,0 +1,115 @@
+// The ink path's hot loops against plain memory copies of the same bytes: the full-screen
+// layer composite and display transfer, and one soft eraser dab.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/bitmap/wBitmap32.h"
+
+namespace quillora {
+namespace bitmap {
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int64_t kScreenBytes = int64_t{kWidth} * kHeight * 4;
+
+enum Content { kTransparent, kOpaque, kTranslucent, kInk };
+
+// A full-screen layer: all alpha 0, all alpha 255, all alpha 128, or ink: mostly
+// transparent with opaque strokes and their anti-aliased edges (about 12% covered).
+Ptr<wBitmap32> layer(Content content) {
+  Ptr<wBitmap32> b = wBitmap32::create(kWidth, kHeight);
+  const uint32_t fill[] = {0x00000000u, 0xFF2060A0u, 0x802060A0u, 0x00000000u};
+  b->FillRect(0, 0, kWidth, kHeight, fill[content]);
+  if (content == kInk) {
+    for (int y = 0; y < kHeight; ++y) {
+      uint32_t* row = b->row(y);
+      for (int band = (y * 7) % 160; band < kWidth; band += 160) {
+        for (int x = band; x < band + 20 && x < kWidth; ++x) {
+          const int edge = std::min(x - band, band + 19 - x);
+          row[x] = edge >= 3 ? 0xFF2060A0u : (static_cast<uint32_t>(60 + 60 * edge) << 24) | 0x2060A0u;
+        }
+      }
+    }
+  }
+  return b;
+}
+
+void BM_DrawOverFullScreen(benchmark::State& state) {
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
+  Ptr<wBitmap32> destination = layer(kOpaque);
+  for (auto _ : state) {
+    wBitmap32::drawOver(source.get(), destination.get(), 0, 0, kWidth, kHeight, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+}
+BENCHMARK(BM_DrawOverFullScreen)
+    ->ArgName("content")
+    ->Arg(kTransparent)
+    ->Arg(kOpaque)
+    ->Arg(kTranslucent)
+    ->Arg(kInk)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
+  std::vector<uint32_t> display(static_cast<size_t>(kWidth) * kHeight);
+  const DisplayTarget target = {reinterpret_cast<uint8_t*>(display.data()), kWidth, kHeight, kWidth * 4, 32, true};
+  for (auto _ : state) {
+    source->drawToVkBitmap(0, 0, kWidth, kHeight, target, 0, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+}
+BENCHMARK(BM_DrawToVkBitmapFullScreen)->ArgName("content")->Arg(kTranslucent)->Arg(kInk)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyFullScreen(benchmark::State& state) {
+  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x802060A0u);
+  std::vector<uint32_t> to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), static_cast<size_t>(kScreenBytes));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+}
+BENCHMARK(BM_MemcpyFullScreen)->Unit(benchmark::kMicrosecond);
+
+// One eraser dab 64 pixels across (radius 28 and a soft margin of 4) on an ink layer.
+void BM_EraseCircleDab64(benchmark::State& state) {
+  Ptr<wBitmap32> b = layer(kOpaque);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(b->EraseCircle(960.3f, 540.6f, 28.0f, 4.0f));
+  }
+  state.SetBytesProcessed(state.iterations() * 64 * 64 * 4);
+}
+BENCHMARK(BM_EraseCircleDab64);
+
+// One eraser step: a band 64 pixels across and 16 long, with its end dab.
+void BM_EraseLineToStep64(benchmark::State& state) {
+  Ptr<wBitmap32> b = layer(kOpaque);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(b->EraseLineTo(950.2f, 530.7f, 28.0f, 962.9f, 540.4f, 28.0f, 4.0f));
+  }
+  state.SetBytesProcessed(state.iterations() * 64 * 64 * 4);
+}
+BENCHMARK(BM_EraseLineToStep64);
+
+// The dab's 64 x 64 pixels copied row by row within a full-screen layer.
+void BM_MemcpyDab64(benchmark::State& state) {
+  Ptr<wBitmap32> from = layer(kOpaque);
+  Ptr<wBitmap32> to = layer(kTransparent);
+  for (auto _ : state) {
+    for (int y = 508; y < 572; ++y) std::memcpy(to->row(y) + 928, from->row(y) + 928, 64 * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 64 * 64 * 4);
+}
+BENCHMARK(BM_MemcpyDab64);
+
+}  // namespace
+}  // namespace bitmap
+}  // namespace quillora

@@ -1,0 +1,424 @@
+#include "platform/bitmap/wBitmap32.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/bitmap/SourceOver.h"
+
+namespace quillora {
+namespace bitmap {
+namespace {
+
+using testing::art;
+using testing::pixel;
+using testing::TraceRecorder;
+using testing::UnallocatedBitmap32;
+using Rows = std::vector<std::string>;
+
+constexpr uint32_t kV = 0x80336699u;  // a value that is neither white nor 0
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// The integer formula exactly as written, as the reference for the fast path.
+uint32_t referenceSourceOver(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24, dA = d >> 24;
+  const uint32_t r = dA - dA * a / 255;
+  const uint32_t outA = a + r;
+  if (outA == 0) return 0;
+  uint32_t out = outA << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * r) / outA) << shift;
+  }
+  return out;
+}
+
+TEST(wBitmap32Create, RefusesSizesThatDoNotFit) {
+  struct Case {
+    const char* what;
+    int width, height;
+  };
+  const Case kCases[] = {
+      {"zero width", 0, 3},
+      {"negative height", 3, -2},
+      {"2^30 pixels", 1 << 15, 1 << 15},
+      {"a product that wraps to a small 32-bit number", 65537, 65537},
+      {"a product that wraps negative", 46341, 46341},
+      {"bytes past 31 bits", 1 << 29, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(wBitmap32::create(c.width, c.height));
+  }
+  Ptr<wBitmap32> b = wBitmap32::create(5, 3);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->pitch(), 5);
+  EXPECT_EQ(b->byteSize(), 60);
+  EXPECT_EQ(b->bitsPerPixel(), 32);
+}
+
+TEST(wBitmap32FillRect, NegativeSizesExtendBackwardsAndClip) {
+  struct Case {
+    const char* what;
+    int x, y, width, height;
+    IRect filled;  // the pixels expected, [left, right) x [top, bottom)
+  };
+  const Case kCases[] = {
+      {"negative sizes", 10, 10, -5, -5, {5, 5, 10, 10}},
+      {"negative start", -3, -3, 5, 5, {0, 0, 2, 2}},
+      {"past the far edge", 10, 0, 5, 2, {10, 0, 12, 2}},
+      {"wholly outside", 20, 20, 3, 3, {0, 0, 0, 0}},
+      {"zero width", 4, 4, 0, 3, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ptr<wBitmap32> b = testing::filledBitmap32(12, 12, 0);
+    EXPECT_EQ(b->FillRect(c.x, c.y, c.width, c.height, kV), 1);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= c.filled.left && x < c.filled.right && y >= c.filled.top && y < c.filled.bottom;
+        ASSERT_EQ(pixel(*b, x, y), inside ? kV : 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(wBitmap32FillCircle, FillsRowsAndSpansByRoundingUp) {
+  Ptr<wBitmap32> b = testing::filledBitmap32(8, 8, 0);
+  EXPECT_EQ(b->FillCircle(4.5f, 4.5f, 2.0f, kV, nullptr), 1);
+  const Rows expected = {
+      "........", "........", "........", "....##..", "...####.", "...####.", "....##..", "........",
+  };
+  EXPECT_EQ(art(*b, {{0, '.'}, {kV, '#'}}), expected);
+}
+
+TEST(wBitmap32FillCircle, ClipLimitsTheDiscAndReceivesItsBox) {
+  Ptr<wBitmap32> b = testing::filledBitmap32(16, 16, 0);
+  IRect clip(0, 0, 11, 100);
+  EXPECT_EQ(b->FillCircle(10.5f, 10.5f, 2.0f, kV, &clip), 1);
+  EXPECT_EQ(clip, IRect(9, 9, 11, 13));
+  const Rows rows = art(*b, {{0, '.'}, {kV, '#'}});
+  EXPECT_EQ(rows[8], "................");
+  EXPECT_EQ(rows[9], "..........#.....");
+  EXPECT_EQ(rows[10], ".........##.....");
+  EXPECT_EQ(rows[11], ".........##.....");
+  EXPECT_EQ(rows[12], "..........#.....");
+  EXPECT_EQ(rows[13], "................");
+}
+
+TEST(wBitmap32DrawCursor, DrawsADiscInsideAOnePixelWhiteRim) {
+  Ptr<wBitmap32> b = testing::filledBitmap32(16, 14, 0);
+  IRect area(0, 0, 16, 14);
+  EXPECT_EQ(b->DrawCursor(8.0f, 8.0f, 3.0f, kV, &area), 1);
+  const Rows expected = {
+      "................", "................", "................", "................", "................",
+      "................", "......WWWWW.....", "......WvvvW.....", ".....WvvvvW.....", "......WvvvW.....",
+      "......WWWWW.....", "................", "................", "................",
+  };
+  EXPECT_EQ(art(*b, {{0, '.'}, {kV, 'v'}, {kWhite, 'W'}}), expected);
+  EXPECT_EQ(area, IRect(5, 5, 11, 11));
+}
+
+TEST(wBitmap32DrawCursor, AreaLimitsColumnsAndRows) {
+  struct Case {
+    const char* what;
+    IRect area;
+    IRect after;
+    Rows rows;  // rows 6 to 10, columns 4 to 11
+  };
+  const std::vector<Case> kCases = {
+      {"columns 7 and 8", {7, 0, 9, 14}, {7, 5, 9, 11},
+       {"...WW...", "...vv...", "...vv...", "...vv...", "...WW..."}},
+      {"left below 1 means 0", {-4, 7, 16, 9}, {5, 7, 11, 9},
+       {"........", "..WvvvW.", ".WvvvvW.", "........", "........"}},
+      {"no rows", {0, 12, 16, 20}, {17, 12, -1, 11}, {"........", "........", "........", "........", "........"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ptr<wBitmap32> b = testing::filledBitmap32(16, 14, 0);
+    IRect area = c.area;
+    EXPECT_EQ(b->DrawCursor(8.0f, 8.0f, 3.0f, kV, &area), 1);
+    EXPECT_EQ(area, c.after);
+    const Rows all = art(*b, {{0, '.'}, {kV, 'v'}, {kWhite, 'W'}});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(all[6 + i].substr(4, 8), c.rows[i]) << "row " << 6 + i;
+  }
+}
+
+TEST(wBitmap32SourceOver, FollowsTheIntegerRule) {
+  struct Case {
+    const char* what;
+    uint32_t source, destination, expected;
+  };
+  const Case kCases[] = {
+      {"alpha 0 on alpha 0 clears", 0x00FF0000u, 0x00123456u, 0},
+      {"alpha 0 on colour keeps it", 0x00FF0000u, 0x80123456u, 0x80123456u},
+      {"opaque replaces", 0xFF102030u, 0x80123456u, 0xFF102030u},
+      {"half black on white", 0x80000000u, 0xFFFFFFFFu, 0xFF7F7F7Fu},
+      {"half red on half blue", 0x80FF0000u, 0x800000FFu, 0xC0AA0055u},
+      {"faint on nothing", 0x01FFFFFFu, 0x00000000u, 0x01FFFFFFu},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sourceOver(c.source, c.destination), c.expected);
+    Ptr<wBitmap32> b = testing::filledBitmap32(3, 2, c.destination);
+    EXPECT_EQ(b->blendRect(c.source, 1, 0, 1, 1), 1);
+    EXPECT_EQ(pixel(*b, 1, 0), c.expected);
+    EXPECT_EQ(pixel(*b, 0, 0), c.destination);
+    EXPECT_EQ(pixel(*b, 1, 1), c.destination);
+  }
+}
+
+TEST(wBitmap32SourceOver, DivisionShortcutMatchesTheFormulaForEveryAlphaPair) {
+  // One 256 x 256 layer of every source alpha over one of every destination alpha.
+  Ptr<wBitmap32> source = wBitmap32::create(256, 256);
+  Ptr<wBitmap32> destination = wBitmap32::create(256, 256);
+  for (uint32_t y = 0; y < 256; ++y) {
+    for (uint32_t x = 0; x < 256; ++x) {
+      source->row(y)[x] = (x << 24) | ((255 - x) << 16) | (y << 8) | ((x * 7 + y) & 0xFF);
+      destination->row(y)[x] = (y << 24) | (x << 16) | ((255 - y) << 8) | ((x * 13 + y * 5) & 0xFF);
+    }
+  }
+  Ptr<wBitmap32> expected = wBitmap32::create(256, 256);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) expected->row(y)[x] = referenceSourceOver(source->row(y)[x], destination->row(y)[x]);
+  }
+  ASSERT_EQ(wBitmap32::drawOver(source.get(), destination.get(), 0, 0, 256, 256, 0, 0), 1);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(destination->row(y)[x], expected->row(y)[x]) << x << "," << y;
+  }
+}
+
+TEST(wBitmap32DrawOver, ClipsLikeTheRowWalkers) {
+  Ptr<wBitmap32> source = testing::filledBitmap32(4, 4, 0xFF0000FFu);
+  source->FillRect(0, 0, 1, 4, 0x00000000u);  // a transparent first column
+  source->FillRect(1, 0, 3, 1, 0xFFFF0000u);  // and a red first row
+  Ptr<wBitmap32> destination = testing::filledBitmap32(6, 4, 0xFF00FF00u);
+  // A negative source start moves the destination start (source column 0, transparent,
+  // lands on column 3); a negative destination start moves the source start (source
+  // rows 1 to 3 land on rows 0 to 2).
+  EXPECT_EQ(wBitmap32::drawOver(source.get(), destination.get(), 1, -1, 10, 10, -2, 0), 1);
+  const Rows expected = {"GGGGBB", "GGGGBB", "GGGGBB", "GGGGGG"};
+  EXPECT_EQ(art(*destination, {{0xFF00FF00u, 'G'}, {0xFF0000FFu, 'B'}, {0xFFFF0000u, 'R'}}), expected);
+  EXPECT_EQ(wBitmap32::drawOver(source.get(), destination.get(), 6, 0, 2, 2, 0, 0), 0);
+  Ptr<wBitmap32> unallocated(new UnallocatedBitmap32());
+  EXPECT_EQ(wBitmap32::drawOver(unallocated.get(), destination.get(), 0, 0, 2, 2, 0, 0), 0);
+  EXPECT_EQ(wBitmap32::drawOver(source.get(), nullptr, 0, 0, 2, 2, 0, 0), 0);
+}
+
+TEST(wBitmap32DrawCircle, CompositesWithinTheBox) {
+  Ptr<wBitmap32> b = testing::filledBitmap32(8, 8, kWhite);
+  EXPECT_EQ(wBitmap32::DrawCircle(0x80000000u, b.get(), 4.5f, 4.5f, 2.0f, 0, 0, 5, 8), 1);
+  const Rows expected = {
+      "WWWWWWWW", "WWWWWWWW", "WWWWWWWW", "WWWWgWWW", "WWWggWWW", "WWWggWWW", "WWWWgWWW", "WWWWWWWW",
+  };
+  EXPECT_EQ(art(*b, {{kWhite, 'W'}, {0xFF7F7F7Fu, 'g'}}), expected);
+}
+
+TEST(wBitmap32CopyPixels, CopiesRowsDownOrFlipped) {
+  const uint32_t source[] = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 0x10000009u, 9};  // 3 rows, pitch 4
+  Ptr<wBitmap32> b = testing::filledBitmap32(2, 2, 0xEEu);
+  b->copyPixels(3, 5, source, 4);  // both cut to the bitmap
+  EXPECT_EQ(pixel(*b, 0, 0), 1u);
+  EXPECT_EQ(pixel(*b, 1, 0), 2u);
+  EXPECT_EQ(pixel(*b, 0, 1), 4u);
+  EXPECT_EQ(pixel(*b, 1, 1), 5u);
+
+  Ptr<wBitmap32> flipped = testing::filledBitmap32(3, 3, 0xEEu);
+  flipped->copyPixelsFlipped(3, 4, 3, source, FALSE);
+  EXPECT_EQ(pixel(*flipped, 0, 2), 1u);
+  EXPECT_EQ(pixel(*flipped, 2, 0), 0x10000009u);
+  flipped->copyPixelsFlipped(2, 4, 2, source, TRUE);
+  EXPECT_EQ(pixel(*flipped, 0, 1), 0xFF000001u);
+  EXPECT_EQ(pixel(*flipped, 1, 0), 0xFF000005u);
+  EXPECT_EQ(pixel(*flipped, 2, 0), 0x10000009u) << "outside the width copied";
+  EXPECT_EQ(pixel(*flipped, 0, 2), 1u) << "outside the rows copied";
+}
+
+// A bottom-up 32-bit display picture in memory, as a DIB section holds it.
+struct FakeDisplay {
+  FakeDisplay(int width, int height, uint32_t fill) : pixels(static_cast<size_t>(width) * height, fill) {
+    target = {reinterpret_cast<uint8_t*>(pixels.data()), width, height, width * 4, 32, true};
+  }
+  // Pixel (x, y) with y counted from the picture's top.
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(target.height - 1 - y) * target.width + x]; }
+  std::vector<uint32_t> pixels;
+  DisplayTarget target;
+};
+
+TEST(wBitmap32Transfer, PremultipliesIntoBottomUpRows) {
+  Ptr<wBitmap32> layer = wBitmap32::create(3, 2);
+  const uint32_t top[] = {0x80FF0000u, 0x00ABCDEFu, 0xFF123456u};
+  const uint32_t bottom[] = {0x40808080u, 0x01FFFFFFu, 0xC0102030u};
+  layer->copyPixels(1, 3, top, 3);
+  std::copy(bottom, bottom + 3, layer->row(1));
+  FakeDisplay display(4, 3, 0xDEADBEEFu);
+  EXPECT_EQ(layer->drawToVkBitmap(0, 0, 3, 2, display.target, 1, 0, 0), 0);
+  // The layer's top row is the picture's top row: the last row in memory.
+  EXPECT_EQ(display.pixels[2 * 4 + 1], 0x80800000u);
+  EXPECT_EQ(display.at(1, 0), 0x80800000u) << "alpha 128 halves red";
+  EXPECT_EQ(display.at(2, 0), 0u) << "transparent gives 0";
+  EXPECT_EQ(display.at(3, 0), 0xFF123456u) << "opaque copied";
+  EXPECT_EQ(display.at(1, 1), 0x40202020u);
+  EXPECT_EQ(display.at(2, 1), 0x01010101u);
+  EXPECT_EQ(display.at(3, 1), 0xC00C1824u);
+  EXPECT_EQ(display.at(0, 0), 0xDEADBEEFu);
+  EXPECT_EQ(display.at(1, 2), 0xDEADBEEFu);
+}
+
+TEST(wBitmap32Transfer, ClipsTheRegionAndThePlace) {
+  struct Case {
+    const char* what;
+    int left, top, right, bottom, dstX, dstY;
+    Rows picture;  // the 4 x 3 display afterwards; letters name the layer's pixels
+  };
+  const std::vector<Case> kCases = {
+      {"inside", 1, 0, 3, 2, 0, 1, {"....", "bc..", "fg.."}},
+      {"negative left moves the place", -2, 0, 2, 1, 0, 0, {"..ab", "....", "...."}},
+      {"negative place moves the region", 0, 0, 4, 3, -1, -2, {"jkl.", "....", "...."}},
+      {"cut to both", 2, 1, 9, 9, 2, 1, {"....", "..gh", "..kl"}},
+      {"wholly off the target", 0, 0, 4, 3, 4, 0, {"....", "....", "...."}},
+      {"empty region", 3, 0, 1, 3, 0, 0, {"....", "....", "...."}},
+  };
+  Ptr<wBitmap32> layer = wBitmap32::create(4, 3);
+  for (int i = 0; i < 12; ++i) layer->row(i / 4)[i % 4] = 0xFF000000u | static_cast<uint32_t>('a' + i);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeDisplay display(4, 3, 0);
+    EXPECT_EQ(layer->drawToVkBitmapOver(c.left, c.top, c.right, c.bottom, display.target, c.dstX, c.dstY,
+                                        0xFFFFFFFFu),
+              1);
+    Rows picture;
+    for (int y = 0; y < 3; ++y) {
+      std::string line;
+      for (int x = 0; x < 4; ++x) line += display.at(x, y) ? static_cast<char>(display.at(x, y) & 0xFF) : '.';
+      picture.push_back(line);
+    }
+    EXPECT_EQ(picture, c.picture);
+  }
+}
+
+TEST(wBitmap32Transfer, OverAColourAndOverABackground) {
+  Ptr<wBitmap32> layer = wBitmap32::create(3, 1);
+  const uint32_t pixels[] = {0xFF102030u, 0x00ABCDEFu, 0x80FF0000u};
+  layer->copyPixels(1, 3, pixels, 3);
+
+  FakeDisplay over(3, 1, 0);
+  EXPECT_EQ(layer->drawToVkBitmapOver(0, 0, 3, 1, over.target, 0, 0, 0xFF0000FFu), 1);
+  EXPECT_EQ(over.at(0, 0), 0xFF102030u);
+  EXPECT_EQ(over.at(1, 0), 0xFF0000FFu) << "transparent shows the colour";
+  // h = 255 - 128 = 127: red 255 * 128 / 255, blue 255 * 127 / 255, alpha 255.
+  EXPECT_EQ(over.at(2, 0), 0xFF80007Fu);
+  FakeDisplay viaColour(3, 1, 0);
+  EXPECT_EQ(layer->drawToVkBitmap(0, 0, 3, 1, viaColour.target, 0, 0, 0xFF0000FFu), 0);
+  EXPECT_EQ(viaColour.pixels, over.pixels) << "a colour other than 0 composites over it";
+
+  Ptr<wBitmap32> background = wBitmap32::create(3, 1);
+  const uint32_t behind[] = {0x00FFFFFFu, 0x00224466u, 0x000000FFu};
+  background->copyPixels(1, 3, behind, 3);
+  FakeDisplay onBackground(3, 1, 0);
+  EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 3, 1, onBackground.target, 0, 0, background.get()), 1);
+  EXPECT_EQ(onBackground.at(0, 0), 0xFF102030u);
+  EXPECT_EQ(onBackground.at(1, 0), 0xFF224466u);
+  EXPECT_EQ(onBackground.at(2, 0), 0xFF80007Fu);
+
+  Ptr<wBitmap32> small = wBitmap32::create(2, 1);
+  FakeDisplay untouched(3, 1, 7);
+  EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 3, 1, untouched.target, 0, 0, small.get()), 0);
+  EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 3, 1, untouched.target, 0, 0, nullptr), 0);
+  EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(3, 7u));
+}
+
+TEST(wBitmap32Transfer, DrawsNothingIntoAnUnfitTarget) {
+  Ptr<wBitmap32> layer = testing::filledBitmap32(2, 2, 0xFF00FF00u);
+  FakeDisplay display(2, 2, 7);
+  DisplayTarget grey = display.target;
+  grey.bitsPerPixel = 8;
+  DisplayTarget noBits = display.target;
+  noBits.bits = nullptr;
+  DisplayTarget shortRows = display.target;
+  shortRows.stride = 4;
+  for (const DisplayTarget& target : {grey, noBits, shortRows}) {
+    EXPECT_EQ(layer->drawToVkBitmapOver(0, 0, 2, 2, target, 0, 0, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 2, 2, target, 0, 0, layer.get()), 0);
+    EXPECT_EQ(layer->drawToVkBitmap(0, 0, 2, 2, target, 0, 0, 0), 0);
+  }
+  EXPECT_EQ(display.pixels, std::vector<uint32_t>(4, 7u));
+}
+
+TEST(wBitmap32, WithoutBufferDrawsNothingAndTraces) {
+  TraceRecorder traces;
+  Ptr<wBitmap32> b(new UnallocatedBitmap32());
+  IRect clip(0, 0, 10, 10);
+  EXPECT_EQ(b->FillRect(0, 0, 2, 2, kV), 0);
+  EXPECT_EQ(b->FillCircle(1, 1, 1, kV, &clip), 0);
+  EXPECT_EQ(b->DrawCursor(1, 1, 1, kV, &clip), 0);
+  EXPECT_EQ(wBitmap32::DrawCircle(kV, b.get(), 1, 1, 1, 0, 0, 9, 9), 0);
+  EXPECT_EQ(b->blendRect(kV, 0, 0, 2, 2), 0);
+  FakeDisplay display(2, 2, 7);
+  EXPECT_EQ(b->drawToVkBitmapOver(0, 0, 2, 2, display.target, 0, 0, kWhite), 0);
+  EXPECT_EQ(b->drawToVkBitmapWithBackground(0, 0, 2, 2, display.target, 0, 0, b.get()), 0);
+  const uint32_t source[] = {1, 2};
+  b->copyPixels(1, 2, source, 2);
+  b->copyPixelsFlipped(1, 2, 2, source, TRUE);
+  EXPECT_EQ(clip, IRect(0, 0, 10, 10));
+  EXPECT_EQ(traces.take(), (std::vector<std::string>{"E QX:Bitmap: FillCircle 32", "E QX:Bitmap: DrawCursor 32",
+                                                     "E QX:Bitmap: DrawCircle 32"}));
+}
+
+// Coordinates and sizes from a corrupt record or a runaway pointer: every operation stays
+// inside the buffer (the sanitizers watch) and reports boxes within the bitmap.
+TEST(wBitmap32, AbsurdGeometryStaysInsideTheBitmap) {
+  const float kAbsurd[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f, 0.0f};
+  const float kBase[] = {5.5f, 6.5f, 3.0f, 14.0f, 9.0f, 2.5f, 1.5f, 2.0f};
+  auto inside = [](const IRect& r) {
+    return r.isEmpty() || (r.left >= 0 && r.top >= 0 && r.right <= 20 && r.bottom <= 16);
+  };
+  TraceRecorder quiet;
+  for (float weird : kAbsurd) {
+    for (int slot = 0; slot < 8; ++slot) {
+      float a[8];
+      std::copy(kBase, kBase + 8, a);
+      a[slot] = weird;
+      SCOPED_TRACE(::testing::Message() << "value " << weird << " in argument " << slot);
+      Ptr<wBitmap32> b = testing::filledBitmap32(20, 16, kV);
+      b->FillCircle(a[0], a[1], a[2], kWhite, nullptr);
+      IRect clip(0, 0, 20, 16);
+      b->FillCircle(a[0], a[1], a[2], kWhite, &clip);
+      IRect area(0, 0, 20, 16);
+      b->DrawCursor(a[0], a[1], a[2], kWhite, &area);
+      wBitmap32::DrawCircle(0x80000000u, b.get(), a[0], a[1], a[2], 0, 0, 20, 16);
+      EXPECT_TRUE(inside(b->EraseCircle(a[0], a[1], a[2], a[3])));
+      EXPECT_TRUE(inside(b->EraseLineTo(a[0], a[1], a[2], a[3], a[4], a[5], a[6])));
+      b->FillQuadrilateral(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      IRect dirty;
+      b->EraseGradationalQuadrilateral(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[2], dirty);
+      b->EraseGradationalCircle(a[0], a[1], a[2], a[3], dirty);
+      EXPECT_TRUE(inside(dirty));
+    }
+  }
+}
+
+// The same drawing gives the same bits in every build: float geometry is single
+// precision throughout, so this checksum holds natively and under Windows alike.
+TEST(wBitmap32, SameBitsInEveryBuild) {
+  Ptr<wBitmap32> b = testing::filledBitmap32(61, 47, 0xFF204060u);
+  for (int i = 0; i < 12; ++i) {
+    const float f = static_cast<float>(i);
+    b->FillCircle(3.3f + 4.7f * f, 5.1f + 3.3f * f, 1.7f + 0.61f * f, 0xFF000000u + 0x10203u * i, nullptr);
+    IRect area(1, 2, 58, 45);
+    b->DrawCursor(50.7f - 3.9f * f, 4.2f + 3.7f * f, 2.3f + 0.37f * f, 0xA0C0E000u + i, &area);
+    wBitmap32::DrawCircle(0x60000000u + 0x70503u * i, b.get(), 7.9f + 4.1f * f, 40.2f - 2.9f * f,
+                          3.1f + 0.43f * f, 2, 1, 59, 46);
+  }
+  b->EraseCircle(30.37f, 22.61f, 5.3f, 3.9f);
+  b->EraseLineTo(2.3f, 44.1f, 2.1f, 57.7f, 9.4f, 4.6f, 2.7f);
+  b->EraseLineTo(57.7f, 9.4f, 4.6f, 12.2f, 3.3f, 4.6f, 3.1f);
+  b->EraseLineTo(5.5f, 30.5f, 1.3f, 20.25f, 26.75f, 1.9f, 0.85f);
+  EXPECT_EQ(testing::checksum(*b), 2769945979u);
+}
+
+}  // namespace
+}  // namespace bitmap
+}  // namespace quillora
