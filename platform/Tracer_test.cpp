@@ -19,9 +19,12 @@
 namespace quillora {
 namespace {
 
+// Waits without limit: on a loaded machine (Wine above all) a contended wait can pass the
+// writer's time-out, which would detach the tracer in the middle of a test. Time-outs
+// are simulated with refuse instead.
 class InProcessLock : public TraceLock {
  public:
-  bool acquire(uint32_t timeoutMs) override { return !refuse.load() && event_.wait(timeoutMs); }
+  bool acquire(uint32_t) override { return !refuse.load() && event_.wait(); }
   void release() override { event_.set(); }
   std::atomic<bool> refuse{false};
 
