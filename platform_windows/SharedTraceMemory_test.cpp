@@ -60,7 +60,8 @@ class SharedTraceMemoryTest : public ::testing::Test {
   SharedTraceMemoryTest() : mappingName(uniqueName("tracer")), eventName(uniqueName("tracer_event")) {
     options.mappingName = mappingName.c_str();
     options.eventName = eventName.c_str();
-    options.lockTimeoutMs = 50;
+    // Generous: a loaded machine must not make an uncontended wait look like a stuck lock.
+    options.lockTimeoutMs = 5000;
   }
   ~SharedTraceMemoryTest() override { detachProcessTracer(); }
 
@@ -229,6 +230,7 @@ TEST_F(SharedTraceMemoryTest, LockNeverGivenBackDropsTheEntryAndDetachesWithoutH
   EXPECT_FALSE(quillora::tracerWriting());
   EXPECT_EQ(quillora::traceSink(), &quillora::emptyTraceSink);
   SharedTraceMemory late;
+  options.lockTimeoutMs = 50;
   EXPECT_FALSE(late.attach(options)) << "a new process does not wait for ever either";
 
   ScopedHandle lock(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
