@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/bitmap/ScanMath.h"
@@ -26,14 +27,21 @@ class QuadrilateralScan {
     endRow_ = ceilToInt(std::max({y0, y1, y2, y3}));
   }
 
+  // False when the corners run the wrong way (or the quadrilateral has no area).
+  bool covers() const { return covers_; }
+  // The rows [firstRow, endRow) of the shape, not cut to any bitmap.
+  int32_t firstRow() const { return firstRow_; }
+  int32_t endRow() const { return endRow_; }
+
   // The rows to scan, cut to [0, height); empty when the corners run the wrong way.
   void rows(int32_t height, int32_t& first, int32_t& end) const {
     first = std::max(firstRow_, 0);
     end = covers_ ? std::min(endRow_, height) : first;
   }
 
-  // The columns [left, right) of row y, cut to [0, width); left >= right when none.
-  void span(int32_t y, int32_t width, int32_t& left, int32_t& right) const {
+  // The columns [left, right) of row y, not cut to any bitmap. False, leaving left and
+  // right alone, when no edge crosses the row.
+  bool boundaries(int32_t y, int32_t& left, int32_t& right) const {
     const float fy = static_cast<float>(y);
     bool any = false;
     float lo = 0.0f, hi = 0.0f;
@@ -52,12 +60,30 @@ class QuadrilateralScan {
         hi = std::max(hi, x);
       }
     }
-    if (!any) {
+    if (!any) return false;
+    left = ceilToInt(lo);
+    right = ceilToInt(hi);
+    return true;
+  }
+
+  // The columns [left, right) of row y, cut to [0, width); left >= right when none.
+  void span(int32_t y, int32_t width, int32_t& left, int32_t& right) const {
+    if (!boundaries(y, left, right)) {
       left = right = 0;
       return;
     }
-    left = std::max(ceilToInt(lo), 0);
-    right = std::min(ceilToInt(hi), width);
+    left = std::max(left, 0);
+    right = std::min(right, width);
+  }
+
+  // Unites the box of the corners (each rounded up and cut to [0, width] x [0, height])
+  // into dirty when it holds a pixel; drawn or not, the shape reports this box.
+  void uniteCornerBox(int32_t width, int32_t height, IRect& dirty) const {
+    const int32_t left = clampInt(ceilToInt(std::min({x_[0], x_[1], x_[2], x_[3]})), 0, width);
+    const int32_t right = clampInt(ceilToInt(std::max({x_[0], x_[1], x_[2], x_[3]})), 0, width);
+    const int32_t top = clampInt(firstRow_, 0, height);
+    const int32_t bottom = clampInt(endRow_, 0, height);
+    uniteIfAny(dirty, IRect(left, top, right, bottom));
   }
 
  private:
@@ -67,6 +93,21 @@ class QuadrilateralScan {
   int32_t firstRow_;
   int32_t endRow_;
 };
+
+// Stores value into every pixel of the quadrilateral, cut to the bitmap. REQUIRES pixels of
+// width x height elements, pitch apart.
+template <class Pixel>
+void fillQuadrilateral(Pixel* pixels, int32_t pitch, int32_t width, int32_t height, const QuadrilateralScan& quad,
+                       Pixel value) {
+  int32_t first, end;
+  quad.rows(height, first, end);
+  for (int32_t y = first; y < end; ++y) {
+    int32_t left, right;
+    quad.span(y, width, left, right);
+    Pixel* line = pixels + static_cast<ptrdiff_t>(y) * pitch;
+    if (left < right) std::fill(line + left, line + right, value);
+  }
+}
 
 }  // namespace bitmap
 }  // namespace quillora

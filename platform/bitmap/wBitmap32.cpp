@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/bitmap/DiscScan.h"
 #include "platform/bitmap/ScanMath.h"
 #include "platform/bitmap/SourceOver.h"
 
@@ -17,25 +18,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 void fillSpan(uint32_t* row, int32_t from, int32_t to, uint32_t value) {
   if (from < to) std::fill(row + from, row + to, value);
-}
-
-// A rectangle given by a corner and signed sizes, cut to [0, width) x [0, height).
-// False when nothing is left.
-bool normaliseRect(int x, int y, int width, int height, int32_t bitmapWidth, int32_t bitmapHeight,
-                   int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-  int64_t l = x, t = y, r = int64_t{x} + width, b = int64_t{y} + height;
-  if (r < l) std::swap(l, r);
-  if (b < t) std::swap(t, b);
-  l = std::max<int64_t>(l, 0);
-  t = std::max<int64_t>(t, 0);
-  r = std::min<int64_t>(r, bitmapWidth);
-  b = std::min<int64_t>(b, bitmapHeight);
-  if (l >= r || t >= b) return false;
-  left = static_cast<int32_t>(l);
-  top = static_cast<int32_t>(t);
-  right = static_cast<int32_t>(r);
-  bottom = static_cast<int32_t>(b);
-  return true;
 }
 
 // A transfer region cut to the source bitmap and the display target.
@@ -70,7 +52,7 @@ bool clipTransfer(int left, int top, int right, int bottom, int32_t sourceWidth,
   const int64_t w = std::min<int64_t>(std::min<int64_t>(right, sourceWidth) - l, target.width - dx);
   const int64_t h = std::min<int64_t>(std::min<int64_t>(bottom, sourceHeight) - t, target.height - dy);
   if (w <= 0 || h <= 0) return false;
-  out = {static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(w),
+  out = {static_cast<int32_t>(l), static_cast<int32_t>(t),  static_cast<int32_t>(w),
          static_cast<int32_t>(h), static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
   return true;
 }
@@ -151,28 +133,7 @@ int wBitmap32::FillCircle(float cx, float cy, float radius, DWORD value, IRect* 
     logError(QX_HERE, kCategory, "FillCircle 32");
     return 0;
   }
-  int32_t y0 = std::max(ceilToInt(cy - radius), 0);
-  int32_t y1 = std::min(ceilToInt(cy + radius), height_);
-  int32_t xl = 0;
-  int32_t xr = width_;
-  if (clip) {
-    y0 = std::max(y0, clip->top);
-    y1 = std::min(y1, clip->bottom);
-    const int32_t discLeft = ceilToInt(cx - radius);
-    const int32_t discRight = ceilToInt(cx + radius);
-    xl = clampInt(std::max(discLeft, clip->left), 0, width_);
-    xr = clampInt(std::min(discRight, clip->right), 0, width_);
-    clip->top = y0;
-    clip->bottom = y1;
-    clip->left = std::max(clip->left, discLeft);
-    clip->right = std::min(clip->right, discRight);
-  }
-  const float r2 = radius * radius;
-  for (int32_t y = y0; y < y1; ++y) {
-    const float dy = static_cast<float>(y) - cy;
-    const float h = std::sqrt(r2 - dy * dy);
-    fillSpan(row(y), std::max(ceilToInt(cx - h), xl), std::min(ceilToInt(cx + h), xr), value);
-  }
+  fillDisc(row(0), pitch_, width_, height_, cx, cy, radius, static_cast<uint32_t>(value), clip);
   return 1;
 }
 
@@ -282,8 +243,8 @@ void wBitmap32::copyPixelsFlipped(int rows, int sourcePitch, int width, const ui
   }
 }
 
-int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
-                        int srcX, int srcY) {
+int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height, int srcX,
+                        int srcY) {
   class Over : public Merger {
    public:
     void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
@@ -294,8 +255,8 @@ int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int
   return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
 }
 
-int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
-                              int dstY, DWORD colour) const {
+int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX, int dstY,
+                              DWORD colour) const {
   if (colour != 0) {
     drawToVkBitmapOver(left, top, right, bottom, target, dstX, dstY, colour);
     return 0;
