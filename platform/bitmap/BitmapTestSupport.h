@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/bitmap/wBitmap16.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/bitmap/wBitmap8.h"
 
 namespace quillora {
 namespace bitmap {
@@ -47,6 +49,7 @@ class TraceRecorder {
 };
 
 class UnallocatedBitmap32 : public wBitmap32 {};
+class UnallocatedBitmap8 : public wBitmap8 {};
 
 inline Ptr<wBitmap32> filledBitmap32(int width, int height, uint32_t value) {
   Ptr<wBitmap32> b = wBitmap32::create(width, height);
@@ -57,6 +60,20 @@ inline Ptr<wBitmap32> filledBitmap32(int width, int height, uint32_t value) {
 inline uint32_t pixel(const wBitmap32& b, int x, int y) { return b.row(y)[x]; }
 inline uint32_t alpha(const wBitmap32& b, int x, int y) { return b.row(y)[x] >> 24; }
 
+// Every byte, the padding beyond the width included, so that checksums compare pixels only.
+inline Ptr<wBitmap8> filledBitmap8(int width, int height, uint8_t value) {
+  Ptr<wBitmap8> b = wBitmap8::create(width, height);
+  if (b) std::memset(b->pixels(), value, static_cast<size_t>(b->byteSize()));
+  return b;
+}
+
+inline int pixel(const wBitmap8& b, int x, int y) { return b.row(y)[x]; }
+
+// One row of an 8-bit bitmap, columns [from, to).
+inline std::vector<int> rowValues(const wBitmap8& b, int y, int from, int to) {
+  return std::vector<int>(b.row(y) + from, b.row(y) + to);
+}
+
 // The bitmap as rows of characters, one per pixel: the character of the first entry of
 // legend whose value the pixel holds, '?' for any other value.
 struct Legend {
@@ -64,6 +81,25 @@ struct Legend {
   char symbol;
 };
 inline std::vector<std::string> art(const wBitmap32& b, std::initializer_list<Legend> legend) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < b.height(); ++y) {
+    std::string line;
+    for (int x = 0; x < b.width(); ++x) {
+      char symbol = '?';
+      for (const Legend& l : legend) {
+        if (l.value == b.row(y)[x]) {
+          symbol = l.symbol;
+          break;
+        }
+      }
+      line += symbol;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+inline std::vector<std::string> art(const wBitmap8& b, std::initializer_list<Legend> legend) {
   std::vector<std::string> rows;
   for (int y = 0; y < b.height(); ++y) {
     std::string line;
