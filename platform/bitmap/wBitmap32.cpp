@@ -52,7 +52,7 @@ bool clipTransfer(int left, int top, int right, int bottom, int32_t sourceWidth,
   const int64_t w = std::min<int64_t>(std::min<int64_t>(right, sourceWidth) - l, target.width - dx);
   const int64_t h = std::min<int64_t>(std::min<int64_t>(bottom, sourceHeight) - t, target.height - dy);
   if (w <= 0 || h <= 0) return false;
-  out = {static_cast<int32_t>(l), static_cast<int32_t>(t),  static_cast<int32_t>(w),
+  out = {static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(w),
          static_cast<int32_t>(h), static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
   return true;
 }
@@ -243,8 +243,8 @@ void wBitmap32::copyPixelsFlipped(int rows, int sourcePitch, int width, const ui
   }
 }
 
-int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height, int srcX,
-                        int srcY) {
+int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
+                        int srcX, int srcY) {
   class Over : public Merger {
    public:
     void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
@@ -255,8 +255,8 @@ int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int
   return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
 }
 
-int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX, int dstY,
-                              DWORD colour) const {
+int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
+                              int dstY, DWORD colour) const {
   if (colour != 0) {
     drawToVkBitmapOver(left, top, right, bottom, target, dstX, dstY, colour);
     return 0;

@@ -2,7 +2,7 @@
 // bands whose coverage ramps across their width, their erasers, the filled quadrilateral
 // and the airbrush dab. The per-pixel loops are written with selects instead of branches
 // so that they vectorise; every float that becomes an index or a byte is first kept within
-// range (a NaN falls on the side that leaves the pixel as it was).
+// range, a NaN included.
 #include <algorithm>
 #include <cmath>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +126,59 @@ TEST(wBitmap8, WithoutBufferNothingIsDrawn) {
                                "E QX:Bitmap8: checkEmptyLine",
                                "E QX:Bitmap8: checkEmptyLineAndErase",
                            }));
+}
+
+// A bitmap whose buffer is not 8-bit, as a wrongly built subclass would have.
+class WrongDepthBitmap8 : public wBitmap8 {
+ public:
+  WrongDepthBitmap8() {
+    allocate(12, 10, 4);
+    std::memset(pixels_, 77, static_cast<size_t>(byteSize_));
+    bitsPerPixel_ = 32;
+  }
+};
+
+TEST(wBitmap8, AWrongDepthDrawsNothing) {
+  const uint8_t profile[1024] = {};
+  const std::vector<uint8_t> deposit(65536, 255);
+  const uint8_t tile[64 * 64] = {};
+  const std::vector<std::function<void(wBitmap8&)>> kCalls = {
+      [](wBitmap8& b) { EXPECT_EQ(b.FillRect(0, 0, 5, 5, 1), 0); },
+      [](wBitmap8& b) { EXPECT_EQ(b.FillCircle(5, 5, 3, 1, nullptr), 0); },
+      [&](wBitmap8& b) { b.copyTile64(tile); },
+      [](wBitmap8& b) { EXPECT_FALSE(b.checkEmptyCircleAndErase(5, 5, 3)); },
+      [](wBitmap8& b) { EXPECT_FALSE(b.checkEmptyLineAndErase(2, 5, 9, 5, 2)); },
+      [](wBitmap8& b) {
+        IRect d;
+        EXPECT_EQ(b.DrawCircle1(d, 5, 5, 3, 1, nullptr), IRect::empty());
+      },
+      [&](wBitmap8& b) {
+        IRect d;
+        EXPECT_EQ(b.DrawLine(d, 2, 5, 2, 9, 5, 2, 1, profile), IRect::empty());
+      },
+      [](wBitmap8& b) {
+        IRect d;
+        EXPECT_EQ(b.DrawLine(d, 2, 5, 1, 9, 5, 2, 1, nullptr), IRect::empty());
+      },
+      [&](wBitmap8& b) {
+        IRect d;
+        EXPECT_EQ(b.AddCircle(d, 5, 5, 3, 100, deposit.data()), IRect::empty());
+      },
+      [](wBitmap8& b) { EXPECT_EQ(b.EraseCircle(5, 5, 3, 1), IRect::empty()); },
+      [](wBitmap8& b) { EXPECT_EQ(b.EraseLineTo(2, 5, 2, 9, 5, 2, 1), IRect::empty()); },
+      [](wBitmap8& b) {
+        IRect clip(0, 0, 12, 10);
+        b.FillGradationalCircle(5, 5, 1, 3, &clip);
+        EXPECT_EQ(clip, IRect(0, 0, 12, 10));
+      },
+  };
+  TraceRecorder traces;
+  for (size_t i = 0; i < kCalls.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "call " << i);
+    Ptr<wBitmap8> b(new WrongDepthBitmap8());
+    kCalls[i](*b);
+    EXPECT_TRUE(std::all_of(b->pixels(), b->pixels() + b->byteSize(), [](uint8_t v) { return v == 77; }));
+  }
 }
 
 TEST(wBitmap8CopyTile64, CopiesUpsideDownIntoTheCorner) {
