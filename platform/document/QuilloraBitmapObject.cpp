@@ -1,0 +1,281 @@
+#include "platform/document/QuilloraBitmapObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/BinHead.h"
+#include "platform/HitTest.h"
+#include "platform/Log.h"
+#include "platform/RecordError.h"
+#include "platform/RecordTexts.h"
+#include "platform/document/FlagGroups.h"
+
+namespace quillora {
+namespace document {
+
+namespace {
+
+// The box of the four corners (0, 0), (w, 0), (0, h), (w, h) mapped by m.
+RectF boxOfCorners(const Matrix23& m, float w, float h) {
+  RectF box;
+  const PointF corners[4] = {m.map(0.0f, 0.0f), m.map(w, 0.0f), m.map(0.0f, h), m.map(w, h)};
+  for (const PointF& p : corners) box.unite(p.x, p.y, p.x, p.y);
+  return box;
+}
+
+}  // namespace
+
+QuilloraBitmapObject::QuilloraBitmapObject(Ptr<QuilloraResource> picture, uint8_t flags, float a, float b,
+                                           float cx, float cy)
+    : QuilloraObject(flags, 0) {
+  if (!picture || picture->state() == QuilloraResource::kPending) throw RecordError(kTextDummyBitmapResource);
+  resource_ = std::move(picture);
+  resourceId_ = resource_->id();
+  a_ = a;
+  b_ = b;
+  tx_ = cx - static_cast<float>(pictureWidth()) * a / 2.0f;
+  ty_ = cy - static_cast<float>(pictureHeight()) * a / 2.0f;
+  setBoundsFrom(placement());
+}
+
+Ptr<QuilloraBitmapObject> QuilloraBitmapObject::create(Ptr<QuilloraResource> picture, uint8_t flags, float a,
+                                                       float b, float cx, float cy) {
+  if (!picture || picture->state() == QuilloraResource::kPending) return nullptr;
+  return new QuilloraBitmapObject(std::move(picture), flags, a, b, cx, cy);
+}
+
+QuilloraBitmapObject::QuilloraBitmapObject(const QuilloraBitmapObject& other)
+    : QuilloraObject(other),
+      resource_(other.resource_),
+      resourceId_(other.resourceId_),
+      a_(other.a_),
+      b_(other.b_),
+      tx_(other.tx_),
+      ty_(other.ty_),
+      left_(other.left_),
+      right_(other.right_),
+      top_(other.top_),
+      bottom_(other.bottom_) {}
+
+QuilloraBitmapObject::QuilloraBitmapObject(const Bytes& data, IResourcePool* pool) : QuilloraObject(0, 0) {
+  BytesReader reader(data);
+  id_ = readCheckedHeadAndId(reader, recordkind::kBitmapObject, kBitmapObjectTexts);
+  reader.skip(4);  // the owner when written: every object is read unselected
+  flags_ = reader.readUInt8();
+  reader.skip(1);  // the resource count: a picture names exactly one
+  resourceId_ = reader.readInt64();
+  a_ = reader.readFloat();
+  b_ = reader.readFloat();
+  tx_ = reader.readFloat();
+  ty_ = reader.readFloat();
+  left_ = reader.readFloat();
+  right_ = reader.readFloat();
+  top_ = reader.readFloat();
+  bottom_ = reader.readFloat();
+  readErasePath(reader, erasePath_);
+  reader.throwIfFailed(kTextRecordTruncated);
+  if (pool) resource_ = pool->ResourcePool_GetResource(resourceId_);
+}
+
+Ptr<QuilloraObject> QuilloraBitmapObject::fromBytes(uint16_t head, const Bytes& data, IResourcePool* pool) {
+  if ((head & 0xFFF0) != headWord(recordkind::kBitmapObject)) return nullptr;
+  return readOrNull([&]() -> Ptr<QuilloraObject> { return new QuilloraBitmapObject(data, pool); });
+}
+
+Ptr<QuilloraObject> QuilloraBitmapObject::clone() const { return new QuilloraBitmapObject(*this); }
+
+Bytes QuilloraBitmapObject::toBin() const {
+  const int64_t size = kRecordFixedSize + flagGroupsSize(erasePath_.GetSize(), kErasePointBytes);
+  if (size > 0x7FFFFFFF) {
+    logError(QX_HERE, "QX", "QuilloraBitmapObject %lld: erase path of %d points too long for a record",
+             static_cast<long long>(id_), erasePath_.GetSize());
+    return Bytes();
+  }
+  Bytes record(static_cast<int32_t>(size));
+  BytesWriter writer(record);
+  putHeadAndId(writer, 0, recordkind::kBitmapObject, id_);
+  writer.putInt32(8, owner_);
+  writer.putInt8(12, flags_);
+  writer.putInt8(13, 1);
+  writer.putInt64(14, resourceId_);
+  writer.putFloat(22, a_);
+  writer.putFloat(26, b_);
+  writer.putFloat(30, tx_);
+  writer.putFloat(34, ty_);
+  writer.putFloat(38, left_);
+  writer.putFloat(42, right_);
+  writer.putFloat(46, top_);
+  writer.putFloat(50, bottom_);
+  putErasePath(writer, 54, erasePath_);
+  return record;
+}
+
+void QuilloraBitmapObject::setResource(Ptr<QuilloraResource> resource) {
+  if (!resource) return;
+  // An object whose pool had nothing for its id at all takes the picture too: else it
+  // could never be drawn and would hold up its page for good.
+  const bool waiting = resource_ ? resource_->state() == QuilloraResource::kPending
+                                       && resource_->id() == resource->id()
+                                 : resourceId_ == resource->id();
+  if (waiting) resource_ = std::move(resource);
+}
+
+Ptr<QuilloraResource> QuilloraBitmapObject::getResource(int64_t id, int index) {
+  if (index != 0 || !resource_) return nullptr;
+  if (id < 0) return resource_;
+  const bool pending = resource_->state() == QuilloraResource::kPending;
+  if (id == 0) return pending ? resource_ : nullptr;
+  return !pending && resource_->id() == id ? resource_ : nullptr;
+}
+
+void QuilloraBitmapObject::getBounds(int owner, RectF& bounds) {
+  if (owner < 0 || owner == owner_) bounds.unite(left_, top_, right_, bottom_);
+}
+
+void QuilloraBitmapObject::setBoundsFrom(const Matrix23& m) {
+  const RectF box = boxOfCorners(m, static_cast<float>(pictureWidth()), static_cast<float>(pictureHeight()));
+  left_ = box.left;
+  top_ = box.top;
+  right_ = box.right;
+  bottom_ = box.bottom;
+}
+
+bool QuilloraBitmapObject::hitTest(float x, float y, float radius) const {
+  Matrix23 q;
+  placement().invert(q);
+  // The radius in picture pixels.
+  const float r = radius * std::sqrt(q.m0 * q.m3 - q.m1 * q.m2);
+  const PointF p = q.map(x, y);
+  const float w = static_cast<float>(pictureWidth());
+  const float h = static_cast<float>(pictureHeight());
+  return -r <= p.x && p.x <= w + r && -r <= p.y && p.y <= h + r;
+}
+
+int QuilloraBitmapObject::selectAt(float x, float y, float radius, int owner) {
+  if (owner_ > 0) return 0;
+  if (!hitTest(x, y, radius) || isErasedAt(x, y)) return 0;
+  owner_ = owner;
+  return 1;
+}
+
+int QuilloraBitmapObject::selectInPolygon(const float* xs, const float* ys, int n, int owner) {
+  if (owner_ > 0) return 0;
+  if (!xs || !ys) {
+    owner_ = owner;
+    return 1;
+  }
+  if (n <= 2) return 0;
+  Matrix23 q;
+  placement().invert(q);
+  // The lasso's corners in picture space, leaving out those on erased spots.
+  std::vector<float> us, vs;
+  us.reserve(static_cast<size_t>(n));
+  vs.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (isErasedAt(xs[i], ys[i])) continue;
+    const PointF p = q.map(xs[i], ys[i]);
+    us.push_back(p.x);
+    vs.push_back(p.y);
+  }
+  if (us.size() < 3) return 0;
+  const float w = static_cast<float>(pictureWidth());
+  const float h = static_cast<float>(pictureHeight());
+  bool hit = false;
+  for (size_t i = 0; i < us.size() && !hit; ++i) hit = 0.0f <= us[i] && us[i] <= w && 0.0f <= vs[i] && vs[i] <= h;
+  if (!hit) hit = isPointInPolygon(static_cast<int32_t>(us.size()), vs.data(), 0.0f, 0.0f, us.data());
+  if (!hit) return 0;
+  owner_ = owner;
+  return 1;
+}
+
+int QuilloraBitmapObject::deselect(int owner) {
+  if (owner_ == 0) return 0;
+  if (owner_ > 0 && owner >= 0 && owner != owner_) return 0;
+  owner_ = 0;
+  return 1;
+}
+
+int QuilloraBitmapObject::deselectAt(float x, float y, float radius, int owner) {
+  if (owner_ == 0 || (owner_ > 0 && owner != owner_)) return 0;
+  if (!hitTest(x, y, radius) || isErasedAt(x, y)) return 0;
+  owner_ = 0;
+  return 1;
+}
+
+int QuilloraBitmapObject::isSelectedAt(float x, float y, float radius, int owner) {
+  if (owner_ <= 0 || owner != owner_) return 0;
+  return hitTest(x, y, radius) && !isErasedAt(x, y) ? 1 : 0;
+}
+
+int QuilloraBitmapObject::isSelectedBy(int owner) { return owner_ > 0 && owner == owner_ ? 1 : 0; }
+
+Ptr<QuilloraObject> QuilloraBitmapObject::transform(int owner, const Matrix23* m) {
+  if (owner_ <= 0 || owner != owner_ || !m) return nullptr;
+  Matrix23 n;
+  Matrix23::multiply(n, placement(), *m);
+  a_ = n.m0;
+  b_ = n.m2;
+  tx_ = n.m4;
+  ty_ = n.m5;
+  setBoundsFrom(n);
+  const float scale = std::sqrt(std::fabs(m->m0 * m->m3 - m->m1 * m->m2));
+  for (QuilloraWidthPoint& p : erasePath_) {
+    const PointF moved = m->map(p.x, p.y);
+    p.x = moved.x;
+    p.y = moved.y;
+    p.width *= scale;
+  }
+  return nullptr;
+}
+
+QuilloraPoint* QuilloraBitmapObject::checkKeyPoint(const QuilloraPoint* key, const Matrix23* m, QuilloraPoint& out) {
+  if (key) {
+    if (key->x != left_ || key->y != top_) return nullptr;
+    out = *key;
+    return &out;
+  }
+  const PointF p = m ? m->map(left_, top_) : PointF{left_, top_};
+  out = QuilloraPoint{0, p.x, p.y};
+  return &out;
+}
+
+Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>& path, const Matrix23& pageToView,
+                                                bitmap::wBitmap8* work) {
+  if (path.IsEmpty()) return this;
+  const float scale = std::sqrt(std::fabs(pageToView.m0 * pageToView.m3 - pageToView.m1 * pageToView.m2));
+  const float pixel = scale > 0.0f ? 1.0f / scale : 0.0f;  // one view pixel in page units
+
+  // Collect the points whose reach meets the bounds into a copy's erase path; a point
+  // that follows a hit within its run is tested with the band from that hit.
+  Ptr<QuilloraBitmapObject> copy;
+  bool previousHit = false;
+  QuilloraWidthPoint previous{};
+  for (const QuilloraWidthPoint& p : path) {
+    const float r = p.width * 0.5f + pixel;
+    RectF box(p.x - r, p.y - r, p.x + r, p.y + r);
+    if (previousHit && previous.flag == 0) {
+      box = RectF(std::min(previous.x, p.x) - r, std::min(previous.y, p.y) - r, std::max(previous.x, p.x) + r,
+                  std::max(previous.y, p.y) + r);
+    }
+    const bool hit = box.right >= left_ && box.left < right_ && box.bottom >= top_ && box.top < bottom_;
+    if (hit) {
+      if (!copy) copy = new QuilloraBitmapObject(*this);
+      copy->erasePath_.Add(p);
+    } else if (previousHit) {
+      // The run ends where the path leaves the picture.
+      QuilloraWidthPoint& last = copy->erasePath_[copy->erasePath_.GetUpperBound()];
+      if (last.flag == 0) last.flag = 1;
+    }
+    previousHit = hit;
+    previous = p;
+  }
+  if (!copy) return this;
+  // TODO: the removal test and the pruning of the copy's erase path need the coverage
+  // bitmap's emptiness tests, which are not in the build yet.
+  (void)work;
+  return copy;
+}
+
+}  // namespace document
+}  // namespace quillora
