@@ -63,7 +63,10 @@ QuilloraBitmapObject::QuilloraBitmapObject(const Bytes& data, IResourcePool* poo
   id_ = readCheckedHeadAndId(reader, recordkind::kBitmapObject, kBitmapObjectTexts);
   reader.skip(4);  // the owner when written: every object is read unselected
   flags_ = reader.readUInt8();
-  reader.skip(1);  // the resource count: a picture names exactly one
+  // A picture names one resource, read from bytes 14-21 whatever the count says; the
+  // count's list must still lie within the record.
+  const uint8_t resourceCount = reader.readUInt8();
+  reader.checkCount(resourceCount, 8);
   resourceId_ = reader.readInt64();
   a_ = reader.readFloat();
   b_ = reader.readFloat();

@@ -132,7 +132,9 @@ TEST_F(QuilloraBitmapObjectTest, ReaderRefusesWhatItCannotReadWhole) {
   std::vector<Case> cases = {
       {"the record", good, true},
       {"trailing bytes are left alone", [&] { ByteVector r = good; r.push_back(0xEE); return r; }(), true},
-      {"a resource count other than 1 is not read", withBytes(13, {7}), true},
+      {"a resource count other than 1 is not read", withBytes(13, {5}), true},
+      {"no resource count: the id is still read", withBytes(13, {0}), true},
+      {"a resource list past the end", withBytes(13, {8}), false},
       {"version 1", withBytes(1, {0x11}), false},
       {"the erase-path count negative", withBytes(54, {0xFF, 0xFF, 0xFF, 0xFF}), false},
       {"the erase-path count past the end", withBytes(54, {0, 0, 0, 2}), false},
@@ -151,6 +153,30 @@ TEST_F(QuilloraBitmapObjectTest, ReaderRefusesWhatItCannotReadWhole) {
   EXPECT_FALSE(QuilloraBitmapObject::fromBytes(0x1010, bytesFrom(withBytes(0, {0x20, 0x10})), &pool));
   EXPECT_TRUE(QuilloraBitmapObject::fromBytes(0x1013, bytesFrom(good), &pool))
       << "the dispatcher's version nibble is not the record's";
+}
+
+TEST_F(QuilloraBitmapObjectTest, IdsAreFortyEightBitsWithoutAPageFlag) {
+  struct Case {
+    int64_t id;
+    uint8_t field[6];
+    int64_t readBack;
+  };
+  const Case kCases[] = {
+      {1, {0, 0, 0, 0, 0, 1}, 1},
+      {0x800000000005, {0x80, 0, 0, 0, 0, 5}, 0x800000000005},  // bit 47 is part of the id
+      {0xFFFFFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFFFFFF},
+      {0x7ABC000000000009, {0, 0, 0, 0, 0, 9}, 9},  // only the lower 48 bits are written
+  };
+  MapPool pool;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    object_->setId(c.id);
+    const ByteVector record = bytesOf(object_->toBin());
+    EXPECT_EQ(ByteVector(record.begin() + 2, record.begin() + 8), ByteVector(c.field, c.field + 6));
+    Ptr<QuilloraObject> back = read(record, &pool);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id(), c.readBack);
+  }
 }
 
 TEST_F(QuilloraBitmapObjectTest, PictureArrivesAfterTheObject) {
