@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/BinHead.h"
@@ -9,12 +10,17 @@
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordTexts.h"
+#include "platform/bitmap/wBitmap8.h"
 #include "platform/document/FlagGroups.h"
+#include "platform/stroke/StrokeEraser.h"
 
 namespace quillora {
 namespace document {
 
 namespace {
+
+// A clip that lets the eraser footprint clear everywhere.
+const IRect kUnboundedClip(-IRect::kEmptyLow, -IRect::kEmptyLow, IRect::kEmptyLow, IRect::kEmptyLow);
 
 // The box of the four corners (0, 0), (w, 0), (0, h), (w, h) mapped by m.
 RectF boxOfCorners(const Matrix23& m, float w, float h) {
@@ -274,10 +280,100 @@ Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>
     previous = p;
   }
   if (!copy) return this;
-  // TODO: the removal test and the pruning of the copy's erase path need the coverage
-  // bitmap's emptiness tests, which are not in the build yet.
-  (void)work;
+  // Without a coverage bitmap nothing can be measured: the copy keeps every point
+  // collected, which erases what it should and loses nothing.
+  if (!work) return copy;
+  if (copy->isWipedOut(pageToView, scale, *work)) return nullptr;
+  copy->pruneErasePath(pageToView, scale, *work);
   return copy;
+}
+
+bool QuilloraBitmapObject::isWipedOut(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work) const {
+  work.FillRect(0, 0, work.width(), work.height(), 255);
+  stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, scale, 0.0f, &work, kUnboundedClip);
+  Matrix23 m;
+  Matrix23::multiply(m, placement(), pageToView);
+  const float w = static_cast<float>(pictureWidth());
+  const float h = static_cast<float>(pictureHeight());
+  // The picture's centre line from top to bottom, as thick as the picture is wide.
+  const PointF top = m.map((w - 1.0f) / 2.0f, 0.0f);
+  const PointF bottom = m.map((w - 1.0f) / 2.0f, h - 1.0f);
+  const PointF corner = m.map(0.0f, 0.0f);
+  const float dx = top.x - corner.x;
+  const float dy = top.y - corner.y;
+  const float half = std::sqrt(dx * dx + dy * dy);
+  // A line of no length reads as empty without a look: a picture one row high would be
+  // taken for wiped out by any touch. Such a picture is only pruned.
+  if (top == bottom) return false;
+  return work.checkEmptyLine(top.x, top.y, bottom.x, bottom.y, half);
+}
+
+void QuilloraBitmapObject::pruneErasePath(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work) {
+  // The picture's footprint: the quadrilateral of its corner pixels' centres in the view.
+  Matrix23 m;
+  Matrix23::multiply(m, placement(), pageToView);
+  const float w = static_cast<float>(pictureWidth());
+  const float h = static_cast<float>(pictureHeight());
+  PointF corners[4] = {m.map(0.0f, 0.0f), m.map(w - 1.0f, 0.0f), m.map(w - 1.0f, h - 1.0f), m.map(0.0f, h - 1.0f)};
+  // The mask fills corners that run counter-clockwise on the screen; picture corners in
+  // their own order run clockwise there unless the view mirrors, so the order follows
+  // the signed area instead of being fixed.
+  float area = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const PointF& a = corners[i];
+    const PointF& b = corners[(i + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area > 0.0f) std::swap(corners[1], corners[3]);
+  work.Clear();
+  work.FillQuadrilateral(corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x, corners[2].y,
+                         corners[3].x, corners[3].y, 255);
+
+  // Keep only points that erase something of the picture; each test also erases what it
+  // looked at, so a later point over the same spot finds nothing.
+  CArray<QuilloraWidthPoint>& path = erasePath_;
+  bool runStart = true;
+  bool previousRunStart = true;
+  bool previousEmpty = false;
+  PointF previous = {0.0f, 0.0f};
+  int i = 0;
+  while (i < path.GetSize()) {
+    const QuilloraWidthPoint point = path[i];
+    const PointF v = pageToView.map(point.x, point.y);
+    const float r = point.width * 0.5f * scale;
+    bool empty;
+    if (runStart) {
+      empty = work.checkEmptyCircleAndErase(v.x, v.y, r);
+    } else if (v == previous) {
+      // The same view position twice: this point takes the previous one's place.
+      path.RemoveAt(--i);
+      runStart = previousRunStart;
+      empty = previousEmpty;
+    } else {
+      const bool lineEmpty = work.checkEmptyLineAndErase(previous.x, previous.y, v.x, v.y, r);
+      empty = work.checkEmptyCircleAndErase(v.x, v.y, r);
+      if (lineEmpty) {
+        // The segment erased nothing: drop a run start that erased nothing either, else
+        // end the run before this segment.
+        if (previousEmpty && previousRunStart) {
+          path.RemoveAt(--i);
+        } else {
+          path[i - 1].flag = 1;
+        }
+        runStart = true;
+      }
+    }
+    bool removed = false;
+    if (runStart && empty && (point.flag != 0 || i == path.GetUpperBound())) {
+      path.RemoveAt(i);
+      removed = true;
+    }
+    previous = v;
+    previousRunStart = runStart;
+    runStart = point.flag != 0;
+    previousEmpty = empty;
+    if (!removed) ++i;
+  }
 }
 
 }  // namespace document

@@ -75,6 +75,11 @@ class QuilloraBitmapObject : public QuilloraObject {
   void setBoundsFrom(const Matrix23& m);
   // Whether (x, y) lies on the picture or within radius (page units) of it.
   bool hitTest(float x, float y, float radius) const;
+  // The erase steps after the path is collected, on the view-sized work mask: whether
+  // the erase path leaves nothing under the picture's centre band, and the pruning of the
+  // path down to the points that erase something of the picture.
+  bool isWipedOut(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work) const;
+  void pruneErasePath(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work);
 
   Ptr<QuilloraResource> resource_;  // counted; may be a placeholder, a null resource or null
   // The id the record names, kept apart so that it survives a pool that found nothing.

@@ -2,6 +2,7 @@
 // grey silhouette with a soft three-pixel frame onto the 16-bit selection layer
 // (DrawableGray). Both sample the picture into a scratch bitmap of the target's size,
 // erase the object's erase path from it and composite the result.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/stroke/StrokeBitmapCache.h"
+#include "platform/stroke/StrokeEraser.h"
 
 namespace quillora {
 namespace document {
@@ -277,8 +279,8 @@ int QuilloraBitmapObject::Draw(bitmap::wSingleBufferBitmap* target, int mode, co
   }
   drawn = intersection(drawn, area);
   if (!drawn.isEmpty() && renderer) {
-    // TODO: erase the object's erase path from the scratch once the eraser footprint is
-    // in the build.
+    stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, renderer->scale(), renderer->border(),
+                                         renderer->scratch(), drawn);
     renderer->Draw(target, drawn);
   }
   area = drawn;

@@ -5,6 +5,7 @@
 
 #include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/bitmap/wBitmap16.h"
+#include "platform/bitmap/wBitmap8.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/stroke/DrawBitmapCache.h"
@@ -167,6 +168,42 @@ TEST_F(BitmapObjectDrawTest, GreySilhouetteHasASoftFrameInsideTheEdges) {
       {"right of the picture", 12, 5, 0x0000},
   };
   for (const Case& c : kCases) EXPECT_EQ(grey(*layer, c.x, c.y), c.value) << c.what;
+}
+
+TEST_F(BitmapObjectDrawTest, TheErasePathStaysErasedInBothRenderers) {
+  // 100 x 50 grey at scale 2 (page 200 .. 400 x 150 .. 250), a band erased down its middle.
+  Ptr<QuilloraBitmapObject> o = QuilloraBitmapObject::create(
+      testing::picture(100, 50, [](int, int) { return 0xFF808080u; }, 0x2A), 0, 2.0f, 0.0f, 300.0f, 200.0f);
+  CArray<QuilloraWidthPoint> band;
+  band.Add(QuilloraWidthPoint{0, 300, 146, 10});
+  band.Add(QuilloraWidthPoint{1, 300, 254, 10});
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(500, 300);
+  Ptr<QuilloraObject> erased = o->erase(band, Matrix23(), work.get());
+  ASSERT_TRUE(erased);
+  ASSERT_EQ(erased->erasePath().GetSize(), 2);
+
+  Ptr<bitmap::wBitmap32> colour = bitmap::testing::filledBitmap32(500, 300, 0xFF000000u);
+  IRect area(0, 0, 500, 300);
+  ASSERT_EQ(erased->Draw(colour.get(), -1, Matrix23(), area, &cache_), 1);
+  struct Case {
+    int x;
+    uint32_t colour;  // at row 200
+    uint16_t grey;
+  };
+  const Case kCases[] = {
+      {250, 0xFF808080u, 0xFF60},  // untouched: grey 255 - (255 + 3 * 128) / 4
+      {300, 0xFF000000u, 0x0000},  // the band's middle
+      {295, 0xFF000000u, 0x0000},  // on its edge, radius 5
+      {293, 0xFF808080u, 0xAA60},  // past the colour rim of 1; the grey rim of 3 leaves 2/3
+      {291, 0xFF808080u, 0xFF60},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(colour->row(200)[c.x], c.colour) << c.x;
+
+  ASSERT_EQ(erased->selectInPolygon(nullptr, nullptr, 0, 2), 1);
+  Ptr<bitmap::wBitmap16> layer = greyLayer(500, 300, 0);
+  IRect greyArea(0, 0, 500, 300);
+  ASSERT_EQ(erased->Draw(layer.get(), 2, Matrix23(), greyArea, &cache_), 1);
+  for (const Case& c : kCases) EXPECT_EQ(grey(*layer, c.x, 200), c.grey) << c.x;
 }
 
 TEST_F(BitmapObjectDrawTest, TurnedAndScaledDrawingIsTheSameInEveryBuild) {

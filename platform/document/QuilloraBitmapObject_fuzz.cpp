@@ -8,6 +8,7 @@
 
 #include "platform/bitmap/wBitmap16.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/bitmap/wBitmap8.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
@@ -93,5 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   path.Add(QuilloraWidthPoint{0, box.left, box.top, 4.0f});
   path.Add(QuilloraWidthPoint{1, box.right, box.bottom, 4.0f});
   object->erase(path, views[0], nullptr);
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(24, 20);
+  for (const Matrix23& view : views) {
+    Ptr<QuilloraObject> erased = object->erase(path, view, work.get());
+    check(!erased || erased == object || erased->id() == 0);
+  }
   return 0;
 }

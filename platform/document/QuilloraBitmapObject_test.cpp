@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/RecordError.h"
+#include "platform/bitmap/wBitmap8.h"
 #include "platform/RecordTexts.h"
 #include "platform/document/DocumentTestSupport.h"
 
@@ -375,6 +376,87 @@ TEST_F(QuilloraBitmapObjectTest, EraserRunEndsWhereThePathLeavesThePicture) {
   EXPECT_EQ(erased->erasePath()[1].flag, 1);
   EXPECT_EQ(object_->erasePath().GetSize(), 0) << "the object itself is left unchanged";
   EXPECT_EQ(path[1].flag, 0) << "and so is the caller's path";
+}
+
+CArray<QuilloraWidthPoint> pathOf(std::initializer_list<QuilloraWidthPoint> points) {
+  CArray<QuilloraWidthPoint> path;
+  for (const QuilloraWidthPoint& p : points) path.Add(p);
+  return path;
+}
+
+// The view is the page (identity mapping), 500 x 300 pixels; the picture covers view
+// pixels 200 .. 398 x 150 .. 248 with its corner pixels' centres.
+TEST_F(QuilloraBitmapObjectTest, ErasingKeepsOnlyThePointsThatEraseSomething) {
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(500, 300);
+  struct Case {
+    const char* what;
+    CArray<QuilloraWidthPoint> path;
+    std::vector<QuilloraWidthPoint> kept;
+  };
+  const Case kCases[] = {
+      {"a band across the middle keeps both ends",
+       pathOf({{0, 300, 146, 10}, {1, 300, 254, 10}}),
+       {{0, 300, 146, 10}, {1, 300, 254, 10}}},
+      {"the first of two points at one spot is dropped",
+       pathOf({{0, 300, 200, 10}, {0, 300, 200, 10}, {1, 320, 200, 10}}),
+       {{0, 300, 200, 10}, {1, 320, 200, 10}}},
+      {"a segment over erased ground ends the run; a run of nothing new goes",
+       pathOf({{0, 250, 200, 4}, {0, 260, 200, 4}, {1, 250, 200, 4}}),
+       {{0, 250, 200, 4}, {1, 260, 200, 4}}},
+      {"a run that leaves the picture keeps the point it ends on",
+       pathOf({{0, 230, 180, 4}, {1, 195, 145, 4}}),
+       {{0, 230, 180, 4}, {1, 195, 145, 4}}},
+      {"a point before the picture, tested alone, is not collected",
+       pathOf({{0, 195, 145, 4}, {1, 230, 180, 4}}),
+       {{1, 230, 180, 4}}},
+      {"a run just past the picture's edge, within the bounds' reach, goes whole",
+       pathOf({{0, 401, 200, 1}, {1, 401, 210, 1}}),
+       {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ptr<QuilloraObject> erased = object_->erase(c.path, Matrix23(), work.get());
+    ASSERT_TRUE(erased);
+    ASSERT_NE(erased.get(), object_.get());
+    EXPECT_EQ(erased->id(), 0);
+    ASSERT_EQ(erased->erasePath().GetSize(), static_cast<int>(c.kept.size()));
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      const QuilloraWidthPoint& p = erased->erasePath()[static_cast<int>(i)];
+      EXPECT_EQ(p.flag, c.kept[i].flag) << i;
+      EXPECT_EQ(p.x, c.kept[i].x) << i;
+      EXPECT_EQ(p.y, c.kept[i].y) << i;
+    }
+  }
+  EXPECT_EQ(object_->erasePath().GetSize(), 0);
+}
+
+TEST_F(QuilloraBitmapObjectTest, ErasingTheWholePictureLeavesNothing) {
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(500, 300);
+  EXPECT_FALSE(object_->erase(pathOf({{0, 180, 200, 140}, {1, 420, 200, 140}}), Matrix23(), work.get()));
+  // In two strokes, the second over what the first left.
+  Ptr<QuilloraObject> half = object_->erase(pathOf({{0, 180, 200, 140}, {1, 300, 200, 140}}), Matrix23(), work.get());
+  ASSERT_TRUE(half);
+  EXPECT_FALSE(half->erase(pathOf({{0, 300, 200, 140}, {1, 420, 200, 140}}), Matrix23(), work.get()));
+  // Through a view at half scale the same page path still covers it.
+  Ptr<bitmap::wBitmap8> small = bitmap::wBitmap8::create(250, 150);
+  EXPECT_FALSE(object_->erase(pathOf({{0, 180, 200, 140}, {1, 420, 200, 140}}), Matrix23(0.5f, 0, 0, 0.5f, 0, 0),
+                              small.get()));
+  // A picture reaching past the view is never taken for wiped out.
+  EXPECT_TRUE(object_->erase(pathOf({{0, 180, 200, 140}, {1, 420, 200, 140}}), Matrix23(1, 0, 0, 1, 150, 0),
+                             work.get()));
+}
+
+TEST_F(QuilloraBitmapObjectTest, ACornerOfTheBoundsOutsideATurnedPictureErasesNothing) {
+  // Turned an eighth: the bounds' top-left corner lies off the picture.
+  Ptr<QuilloraBitmapObject> turned =
+      QuilloraBitmapObject::create(picture_, 0, 0.70710677f, 0.70710677f, 300.0f, 200.0f);
+  const RectF box = turned->bounds();
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(500, 300);
+  Ptr<QuilloraObject> erased =
+      turned->erase(pathOf({{1, box.left + 1.5f, box.top + 1.5f, 2}}), Matrix23(), work.get());
+  ASSERT_TRUE(erased);
+  EXPECT_NE(erased.get(), turned.get());
+  EXPECT_EQ(erased->erasePath().GetSize(), 0) << "pruned to nothing, but still a copy";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ bool meets(const IRect& clip, float left, float top, float right, float bottom) 
 }  // namespace
 
 void StrokeEraser::eraseFootprint(const Matrix23& pageToView, const CArray<document::QuilloraWidthPoint>& path,
-                                  float scale, float edge, bitmap::wBitmap8* target, const IRect& clip) {
+                                  float scale, float edge, bitmap::wBitmap* target, const IRect& clip) {
   if (!target) return;
   PointF previous = {0.0f, 0.0f};
   float previousRadius = 0.0f;

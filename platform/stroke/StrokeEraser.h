@@ -21,9 +21,10 @@ class StrokeEraser {
   // width * scale * 0.5 with a soft rim of width edge. The first point of each run clears
   // a disc, the others the band from the previous point. Shapes that miss clip (in target
   // pixels; an unbounded box clears everywhere) are skipped; the others are erased whole.
-  // Nothing without a target.
+  // target is any bitmap of the family: a coverage mask, or the 32-bit scratch in which
+  // a picture is drawn. Nothing without a target.
   static void eraseFootprint(const Matrix23& pageToView, const CArray<document::QuilloraWidthPoint>& path, float scale,
-                             float edge, bitmap::wBitmap8* target, const IRect& clip);
+                             float edge, bitmap::wBitmap* target, const IRect& clip);
 };
 
 }  // namespace stroke
