@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,13 +68,39 @@ class QuadrilateralScan {
   }
 
   // The columns [left, right) of row y, cut to [0, width); left >= right when none.
-  void span(int32_t y, int32_t width, int32_t& left, int32_t& right) const {
+  // Forced inline: once a pixel loop has made its caller large, the inliner would leave
+  // a call in every row.
+  [[gnu::always_inline]] void span(int32_t y, int32_t width, int32_t& left, int32_t& right) const {
     if (!boundaries(y, left, right)) {
       left = right = 0;
       return;
     }
     left = std::max(left, 0);
     right = std::min(right, width);
+  }
+
+  // Calls visit(pixel, d) for each pixel of the shape cut to the bitmap, where d is the
+  // pixel's signed distance from the edge of the first two corners: 0 on it, positive
+  // towards the other two. The ramps of the soft bands are functions of d. REQUIRES
+  // pixels of width x height elements, pitch apart. Forced inline, as span: called out
+  // of line, the loop would read visit's values through its closure at every pixel.
+  template <class Pixel, class Visit>
+  [[gnu::always_inline]] void scanEdgeDistance(Pixel* pixels, int32_t pitch, int32_t width, int32_t height,
+                                               Visit&& visit) const {
+    const float x1 = x_[0];
+    const float y1 = y_[0];
+    const float ex = x_[1] - x1;
+    const float ey = y_[1] - y1;
+    const float edge = std::sqrt(ex * ex + ey * ey);
+    int32_t first, end;
+    rows(height, first, end);
+    for (int32_t y = first; y < end; ++y) {
+      int32_t left, right;
+      span(y, width, left, right);
+      Pixel* line = pixels + static_cast<ptrdiff_t>(y) * pitch;
+      const float across = (static_cast<float>(y) - y1) * ex;
+      for (int32_t x = left; x < right; ++x) visit(line[x], ((static_cast<float>(x) - x1) * ey - across) / edge);
+    }
   }
 
   // Unites the box of the corners (each rounded up and cut to [0, width] x [0, height])

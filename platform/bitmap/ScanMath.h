@@ -28,6 +28,10 @@ inline int32_t ceilToInt(float v) { return truncToInt(std::ceil(v)); }
 
 inline int32_t clampInt(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
+// All ones when the condition holds, else 0: the select of the pixel loops, which keeps
+// them free of branches so that they vectorise.
+inline uint32_t maskOf(bool condition) { return 0u - static_cast<uint32_t>(condition); }
+
 // Unites a box cut to a bitmap into dirty when it holds at least one pixel: a shape that
 // misses the bitmap leaves dirty as it was.
 inline void uniteIfAny(IRect& dirty, const IRect& box) {

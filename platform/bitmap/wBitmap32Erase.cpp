@@ -23,9 +23,6 @@ void clearSpan(uint32_t* row, int32_t from, int32_t to) {
 
 uint32_t withAlpha(uint32_t pixel, uint32_t alpha) { return (pixel & 0x00FFFFFFu) | (alpha << 24); }
 
-// All ones when the condition holds, else 0.
-uint32_t maskOf(bool condition) { return 0u - static_cast<uint32_t>(condition); }
-
 }  // namespace
 
 IRect wBitmap32::EraseCircle(float cx, float cy, float radius, float width) {
@@ -119,31 +116,18 @@ void wBitmap32::EraseGradationalQuadrilateral(float x1, float y1, float x2, floa
   }
   const QuadrilateralScan quad(x1, y1, x2, y2, x3, y3, x4, y4);
   quad.uniteCornerBox(width_, height_, dirty);
-  const float ex = x2 - x1;
-  const float ey = y2 - y1;
-  const float edge = std::sqrt(ex * ex + ey * ey);
-  int32_t first, end;
-  quad.rows(height_, first, end);
-  for (int32_t y = first; y < end; ++y) {
-    int32_t left, right;
-    quad.span(y, width_, left, right);
-    uint32_t* line = row(y);
-    const float across = (static_cast<float>(y) - y1) * ex;
-    for (int32_t x = left; x < right; ++x) {
-      // Signed distance from the inner edge, positive outwards; masks instead of branches
-      // so that the loop vectorises.
-      const float d = ((static_cast<float>(x) - x1) * ey - across) / edge;
-      const float t = 255.0f * d / width;
-      float step = t > 0.0f ? t : 0.0f;
-      step = step < 255.0f ? step : 255.0f;
-      const uint32_t p = line[x];
-      const uint32_t alpha = p >> 24;
-      const uint32_t scaled = divide255(static_cast<uint32_t>(static_cast<int32_t>(step)) * alpha);
-      const uint32_t clear = maskOf(t <= 0.0f);
-      const uint32_t scale = maskOf(t > 0.0f) & maskOf(t < 255.0f);
-      line[x] = withAlpha(p, (scaled & scale) | (alpha & ~scale)) & ~clear;
-    }
-  }
+  // Masks instead of branches, so that the loop vectorises.
+  quad.scanEdgeDistance(row(0), pitch_, width_, height_, [width](uint32_t& pixel, float d) {
+    const float t = 255.0f * d / width;
+    float step = t > 0.0f ? t : 0.0f;
+    step = step < 255.0f ? step : 255.0f;
+    const uint32_t p = pixel;
+    const uint32_t alpha = p >> 24;
+    const uint32_t scaled = divide255(static_cast<uint32_t>(static_cast<int32_t>(step)) * alpha);
+    const uint32_t clear = maskOf(t <= 0.0f);
+    const uint32_t scale = maskOf(t > 0.0f) & maskOf(t < 255.0f);
+    pixel = withAlpha(p, (scaled & scale) | (alpha & ~scale)) & ~clear;
+  });
 }
 
 }  // namespace bitmap

@@ -38,9 +38,6 @@ float within(float v, float high) {
 // the pixel when the larger value wins).
 uint32_t rampValue(float t) { return static_cast<uint32_t>(static_cast<int32_t>(within(255.0f - t, 255.0f))); }
 
-// All ones when the condition holds, else 0.
-uint32_t maskOf(bool condition) { return 0u - static_cast<uint32_t>(condition); }
-
 void fillBytes(uint8_t* line, int32_t from, int32_t to, uint8_t value) {
   if (from < to) std::fill(line + from, line + to, value);
 }
@@ -79,41 +76,27 @@ void wBitmap8::DrawGradationalQuadrilateral(float x1, float y1, float x2, float 
   }
   const QuadrilateralScan quad(x1, y1, x2, y2, x3, y3, x4, y4);
   if (dirty) quad.uniteCornerBox(width_, height_, *dirty);
-  const float ex = x2 - x1;
-  const float ey = y2 - y1;
-  const float edge = std::sqrt(ex * ex + ey * ey);
-  const float top = profile ? 1023.0f : 255.0f;
-  const float scale = top / w;
-  int32_t first, end;
-  quad.rows(height_, first, end);
-  for (int32_t y = first; y < end; ++y) {
-    int32_t left, right;
-    quad.span(y, width_, left, right);
-    uint8_t* line = row(y);
-    const float across = (static_cast<float>(y) - y1) * ex;
-    if (!profile) {
-      for (int32_t x = left; x < right; ++x) {
-        // Signed distance from the inner edge, positive outwards.
-        const float d = ((static_cast<float>(x) - x1) * ey - across) / edge;
-        const float t = scale * d;
-        // Masks and selects instead of branches, so that the loop vectorises.
-        const uint32_t v = rampValue(t);
-        const uint32_t p = line[x];
-        const uint32_t kept = v > p ? v : p;
-        line[x] = static_cast<uint8_t>(kept | maskOf(t <= 0.0f));
-      }
-    } else {
-      for (int32_t x = left; x < right; ++x) {
-        const float d = ((static_cast<float>(x) - x1) * ey - across) / edge;
-        const float t = scale * d;
-        if (t <= 0.0f) {
-          line[x] = profile[1023];
-        } else if (t < 1023.0f) {
-          line[x] = larger(line[x], profileAt(profile, t));
-        }
-      }
-    }
+  if (!profile) {
+    const float scale = 255.0f / w;
+    // Masks and selects instead of branches, so that the loop vectorises.
+    quad.scanEdgeDistance(pixels_, pitch_, width_, height_, [scale](uint8_t& pixel, float d) {
+      const float t = scale * d;
+      const uint32_t v = rampValue(t);
+      const uint32_t p = pixel;
+      const uint32_t kept = v > p ? v : p;
+      pixel = static_cast<uint8_t>(kept | maskOf(t <= 0.0f));
+    });
+    return;
   }
+  const float scale = 1023.0f / w;
+  quad.scanEdgeDistance(pixels_, pitch_, width_, height_, [scale, profile](uint8_t& pixel, float d) {
+    const float t = scale * d;
+    if (t <= 0.0f) {
+      pixel = profile[1023];
+    } else if (t < 1023.0f) {
+      pixel = larger(pixel, profileAt(profile, t));
+    }
+  });
 }
 
 void wBitmap8::EraseGradationalQuadrilateral(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
@@ -124,25 +107,13 @@ void wBitmap8::EraseGradationalQuadrilateral(float x1, float y1, float x2, float
   }
   const QuadrilateralScan quad(x1, y1, x2, y2, x3, y3, x4, y4);
   if (dirty) quad.uniteCornerBox(width_, height_, *dirty);
-  const float ex = x2 - x1;
-  const float ey = y2 - y1;
-  const float edge = std::sqrt(ex * ex + ey * ey);
-  int32_t first, end;
-  quad.rows(height_, first, end);
-  for (int32_t y = first; y < end; ++y) {
-    int32_t left, right;
-    quad.span(y, width_, left, right);
-    uint8_t* line = row(y);
-    const float across = (static_cast<float>(y) - y1) * ex;
-    for (int32_t x = left; x < right; ++x) {
-      const float d = ((static_cast<float>(x) - x1) * ey - across) / edge;
-      const float t = 255.0f * d / w;
-      // At or beyond 255 (and for a NaN) the step is 255, which keeps the pixel.
-      const uint32_t step = static_cast<uint32_t>(static_cast<int32_t>(upTo(t, 255.0f)));
-      const uint8_t scaled = static_cast<uint8_t>(divide255(step * line[x]));
-      line[x] = t <= 0.0f ? uint8_t{0} : scaled;
-    }
-  }
+  quad.scanEdgeDistance(pixels_, pitch_, width_, height_, [w](uint8_t& pixel, float d) {
+    const float t = 255.0f * d / w;
+    // At or beyond 255 (and for a NaN) the step is 255, which keeps the pixel.
+    const uint32_t step = static_cast<uint32_t>(static_cast<int32_t>(upTo(t, 255.0f)));
+    const uint8_t scaled = static_cast<uint8_t>(divide255(step * pixel));
+    pixel = t <= 0.0f ? uint8_t{0} : scaled;
+  });
 }
 
 void wBitmap8::DrawGradationalCircle(float cx, float cy, float rIn, float rOut, IRect* dirty) {
