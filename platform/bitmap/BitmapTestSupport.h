@@ -80,26 +80,8 @@ struct Legend {
   uint32_t value;
   char symbol;
 };
-inline std::vector<std::string> art(const wBitmap32& b, std::initializer_list<Legend> legend) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < b.height(); ++y) {
-    std::string line;
-    for (int x = 0; x < b.width(); ++x) {
-      char symbol = '?';
-      for (const Legend& l : legend) {
-        if (l.value == b.row(y)[x]) {
-          symbol = l.symbol;
-          break;
-        }
-      }
-      line += symbol;
-    }
-    rows.push_back(line);
-  }
-  return rows;
-}
-
-inline std::vector<std::string> art(const wBitmap8& b, std::initializer_list<Legend> legend) {
+template <class Bitmap>
+std::vector<std::string> art(const Bitmap& b, std::initializer_list<Legend> legend) {
   std::vector<std::string> rows;
   for (int y = 0; y < b.height(); ++y) {
     std::string line;
