@@ -7,7 +7,7 @@ bool Matrix23::isIdentity() const {
 }
 
 Matrix23& Matrix23::invert(Matrix23& out) const {
-  const float det = m0 * m3 - m1 * m2;
+  const float det = determinant();
   if (det == 0.0f) {
     out = Matrix23();
     return out;

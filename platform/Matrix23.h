@@ -23,6 +23,9 @@ struct Matrix23 {
   // Exact comparison with 1, 0, 0, 1, 0, 0.
   bool isIdentity() const;
 
+  // m0 m3 - m1 m2: the factor by which areas grow, negative when the matrix mirrors.
+  float determinant() const { return m0 * m3 - m1 * m2; }
+
   // Writes the inverse into out (which may be this matrix) and returns it. A singular
   // matrix (determinant exactly 0) gives the identity.
   Matrix23& invert(Matrix23& out) const;

@@ -154,7 +154,7 @@ bool QuilloraBitmapObject::hitTest(float x, float y, float radius) const {
   Matrix23 q;
   placement().invert(q);
   // The radius in picture pixels.
-  const float r = radius * std::sqrt(q.m0 * q.m3 - q.m1 * q.m2);
+  const float r = radius * std::sqrt(q.determinant());
   const PointF p = q.map(x, y);
   const float w = static_cast<float>(pictureWidth());
   const float h = static_cast<float>(pictureHeight());
@@ -228,7 +228,7 @@ Ptr<QuilloraObject> QuilloraBitmapObject::transform(int owner, const Matrix23* m
   tx_ = n.m4;
   ty_ = n.m5;
   setBoundsFrom(n);
-  const float scale = std::sqrt(std::fabs(m->m0 * m->m3 - m->m1 * m->m2));
+  const float scale = std::sqrt(std::fabs(m->determinant()));
   for (QuilloraWidthPoint& p : erasePath_) {
     const PointF moved = m->map(p.x, p.y);
     p.x = moved.x;
@@ -252,7 +252,7 @@ QuilloraPoint* QuilloraBitmapObject::checkKeyPoint(const QuilloraPoint* key, con
 Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>& path, const Matrix23& pageToView,
                                                 bitmap::wBitmap8* work) {
   if (path.IsEmpty()) return this;
-  const float scale = std::sqrt(std::fabs(pageToView.m0 * pageToView.m3 - pageToView.m1 * pageToView.m2));
+  const float scale = std::sqrt(std::fabs(pageToView.determinant()));
   const float pixel = scale > 0.0f ? 1.0f / scale : 0.0f;  // one view pixel in page units
 
   // Collect the points whose reach meets the bounds into a copy's erase path; a point

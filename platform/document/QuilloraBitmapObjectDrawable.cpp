@@ -44,8 +44,6 @@ IRect intersection(const IRect& a, const IRect& b) {
   return out;
 }
 
-float determinant(const Matrix23& m) { return m.m0 * m.m3 - m.m1 * m.m2; }
-
 }  // namespace
 
 class QuilloraBitmapObject::Drawable {
@@ -64,7 +62,7 @@ class QuilloraBitmapObject::Drawable {
     }
     Matrix23::multiply(composed_, placement, pageToView);
     composed_.invert(inverse_);
-    scale_ = std::sqrt(std::fabs(determinant(pageToView)));
+    scale_ = std::sqrt(std::fabs(pageToView.determinant()));
   }
   virtual ~Drawable() = default;
   Drawable(const Drawable&) = delete;
@@ -155,7 +153,7 @@ class QuilloraBitmapObject::DrawableGray : public QuilloraBitmapObject::Drawable
                const Matrix23& pageToView)
       : Drawable(width, height, cache, placement, pageToView, 3.0f) {
     // The frame in picture pixels. The absolute determinant keeps a mirrored view sane.
-    frame_ = border_ * std::sqrt(std::fabs(determinant(inverse_)));
+    frame_ = border_ * std::sqrt(std::fabs(inverse_.determinant()));
   }
 
   // The silhouette: opaque inside, grey by the picture pixel's mean of A, R, G and B

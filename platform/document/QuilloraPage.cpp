@@ -19,7 +19,7 @@ namespace {
 // Largest object count whose record size fits a Bytes.
 constexpr int kMaxObjects = (0x7FFFFFFF - QuilloraPage::kRecordFixedSize) / 8;
 
-float scaleOf(const Matrix23& m) { return std::sqrt(m.m0 * m.m3 - m.m1 * m.m2); }
+float scaleOf(const Matrix23& m) { return std::sqrt(m.determinant()); }
 
 }  // namespace
 
