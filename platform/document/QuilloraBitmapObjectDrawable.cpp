@@ -44,6 +44,22 @@ IRect intersection(const IRect& a, const IRect& b) {
   return out;
 }
 
+// The box of four points, each side the minimum or maximum of its coordinate.
+struct CornerBox {
+  float minX, maxX, minY, maxY;
+};
+
+CornerBox boxOf(const PointF (&corners)[4]) {
+  CornerBox box{corners[0].x, corners[0].x, corners[0].y, corners[0].y};
+  for (const PointF& p : corners) {
+    box.minX = std::min(box.minX, p.x);
+    box.maxX = std::max(box.maxX, p.x);
+    box.minY = std::min(box.minY, p.y);
+    box.maxY = std::max(box.maxY, p.y);
+  }
+  return box;
+}
+
 }  // namespace
 
 class QuilloraBitmapObject::Drawable {
@@ -85,21 +101,11 @@ class QuilloraBitmapObject::Drawable {
     area = coveredArea(bitmap->width(), bitmap->height(), 0.0f, area);
     const float w = static_cast<float>(bitmap->width());
     const float h = static_cast<float>(bitmap->height());
-    const Matrix23& q = inverse_;
-    for (int y = area.top; y < area.bottom; ++y) {
-      const float fy = static_cast<float>(y);
-      const float rowU = q.m2 * fy + q.m4;
-      const float rowV = q.m3 * fy + q.m5;
-      uint32_t* out = scratch_->row(y);
-      for (int x = area.left; x < area.right; ++x) {
-        const float fx = static_cast<float>(x);
-        const float u = rowU + q.m0 * fx;
-        const float v = rowV + q.m1 * fx;
-        // Truncated towards zero, the index lies in the picture exactly when -1 < u < w.
-        const bool inside = u > -1.0f && u < w && v > -1.0f && v < h;
-        out[x] = inside ? bitmap->pixel(static_cast<int>(u), static_cast<int>(v)) : 0u;
-      }
-    }
+    sample(area, [&](float u, float v) {
+      // Truncated towards zero, the index lies in the picture exactly when -1 < u < w.
+      const bool inside = u > -1.0f && u < w && v > -1.0f && v < h;
+      return inside ? bitmap->pixel(static_cast<int>(u), static_cast<int>(v)) : 0u;
+    });
   }
 
   // Composites the scratch's area onto a 32-bit target, source over. Other targets are
@@ -112,6 +118,24 @@ class QuilloraBitmapObject::Drawable {
   }
 
  protected:
+  // Stores pixel(u, v) into each scratch pixel of area, (u, v) being the picture point
+  // that the target pixel maps back to. Forced inline: called out of line, the loop
+  // would read the pixel rule's values through its closure at every pixel.
+  template <class Pixel>
+  [[gnu::always_inline]] void sample(const IRect& area, Pixel&& pixel) {
+    const Matrix23& q = inverse_;
+    for (int y = area.top; y < area.bottom; ++y) {
+      const float fy = static_cast<float>(y);
+      const float rowU = q.m2 * fy + q.m4;
+      const float rowV = q.m3 * fy + q.m5;
+      uint32_t* out = scratch_->row(y);
+      for (int x = area.left; x < area.right; ++x) {
+        const float fx = static_cast<float>(x);
+        out[x] = pixel(rowU + q.m0 * fx, rowV + q.m1 * fx);
+      }
+    }
+  }
+
   static const QuilloraResourceBitmap* loaded(const QuilloraResource* picture) {
     if (!picture || picture->state() != QuilloraResource::kLoaded) return nullptr;
     return dynamic_cast<const QuilloraResourceBitmap*>(picture);
@@ -122,20 +146,13 @@ class QuilloraBitmapObject::Drawable {
   IRect coveredArea(int w, int h, float outset, const IRect& clip) const {
     const float right = static_cast<float>(w - 1);
     const float bottom = static_cast<float>(h - 1);
-    const PointF corners[4] = {composed_.map(0.0f, 0.0f), composed_.map(right, 0.0f),
-                               composed_.map(0.0f, bottom), composed_.map(right, bottom)};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const PointF& p : corners) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
-    }
+    const CornerBox box = boxOf({composed_.map(0.0f, 0.0f), composed_.map(right, 0.0f),
+                                 composed_.map(0.0f, bottom), composed_.map(right, bottom)});
     const int sw = scratch_->width();
     const int sh = scratch_->height();
-    const IRect covered(floorWithin(minX - outset, 0, sw), floorWithin(minY - outset, 0, sh),
-                        std::min(ceilWithin(maxX + outset, -1, sw) + 1, sw),
-                        std::min(ceilWithin(maxY + outset, -1, sh) + 1, sh));
+    const IRect covered(floorWithin(box.minX - outset, 0, sw), floorWithin(box.minY - outset, 0, sh),
+                        std::min(ceilWithin(box.maxX + outset, -1, sw) + 1, sw),
+                        std::min(ceilWithin(box.maxY + outset, -1, sh) + 1, sh));
     return intersection(covered, clip);
   }
 
@@ -172,33 +189,22 @@ class QuilloraBitmapObject::DrawableGray : public QuilloraBitmapObject::Drawable
     const float nearEdge = b - 0.5f;
     const float farU = w - 0.5f - b;
     const float farV = h - 0.5f - b;
-    const Matrix23& q = inverse_;
-    for (int y = area.top; y < area.bottom; ++y) {
-      const float fy = static_cast<float>(y);
-      const float rowU = q.m2 * fy + q.m4;
-      const float rowV = q.m3 * fy + q.m5;
-      uint32_t* out = scratch_->row(y);
-      for (int x = area.left; x < area.right; ++x) {
-        const float fx = static_cast<float>(x);
-        const float u = rowU + q.m0 * fx;
-        const float v = rowV + q.m1 * fx;
-        const float dt = v + 0.5f;
-        const float db = h - 0.5f - v;
-        float d;
-        if (u <= nearEdge || u >= farU) {
-          const float side = u <= nearEdge ? u + 0.5f : w - 0.5f - u;
-          d = v <= nearEdge ? side + dt - b : v >= farV ? side + db - b : side;
-        } else if (v <= nearEdge) {
-          d = dt;
-        } else if (v >= farV) {
-          d = db;
-        } else {
-          out[x] = insidePixel(*bitmap, u, v);
-          continue;
-        }
-        out[x] = frameAlpha(d, b) << 24;
+    sample(area, [&](float u, float v) {
+      const float dt = v + 0.5f;
+      const float db = h - 0.5f - v;
+      float d;
+      if (u <= nearEdge || u >= farU) {
+        const float side = u <= nearEdge ? u + 0.5f : w - 0.5f - u;
+        d = v <= nearEdge ? side + dt - b : v >= farV ? side + db - b : side;
+      } else if (v <= nearEdge) {
+        d = dt;
+      } else if (v >= farV) {
+        d = db;
+      } else {
+        return insidePixel(*bitmap, u, v);
       }
-    }
+      return frameAlpha(d, b) << 24;
+    });
   }
 
   // Onto a 16-bit grey layer (alpha high byte, grey low byte): a stronger alpha wins.
@@ -247,17 +253,10 @@ int QuilloraBitmapObject::Draw(bitmap::wSingleBufferBitmap* target, int mode, co
   IRect drawn;
   std::unique_ptr<Drawable> renderer;
   if (target && (mode == owner_ || mode < 0)) {
-    const PointF corners[4] = {pageToView.map(left_, top_), pageToView.map(left_, bottom_),
-                               pageToView.map(right_, top_), pageToView.map(right_, bottom_)};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const PointF& p : corners) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
-    }
-    if (maxX >= static_cast<float>(clip.left) && minX < static_cast<float>(clip.right) &&
-        maxY >= static_cast<float>(clip.top) && minY < static_cast<float>(clip.bottom)) {
+    const CornerBox box = boxOf({pageToView.map(left_, top_), pageToView.map(left_, bottom_),
+                                 pageToView.map(right_, top_), pageToView.map(right_, bottom_)});
+    if (box.maxX >= static_cast<float>(clip.left) && box.minX < static_cast<float>(clip.right) &&
+        box.maxY >= static_cast<float>(clip.top) && box.minY < static_cast<float>(clip.bottom)) {
       const int w = target->width();
       const int h = target->height();
       if (mode <= 0) {
