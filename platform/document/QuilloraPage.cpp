@@ -262,57 +262,44 @@ void QuilloraPage::setSelectionFlags(int owner, uint8_t mask, bool clear) {
   }
 }
 
+Ptr<QuilloraObject> QuilloraPage::takeSelection(int index, int owner, bool keep) {
+  if (!objects_[index]->isSelectedBy(owner)) return nullptr;
+  Ptr<QuilloraObject> copy = objects_[index]->clone();
+  if (!copy) return nullptr;  // a kind that is never copied stays where it is
+  Ptr<QuilloraObject> part = copy->transform(owner, nullptr);
+  if (part) {
+    // Only a part was selected: the rest stays.
+    if (!keep) objects_[index] = std::move(copy);
+    return part;
+  }
+  if (!keep) objects_.RemoveAt(index);
+  return copy;
+}
+
 void QuilloraPage::extractSelection(int owner, QuilloraObjects* into, bool keep) {
   const int at = into ? into->count() : 0;
   for (int i = count() - 1; i >= 0; --i) {
-    if (!objects_[i]->isSelectedBy(owner)) continue;
-    Ptr<QuilloraObject> copy = objects_[i]->clone();
-    if (!copy) continue;
-    Ptr<QuilloraObject> extra = copy->transform(owner, nullptr);
-    if (extra) {
-      // Only a part was selected: the rest stays.
-      if (!keep) objects_[i] = std::move(copy);
-      if (into) into->insert(at, std::move(extra));
-    } else {
-      if (!keep) objects_.RemoveAt(i);
-      if (into) into->insert(at, std::move(copy));
-    }
+    Ptr<QuilloraObject> taken = takeSelection(i, owner, keep);
+    if (taken && into) into->insert(at, std::move(taken));
   }
 }
 
 void QuilloraPage::bringSelection(int owner, bool toBack) {
+  // Walked from the side the selection goes to, so that it keeps its order: the objects
+  // placed so far are the bottom-most or the top-most `placed` ones.
+  int placed = 0;
   if (toBack) {
-    int j = 0;
     for (int i = 0; i < count(); ++i) {
-      if (!objects_[i]->isSelectedBy(owner)) continue;
-      Ptr<QuilloraObject> copy = objects_[i]->clone();
-      if (!copy) continue;
-      Ptr<QuilloraObject> extra = copy->transform(owner, nullptr);
-      if (extra) {
-        objects_[i] = std::move(copy);
-        objects_.InsertAt(j, std::move(extra));
-      } else {
-        objects_.RemoveAt(i);
-        objects_.InsertAt(j, std::move(copy));
-      }
-      ++j;
+      Ptr<QuilloraObject> taken = takeSelection(i, owner, false);
+      if (taken) objects_.InsertAt(placed++, std::move(taken));
     }
     return;
   }
-  int e = count();
   for (int i = count() - 1; i >= 0; --i) {
-    if (!objects_[i]->isSelectedBy(owner)) continue;
-    Ptr<QuilloraObject> copy = objects_[i]->clone();
-    if (!copy) continue;
-    Ptr<QuilloraObject> extra = copy->transform(owner, nullptr);
-    if (extra) {
-      objects_[i] = std::move(copy);
-      objects_.InsertAt(e, std::move(extra));
-    } else {
-      objects_.RemoveAt(i);
-      --e;
-      objects_.InsertAt(e, std::move(copy));
-    }
+    Ptr<QuilloraObject> taken = takeSelection(i, owner, false);
+    if (!taken) continue;
+    objects_.InsertAt(count() - placed, std::move(taken));
+    ++placed;
   }
 }
 

@@ -139,6 +139,12 @@ class QuilloraPage : public QuilloraObjects {
   QuilloraPage(const QuilloraPage& other);
   QuilloraPage& operator=(const QuilloraPage&) = delete;
 
+  // Owner's selection in object index, as a copy: the separated part when only a part is
+  // selected (unless keep, a copy holding the rest then replaces the object), else the
+  // whole object (unless keep, it then leaves the list). Null when the object is not
+  // selected or is of a kind that is never copied.
+  Ptr<QuilloraObject> takeSelection(int index, int owner, bool keep);
+
   int64_t id_;
   int32_t pageFlag_ = 0;
   float width_;
