@@ -1,5 +1,5 @@
-// Helpers of the page, brief-page and document tests: a page object whose behaviour a
-// test sets, and a pool that answers object ids. Test code only.
+// Helpers of the object, page, brief-page and document tests: a page object whose
+// behaviour a test sets, an object list, and a pool that answers object ids. Test code only.
 #pragma once
 
 #include <cstdarg>

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include "platform/document/PageTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraObjects.h"
 
 namespace quillora {
 namespace document {
 namespace {
+
+using testing::ObjectList;
 
 // The base's own behaviour, seen through the simplest concrete object: a bitmap object
 // on a null resource (0 x 0, placed at its centre point).
@@ -68,21 +69,6 @@ TEST(QuilloraObjectCopy, CloneKeepsSelectionFlagsAndPathButNotTheId) {
   copy->addErasePoint(QuilloraWidthPoint{1, 4, 5, 6});
   EXPECT_EQ(o->erasePath().GetSize(), 1) << "the copy's path is its own";
 }
-
-// The list interface over a vector, as a page implements it.
-class ObjectList : public QuilloraObjects {
- public:
-  int count() override { return static_cast<int>(objects_.size()); }
-  Ptr<QuilloraObject> get(int index) override {
-    return index >= 0 && index < count() ? objects_[static_cast<size_t>(index)] : nullptr;
-  }
-  void insert(int index, Ptr<QuilloraObject> object) override {
-    if (index >= 0 && index <= count()) objects_.insert(objects_.begin() + index, object);
-  }
-
- private:
-  std::vector<Ptr<QuilloraObject>> objects_;
-};
 
 TEST(QuilloraObjects, BoundsOfNothingAreTheEmptyRectangle) {
   ObjectList list;
