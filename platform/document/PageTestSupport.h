@@ -2,15 +2,12 @@
 // behaviour a test sets, an object list, and a pool that answers object ids. Test code only.
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/IRect.h"
-#include "platform/Log.h"
 #include "platform/document/QuilloraObject.h"
 #include "platform/document/QuilloraObjects.h"
 #include "platform/document/QuilloraResource.h"
@@ -221,29 +218,6 @@ class FakeObjectPool : public QuilloraObject::IResourcePool {
     return o;
   }
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t) override { return nullptr; }
-};
-
-// Collects "category: message" of every trace call while it lives.
-class TraceCapture {
- public:
-  TraceCapture() : previous_(traceSink()) {
-    lines_ = &lines;
-    setTraceSink(&sink);
-  }
-  ~TraceCapture() {
-    setTraceSink(previous_);
-    lines_ = nullptr;
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void sink(const char*, int, int, const char* category, const char* format, va_list args) {
-    char text[400];
-    std::vsnprintf(text, sizeof text, format, args);
-    if (lines_) lines_->push_back(std::string(category) + ": " + text);
-  }
-  static inline std::vector<std::string>* lines_ = nullptr;
-  TraceSink previous_;
 };
 
 }  // namespace testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/RecordError.h"
+#include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/PageTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -18,8 +19,8 @@ namespace document {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
+using bitmap::testing::TraceRecorder;
 using testing::FakeObject;
-using testing::TraceCapture;
 
 ByteVector bytesOf(const Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
 
@@ -60,12 +61,12 @@ TEST_F(QuilloraBriefPageTest, ThumbnailSizeFollowsThePageShape) {
 }
 
 TEST_F(QuilloraBriefPageTest, APageWithoutAreaGetsNoThumbnail) {
-  TraceCapture trace;
+  TraceRecorder trace;
   QuilloraPage page(3, 0, 300);
   QuilloraBriefPage brief(page, 200, nullptr);
   EXPECT_FALSE(brief.thumbnail());
   EXPECT_TRUE(brief.toBin().empty());
-  EXPECT_EQ(trace.lines.size(), 1u);
+  EXPECT_EQ(trace.take().size(), 1u);
 }
 
 TEST_F(QuilloraBriefPageTest, DrawsTheObjectsAndLeavesOutThoseStillLoading) {
@@ -78,9 +79,9 @@ TEST_F(QuilloraBriefPageTest, DrawsTheObjectsAndLeavesOutThoseStillLoading) {
   page->insert(1, loading);
   page->get(0)->selectInPolygon(nullptr, nullptr, 0, 2);  // drawn whatever its selection
 
-  TraceCapture trace;
+  TraceRecorder trace;
   QuilloraBriefPage brief(*page, 200, nullptr);
-  EXPECT_EQ(trace.lines, std::vector<std::string>{"BriefPage: draw object fail"});
+  EXPECT_EQ(trace.take(), std::vector<std::string>{"E BriefPage: draw object fail"});
   EXPECT_EQ(brief.bounds(), RectF(0, 0, 400, 300));
   ASSERT_TRUE(brief.thumbnail());
   EXPECT_EQ(brief.thumbnail()->row(75)[100], 0xFF00FF00u);
@@ -170,9 +171,9 @@ TEST_F(QuilloraBriefPageTest, WithoutACodecNothingIsCoded) {
   QuilloraBriefPage brief(page, 200, nullptr);
   const ByteVector record = bytesOf(brief.toBin());
   ScopedPngCodec none(nullptr);
-  TraceCapture trace;
+  TraceRecorder trace;
   EXPECT_TRUE(brief.toBin().empty());
-  EXPECT_EQ(trace.lines, std::vector<std::string>{"QX: can't encode bitmap (-1:0)"});
+  EXPECT_EQ(trace.take(), std::vector<std::string>{"E QX: can't encode bitmap (-1:0)"});
   try {
     QuilloraBriefPage::read(record.data(), static_cast<int32_t>(record.size()));
     ADD_FAILURE() << "read without a decoder";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/RecordError.h"
+#include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/document/PageTestSupport.h"
 
@@ -15,12 +16,12 @@ namespace document {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
+using bitmap::testing::TraceRecorder;
 using testing::describe;
 using testing::FakeObject;
 using testing::FakeObjectPool;
 using testing::makeObjects;
 using testing::ObjectList;
-using testing::TraceCapture;
 
 ByteVector bytesOf(const Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
 
@@ -76,10 +77,10 @@ TEST(QuilloraPageRecord, WithoutAPoolThePageHasNoObjects) {
 TEST(QuilloraPageRecord, AnIdThePoolCannotResolveIsTracedAndLeftOut) {
   FakeObjectPool pool;
   pool.missing = {0x1234};
-  TraceCapture trace;
+  TraceRecorder trace;
   Ptr<QuilloraPage> page = QuilloraPage::read(kPage5.data(), static_cast<int32_t>(kPage5.size()), &pool);
   EXPECT_EQ(describe(*page), "#-2");
-  EXPECT_EQ(trace.lines, std::vector<std::string>{"QX: A object (4660) was Leaked in New Page !!!"});
+  EXPECT_EQ(trace.take(), std::vector<std::string>{"E QX: A object (4660) was Leaked in New Page !!!"});
 }
 
 TEST(QuilloraPageRecord, ReaderRefusesDamagedRecordsBeforeAskingThePool) {
