@@ -7,7 +7,7 @@
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
-#include "platform_windows/GdiplusSession.h"
+#include "platform_windows/GdiplusTestSupport.h"
 
 namespace platform_windows {
 namespace {
@@ -19,14 +19,7 @@ using quillora::document::PngPicture;
 using quillora::document::QuilloraResource;
 using quillora::document::QuilloraResourceBitmap;
 
-class GdiplusPngCodecTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.ok()) << session_.status(); }
-
-  GdiplusSession session_;
-  GdiplusPngCodec codec_;
-  quillora::document::ScopedPngCodec use_{&codec_};
-};
+class GdiplusPngCodecTest : public testing::GdiplusCodecTest {};
 
 // 7 x 5 pixels, every alpha and colour channel different, no pixel fully transparent
 // (whose colour an encoder may drop).

@@ -8,8 +8,7 @@
 #include "platform/document/QuilloraBriefPage.h"
 #include "platform/document/QuilloraPage.h"
 #include "platform/document/QuilloraResourceBitmap.h"
-#include "platform_windows/GdiplusPngCodec.h"
-#include "platform_windows/GdiplusSession.h"
+#include "platform_windows/GdiplusTestSupport.h"
 
 namespace platform_windows {
 namespace {
@@ -21,14 +20,7 @@ using quillora::document::QuilloraBriefPage;
 using quillora::document::QuilloraPage;
 using quillora::document::QuilloraResourceBitmap;
 
-class QuilloraBriefPageGdiplusTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session_.ok()) << session_.status(); }
-
-  GdiplusSession session_;
-  GdiplusPngCodec codec_;
-  quillora::document::ScopedPngCodec use_{&codec_};
-};
+class QuilloraBriefPageGdiplusTest : public testing::GdiplusCodecTest {};
 
 TEST_F(QuilloraBriefPageGdiplusTest, ThumbnailTravelsAsAPngThatGdiplusDecodesBack) {
   // A 20 x 22 picture with a translucent half, placed on a 300 x 400 page.
