@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classlib/CMemFile.h"
+#include "platform/TraceRing_testdata.h"
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/Utf16.h"
 
@@ -107,19 +108,8 @@ class TraceRingTest : public ::testing::Test {
 };
 
 TEST_F(TraceRingTest, FreshBlockHasTheHeaderOfAnEmptyRing) {
-  const struct {
-    uint32_t at;
-    int32_t value;
-  } kFields[] = {{TraceRing::kDisabledAt, 0},
-                 {TraceRing::kCapacityAt, 256},
-                 {TraceRing::kOldestAt, 0},
-                 {TraceRing::kNextAt, 0},
-                 {TraceRing::kOverrunsAt, 0},
-                 {TraceRing::kFileTableOffsetAt, 93184},
-                 {TraceRing::kFileTableCapacityAt, 256},
-                 {TraceRing::kFileCountAt, 0}};
   std::vector<unsigned char> expected(TraceRing::kHeaderSize, 0);
-  for (const auto& field : kFields) std::memcpy(expected.data() + field.at, &field.value, 4);
+  for (const auto& field : testdata::kEmptyRingHeader) std::memcpy(expected.data() + field.at, &field.value, 4);
   EXPECT_EQ(std::vector<unsigned char>(block.begin(), block.begin() + TraceRing::kHeaderSize), expected);
   EXPECT_TRUE(TraceRing::enabled(block.data(), block.size()));
   setHeader(TraceRing::kDisabledAt, 1);

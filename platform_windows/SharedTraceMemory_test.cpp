@@ -12,6 +12,7 @@
 #include "classlib/CMemFile.h"
 #include "classlib/CString.h"
 #include "platform/Log.h"
+#include "platform/TraceRing_testdata.h"
 #include "platform/Tracer.h"
 
 namespace platform_windows {
@@ -151,18 +152,9 @@ TEST_F(SharedTraceMemoryTest, LauncherCreatesTheMemoryWithItsHeader) {
   ASSERT_TRUE(attachProcessTracer(launcher));
   View view = mapView();
   ASSERT_TRUE(view.view);
-  const struct {
-    uint32_t at;
-    int32_t value;
-  } kHeader[] = {{TraceRing::kDisabledAt, 0},
-                 {TraceRing::kCapacityAt, 256},
-                 {TraceRing::kOldestAt, 0},
-                 {TraceRing::kNextAt, 0},
-                 {TraceRing::kOverrunsAt, 0},
-                 {TraceRing::kFileTableOffsetAt, 93184},
-                 {TraceRing::kFileTableCapacityAt, 256},
-                 {TraceRing::kFileCountAt, 0}};
-  for (const auto& field : kHeader) EXPECT_EQ(view.get(field.at), field.value) << "at " << field.at;
+  for (const auto& field : quillora::testdata::kEmptyRingHeader) {
+    EXPECT_EQ(view.get(field.at), field.value) << "at " << field.at;
+  }
   for (uint32_t at = 20; at < 64; at += 4) EXPECT_EQ(view.get(at), 0) << "at " << at;
   for (uint32_t at = 76; at < 128; at += 4) EXPECT_EQ(view.get(at), 0) << "at " << at;
   EXPECT_TRUE(entries().empty());
