@@ -42,17 +42,6 @@ struct Box {
 
 int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// Hands the rows of the box [left, right) x [top, bottom), cut to the target, to functor.
-void renderBox(wBitmap32* target, int64_t left, int64_t top, int64_t right, int64_t bottom, wBitmap::Render& functor) {
-  left = std::max<int64_t>(left, 0);
-  top = std::max<int64_t>(top, 0);
-  right = std::min<int64_t>(right, target->width());
-  bottom = std::min<int64_t>(bottom, target->height());
-  if (left >= right || top >= bottom) return;
-  wBitmap::render(target, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                  static_cast<int>(bottom - top), functor);
-}
-
 uint32_t* rowStart(uint8_t* data, int offset, int x) { return reinterpret_cast<uint32_t*>(data) + (offset - x); }
 
 // Weight of row y of a rectangle from top to bottom; the first rule that applies wins.
@@ -378,6 +367,17 @@ void Canvas::touch(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   dirty_.uniteBounds(saturate(left), saturate(top), saturate(right), saturate(bottom));
 }
 
+void Canvas::paint(int64_t left, int64_t top, int64_t right, int64_t bottom, wBitmap::Render& functor) {
+  touch(left, top, right, bottom);
+  left = std::max<int64_t>(left, 0);
+  top = std::max<int64_t>(top, 0);
+  right = std::min<int64_t>(right, target_->width());
+  bottom = std::min<int64_t>(bottom, target_->height());
+  if (left >= right || top >= bottom) return;
+  wBitmap::render(target_, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top), functor);
+}
+
 void Canvas::drawRect(float left, float top, float right, float bottom, DWORD colour) {
   if (!target_) return;
   const float l = left + static_cast<float>(originX_);
@@ -387,8 +387,7 @@ void Canvas::drawRect(float left, float top, float right, float bottom, DWORD co
   const int64_t x0 = truncToInt(std::floor(l)), y0 = truncToInt(std::floor(t));
   const int64_t x1 = ceilToInt(r), y1 = ceilToInt(b);
   RectangleRender render(l, t, r, b, colour);
-  renderBox(target_, x0, y0, x1, y1, render);
-  touch(x0, y0, x1, y1);
+  paint(x0, y0, x1, y1, render);
 }
 
 void Canvas::drawRoundRect(float left, float top, float right, float bottom, float /*radius*/, DWORD colour,
@@ -408,8 +407,7 @@ void Canvas::drawRoundRect(float left, float top, float right, float bottom, flo
     y1 = std::min<int64_t>(y1, int64_t{clip->bottom} + originY_);
   }
   FrameRender render(l, t, r, b, width, colour);
-  renderBox(target_, x0, y0, x1, y1, render);
-  touch(x0, y0, x1, y1);
+  paint(x0, y0, x1, y1, render);
 }
 
 void Canvas::fillTrapezoid(int leftTop, int leftBottom, int right, int top, int bottom, DWORD colour) {
@@ -420,8 +418,7 @@ void Canvas::fillTrapezoid(int leftTop, int leftBottom, int right, int top, int 
   const int64_t y0 = int64_t{top} + originY_;
   const int64_t y1 = int64_t{bottom} + originY_;
   TrapezoidRender render(y0, slope, int64_t{leftTop} + originX_, leftmost, x1, colour);
-  renderBox(target_, leftmost, y0, x1, y1, render);
-  touch(leftmost, y0, x1, y1);
+  paint(leftmost, y0, x1, y1, render);
 }
 
 void Canvas::fillGradatedRect(int x, int y, int width, int height, DWORD topColour, DWORD bottomColour) {
@@ -429,8 +426,7 @@ void Canvas::fillGradatedRect(int x, int y, int width, int height, DWORD topColo
   const int64_t x0 = int64_t{x} + originX_;
   const int64_t y0 = int64_t{y} + originY_;
   GradientRender render(y0, height, topColour, bottomColour);
-  renderBox(target_, x0, y0, x0 + width, y0 + height, render);
-  touch(x0, y0, x0 + width, y0 + height);
+  paint(x0, y0, x0 + width, y0 + height, render);
 }
 
 namespace {
@@ -492,8 +488,7 @@ void Canvas::drawCircle(float cx, float cy, float radius, DWORD colour) {
   const int64_t x0 = truncToInt(std::floor(x - radius)), x1 = ceilToInt(x + radius);
   const int64_t y0 = truncToInt(std::floor(y - radius)), y1 = ceilToInt(y + radius);
   DiscRender render(truncToInt(x), truncToInt(y), truncToInt(radius), colour);
-  renderBox(target_, x0, y0, x1, y1, render);
-  touch(x0, y0, x1, y1);
+  paint(x0, y0, x1, y1, render);
 }
 
 void Canvas::drawCircle(int cx, int cy, int radius, const RectF& area, float /*value*/, DWORD colour) {
@@ -503,8 +498,7 @@ void Canvas::drawCircle(int cx, int cy, int radius, const RectF& area, float /*v
   const int64_t x1 = x0 + truncToInt(area.right - area.left);
   const int64_t y1 = y0 + truncToInt(area.bottom - area.top);
   DiscRender render(int64_t{cx} + originX_, int64_t{cy} + originY_, radius, colour);
-  renderBox(target_, x0, y0, x1, y1, render);
-  touch(x0, y0, x1, y1);
+  paint(x0, y0, x1, y1, render);
 }
 
 void Canvas::replaceFont(float height, int weight, int escapement, float sinAngle, float cosAngle) {
@@ -579,8 +573,7 @@ void Canvas::drawText(const os::Utf16Char* text, float x, float y, DWORD colour,
     return;
   }
   MaskRender render(*mask, x0, y0, colour);
-  renderBox(target_, x0, y0, int64_t{x0} + extent.cx, int64_t{y0} + extent.cy, render);
-  touch(x0, y0, int64_t{x0} + extent.cx, int64_t{y0} + extent.cy);
+  paint(x0, y0, int64_t{x0} + extent.cx, int64_t{y0} + extent.cy, render);
 }
 
 void Canvas::drawText2(const os::Utf16Char* text, float x, float y, DWORD colour, BOOL rtl) {
@@ -623,8 +616,7 @@ void Canvas::drawText2(const os::Utf16Char* text, float x, float y, DWORD colour
   const int64_t width = int64_t{box.maxX} - box.minX;
   const int64_t height = int64_t{box.maxY} - box.minY;
   MaskRender render(*mask, left, top, colour);
-  renderBox(target_, left, top, left + width, top + height, render);
-  touch(left, top, left + width, top + height);
+  paint(left, top, left + width, top + height, render);
 }
 
 }  // namespace quillora

@@ -100,6 +100,9 @@ class Canvas {
 
  private:
   void touch(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // Hands the rows of the box [left, right) x [top, bottom) (target coordinates), cut to
+  // the target, to functor, and unites the whole box into the dirty box.
+  void paint(int64_t left, int64_t top, int64_t right, int64_t bottom, bitmap::wBitmap::Render& functor);
   void replaceFont(float height, int weight, int escapement, float sinAngle, float cosAngle);
 
   bitmap::wBitmap32* target_;  // not owned; null for a measuring canvas
