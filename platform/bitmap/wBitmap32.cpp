@@ -194,16 +194,16 @@ int wBitmap32::DrawCircle(DWORD colour, wBitmap32* bitmap, float cx, float cy, f
     logError(QX_HERE, kCategory, "DrawCircle 32");
     return 0;
   }
-  const int32_t y0 = std::max({ceilToInt(cy - radius), 0, static_cast<int32_t>(top)});
-  const int32_t y1 = std::min({ceilToInt(cy + radius), bitmap->height_, static_cast<int32_t>(bottom)});
+  const DiscScan disc(cx, cy, radius);
+  const int32_t y0 = std::max({disc.firstRow(), 0, static_cast<int32_t>(top)});
+  const int32_t y1 = std::min({disc.endRow(), bitmap->height_, static_cast<int32_t>(bottom)});
   const int32_t xl = std::max(static_cast<int32_t>(left), 0);
   const int32_t xr = std::min(static_cast<int32_t>(right), bitmap->width_);
-  const float r2 = radius * radius;
   for (int32_t y = y0; y < y1; ++y) {
-    const float dy = static_cast<float>(y) - cy;
-    const float h = std::sqrt(r2 - dy * dy);
-    const int32_t s = std::max(ceilToInt(cx - h), xl);
-    const int32_t e = std::min(ceilToInt(cx + h), xr);
+    int32_t s, e;
+    disc.span(disc.dy2(y), s, e);
+    s = std::max(s, xl);
+    e = std::min(e, xr);
     if (s < e) sourceOverFill(bitmap->row(y) + s, colour, e - s);
   }
   return 1;
