@@ -54,8 +54,6 @@ CVkBitmap::CVkBitmap()
       bits_(nullptr),
       dc_(nullptr),
       stride_(0),
-      fileHandle_(INVALID_HANDLE_VALUE),
-      sectionHandle_(nullptr),
       previous_(nullptr) {}
 
 CVkBitmap::~CVkBitmap() { release(); }
@@ -89,9 +87,8 @@ int CVkBitmap::create(int bitsPerPixel, int width, int height) {
     }
   }
   stride_ = stride;
-  fileHandle_ = INVALID_HANDLE_VALUE;
   void* bits = nullptr;
-  bitmap_ = CreateDIBSection(dc_, header_, DIB_RGB_COLORS, &bits, sectionHandle_, 0);
+  bitmap_ = CreateDIBSection(dc_, header_, DIB_RGB_COLORS, &bits, nullptr, 0);
   bits_ = static_cast<uint8_t*>(bits);
   if (!bitmap_ || !bits_) {
     release();
@@ -109,15 +106,11 @@ int CVkBitmap::release() {
   }
   if (bitmap_) DeleteObject(bitmap_);
   std::free(header_);
-  if (fileHandle_ != INVALID_HANDLE_VALUE) CloseHandle(fileHandle_);
-  if (sectionHandle_) CloseHandle(sectionHandle_);
   header_ = nullptr;
   bitmap_ = nullptr;
   bits_ = nullptr;
   dc_ = nullptr;
   stride_ = 0;
-  fileHandle_ = INVALID_HANDLE_VALUE;
-  sectionHandle_ = nullptr;
   previous_ = nullptr;
   return 1;
 }

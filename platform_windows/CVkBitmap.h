@@ -45,14 +45,12 @@ class CVkBitmap {
   uint8_t* row(int y) const;
 
  private:
-  BITMAPINFO* header_;   // owned; followed by the palette for 8 bits
-  HBITMAP bitmap_;       // owned
-  uint8_t* bits_;        // inside bitmap_
-  HDC dc_;               // owned; bitmap_ is selected into it
+  BITMAPINFO* header_;  // owned; followed by the palette for 8 bits
+  HBITMAP bitmap_;      // owned
+  uint8_t* bits_;       // inside bitmap_
+  HDC dc_;              // owned; bitmap_ is selected into it
   int32_t stride_;
-  HANDLE fileHandle_;    // owned when set; INVALID_HANDLE_VALUE when none
-  HANDLE sectionHandle_; // owned when set
-  HGDIOBJ previous_;     // the dc's bitmap before ours was selected
+  HGDIOBJ previous_;    // the dc's bitmap before ours was selected
 };
 
 }  // namespace platform_windows
