@@ -19,6 +19,7 @@ class DiscScan {
   DiscScan(float cx, float cy, float radius)
       : cx_(cx), cy_(cy), r2_(radius * radius), first_(ceilToInt(cy - radius)), end_(ceilToInt(cy + radius)) {}
 
+  float cx() const { return cx_; }
   // The rows [firstRow, endRow), not cut to any bitmap.
   int32_t firstRow() const { return first_; }
   int32_t endRow() const { return end_; }
@@ -131,6 +132,29 @@ class GradationalDiscScan {
       }
       visit(row);
     }
+  }
+
+  // As scan, and in each row calls core(line, k, l) for the core's span and rim(pixel, d2)
+  // for each pixel of the spans around it, [s, k) and [l, e), where d2 is the pixel's
+  // squared distance from the centre. REQUIRES pixels of the bitmap's rows, pitch elements
+  // apart. Forced inline: called out of line, the rim loops would read rim's values
+  // through its closure at every pixel.
+  template <class Pixel, class Core, class Rim>
+  [[gnu::always_inline]] void scanRims(Pixel* pixels, int32_t pitch, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, Core&& core, Rim&& rim) const {
+    const float cx = outer_.cx();
+    scan(left, top, right, bottom, [&](const Row& r) {
+      Pixel* line = pixels + static_cast<ptrdiff_t>(r.y) * pitch;
+      core(line, r.k, r.l);
+      const auto rims = [&](int32_t from, int32_t to) {
+        for (int32_t x = from; x < to; ++x) {
+          const float dx = static_cast<float>(x) - cx;
+          rim(line[x], r.dy2 + dx * dx);
+        }
+      };
+      rims(r.s, r.k);
+      rims(r.l, r.e);
+    });
   }
 
  private:

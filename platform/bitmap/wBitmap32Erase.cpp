@@ -79,30 +79,22 @@ void wBitmap32::EraseGradationalCircle(float cx, float cy, float innerRadius, fl
   const float outer2 = outerRadius * outerRadius;
   const float coreLimit = disc.coreLimit();
   const float scale = 255.0f / (outerRadius - innerRadius);
-  disc.scan(0, 0, width_, height_, [&](const GradationalDiscScan::Row& r) {
-    uint32_t* line = row(r.y);
-    clearSpan(line, r.k, r.l);
-    // Written with masks instead of branches so that the loop vectorises.
-    auto rim = [&](int32_t from, int32_t to) {
-      for (int32_t x = from; x < to; ++x) {
-        const float dx = static_cast<float>(x) - cx;
-        const float d2 = dx * dx + r.dy2;
+  // Written with masks instead of branches so that the loop vectorises.
+  disc.scanRims(
+      row(0), pitch_, 0, 0, width_, height_, [](uint32_t* line, int32_t k, int32_t l) { clearSpan(line, k, l); },
+      [&](uint32_t& pixel, float d2) {
         // The margin's value, kept within 0..256 so that no conversion is undefined; a
         // value below 0 (a rounding hair inside the inner circle) lowers the alpha to 0.
         float ramp = (std::sqrt(d2) - innerRadius) * scale;
         ramp = ramp > 0.0f ? ramp : 0.0f;
         ramp = ramp < 256.0f ? ramp : 256.0f;
         const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(ramp));
-        const uint32_t p = line[x];
+        const uint32_t p = pixel;
         const uint32_t alpha = p >> 24;
         const uint32_t core = maskOf(d2 < coreLimit);
         const uint32_t lower = maskOf(d2 < outer2) & maskOf(v < alpha);
-        line[x] = withAlpha(p, (v & lower) | (alpha & ~lower)) & ~core;
-      }
-    };
-    rim(r.s, r.k);
-    rim(r.l, r.e);
-  });
+        pixel = withAlpha(p, (v & lower) | (alpha & ~lower)) & ~core;
+      });
   IRect box;
   disc.box(cx, outerRadius, width_, height_, box);
   uniteIfAny(dirty, box);

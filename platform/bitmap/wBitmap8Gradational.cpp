@@ -20,8 +20,6 @@ namespace {
 constexpr char kCategory[] = "QX:CalcBitmap";
 constexpr char kDabCategory[] = "wBitmap8";
 
-using DiscRow = GradationalDiscScan::Row;
-
 // v kept within [0, high]; a NaN gives high.
 float upTo(float v, float high) {
   v = v < high ? v : high;
@@ -130,44 +128,29 @@ void wBitmap8::DrawGradationalCircle(float cx, float cy, float rIn, float rOut, 
   const float coreLimit = disc.coreLimit();
   if (!profile) {
     const float scale = 255.0f / (rOut - rIn);
-    disc.scan(0, 0, width_, height_, [&](const DiscRow& r) {
-      uint8_t* line = row(r.y);
-      fillBytes(line, r.k, r.l, 255);
-      auto rim = [&](int32_t from, int32_t to) {
-        for (int32_t x = from; x < to; ++x) {
-          const float dx = static_cast<float>(x) - cx;
-          const float d2 = r.dy2 + dx * dx;
+    disc.scanRims(
+        pixels_, pitch_, 0, 0, width_, height_, [](uint8_t* line, int32_t k, int32_t l) { fillBytes(line, k, l, 255); },
+        [&](uint8_t& pixel, float d2) {
           const uint32_t v = rampValue((std::sqrt(d2) - rIn) * scale);
-          const uint32_t p = line[x];
+          const uint32_t p = pixel;
           const uint32_t kept = v > p ? v : p;
           const uint32_t inside = maskOf(d2 < outer2);
-          line[x] = static_cast<uint8_t>((kept & inside) | (p & ~inside) | maskOf(d2 < coreLimit));
-        }
-      };
-      rim(r.s, r.k);
-      rim(r.l, r.e);
-    });
+          pixel = static_cast<uint8_t>((kept & inside) | (p & ~inside) | maskOf(d2 < coreLimit));
+        });
   } else {
     const float scale = 1023.0f / (rOut - rIn);
     const uint8_t full = profile[1023];
-    disc.scan(0, 0, width_, height_, [&](const DiscRow& r) {
-      uint8_t* line = row(r.y);
-      raiseBytes(line, r.k, r.l, full);
-      auto rim = [&](int32_t from, int32_t to) {
-        for (int32_t x = from; x < to; ++x) {
-          const float dx = static_cast<float>(x) - cx;
-          const float d2 = r.dy2 + dx * dx;
+    disc.scanRims(
+        pixels_, pitch_, 0, 0, width_, height_,
+        [full](uint8_t* line, int32_t k, int32_t l) { raiseBytes(line, k, l, full); },
+        [&](uint8_t& pixel, float d2) {
           if (d2 < coreLimit) {
-            line[x] = larger(line[x], full);
+            pixel = larger(pixel, full);
           } else if (d2 < outer2) {
             const float t = (std::sqrt(d2) - rIn) * scale;
-            line[x] = larger(line[x], t <= 0.0f ? full : profileAt(profile, t));
+            pixel = larger(pixel, t <= 0.0f ? full : profileAt(profile, t));
           }
-        }
-      };
-      rim(r.s, r.k);
-      rim(r.l, r.e);
-    });
+        });
   }
   if (dirty) {
     IRect box;
@@ -187,23 +170,15 @@ void wBitmap8::FillGradationalCircle(float cx, float cy, float rIn, float rOut, 
   const float outer2 = rOut * rOut;
   const float coreLimit = disc.coreLimit();
   const float scale = 255.0f / (rOut - rIn);
-  disc.scan(std::max(limit.left, 0), std::max(limit.top, 0), std::min(limit.right, width_),
-            std::min(limit.bottom, height_), [&](const DiscRow& r) {
-              uint8_t* line = row(r.y);
-              fillBytes(line, r.k, r.l, 255);
-              auto rim = [&](int32_t from, int32_t to) {
-                for (int32_t x = from; x < to; ++x) {
-                  const float dx = static_cast<float>(x) - cx;
-                  const float d2 = r.dy2 + dx * dx;
-                  const uint32_t v = rampValue((std::sqrt(d2) - rIn) * scale);
-                  const uint32_t p = line[x];
-                  const uint32_t inside = maskOf(d2 < outer2);
-                  line[x] = static_cast<uint8_t>((v & inside) | (p & ~inside) | maskOf(d2 < coreLimit));
-                }
-              };
-              rim(r.s, r.k);
-              rim(r.l, r.e);
-            });
+  disc.scanRims(
+      pixels_, pitch_, std::max(limit.left, 0), std::max(limit.top, 0), std::min(limit.right, width_),
+      std::min(limit.bottom, height_), [](uint8_t* line, int32_t k, int32_t l) { fillBytes(line, k, l, 255); },
+      [&](uint8_t& pixel, float d2) {
+        const uint32_t v = rampValue((std::sqrt(d2) - rIn) * scale);
+        const uint32_t p = pixel;
+        const uint32_t inside = maskOf(d2 < outer2);
+        pixel = static_cast<uint8_t>((v & inside) | (p & ~inside) | maskOf(d2 < coreLimit));
+      });
   if (clip) {
     IRect box;
     disc.box(cx, rOut, width_, height_, box);
@@ -223,25 +198,17 @@ void wBitmap8::EraseGradationalCircle(float cx, float cy, float rIn, float rOut,
   const float outer2 = rOut * rOut;
   const float coreLimit = disc.coreLimit();
   const float rim = rOut - rIn;
-  disc.scan(0, 0, width_, height_, [&](const DiscRow& r) {
-    uint8_t* line = row(r.y);
-    fillBytes(line, r.k, r.l, 0);
-    auto ramp = [&](int32_t from, int32_t to) {
-      for (int32_t x = from; x < to; ++x) {
-        const float dx = static_cast<float>(x) - cx;
-        const float d2 = r.dy2 + dx * dx;
+  disc.scanRims(
+      pixels_, pitch_, 0, 0, width_, height_, [](uint8_t* line, int32_t k, int32_t l) { fillBytes(line, k, l, 0); },
+      [&](uint8_t& pixel, float d2) {
         // Within 0..255 so that no conversion is undefined; a value below 0 (a rounding
         // hair inside the inner circle) lowers the pixel to 0.
         const uint32_t v =
             static_cast<uint32_t>(static_cast<int32_t>(upTo((std::sqrt(d2) - rIn) * 255.0f / rim, 255.0f)));
-        const uint32_t p = line[x];
+        const uint32_t p = pixel;
         const uint32_t lower = maskOf(d2 < outer2) & maskOf(v < p);
-        line[x] = static_cast<uint8_t>(((v & lower) | (p & ~lower)) & ~maskOf(d2 < coreLimit));
-      }
-    };
-    ramp(r.s, r.k);
-    ramp(r.l, r.e);
-  });
+        pixel = static_cast<uint8_t>(((v & lower) | (p & ~lower)) & ~maskOf(d2 < coreLimit));
+      });
   if (dirty) {
     IRect box;
     disc.box(cx, rOut, width_, height_, box);
