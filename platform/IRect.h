@@ -21,6 +21,8 @@ struct IRect {
   constexpr IRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
 
   static constexpr IRect empty() { return IRect(); }
+  // Reaches past every side of any bitmap: as a clip it cuts nothing away.
+  static constexpr IRect unbounded() { return IRect(-kEmptyLow, -kEmptyLow, kEmptyLow, kEmptyLow); }
 
   // A box holds something once right >= left (as dirty boxes are tested).
   constexpr bool isEmpty() const { return right < left; }

@@ -19,9 +19,6 @@ namespace document {
 
 namespace {
 
-// A clip that lets the eraser footprint clear everywhere.
-const IRect kUnboundedClip(-IRect::kEmptyLow, -IRect::kEmptyLow, IRect::kEmptyLow, IRect::kEmptyLow);
-
 // The box of the four corners (0, 0), (w, 0), (0, h), (w, h) mapped by m.
 RectF boxOfCorners(const Matrix23& m, float w, float h) {
   RectF box;
@@ -290,7 +287,7 @@ Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>
 
 bool QuilloraBitmapObject::isWipedOut(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work) const {
   work.FillRect(0, 0, work.width(), work.height(), 255);
-  stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, scale, 0.0f, &work, kUnboundedClip);
+  stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, scale, 0.0f, &work, IRect::unbounded());
   Matrix23 m;
   Matrix23::multiply(m, placement(), pageToView);
   const float w = static_cast<float>(pictureWidth());

@@ -20,7 +20,7 @@ using document::QuilloraWidthPoint;
 // Page to view: twice the size, moved by (3, 1).
 const Matrix23 kPageToView(2.0f, 0.0f, 0.0f, 2.0f, 3.0f, 1.0f);
 constexpr float kScale = 2.0f;
-constexpr IRect kUnbounded(-0x0FFFFFFF, -0x0FFFFFFF, 0x0FFFFFFF, 0x0FFFFFFF);
+constexpr IRect kUnbounded = IRect::unbounded();
 
 CArray<QuilloraWidthPoint> pathOf(std::initializer_list<QuilloraWidthPoint> points) {
   CArray<QuilloraWidthPoint> path;

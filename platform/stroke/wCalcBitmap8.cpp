@@ -4,14 +4,9 @@
 
 namespace quillora {
 namespace stroke {
-namespace {
 
-// Reaches past every side of any bitmap: the first Clear wipes the whole buffer.
-constexpr IRect kUnbounded(-0x0FFFFFFF, -0x0FFFFFFF, 0x0FFFFFFF, 0x0FFFFFFF);
-
-}  // namespace
-
-wCalcBitmap8::wCalcBitmap8() : touchedBox_(kUnbounded) {}
+// Touched everywhere: the first Clear wipes the whole buffer.
+wCalcBitmap8::wCalcBitmap8() : touchedBox_(IRect::unbounded()) {}
 
 Ptr<wCalcBitmap8> wCalcBitmap8::create(int width, int height) {
   Ptr<wCalcBitmap8> bitmap(new wCalcBitmap8());
