@@ -1,7 +1,6 @@
 #include "platform/document/QuilloraResource.h"
 
 #include "platform/BinHead.h"
-#include "platform/ByteOrder.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
@@ -24,10 +23,8 @@ Ptr<QuilloraResource> CreateQuilloraResource(const uint8_t* data, int32_t length
              data ? length : 0);
     return nullptr;
   }
-  const int64_t headAndIdValue = getInt64BE(data, 0);
-  const uint16_t kind = static_cast<uint16_t>(static_cast<uint64_t>(headAndIdValue) >> 52);
-  const int64_t id = binIdOf(headAndIdValue);
-  switch (kind) {
+  const int64_t id = readBinId(data);
+  switch (readBinHead(data).kind) {
     case recordkind::kNullResource:
       logError(QX_HERE, "QX", "NullResource (%lld) !!!", static_cast<long long>(id));
       return CreateQuilloraNullResource(id);
