@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classlib/CString.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray {

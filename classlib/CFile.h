@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "classlib/CString.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 class CFile {
  public:

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 struct __POSITION {};
 typedef __POSITION* POSITION;

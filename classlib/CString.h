@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/Types.h"
-#include "platform/os/Utf16.h"
+#include "os/Types.h"
+#include "os/Utf16.h"
 
 class CString {
  public:

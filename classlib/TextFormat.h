@@ -6,7 +6,7 @@
 
 #include <cstdarg>
 
-#include "platform/os/Utf16.h"
+#include "os/Utf16.h"
 
 namespace classlib {
 

@@ -16,8 +16,8 @@
 #include "platform/IRect.h"
 #include "platform/RectF.h"
 #include "platform/bitmap/wBitmap32.h"
-#include "platform/os/Types.h"
-#include "platform/os/Utf16.h"
+#include "os/Types.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/bitmap/DisplayTarget.h"
-#include "platform/os/Utf16.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 

@@ -12,11 +12,11 @@ namespace quillora {
 namespace {
 
 using bitmap::wBitmap32;
-using bitmap::testing::alpha;
-using bitmap::testing::art;
-using bitmap::testing::checksum;
-using bitmap::testing::filledBitmap32;
-using bitmap::testing::pixel;
+using bitmap::testsupport::alpha;
+using bitmap::testsupport::art;
+using bitmap::testsupport::checksum;
+using bitmap::testsupport::filledBitmap32;
+using bitmap::testsupport::pixel;
 
 constexpr uint32_t kRed = 0xFFFF0000u;
 

@@ -5,7 +5,7 @@
 // held, except by the destructors that a release at zero runs.
 #pragma once
 
-#include "platform/os/Mutex.h"
+#include "os/Mutex.h"
 
 namespace quillora {
 

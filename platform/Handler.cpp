@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/os/TickCount.h"
+#include "os/TickCount.h"
 
 namespace quillora {
 

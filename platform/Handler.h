@@ -8,8 +8,8 @@
 #include <deque>
 #include <unordered_set>
 
-#include "platform/os/AutoResetEvent.h"
-#include "platform/os/Types.h"
+#include "os/AutoResetEvent.h"
+#include "os/Types.h"
 
 namespace quillora {
 

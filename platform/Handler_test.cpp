@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/os/Thread.h"
+#include "os/Thread.h"
 
 namespace quillora {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/CountMutex.h"
-#include "platform/os/Thread.h"
+#include "os/Thread.h"
 
 namespace quillora {
 namespace {

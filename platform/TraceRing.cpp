@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "classlib/CFile.h"
-#include "platform/os/AnsiText.h"
-#include "platform/os/Utf16.h"
+#include "os/AnsiText.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 namespace {

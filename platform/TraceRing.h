@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/os/LocalTime.h"
-#include "platform/os/TickCount.h"
+#include "os/LocalTime.h"
+#include "os/TickCount.h"
 
 class CFile;
 

@@ -12,8 +12,8 @@
 
 #include "classlib/CMemFile.h"
 #include "platform/TraceRing_testdata.h"
-#include "platform/os/AutoResetEvent.h"
-#include "platform/os/Utf16.h"
+#include "os/AutoResetEvent.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 namespace {

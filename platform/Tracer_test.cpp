@@ -12,9 +12,9 @@
 
 #include "classlib/CMemFile.h"
 #include "platform/Log.h"
-#include "platform/os/AutoResetEvent.h"
-#include "platform/os/Thread.h"
-#include "platform/os/Utf16.h"
+#include "os/AutoResetEvent.h"
+#include "os/Thread.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 namespace {

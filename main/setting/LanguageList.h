@@ -3,7 +3,7 @@
 
 #include "classlib/CArray.h"
 #include "classlib/CString.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 namespace main::setting {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform_windows/LanguageText.h"
+#include "platform_windows/text/LanguageText.h"
 
 namespace main::setting {
 namespace {

@@ -16,7 +16,7 @@
 
 namespace quillora {
 namespace bitmap {
-namespace testing {
+namespace testsupport {
 
 // Collects "category: text" of every trace call while it lives; one at a time.
 class TraceRecorder {
@@ -107,6 +107,6 @@ inline uint32_t checksum(const wSingleBufferBitmap& b) {
   return h;
 }
 
-}  // namespace testing
+}  // namespace testsupport
 }  // namespace bitmap
 }  // namespace quillora

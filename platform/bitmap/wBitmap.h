@@ -7,7 +7,7 @@
 
 #include "platform/IRect.h"
 #include "platform/JObject.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 namespace quillora {
 namespace bitmap {

@@ -10,10 +10,10 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::alpha;
-using testing::pixel;
-using testing::TraceRecorder;
-using testing::UnallocatedBitmap32;
+using testsupport::alpha;
+using testsupport::pixel;
+using testsupport::TraceRecorder;
+using testsupport::UnallocatedBitmap32;
 
 constexpr uint32_t kInk = 0xFF336699u;
 
@@ -52,7 +52,7 @@ void checkProbes(const wBitmap32& b, const std::vector<Probe>& probes, uint32_t 
 }
 
 TEST(wBitmap32EraseGradationalCircle, ClearsTheCoreAndLowersAlphaAcrossTheMargin) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(20, 20, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(20, 20, kInk);
   b->FillRect(10, 13, 1, 1, 0x64336699u);  // alpha 100, at distance 3
   IRect dirty;
   b->EraseGradationalCircle(10.0f, 10.0f, 2.0f, 4.0f, dirty);
@@ -82,7 +82,7 @@ TEST(wBitmap32EraseGradationalCircle, ClearsTheCoreAndLowersAlphaAcrossTheMargin
 
 TEST(wBitmap32EraseCircle, NegativeSizesAreTracedAndStillErase) {
   TraceRecorder traces;
-  Ptr<wBitmap32> b = testing::filledBitmap32(20, 20, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(20, 20, kInk);
   // A radius of -1 has no core; the margin runs from -1 to 3.
   EXPECT_EQ(b->EraseCircle(10.0f, 10.0f, -1.0f, 4.0f), IRect(7, 7, 13, 13));
   checkProbes(*b, {{10, 10, kPartial, 63}, {12, 10, kPartial, 191}, {13, 10, kUntouched, -1}}, kInk);
@@ -92,7 +92,7 @@ TEST(wBitmap32EraseCircle, NegativeSizesAreTracedAndStillErase) {
 }
 
 TEST(wBitmap32EraseGradationalQuadrilateral, ScalesAlphaByTheDistanceFromTheInnerEdge) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(16, 8, 0xC8336699u);  // alpha 200
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(16, 8, 0xC8336699u);  // alpha 200
   IRect dirty;
   // Inner edge along y = 2 (right to left), outer edge along y = 4, margin 2.
   b->EraseGradationalQuadrilateral(12.0f, 2.0f, 2.0f, 2.0f, 2.0f, 4.0f, 12.0f, 4.0f, 2.0f, dirty);
@@ -105,17 +105,17 @@ TEST(wBitmap32EraseGradationalQuadrilateral, ScalesAlphaByTheDistanceFromTheInne
   }
 
   // The same corners the other way round erase nothing, but the box is still reported.
-  Ptr<wBitmap32> c = testing::filledBitmap32(16, 8, kInk);
+  Ptr<wBitmap32> c = testsupport::filledBitmap32(16, 8, kInk);
   IRect reversed;
   c->EraseGradationalQuadrilateral(12.0f, 4.0f, 2.0f, 4.0f, 2.0f, 2.0f, 12.0f, 2.0f, 2.0f, reversed);
   EXPECT_EQ(reversed, IRect(2, 2, 12, 4));
-  EXPECT_EQ(testing::checksum(*c), testing::checksum(*testing::filledBitmap32(16, 8, kInk)));
+  EXPECT_EQ(testsupport::checksum(*c), testsupport::checksum(*testsupport::filledBitmap32(16, 8, kInk)));
 }
 
 // A convex quadrilateral whose corner opposite the highest one is the second highest (by
 // rounded-up y, the next corner round being level with it) is erased like any other.
 TEST(wBitmap32EraseGradationalQuadrilateral, ErasesEveryArrangementOfCorners) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(24, 12, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(24, 12, kInk);
   IRect dirty;
   b->EraseGradationalQuadrilateral(10.0f, 1.0f, 2.0f, 9.0f, 19.0f, 4.8f, 20.0f, 4.2f, 4.0f, dirty);
   EXPECT_EQ(dirty, IRect(2, 1, 20, 9));
@@ -123,19 +123,19 @@ TEST(wBitmap32EraseGradationalQuadrilateral, ErasesEveryArrangementOfCorners) {
 }
 
 TEST(wBitmap32FillQuadrilateral, ClearsCounterClockwiseCornersOnly) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(8, 6, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(8, 6, kInk);
   // Top left, top right, bottom right, bottom left: clockwise on the screen.
   b->FillQuadrilateral(1.0f, 1.0f, 6.0f, 1.0f, 6.0f, 4.0f, 1.0f, 4.0f);
-  EXPECT_EQ(testing::checksum(*b), testing::checksum(*testing::filledBitmap32(8, 6, kInk)));
+  EXPECT_EQ(testsupport::checksum(*b), testsupport::checksum(*testsupport::filledBitmap32(8, 6, kInk)));
   // Top left, bottom left, bottom right, top right.
   b->FillQuadrilateral(1.0f, 1.0f, 1.0f, 4.0f, 6.0f, 4.0f, 6.0f, 1.0f);
   const std::vector<std::string> expected = {"########", "#.....##", "#.....##", "#.....##", "########",
                                              "########"};
-  EXPECT_EQ(testing::art(*b, {{0, '.'}, {kInk, '#'}}), expected);
+  EXPECT_EQ(testsupport::art(*b, {{0, '.'}, {kInk, '#'}}), expected);
 }
 
 TEST(wBitmap32EraseLineTo, ErasesTheBandAndTheEndDisc) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(30, 20, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(30, 20, kInk);
   EXPECT_EQ(b->EraseLineTo(10.0f, 10.0f, 3.0f, 20.0f, 10.0f, 3.0f, 2.0f), IRect(10, 5, 25, 15));
   for (int y = 0; y < 20; ++y) {
     SCOPED_TRACE(::testing::Message() << "row " << y);
@@ -164,7 +164,7 @@ TEST(wBitmap32EraseLineTo, ErasesTheBandAndTheEndDisc) {
 }
 
 TEST(wBitmap32EraseLineTo, TaperedBandFollowsTheOuterTangents) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(40, 20, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(40, 20, kInk);
   const IRect dirty = b->EraseLineTo(10.0f, 10.0f, 2.0f, 30.0f, 10.0f, 4.0f, 2.0f);
   EXPECT_EQ(dirty, IRect(10, 4, 36, 16));
   checkProbes(*b,
@@ -199,10 +199,10 @@ TEST(wBitmap32EraseLineTo, NestedOrCoincidingDiscs) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap32> b = testing::filledBitmap32(30, 20, kInk);
+    Ptr<wBitmap32> b = testsupport::filledBitmap32(30, 20, kInk);
     EXPECT_EQ(b->EraseLineTo(c.x0, 10.0f, c.r0, c.x1, 10.0f, c.r1, 1.0f), c.dirty);
     if (c.dirty.isEmpty()) {
-      EXPECT_EQ(testing::checksum(*b), testing::checksum(*testing::filledBitmap32(30, 20, kInk)));
+      EXPECT_EQ(testsupport::checksum(*b), testsupport::checksum(*testsupport::filledBitmap32(30, 20, kInk)));
     } else {
       EXPECT_EQ(pixel(*b, static_cast<int>(c.x1), 10), 0u);
       EXPECT_EQ(pixel(*b, static_cast<int>(c.x1 + c.r1) - 1, 10), 0u);
@@ -212,7 +212,7 @@ TEST(wBitmap32EraseLineTo, NestedOrCoincidingDiscs) {
 
 TEST(wBitmap32EraseLineTo, NegativeSizesAreTraced) {
   TraceRecorder traces;
-  Ptr<wBitmap32> b = testing::filledBitmap32(30, 20, kInk);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(30, 20, kInk);
   b->EraseLineTo(5.0f, 5.0f, 2.0f, 15.0f, 5.0f, 2.0f, -1.0f);
   EXPECT_EQ(traces.take(), std::vector<std::string>{"E QX:Bitmap: EraseLineTo 1"});
   b->EraseLineTo(5.0f, 5.0f, 2.0f, 15.0f, 5.0f, 2.0f, 1.0f);

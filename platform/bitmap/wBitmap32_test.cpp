@@ -13,10 +13,10 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::art;
-using testing::pixel;
-using testing::TraceRecorder;
-using testing::UnallocatedBitmap32;
+using testsupport::art;
+using testsupport::pixel;
+using testsupport::TraceRecorder;
+using testsupport::UnallocatedBitmap32;
 using Rows = std::vector<std::string>;
 
 constexpr uint32_t kV = 0x80336699u;  // a value that is neither white nor 0
@@ -74,7 +74,7 @@ TEST(wBitmap32FillRect, NegativeSizesExtendBackwardsAndClip) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap32> b = testing::filledBitmap32(12, 12, 0);
+    Ptr<wBitmap32> b = testsupport::filledBitmap32(12, 12, 0);
     EXPECT_EQ(b->FillRect(c.x, c.y, c.width, c.height, kV), 1);
     for (int y = 0; y < 12; ++y) {
       for (int x = 0; x < 12; ++x) {
@@ -86,7 +86,7 @@ TEST(wBitmap32FillRect, NegativeSizesExtendBackwardsAndClip) {
 }
 
 TEST(wBitmap32FillCircle, FillsRowsAndSpansByRoundingUp) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(8, 8, 0);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(8, 8, 0);
   EXPECT_EQ(b->FillCircle(4.5f, 4.5f, 2.0f, kV, nullptr), 1);
   const Rows expected = {
       "........", "........", "........", "....##..", "...####.", "...####.", "....##..", "........",
@@ -95,7 +95,7 @@ TEST(wBitmap32FillCircle, FillsRowsAndSpansByRoundingUp) {
 }
 
 TEST(wBitmap32FillCircle, ClipLimitsTheDiscAndReceivesItsBox) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(16, 16, 0);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(16, 16, 0);
   IRect clip(0, 0, 11, 100);
   EXPECT_EQ(b->FillCircle(10.5f, 10.5f, 2.0f, kV, &clip), 1);
   EXPECT_EQ(clip, IRect(9, 9, 11, 13));
@@ -109,7 +109,7 @@ TEST(wBitmap32FillCircle, ClipLimitsTheDiscAndReceivesItsBox) {
 }
 
 TEST(wBitmap32DrawCursor, DrawsADiscInsideAOnePixelWhiteRim) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(16, 14, 0);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(16, 14, 0);
   IRect area(0, 0, 16, 14);
   EXPECT_EQ(b->DrawCursor(8.0f, 8.0f, 3.0f, kV, &area), 1);
   const Rows expected = {
@@ -137,7 +137,7 @@ TEST(wBitmap32DrawCursor, AreaLimitsColumnsAndRows) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap32> b = testing::filledBitmap32(16, 14, 0);
+    Ptr<wBitmap32> b = testsupport::filledBitmap32(16, 14, 0);
     IRect area = c.area;
     EXPECT_EQ(b->DrawCursor(8.0f, 8.0f, 3.0f, kV, &area), 1);
     EXPECT_EQ(area, c.after);
@@ -162,7 +162,7 @@ TEST(wBitmap32SourceOver, FollowsTheIntegerRule) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(sourceOver(c.source, c.destination), c.expected);
-    Ptr<wBitmap32> b = testing::filledBitmap32(3, 2, c.destination);
+    Ptr<wBitmap32> b = testsupport::filledBitmap32(3, 2, c.destination);
     EXPECT_EQ(b->blendRect(c.source, 1, 0, 1, 1), 1);
     EXPECT_EQ(pixel(*b, 1, 0), c.expected);
     EXPECT_EQ(pixel(*b, 0, 0), c.destination);
@@ -191,10 +191,10 @@ TEST(wBitmap32SourceOver, DivisionShortcutMatchesTheFormulaForEveryAlphaPair) {
 }
 
 TEST(wBitmap32DrawOver, ClipsLikeTheRowWalkers) {
-  Ptr<wBitmap32> source = testing::filledBitmap32(4, 4, 0xFF0000FFu);
+  Ptr<wBitmap32> source = testsupport::filledBitmap32(4, 4, 0xFF0000FFu);
   source->FillRect(0, 0, 1, 4, 0x00000000u);  // a transparent first column
   source->FillRect(1, 0, 3, 1, 0xFFFF0000u);  // and a red first row
-  Ptr<wBitmap32> destination = testing::filledBitmap32(6, 4, 0xFF00FF00u);
+  Ptr<wBitmap32> destination = testsupport::filledBitmap32(6, 4, 0xFF00FF00u);
   // A negative source start moves the destination start (source column 0, transparent,
   // lands on column 3); a negative destination start moves the source start (source
   // rows 1 to 3 land on rows 0 to 2).
@@ -208,7 +208,7 @@ TEST(wBitmap32DrawOver, ClipsLikeTheRowWalkers) {
 }
 
 TEST(wBitmap32DrawCircle, CompositesWithinTheBox) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(8, 8, kWhite);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(8, 8, kWhite);
   EXPECT_EQ(wBitmap32::DrawCircle(0x80000000u, b.get(), 4.5f, 4.5f, 2.0f, 0, 0, 5, 8), 1);
   const Rows expected = {
       "WWWWWWWW", "WWWWWWWW", "WWWWWWWW", "WWWWgWWW", "WWWggWWW", "WWWggWWW", "WWWWgWWW", "WWWWWWWW",
@@ -218,14 +218,14 @@ TEST(wBitmap32DrawCircle, CompositesWithinTheBox) {
 
 TEST(wBitmap32CopyPixels, CopiesRowsDownOrFlipped) {
   const uint32_t source[] = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 0x10000009u, 9};  // 3 rows, pitch 4
-  Ptr<wBitmap32> b = testing::filledBitmap32(2, 2, 0xEEu);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(2, 2, 0xEEu);
   b->copyPixels(3, 5, source, 4);  // both cut to the bitmap
   EXPECT_EQ(pixel(*b, 0, 0), 1u);
   EXPECT_EQ(pixel(*b, 1, 0), 2u);
   EXPECT_EQ(pixel(*b, 0, 1), 4u);
   EXPECT_EQ(pixel(*b, 1, 1), 5u);
 
-  Ptr<wBitmap32> flipped = testing::filledBitmap32(3, 3, 0xEEu);
+  Ptr<wBitmap32> flipped = testsupport::filledBitmap32(3, 3, 0xEEu);
   flipped->copyPixelsFlipped(3, 4, 3, source, FALSE);
   EXPECT_EQ(pixel(*flipped, 0, 2), 1u);
   EXPECT_EQ(pixel(*flipped, 2, 0), 0x10000009u);
@@ -331,7 +331,7 @@ TEST(wBitmap32Transfer, OverAColourAndOverABackground) {
 }
 
 TEST(wBitmap32Transfer, DrawsNothingIntoAnUnfitTarget) {
-  Ptr<wBitmap32> layer = testing::filledBitmap32(2, 2, 0xFF00FF00u);
+  Ptr<wBitmap32> layer = testsupport::filledBitmap32(2, 2, 0xFF00FF00u);
   FakeDisplay display(2, 2, 7);
   DisplayTarget grey = display.target;
   grey.bitsPerPixel = 8;
@@ -382,7 +382,7 @@ TEST(wBitmap32, AbsurdGeometryStaysInsideTheBitmap) {
       std::copy(kBase, kBase + 8, a);
       a[slot] = weird;
       SCOPED_TRACE(::testing::Message() << "value " << weird << " in argument " << slot);
-      Ptr<wBitmap32> b = testing::filledBitmap32(20, 16, kV);
+      Ptr<wBitmap32> b = testsupport::filledBitmap32(20, 16, kV);
       b->FillCircle(a[0], a[1], a[2], kWhite, nullptr);
       IRect clip(0, 0, 20, 16);
       b->FillCircle(a[0], a[1], a[2], kWhite, &clip);
@@ -403,7 +403,7 @@ TEST(wBitmap32, AbsurdGeometryStaysInsideTheBitmap) {
 // The same drawing gives the same bits in every build: float geometry is single
 // precision throughout, so this checksum holds natively and under Windows alike.
 TEST(wBitmap32, SameBitsInEveryBuild) {
-  Ptr<wBitmap32> b = testing::filledBitmap32(61, 47, 0xFF204060u);
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(61, 47, 0xFF204060u);
   for (int i = 0; i < 12; ++i) {
     const float f = static_cast<float>(i);
     b->FillCircle(3.3f + 4.7f * f, 5.1f + 3.3f * f, 1.7f + 0.61f * f, 0xFF000000u + 0x10203u * i, nullptr);
@@ -416,7 +416,7 @@ TEST(wBitmap32, SameBitsInEveryBuild) {
   b->EraseLineTo(2.3f, 44.1f, 2.1f, 57.7f, 9.4f, 4.6f, 2.7f);
   b->EraseLineTo(57.7f, 9.4f, 4.6f, 12.2f, 3.3f, 4.6f, 3.1f);
   b->EraseLineTo(5.5f, 30.5f, 1.3f, 20.25f, 26.75f, 1.9f, 0.85f);
-  EXPECT_EQ(testing::checksum(*b), 2769945979u);
+  EXPECT_EQ(testsupport::checksum(*b), 2769945979u);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::art;
-using testing::pixel;
-using testing::rowValues;
-using testing::TraceRecorder;
-using testing::UnallocatedBitmap8;
+using testsupport::art;
+using testsupport::pixel;
+using testsupport::rowValues;
+using testsupport::TraceRecorder;
+using testsupport::UnallocatedBitmap8;
 using Rows = std::vector<std::string>;
 
 // A profile whose entries are easy to tell from the plain ramp's.
@@ -28,10 +28,10 @@ struct Profile {
 };
 
 TEST(wBitmap8FillQuadrilateral, StoresIntoCounterClockwiseCornersOnly) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(8, 6, 50);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(8, 6, 50);
   // Top left, top right, bottom right, bottom left: clockwise on the screen.
   b->FillQuadrilateral(1.0f, 1.0f, 6.0f, 1.0f, 6.0f, 4.0f, 1.0f, 4.0f, 7);
-  EXPECT_EQ(testing::checksum(*b), testing::checksum(*testing::filledBitmap8(8, 6, 50)));
+  EXPECT_EQ(testsupport::checksum(*b), testsupport::checksum(*testsupport::filledBitmap8(8, 6, 50)));
   b->FillQuadrilateral(1.0f, 1.0f, 1.0f, 4.0f, 6.0f, 4.0f, 6.0f, 1.0f, 7);
   const Rows expected = {"########", "#.....##", "#.....##", "#.....##", "########", "########"};
   EXPECT_EQ(art(*b, {{7, '.'}, {50, '#'}}), expected) << "the value is stored, also when lower";
@@ -59,7 +59,7 @@ TEST(wBitmap8DrawGradationalQuadrilateral, RampsOutwardsFromTheInnerEdge) {
   const Profile profile(100);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(16, 8, c.background);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(16, 8, c.background);
     IRect dirty;
     const float* p = c.corners;
     b->DrawGradationalQuadrilateral(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 3.0f,
@@ -80,7 +80,7 @@ TEST(wBitmap8DrawGradationalQuadrilateral, RampsOutwardsFromTheInnerEdge) {
 TEST(wBitmap8GradationalQuadrilateral, EveryArrangementOfCorners) {
   const float kCorners[8] = {10.0f, 1.0f, 2.0f, 9.0f, 19.0f, 4.8f, 20.0f, 4.2f};
   const float* p = kCorners;
-  Ptr<wBitmap8> drawn = testing::filledBitmap8(24, 12, 0);
+  Ptr<wBitmap8> drawn = testsupport::filledBitmap8(24, 12, 0);
   IRect dirty;
   drawn->DrawGradationalQuadrilateral(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 4.0f, &dirty);
   EXPECT_EQ(dirty, IRect(2, 1, 20, 9));
@@ -88,7 +88,7 @@ TEST(wBitmap8GradationalQuadrilateral, EveryArrangementOfCorners) {
   EXPECT_EQ(pixel(*drawn, 8, 5), 164);
   EXPECT_EQ(pixel(*drawn, 5, 5), 0);
 
-  Ptr<wBitmap8> erased = testing::filledBitmap8(24, 12, 255);
+  Ptr<wBitmap8> erased = testsupport::filledBitmap8(24, 12, 255);
   IRect erasedBox;
   erased->EraseGradationalQuadrilateral(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 4.0f, &erasedBox);
   EXPECT_EQ(erasedBox, IRect(2, 1, 20, 9));
@@ -110,7 +110,7 @@ TEST(wBitmap8EraseGradationalQuadrilateral, ScalesCoverageDownTowardsTheInnerEdg
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(16, 8, 200);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(16, 8, 200);
     IRect dirty;
     const float* p = c.corners;
     b->EraseGradationalQuadrilateral(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 3.0f, &dirty);
@@ -120,7 +120,7 @@ TEST(wBitmap8EraseGradationalQuadrilateral, ScalesCoverageDownTowardsTheInnerEdg
 }
 
 TEST(wBitmap8DrawGradationalCircle, SolidCoreAndRampedRim) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 16, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 16, 0);
   b->FillRect(14, 8, 1, 1, 200);  // under the rim: distance 4, where the ramp gives 127
   IRect dirty;
   b->DrawGradationalCircle(10.0f, 8.0f, 3.0f, 5.0f, &dirty);
@@ -131,14 +131,14 @@ TEST(wBitmap8DrawGradationalCircle, SolidCoreAndRampedRim) {
 
   // With a profile the core takes entry 1023 and the rim entry trunc(1023 - t).
   const Profile profile(90);
-  Ptr<wBitmap8> p = testing::filledBitmap8(20, 16, 0);
+  Ptr<wBitmap8> p = testsupport::filledBitmap8(20, 16, 0);
   p->DrawGradationalCircle(10.0f, 8.0f, 3.0f, 5.0f, profile.entries, nullptr);
   EXPECT_EQ(pixel(*p, 10, 8), 90);
   EXPECT_EQ(pixel(*p, 13, 8), 90) << "t = 0 on the inner circle";
   EXPECT_EQ(pixel(*p, 6, 8), profile.entries[511]);  // t = 511.5
 
   // No rim: only the core, the inner circle itself outside.
-  Ptr<wBitmap8> core = testing::filledBitmap8(20, 16, 0);
+  Ptr<wBitmap8> core = testsupport::filledBitmap8(20, 16, 0);
   core->DrawGradationalCircle(10.0f, 8.0f, 3.0f, 3.0f, nullptr);
   EXPECT_EQ(rowValues(*core, 8, 6, 14), (std::vector<int>{0, 255, 255, 255, 255, 255, 255, 0}));
 }
@@ -179,7 +179,7 @@ TEST(wBitmap8GradationalCircle, FillStoresAndEraseLowers) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 200);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 200);
     IRect box;
     c.draw(*b, box);
     EXPECT_EQ(box, c.box);
@@ -187,7 +187,7 @@ TEST(wBitmap8GradationalCircle, FillStoresAndEraseLowers) {
   }
 
   // Nothing outside the clip changes.
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 200);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 200);
   IRect clip(0, 0, 10, 10);
   b->FillGradationalCircle(10.0f, 10.0f, 2.0f, 4.0f, &clip);
   for (int y = 0; y < 20; ++y) {
@@ -202,7 +202,7 @@ TEST(wBitmap8GradationalCircle, FillStoresAndEraseLowers) {
 
 TEST(wBitmap8AddGradationalCircle, DabsAccumulateThroughTheDepositTable) {
   std::vector<uint8_t> full(65536, 255);
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 0);
   IRect dirty;
   b->addGradationalCircle(10.0f, 10.0f, 4.0f, 128, full.data(), &dirty);
   EXPECT_EQ(dirty, IRect(6, 6, 14, 14));
@@ -213,7 +213,7 @@ TEST(wBitmap8AddGradationalCircle, DabsAccumulateThroughTheDepositTable) {
   // Entry i holds i >> 8: the centre reads entry 65535, the rim entry 510.
   std::vector<uint8_t> falling(65536);
   for (int i = 0; i < 65536; ++i) falling[static_cast<size_t>(i)] = static_cast<uint8_t>(i >> 8);
-  Ptr<wBitmap8> c = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> c = testsupport::filledBitmap8(20, 20, 0);
   c->addGradationalCircle(10.0f, 10.0f, 4.0f, 255, falling.data(), nullptr);
   EXPECT_EQ(rowValues(*c, 10, 6, 14), (std::vector<int>{1, 113, 192, 240, 255, 240, 192, 113}));
 }

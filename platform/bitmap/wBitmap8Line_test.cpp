@@ -12,10 +12,10 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::pixel;
-using testing::rowValues;
-using testing::TraceRecorder;
-using testing::UnallocatedBitmap8;
+using testsupport::pixel;
+using testsupport::rowValues;
+using testsupport::TraceRecorder;
+using testsupport::UnallocatedBitmap8;
 
 struct Profile {
   uint8_t entries[1024];
@@ -26,11 +26,11 @@ struct Profile {
 };
 
 bool unchanged(const wBitmap8& b, uint8_t value) {
-  return testing::checksum(b) == testing::checksum(*testing::filledBitmap8(b.width(), b.height(), value));
+  return testsupport::checksum(b) == testsupport::checksum(*testsupport::filledBitmap8(b.width(), b.height(), value));
 }
 
 TEST(wBitmap8DrawCircle1, FullWithinTheRadiusAndSoftOverTheRim) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 16, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 16, 0);
   IRect dirty(1, 1, 2, 2);  // overwritten, not united
   EXPECT_EQ(&b->DrawCircle1(dirty, 10.0f, 8.0f, 3.0f, 2.0f, nullptr), &dirty);
   EXPECT_EQ(dirty, IRect(5, 3, 15, 13));
@@ -47,7 +47,7 @@ TEST(wBitmap8DrawCircle1, FullWithinTheRadiusAndSoftOverTheRim) {
   EXPECT_EQ(pixel(*b, 6, 8), 127);  // distance 4, halfway across the rim
 
   const Profile profile(90);
-  Ptr<wBitmap8> p = testing::filledBitmap8(20, 16, 0);
+  Ptr<wBitmap8> p = testsupport::filledBitmap8(20, 16, 0);
   p->DrawCircle1(dirty, 10.0f, 8.0f, 3.0f, 2.0f, profile.entries);
   EXPECT_EQ(dirty, IRect(5, 3, 15, 13));
   EXPECT_EQ(pixel(*p, 10, 8), 90);
@@ -55,7 +55,7 @@ TEST(wBitmap8DrawCircle1, FullWithinTheRadiusAndSoftOverTheRim) {
 }
 
 TEST(wBitmap8DrawLine, EqualRadiiDrawTheBandAndTheEndDisc) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(26, 16, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(26, 16, 0);
   IRect dirty;
   b->DrawLine(dirty, 2.0f, 10.0f, 2.0f, 20.0f, 10.0f, 2.0f, 1.0f, nullptr);
   EXPECT_EQ(dirty, IRect(2, 7, 23, 13));
@@ -69,7 +69,7 @@ TEST(wBitmap8DrawLine, EqualRadiiDrawTheBandAndTheEndDisc) {
   EXPECT_EQ(rowValues(*b, 13, 0, 26), std::vector<int>(26, 0));
 
   // Either direction gives the same band; only the end disc moves.
-  Ptr<wBitmap8> back = testing::filledBitmap8(26, 16, 0);
+  Ptr<wBitmap8> back = testsupport::filledBitmap8(26, 16, 0);
   back->DrawLine(dirty, 20.0f, 10.0f, 2.0f, 2.0f, 10.0f, 2.0f, 1.0f, nullptr);
   EXPECT_EQ(dirty, IRect(0, 7, 20, 13));
   EXPECT_EQ(rowValues(*back, 9, 2, 20), rowValues(*b, 9, 2, 20));
@@ -79,7 +79,7 @@ TEST(wBitmap8DrawLine, EqualRadiiDrawTheBandAndTheEndDisc) {
 
 TEST(wBitmap8DrawLine, BandWithProfileAndWithoutRim) {
   const Profile profile(90);
-  Ptr<wBitmap8> b = testing::filledBitmap8(26, 16, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(26, 16, 0);
   IRect dirty;
   b->DrawLine(dirty, 2.0f, 10.0f, 2.0f, 20.0f, 10.0f, 2.0f, 2.0f, profile.entries);
   EXPECT_EQ(dirty, IRect(2, 6, 24, 14));
@@ -89,7 +89,7 @@ TEST(wBitmap8DrawLine, BandWithProfileAndWithoutRim) {
   const uint8_t* e = profile.entries;
   EXPECT_EQ(column, (std::vector<int>{0, e[511], 90, 90, 90, 90, 90, e[511], 0}));
 
-  Ptr<wBitmap8> hard = testing::filledBitmap8(26, 16, 0);
+  Ptr<wBitmap8> hard = testsupport::filledBitmap8(26, 16, 0);
   hard->DrawLine(dirty, 2.0f, 10.0f, 2.0f, 20.0f, 10.0f, 2.0f, 0.0f, nullptr);
   EXPECT_EQ(dirty, IRect(2, 8, 22, 12));
   EXPECT_EQ(rowValues(*hard, 8, 1, 4), (std::vector<int>{0, 255, 255}));
@@ -97,7 +97,7 @@ TEST(wBitmap8DrawLine, BandWithProfileAndWithoutRim) {
 }
 
 TEST(wBitmap8DrawLine, TaperedPieceFollowsTheOuterTangents) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(40, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(40, 20, 0);
   IRect dirty;
   b->DrawLine(dirty, 10.0f, 10.0f, 2.0f, 30.0f, 10.0f, 4.0f, 1.0f, nullptr);
   EXPECT_EQ(dirty, IRect(10, 5, 35, 15));
@@ -139,7 +139,7 @@ TEST(wBitmap8DrawLine, NestedDiscsDrawTheLargerEndDisc) {
   const Profile profile(255);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(30, 20, 0);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(30, 20, 0);
     IRect dirty;
     b->DrawLine(dirty, c.x0, 10.0f, c.r0, c.x1, 10.0f, c.r1, 1.0f, c.withProfile ? profile.entries : nullptr);
     EXPECT_EQ(dirty, c.dirty);
@@ -147,16 +147,16 @@ TEST(wBitmap8DrawLine, NestedDiscsDrawTheLargerEndDisc) {
       EXPECT_TRUE(unchanged(*b, 0));
     } else {
       // The whole end disc, as DrawCircle1 would draw it.
-      Ptr<wBitmap8> disc = testing::filledBitmap8(30, 20, 0);
+      Ptr<wBitmap8> disc = testsupport::filledBitmap8(30, 20, 0);
       IRect discBox;
       disc->DrawCircle1(discBox, c.x1, 10.0f, c.r1, 1.0f, c.withProfile ? profile.entries : nullptr);
-      EXPECT_EQ(testing::checksum(*b), testing::checksum(*disc));
+      EXPECT_EQ(testsupport::checksum(*b), testsupport::checksum(*disc));
     }
   }
 }
 
 TEST(wBitmap8DrawLine, DrawingKeepsTheLargerCoverage) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(30, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(30, 20, 0);
   b->FillRect(15, 6, 1, 1, 200);  // on the rim, where the line gives 127
   IRect dirty;
   b->DrawLine(dirty, 5.0f, 10.0f, 3.0f, 25.0f, 10.0f, 3.0f, 2.0f, nullptr);
@@ -218,7 +218,7 @@ TEST(wBitmap8DrawLine, RefusalsAndTheirTraces) {
   TraceRecorder traces;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(20, 12, 0);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 12, 0);
     EXPECT_EQ(c.call(*b), IRect::empty());
     EXPECT_TRUE(unchanged(*b, 0));
     EXPECT_EQ(traces.take(), c.traces);
@@ -238,7 +238,7 @@ TEST(wBitmap8DrawLine, RefusalsAndTheirTraces) {
 
 TEST(wBitmap8AddCircle, ResetsTheBoxAndDabs) {
   const std::vector<uint8_t> full(65536, 255);
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 0);
   IRect dirty(0, 0, 1, 1);
   EXPECT_EQ(b->AddCircle(dirty, 10.0f, 10.0f, 4.0f, 128, full.data()), IRect(6, 6, 14, 14));
   EXPECT_EQ(pixel(*b, 10, 10), 128);
@@ -247,13 +247,13 @@ TEST(wBitmap8AddCircle, ResetsTheBoxAndDabs) {
 
 TEST(wBitmap8EraseCircle, NegativeSizesAreTracedAndStillErase) {
   TraceRecorder traces;
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 255);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 255);
   // A radius of -1 has no core; the ramp runs from -1 to 3.
   EXPECT_EQ(b->EraseCircle(10.0f, 10.0f, -1.0f, 4.0f), IRect(7, 7, 13, 13));
   EXPECT_EQ(rowValues(*b, 10, 6, 14), (std::vector<int>{255, 255, 191, 127, 63, 127, 191, 255}));
   EXPECT_EQ(traces.take(), std::vector<std::string>{"E QX:CalcBitmap: EraseCircle 1"});
 
-  Ptr<wBitmap8> c = testing::filledBitmap8(20, 20, 100);
+  Ptr<wBitmap8> c = testsupport::filledBitmap8(20, 20, 100);
   EXPECT_EQ(c->EraseCircle(10.0f, 10.0f, 2.0f, 4.0f), IRect(4, 4, 16, 16));
   // 0 within 2; then trunc((d - 2) * 255 / 4) where lower than 100.
   EXPECT_EQ(rowValues(*c, 10, 4, 11), (std::vector<int>{100, 100, 100, 63, 0, 0, 0}));
@@ -261,7 +261,7 @@ TEST(wBitmap8EraseCircle, NegativeSizesAreTracedAndStillErase) {
 }
 
 TEST(wBitmap8EraseLineTo, ErasesTheBandAndTheEndDisc) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(30, 20, 255);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(30, 20, 255);
   EXPECT_EQ(b->EraseLineTo(10.0f, 10.0f, 3.0f, 20.0f, 10.0f, 3.0f, 2.0f), IRect(10, 5, 25, 15));
   for (int y = 0; y < 20; ++y) {
     SCOPED_TRACE(::testing::Message() << "row " << y);
@@ -287,21 +287,21 @@ TEST(wBitmap8EraseLineTo, NestedOrCoincidingDiscs) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(30, 20, 255);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(30, 20, 255);
     EXPECT_EQ(b->EraseLineTo(c.x0, 10.0f, c.r0, c.x1, 10.0f, c.r1, 1.0f), c.dirty);
     if (c.dirty.isEmpty()) {
       EXPECT_TRUE(unchanged(*b, 255));
     } else {
-      Ptr<wBitmap8> disc = testing::filledBitmap8(30, 20, 255);
+      Ptr<wBitmap8> disc = testsupport::filledBitmap8(30, 20, 255);
       disc->EraseCircle(c.x1, 10.0f, c.r1, 1.0f);
-      EXPECT_EQ(testing::checksum(*b), testing::checksum(*disc));
+      EXPECT_EQ(testsupport::checksum(*b), testsupport::checksum(*disc));
     }
   }
 }
 
 TEST(wBitmap8EraseLineTo, NegativeSizesAreTracedAndWithoutBufferThePrimitivesReport) {
   TraceRecorder traces;
-  Ptr<wBitmap8> b = testing::filledBitmap8(30, 20, 255);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(30, 20, 255);
   b->EraseLineTo(5.0f, 5.0f, 2.0f, 15.0f, 5.0f, 2.0f, -1.0f);
   EXPECT_EQ(traces.take(), std::vector<std::string>{"E QX:CalcBitmap: EraseLineTo 1"});
 
@@ -409,9 +409,9 @@ TEST(wBitmap8Pixels, IdenticalInEveryBuild) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(64, 48, 0);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(64, 48, 0);
     c.draw(*b);
-    EXPECT_EQ(testing::checksum(*b), c.checksum);
+    EXPECT_EQ(testsupport::checksum(*b), c.checksum);
   }
 }
 

@@ -14,10 +14,10 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::art;
-using testing::pixel;
-using testing::TraceRecorder;
-using testing::UnallocatedBitmap8;
+using testsupport::art;
+using testsupport::pixel;
+using testsupport::TraceRecorder;
+using testsupport::UnallocatedBitmap8;
 using Rows = std::vector<std::string>;
 
 TEST(wBitmap8Create, RowsArePaddedToFourBytes) {
@@ -72,14 +72,14 @@ TEST(wBitmap8FillRect, NegativeSizesExtendBackwardsAndClip) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(10, 6, 0);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(10, 6, 0);
     EXPECT_EQ(b->FillRect(c.x, c.y, c.width, c.height, 0x109), 1);  // the low byte, 9, is stored
     EXPECT_EQ(art(*b, {{0, '.'}, {9, '#'}}), c.expected);
   }
 }
 
 TEST(wBitmap8FillCircle, ScanRuleAndClipBox) {
-  Ptr<wBitmap8> b = testing::filledBitmap8(16, 12, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(16, 12, 0);
   EXPECT_EQ(b->FillCircle(10.0f, 8.0f, 3.0f, 5, nullptr), 1);
   // Rows 5 .. 10, row 5 (where the disc is one point wide) without a pixel; row 8 spans
   // columns 7 .. 12 (ceil(7) = 7, ceil(13) = 13 exclusive).
@@ -96,7 +96,7 @@ TEST(wBitmap8FillCircle, ScanRuleAndClipBox) {
   EXPECT_EQ(clip, IRect(0, 0, 15, 15));
 
   // A clip box limits the pixels and comes back cut to the disc.
-  Ptr<wBitmap8> c = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> c = testsupport::filledBitmap8(20, 20, 0);
   IRect narrow(0, 0, 11, 100);
   c->FillCircle(10.5f, 10.5f, 2.0f, 1, &narrow);
   EXPECT_EQ(narrow, IRect(9, 9, 11, 13));
@@ -191,7 +191,7 @@ TEST(wBitmap8CopyTile64, CopiesUpsideDownIntoTheCorner) {
   };
   for (const Case& c : {Case{70, 70}, Case{20, 22}}) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-    Ptr<wBitmap8> b = testing::filledBitmap8(c.width, c.height, 200);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(c.width, c.height, 200);
     b->copyTile64(tile);
     const int rows = std::min(c.height, 64);
     for (int y = 0; y < c.height; ++y) {
@@ -217,7 +217,7 @@ struct EmptinessCase {
 void runEmptinessCases(const std::vector<EmptinessCase>& cases) {
   for (const EmptinessCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = testing::filledBitmap8(c.width, c.height, 0);
+    Ptr<wBitmap8> b = testsupport::filledBitmap8(c.width, c.height, 0);
     for (const auto& p : c.set) b->FillRect(p.first, p.second, 1, 1, 1);
     EXPECT_EQ(c.test(*b), c.empty);
     int left = 0;
@@ -247,7 +247,7 @@ TEST(wBitmap8CheckEmpty, Circles) {
   });
 
   // A disc whose ink was erased is empty the next time.
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 0);
   b->FillRect(9, 9, 2, 2, 255);
   EXPECT_FALSE(b->checkEmptyCircleAndErase(10.0f, 10.0f, 2.0f));
   EXPECT_TRUE(b->checkEmptyCircle(10.0f, 10.0f, 2.0f));
@@ -287,7 +287,7 @@ TEST(wBitmap8CheckEmpty, Lines) {
 
 TEST(wBitmap8CheckEmpty, NegativeHalfWidthIsRefused) {
   TraceRecorder traces;
-  Ptr<wBitmap8> b = testing::filledBitmap8(20, 20, 0);
+  Ptr<wBitmap8> b = testsupport::filledBitmap8(20, 20, 0);
   EXPECT_FALSE(b->checkEmptyLine(4.0f, 10.0f, 16.0f, 10.0f, -1.0f));
   EXPECT_FALSE(b->checkEmptyLineAndErase(4.0f, 10.0f, 16.0f, 10.0f, -1.0f));
   EXPECT_EQ(traces.take(),

@@ -12,7 +12,7 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-using testing::UnallocatedBitmap32;
+using testsupport::UnallocatedBitmap32;
 
 // Every pixel names its own place: 1000 * (y + 1) + x.
 Ptr<wBitmap32> numbered(int width, int height) {
@@ -185,13 +185,13 @@ TEST(wBitmap16, PadsRowsToFourPixelsAndDrawsNothing) {
   EXPECT_EQ(b->byteSize(), 8 * 3 * 2);
   EXPECT_EQ(b->bitsPerPixel(), 16);
   std::fill(b->pixels(), b->pixels() + b->byteSize(), 0x5A);
-  const uint32_t before = testing::checksum(*b);
+  const uint32_t before = testsupport::checksum(*b);
   EXPECT_EQ(b->FillRect(0, 0, 5, 3, 0xFFFF), 0);
   EXPECT_EQ(b->FillCircle(2, 1, 3, 0xFFFF, nullptr), 0);
   EXPECT_EQ(b->DrawCursor(2, 1, 3, 0xFFFF, nullptr), 0);
   EXPECT_TRUE(b->EraseCircle(2, 1, 3, 1).isEmpty());
   EXPECT_EQ(b->EraseLineTo(0, 0, 2, 4, 2, 2, 1), IRect::empty());
-  EXPECT_EQ(testing::checksum(*b), before);
+  EXPECT_EQ(testsupport::checksum(*b), before);
   // Clear wipes the padding beyond the width too.
   b->Clear();
   for (int i = 0; i < b->byteSize(); ++i) ASSERT_EQ(b->pixels()[i], 0) << i;

@@ -14,7 +14,7 @@
 
 namespace quillora {
 namespace document {
-namespace testing {
+namespace testsupport {
 
 // A loaded picture of width x height whose pixel (u, v) is argb(u, v); id 0 unless
 // given. REQUIRES a current codec.
@@ -46,6 +46,6 @@ class MapPool : public QuilloraObject::IResourcePool {
   std::vector<int64_t> asked_;
 };
 
-}  // namespace testing
+}  // namespace testsupport
 }  // namespace document
 }  // namespace quillora

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(set >= 0 && (set < copy->pageCount() || copy->pageCount() == 0));
   }
 
-  testing::FakeObjectPool pool;
+  testsupport::FakeObjectPool pool;
   if (Ptr<QuilloraPage> page = QuilloraPage::fromBytes(data, length, &pool)) {
     check(static_cast<int>(pool.asked.size()) == page->count());
     check(sameAsInput(page->toBin(), data, size));

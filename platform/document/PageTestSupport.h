@@ -14,7 +14,7 @@
 
 namespace quillora {
 namespace document {
-namespace testing {
+namespace testsupport {
 
 // An object that covers a page box. It is selected as a whole, or, when made partial,
 // part by part: then transform separates the selected part as a new object named with
@@ -55,7 +55,7 @@ class FakeObject : public QuilloraObject {
   Bytes toBin() const override { return Bytes(); }
   void setResource(Ptr<QuilloraResource>) override {}
   Ptr<QuilloraResource> getResource(int64_t, int) override { return nullptr; }
-  int Draw(bitmap::wSingleBufferBitmap*, int mode, const Matrix23&, IRect& area, stroke::StrokeBitmapCache*) override {
+  int Draw(bitmap::wSingleBufferBitmap*, int mode, const Matrix23&, IRect& area, bitmap::BitmapCache*) override {
     if (waiting) return 0;
     if (log) log->push_back(name_ + ":" + std::to_string(mode));
     area = drawn;
@@ -220,6 +220,6 @@ class FakeObjectPool : public QuilloraObject::IResourcePool {
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t) override { return nullptr; }
 };
 
-}  // namespace testing
+}  // namespace testsupport
 }  // namespace document
 }  // namespace quillora

@@ -12,7 +12,7 @@
 #include "platform/RecordTexts.h"
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/document/FlagGroups.h"
-#include "platform/stroke/StrokeEraser.h"
+#include "platform/bitmap/EraserFootprint.h"
 
 namespace quillora {
 namespace document {
@@ -287,7 +287,7 @@ Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>
 
 bool QuilloraBitmapObject::isWipedOut(const Matrix23& pageToView, float scale, bitmap::wBitmap8& work) const {
   work.FillRect(0, 0, work.width(), work.height(), 255);
-  stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, scale, 0.0f, &work, IRect::unbounded());
+  bitmap::eraseFootprint(pageToView, erasePath_, scale, 0.0f, &work, IRect::unbounded());
   Matrix23 m;
   Matrix23::multiply(m, placement(), pageToView);
   const float w = static_cast<float>(pictureWidth());

@@ -40,7 +40,7 @@ class QuilloraBitmapObject : public QuilloraObject {
   // Draws the picture in colour (Drawable) or its grey silhouette (DrawableGray) through
   // a scratch bitmap of the target's size kept in cache under L"wBitmap32".
   int Draw(bitmap::wSingleBufferBitmap* target, int mode, const Matrix23& pageToView, IRect& area,
-           stroke::StrokeBitmapCache* cache) override;
+           bitmap::BitmapCache* cache) override;
   void getBounds(int owner, RectF& bounds) override;
   int selectAt(float x, float y, float radius, int owner) override;
   int selectInPolygon(const float* xs, const float* ys, int n, int owner) override;

@@ -11,8 +11,8 @@
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
-#include "platform/stroke/StrokeBitmapCache.h"
-#include "platform/stroke/StrokeEraser.h"
+#include "platform/bitmap/BitmapCache.h"
+#include "platform/bitmap/EraserFootprint.h"
 
 namespace quillora {
 namespace document {
@@ -67,7 +67,7 @@ class QuilloraBitmapObject::Drawable {
   // A renderer onto targets of width x height: placement maps picture pixels to the
   // page, pageToView the page to target pixels; border is the rim its render adds
   // around the picture, in target pixels.
-  Drawable(int width, int height, stroke::StrokeBitmapCache* cache, const Matrix23& placement,
+  Drawable(int width, int height, bitmap::BitmapCache* cache, const Matrix23& placement,
            const Matrix23& pageToView, float border)
       : pageToView_(pageToView), border_(border) {
     if (cache) scratch_ = dynamic_cast<bitmap::wBitmap32*>(cache->getBitmap(kScratchName, width, height).get());
@@ -166,7 +166,7 @@ class QuilloraBitmapObject::Drawable {
 
 class QuilloraBitmapObject::DrawableGray : public QuilloraBitmapObject::Drawable {
  public:
-  DrawableGray(int width, int height, stroke::StrokeBitmapCache* cache, const Matrix23& placement,
+  DrawableGray(int width, int height, bitmap::BitmapCache* cache, const Matrix23& placement,
                const Matrix23& pageToView)
       : Drawable(width, height, cache, placement, pageToView, 3.0f) {
     // The frame in picture pixels. The absolute determinant keeps a mirrored view sane.
@@ -248,7 +248,7 @@ class QuilloraBitmapObject::DrawableGray : public QuilloraBitmapObject::Drawable
 };
 
 int QuilloraBitmapObject::Draw(bitmap::wSingleBufferBitmap* target, int mode, const Matrix23& pageToView,
-                               IRect& area, stroke::StrokeBitmapCache* cache) {
+                               IRect& area, bitmap::BitmapCache* cache) {
   const IRect clip(area.left - 1, area.top - 1, area.right + 1, area.bottom + 1);
   IRect drawn;
   std::unique_ptr<Drawable> renderer;
@@ -276,7 +276,7 @@ int QuilloraBitmapObject::Draw(bitmap::wSingleBufferBitmap* target, int mode, co
   }
   drawn = intersection(drawn, area);
   if (!drawn.isEmpty() && renderer) {
-    stroke::StrokeEraser::eraseFootprint(pageToView, erasePath_, renderer->scale(), renderer->border(),
+    bitmap::eraseFootprint(pageToView, erasePath_, renderer->scale(), renderer->border(),
                                          renderer->scratch(), drawn);
     renderer->Draw(target, drawn);
   }

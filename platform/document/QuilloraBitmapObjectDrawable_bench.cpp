@@ -7,7 +7,7 @@
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
-#include "platform/stroke/DrawBitmapCache.h"
+#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace quillora {
 namespace document {
@@ -31,7 +31,7 @@ void BM_DrawColour(benchmark::State& state) {
   Ptr<QuilloraBitmapObject> picture = screenPicture();
   Ptr<bitmap::wBitmap32> target = bitmap::wBitmap32::create(kWidth, kHeight);
   target->Clear();
-  stroke::DrawBitmapCache cache;
+  bitmap::DrawBitmapCache cache;
   const int side = static_cast<int>(state.range(0));
   for (auto _ : state) {
     IRect area(900, 500, 900 + side, 500 + side);
@@ -47,7 +47,7 @@ void BM_DrawGrey(benchmark::State& state) {
   picture->selectInPolygon(nullptr, nullptr, 0, 1);
   Ptr<bitmap::wBitmap16> target = bitmap::wBitmap16::create(kWidth, kHeight);
   target->Clear();
-  stroke::DrawBitmapCache cache;
+  bitmap::DrawBitmapCache cache;
   const int side = static_cast<int>(state.range(0));
   for (auto _ : state) {
     IRect area(900, 500, 900 + side, 500 + side);

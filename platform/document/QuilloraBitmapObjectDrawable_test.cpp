@@ -8,13 +8,13 @@
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
-#include "platform/stroke/DrawBitmapCache.h"
+#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace quillora {
 namespace document {
 namespace {
 
-using bitmap::testing::checksum;
+using bitmap::testsupport::checksum;
 
 uint32_t distinct(int u, int v) { return 0xFF000000u | uint32_t(u + 1) << 16 | uint32_t(v + 1) << 8 | 0x5A; }
 
@@ -34,18 +34,18 @@ class BitmapObjectDrawTest : public ::testing::Test {
   // A W x H picture placed pixel for pixel with its top-left corner at (tx, ty).
   Ptr<QuilloraBitmapObject> placed(int w, int h, float tx = 0.0f, float ty = 0.0f,
                                    uint32_t (*argb)(int, int) = distinct) {
-    return QuilloraBitmapObject::create(testing::picture(w, h, argb, 0x2A), 0, 1.0f, 0.0f,
+    return QuilloraBitmapObject::create(testsupport::picture(w, h, argb, 0x2A), 0, 1.0f, 0.0f,
                                         tx + static_cast<float>(w) / 2.0f, ty + static_cast<float>(h) / 2.0f);
   }
 
   ZlibPngCodec codec_;
   ScopedPngCodec use_{&codec_};
-  stroke::DrawBitmapCache cache_;
+  bitmap::DrawBitmapCache cache_;
 };
 
 TEST_F(BitmapObjectDrawTest, IdentityPlacementCopiesThePicturePixelForPixel) {
   Ptr<QuilloraBitmapObject> o = placed(4, 3);
-  Ptr<bitmap::wBitmap32> target = bitmap::testing::filledBitmap32(6, 5, 0);
+  Ptr<bitmap::wBitmap32> target = bitmap::testsupport::filledBitmap32(6, 5, 0);
   IRect area(0, 0, 6, 5);
   EXPECT_EQ(o->Draw(target.get(), -1, Matrix23(), area, &cache_), 1);
   EXPECT_EQ(area, IRect(0, 0, 4, 3));
@@ -64,7 +64,7 @@ TEST_F(BitmapObjectDrawTest, IdentityPlacementCopiesThePicturePixelForPixel) {
 
 TEST_F(BitmapObjectDrawTest, DrawsOnlyWithinTheArea) {
   Ptr<QuilloraBitmapObject> o = placed(4, 3);
-  Ptr<bitmap::wBitmap32> target = bitmap::testing::filledBitmap32(6, 5, 0x11111111u);
+  Ptr<bitmap::wBitmap32> target = bitmap::testsupport::filledBitmap32(6, 5, 0x11111111u);
   IRect area(1, 1, 3, 2);
   EXPECT_EQ(o->Draw(target.get(), -1, Matrix23(), area, nullptr), 1);
   EXPECT_EQ(area, IRect(1, 1, 3, 2));
@@ -84,7 +84,7 @@ TEST_F(BitmapObjectDrawTest, WhatIsDrawnDependsOnModeOwnerAndPicture) {
   Ptr<QuilloraBitmapObject> selected = placed(4, 3);
   selected->selectInPolygon(nullptr, nullptr, 0, 2);
   Ptr<QuilloraBitmapObject> nothing = QuilloraBitmapObject::create(CreateQuilloraNullResource(3), 0, 1, 0, 2, 2);
-  testing::MapPool pool;
+  testsupport::MapPool pool;
   pool.add(new QuilloraResource(0x2A));
   Ptr<QuilloraObject> pending = QuilloraBitmapObject::fromBytes(0x1010, loaded->toBin(), &pool);
   ASSERT_TRUE(pending);
@@ -114,7 +114,7 @@ TEST_F(BitmapObjectDrawTest, WhatIsDrawnDependsOnModeOwnerAndPicture) {
     if (c.grey) {
       target = greyLayer(6, 5, 0);
     } else {
-      target = bitmap::testing::filledBitmap32(6, 5, 0);
+      target = bitmap::testsupport::filledBitmap32(6, 5, 0);
     }
     const uint32_t before = checksum(*target);
     IRect area(0, 0, 6, 5);
@@ -135,10 +135,10 @@ TEST_F(BitmapObjectDrawTest, EachRendererDrawsOnlyOntoItsOwnDepth) {
   EXPECT_EQ(checksum(*layer), checksum(*greyLayer(6, 5, 0x1234))) << "colour leaves a grey layer alone";
 
   o->selectInPolygon(nullptr, nullptr, 0, 1);
-  Ptr<bitmap::wBitmap32> colour = bitmap::testing::filledBitmap32(6, 5, 0);
+  Ptr<bitmap::wBitmap32> colour = bitmap::testsupport::filledBitmap32(6, 5, 0);
   IRect greyArea(0, 0, 6, 5);
   EXPECT_EQ(o->Draw(colour.get(), 1, Matrix23(), greyArea, &cache_), 1);
-  EXPECT_EQ(checksum(*colour), checksum(*bitmap::testing::filledBitmap32(6, 5, 0)));
+  EXPECT_EQ(checksum(*colour), checksum(*bitmap::testsupport::filledBitmap32(6, 5, 0)));
 }
 
 TEST_F(BitmapObjectDrawTest, GreySilhouetteHasASoftFrameInsideTheEdges) {
@@ -173,7 +173,7 @@ TEST_F(BitmapObjectDrawTest, GreySilhouetteHasASoftFrameInsideTheEdges) {
 TEST_F(BitmapObjectDrawTest, TheErasePathStaysErasedInBothRenderers) {
   // 100 x 50 grey at scale 2 (page 200 .. 400 x 150 .. 250), a band erased down its middle.
   Ptr<QuilloraBitmapObject> o = QuilloraBitmapObject::create(
-      testing::picture(100, 50, [](int, int) { return 0xFF808080u; }, 0x2A), 0, 2.0f, 0.0f, 300.0f, 200.0f);
+      testsupport::picture(100, 50, [](int, int) { return 0xFF808080u; }, 0x2A), 0, 2.0f, 0.0f, 300.0f, 200.0f);
   CArray<QuilloraWidthPoint> band;
   band.Add(QuilloraWidthPoint{0, 300, 146, 10});
   band.Add(QuilloraWidthPoint{1, 300, 254, 10});
@@ -182,7 +182,7 @@ TEST_F(BitmapObjectDrawTest, TheErasePathStaysErasedInBothRenderers) {
   ASSERT_TRUE(erased);
   ASSERT_EQ(erased->erasePath().GetSize(), 2);
 
-  Ptr<bitmap::wBitmap32> colour = bitmap::testing::filledBitmap32(500, 300, 0xFF000000u);
+  Ptr<bitmap::wBitmap32> colour = bitmap::testsupport::filledBitmap32(500, 300, 0xFF000000u);
   IRect area(0, 0, 500, 300);
   ASSERT_EQ(erased->Draw(colour.get(), -1, Matrix23(), area, &cache_), 1);
   struct Case {
@@ -210,11 +210,11 @@ TEST_F(BitmapObjectDrawTest, TurnedAndScaledDrawingIsTheSameInEveryBuild) {
   // A fixed picture turned and scaled, through a view mapping with an offset: the
   // checksums pin every pixel and catch float drift between the builds.
   Ptr<QuilloraBitmapObject> o = QuilloraBitmapObject::create(
-      testing::picture(13, 9, [](int u, int v) { return uint32_t(0x40 + u * 11) << 24 | uint32_t(u * 19 + v * 23); },
+      testsupport::picture(13, 9, [](int u, int v) { return uint32_t(0x40 + u * 11) << 24 | uint32_t(u * 19 + v * 23); },
                        0x2A),
       0, 1.3f, 0.7f, 20.0f, 18.0f);
   const Matrix23 pageToView(1.5f, 0.0f, 0.0f, 1.5f, -7.25f, -3.5f);
-  Ptr<bitmap::wBitmap32> colour = bitmap::testing::filledBitmap32(48, 44, 0xFF203040u);
+  Ptr<bitmap::wBitmap32> colour = bitmap::testsupport::filledBitmap32(48, 44, 0xFF203040u);
   IRect area(0, 0, 48, 44);
   ASSERT_EQ(o->Draw(colour.get(), -1, pageToView, area, &cache_), 1);
   EXPECT_EQ(area, IRect(10, 2, 43, 32));

@@ -12,7 +12,7 @@
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
-#include "platform/stroke/DrawBitmapCache.h"
+#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(rewritten.size() == written.size() &&
         std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) == 0);
 
-  stroke::DrawBitmapCache cache;
+  bitmap::DrawBitmapCache cache;
   Ptr<bitmap::wBitmap32> colour = bitmap::wBitmap32::create(24, 20);
   colour->Clear();
   const Matrix23 views[] = {Matrix23(), Matrix23(0.5f, 0.25f, -0.25f, 0.5f, 3.0f, 4.0f)};

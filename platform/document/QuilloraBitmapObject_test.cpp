@@ -15,7 +15,7 @@ namespace document {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
-using testing::MapPool;
+using testsupport::MapPool;
 
 ByteVector bytesOf(const Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
 Bytes bytesFrom(const ByteVector& v) { return Bytes(v.data(), static_cast<int32_t>(v.size())); }
@@ -29,7 +29,7 @@ class QuilloraBitmapObjectTest : public ::testing::Test {
  protected:
   QuilloraBitmapObjectTest() {
     // 100 x 50 at scale 2 around (300, 200): the page box 200..400 x 150..250.
-    picture_ = testing::picture(100, 50, [](int, int) { return 0xFF808080u; }, 0x2A);
+    picture_ = testsupport::picture(100, 50, [](int, int) { return 0xFF808080u; }, 0x2A);
     object_ = QuilloraBitmapObject::create(picture_, 0x02, 2.0f, 0.0f, 300.0f, 200.0f);
   }
 
@@ -194,14 +194,14 @@ TEST_F(QuilloraBitmapObjectTest, PictureArrivesAfterTheObject) {
   EXPECT_FALSE(o->getResource(0x2A, 0));
   EXPECT_FALSE(o->getResource(0, 1));
 
-  o->setResource(testing::picture(2, 2, [](int, int) { return 0u; }, 0x2B));
+  o->setResource(testsupport::picture(2, 2, [](int, int) { return 0u; }, 0x2B));
   EXPECT_EQ(o->getResource(-1, 0).get(), placeholder.get()) << "another id is dropped";
   o->setResource(picture_);
   EXPECT_EQ(o->getResource(-1, 0).get(), picture_.get());
   EXPECT_FALSE(o->getResource(0, 0));
   EXPECT_EQ(o->getResource(0x2A, 0).get(), picture_.get());
   EXPECT_FALSE(o->getResource(0x2B, 0));
-  o->setResource(testing::picture(2, 2, [](int, int) { return 0u; }, 0x2A));
+  o->setResource(testsupport::picture(2, 2, [](int, int) { return 0u; }, 0x2A));
   EXPECT_EQ(o->getResource(-1, 0).get(), picture_.get()) << "a loaded picture is never replaced";
 }
 

@@ -12,7 +12,7 @@
 #include "platform/document/PngCodec.h"
 #include "platform/document/QuilloraMetaDocument.h"
 #include "platform/document/QuilloraPage.h"
-#include "platform/stroke/DrawBitmapCache.h"
+#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace quillora {
 namespace document {
@@ -65,7 +65,7 @@ QuilloraBriefPage::QuilloraBriefPage(QuilloraPage& page, int size, const Quillor
     return;
   }
   bitmap->Clear();
-  stroke::DrawBitmapCache cache;
+  bitmap::DrawBitmapCache cache;
   for (int i = 0; i < page.count(); ++i) {
     Ptr<QuilloraObject> object = page.get(i);
     IRect rect(0, 0, tw, bitmapHeight);

@@ -19,8 +19,8 @@ namespace document {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
-using bitmap::testing::TraceRecorder;
-using testing::FakeObject;
+using bitmap::testsupport::TraceRecorder;
+using testsupport::FakeObject;
 
 ByteVector bytesOf(const Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
 
@@ -72,7 +72,7 @@ TEST_F(QuilloraBriefPageTest, APageWithoutAreaGetsNoThumbnail) {
 TEST_F(QuilloraBriefPageTest, DrawsTheObjectsAndLeavesOutThoseStillLoading) {
   // A green 4 x 3 picture at scale 100 fills the 400 x 300 page.
   Ptr<QuilloraPage> page = new QuilloraPage(3, 400, 300);
-  page->insert(0, QuilloraBitmapObject::create(testing::picture(4, 3, [](int, int) { return 0xFF00FF00u; }), 0, 100, 0,
+  page->insert(0, QuilloraBitmapObject::create(testsupport::picture(4, 3, [](int, int) { return 0xFF00FF00u; }), 0, 100, 0,
                                                200, 150));
   Ptr<FakeObject> loading = FakeObject::make("loading", -50, -50, 500, 500);
   loading->waiting = true;
@@ -92,7 +92,7 @@ TEST_F(QuilloraBriefPageTest, RecordCarriesTheFieldsAndAPngThatReadsBack) {
   QuilloraPage page(5, 400, 300);
   page.setPageFlag(1);
   page.insert(0, QuilloraBitmapObject::create(
-                     testing::picture(20, 22, [](int u, int v) { return 0xFF000000u | uint32_t(u * 12) << 8 | v; }), 0,
+                     testsupport::picture(20, 22, [](int u, int v) { return 0xFF000000u | uint32_t(u * 12) << 8 | v; }), 0,
                      5, 0, 200, 150));
   QuilloraBriefPage brief(page, 200, nullptr);
   const ByteVector record = bytesOf(brief.toBin());

@@ -23,10 +23,8 @@ namespace quillora {
 namespace bitmap {
 class wBitmap8;
 class wSingleBufferBitmap;
+class BitmapCache;
 }  // namespace bitmap
-namespace stroke {
-class StrokeBitmapCache;
-}
 
 namespace document {
 
@@ -79,7 +77,7 @@ class QuilloraObject : public JObject {
   // (the empty IRect for nothing). 1 when drawn or there is nothing to draw; 0 while the
   // object's data has not arrived (the page stops drawing there).
   virtual int Draw(bitmap::wSingleBufferBitmap* target, int mode, const Matrix23& pageToView, IRect& area,
-                   stroke::StrokeBitmapCache* cache) = 0;
+                   bitmap::BitmapCache* cache) = 0;
   // When owner < 0 or owner is the object's owner, unites the object's page box (for
   // pen objects, of what owner selected) into bounds.
   virtual void getBounds(int owner, RectF& bounds) = 0;

@@ -10,7 +10,7 @@ namespace quillora {
 namespace document {
 namespace {
 
-using testing::ObjectList;
+using testsupport::ObjectList;
 
 // The base's own behaviour, seen through the simplest concrete object: a bitmap object
 // on a null resource (0 x 0, placed at its centre point).

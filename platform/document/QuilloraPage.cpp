@@ -9,7 +9,7 @@
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
-#include "platform/stroke/DrawBitmapCache.h"
+#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace quillora {
 namespace document {
@@ -105,8 +105,8 @@ Ptr<QuilloraObject> QuilloraPage::removeObject(int index) {
 }
 
 int QuilloraPage::Draw(bitmap::wSingleBufferBitmap* target, int owner, uint8_t mask, int start,
-                       const Matrix23& pageToView, IRect& area, stroke::StrokeBitmapCache* cache) {
-  stroke::DrawBitmapCache localCache;
+                       const Matrix23& pageToView, IRect& area, bitmap::BitmapCache* cache) {
+  bitmap::DrawBitmapCache localCache;
   if (!cache) cache = &localCache;
   IRect drawn;
   if (start < 0) start = 0;

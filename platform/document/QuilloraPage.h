@@ -22,9 +22,7 @@
 namespace quillora {
 namespace bitmap {
 class wSingleBufferBitmap;
-}
-namespace stroke {
-class StrokeBitmapCache;
+class BitmapCache;
 }
 
 namespace document {
@@ -75,7 +73,7 @@ class QuilloraPage : public QuilloraObjects {
   // area becomes what was drawn (a skipped object counts as the whole clip) and the
   // result is count. cache null: a local cache serves this call.
   int Draw(bitmap::wSingleBufferBitmap* target, int owner, uint8_t mask, int start, const Matrix23& pageToView,
-           IRect& area, stroke::StrokeBitmapCache* cache);
+           IRect& area, bitmap::BitmapCache* cache);
 
   // Selection and editing. owner as for objects (a negative owner means any); "top to
   // bottom" walks from the last index down.

@@ -16,12 +16,12 @@ namespace document {
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
-using bitmap::testing::TraceRecorder;
-using testing::describe;
-using testing::FakeObject;
-using testing::FakeObjectPool;
-using testing::makeObjects;
-using testing::ObjectList;
+using bitmap::testsupport::TraceRecorder;
+using testsupport::describe;
+using testsupport::FakeObject;
+using testsupport::FakeObjectPool;
+using testsupport::makeObjects;
+using testsupport::ObjectList;
 
 ByteVector bytesOf(const Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
 

@@ -13,7 +13,7 @@ namespace quillora {
 namespace document {
 namespace {
 
-using bitmap::testing::TraceRecorder;
+using bitmap::testsupport::TraceRecorder;
 using ByteVector = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
@@ -162,7 +162,7 @@ TEST_F(QuilloraResourceTest, APictureThatCannotBeEncodedIsRefusedAtOnce) {
     EXPECT_FALSE(QuilloraResourceBitmap::create(*twoPixels()));
     EXPECT_EQ(traces_.take(), Lines{"E QX: can't encode bitmap (7:1450)"});
   }
-  bitmap::testing::UnallocatedBitmap32 noBuffer;
+  bitmap::testsupport::UnallocatedBitmap32 noBuffer;
   EXPECT_FALSE(QuilloraResourceBitmap::create(noBuffer));
   EXPECT_EQ(traces_.take(), Lines{"E QX: can't encode bitmap (2:0)"});
 }

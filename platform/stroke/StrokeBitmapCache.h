@@ -1,24 +1,14 @@
-// A one-entry bitmap cache by name and size: the tools of one view share their scratch
-// bitmaps through it instead of allocating one per stroke or per drawn object. The
-// names in use are fixed: L"wCalcBitmap8" (the tools' coverage bitmap) and L"wBitmap32"
-// (the bitmap objects' scratch bitmap).
+// The one-entry bitmap cache of the stroke workers and the views, under the name the
+// stroke engine uses for it. The interface lives with the bitmaps, so that the note
+// model can draw through it without depending on the stroke engine.
 #pragma once
 
-#include "platform/JObject.h"
-#include "platform/bitmap/wBitmap.h"
+#include "platform/bitmap/BitmapCache.h"
 
 namespace quillora {
 namespace stroke {
 
-class StrokeBitmapCache {
- public:
-  virtual ~StrokeBitmapCache() = default;
-  // A new reference to the cached bitmap when its name equals name exactly and its
-  // size is width x height; null otherwise (and for a null name).
-  virtual Ptr<bitmap::wBitmap> getBitmap(const wchar_t* name, int width, int height) = 0;
-  // Replaces the single entry (releasing the previous bitmap).
-  virtual void setBitmap(const wchar_t* name, Ptr<bitmap::wBitmap> bitmap) = 0;
-};
+using StrokeBitmapCache = bitmap::BitmapCache;
 
 }  // namespace stroke
 }  // namespace quillora

@@ -1,7 +1,5 @@
-// The eraser tool. For now its footprint routine: the one place that clears an eraser
-// path from a coverage mask, shared by the eraser's live drawing, every pen's drawable (so
-// that ink drawn later under an erased area stays erased) and the page objects' erase
-// operations.
+// The eraser tool. For now its footprint routine (bitmap::EraserFootprint) for the
+// stroke engine's point lists.
 #pragma once
 
 #include "classlib/CArray.h"

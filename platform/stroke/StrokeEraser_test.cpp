@@ -14,7 +14,7 @@ namespace stroke {
 namespace {
 
 using bitmap::wBitmap8;
-using bitmap::testing::pixel;
+using bitmap::testsupport::pixel;
 using document::QuilloraWidthPoint;
 
 // Page to view: twice the size, moved by (3, 1).
@@ -29,15 +29,15 @@ CArray<QuilloraWidthPoint> pathOf(std::initializer_list<QuilloraWidthPoint> poin
 }
 
 bool untouched(const wBitmap8& b) {
-  return bitmap::testing::checksum(b) ==
-         bitmap::testing::checksum(*bitmap::testing::filledBitmap8(b.width(), b.height(), 255));
+  return bitmap::testsupport::checksum(b) ==
+         bitmap::testsupport::checksum(*bitmap::testsupport::filledBitmap8(b.width(), b.height(), 255));
 }
 
 TEST(StrokeEraserFootprint, OnePointClearsOneSoftDisc) {
-  Ptr<wBitmap8> b = bitmap::testing::filledBitmap8(40, 30, 255);
+  Ptr<wBitmap8> b = bitmap::testsupport::filledBitmap8(40, 30, 255);
   // Page (5, 5) is view (13, 11); width 3 page units is a radius of 3 pixels.
   StrokeEraser::eraseFootprint(kPageToView, pathOf({{0, 5.0f, 5.0f, 3.0f}}), kScale, 2.0f, b.get(), kUnbounded);
-  EXPECT_EQ(bitmap::testing::rowValues(*b, 11, 8, 19), (std::vector<int>{255, 127, 0, 0, 0, 0, 0, 0, 0, 127, 255}));
+  EXPECT_EQ(bitmap::testsupport::rowValues(*b, 11, 8, 19), (std::vector<int>{255, 127, 0, 0, 0, 0, 0, 0, 0, 127, 255}));
   EXPECT_EQ(pixel(*b, 13, 15), 127);
   EXPECT_EQ(pixel(*b, 13, 16), 255);
 }
@@ -75,7 +75,7 @@ TEST(StrokeEraserFootprint, RunsAndClips) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Ptr<wBitmap8> b = bitmap::testing::filledBitmap8(40, 30, 255);
+    Ptr<wBitmap8> b = bitmap::testsupport::filledBitmap8(40, 30, 255);
     StrokeEraser::eraseFootprint(kPageToView, c.path, kScale, 0.0f, b.get(), c.clip);
     if (c.probes.empty()) {
       EXPECT_TRUE(untouched(*b));
@@ -86,7 +86,7 @@ TEST(StrokeEraserFootprint, RunsAndClips) {
 
 TEST(StrokeEraserFootprint, EachPointHasItsOwnWidth) {
   // A band that widens from radius 1 to radius 5.
-  Ptr<wBitmap8> b = bitmap::testing::filledBitmap8(40, 30, 255);
+  Ptr<wBitmap8> b = bitmap::testsupport::filledBitmap8(40, 30, 255);
   StrokeEraser::eraseFootprint(kPageToView, pathOf({{0, 4.0f, 5.0f, 1.0f}, {0, 14.0f, 5.0f, 5.0f}}), kScale, 0.0f,
                                b.get(), kUnbounded);
   EXPECT_EQ(pixel(*b, 11, 13), 255) << "beside the narrow end";
@@ -97,14 +97,14 @@ TEST(StrokeEraserFootprint, EachPointHasItsOwnWidth) {
 // A shape counts as meeting the clip when any of it does, its soft rim included: ink
 // drawn later inside the clip must not show through an erased area.
 TEST(StrokeEraserFootprint, TheSoftRimCountsWhenCulling) {
-  Ptr<wBitmap8> b = bitmap::testing::filledBitmap8(40, 30, 255);
+  Ptr<wBitmap8> b = bitmap::testsupport::filledBitmap8(40, 30, 255);
   // View (13, 11), radius 5, rim 2: the clip begins 4 pixels right of the centre.
   StrokeEraser::eraseFootprint(kPageToView, pathOf({{0, 5.0f, 5.0f, 5.0f}}), kScale, 2.0f, b.get(),
                                IRect(17, 0, 40, 30));
   EXPECT_EQ(pixel(*b, 17, 11), 0);
   EXPECT_EQ(pixel(*b, 13, 11), 0) << "the shape is erased whole";
 
-  Ptr<wBitmap8> rimOnly = bitmap::testing::filledBitmap8(40, 30, 255);
+  Ptr<wBitmap8> rimOnly = bitmap::testsupport::filledBitmap8(40, 30, 255);
   StrokeEraser::eraseFootprint(kPageToView, pathOf({{0, 5.0f, 5.0f, 5.0f}}), kScale, 2.0f, rimOnly.get(),
                                IRect(19, 0, 40, 30));
   EXPECT_EQ(pixel(*rimOnly, 19, 11), 127);

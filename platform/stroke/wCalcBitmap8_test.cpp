@@ -15,9 +15,9 @@ namespace stroke {
 namespace {
 
 using bitmap::wBitmap8;
-using bitmap::testing::art;
-using bitmap::testing::pixel;
-using bitmap::testing::TraceRecorder;
+using bitmap::testsupport::art;
+using bitmap::testsupport::pixel;
+using bitmap::testsupport::TraceRecorder;
 using Rows = std::vector<std::string>;
 
 bool allZero(const wCalcBitmap8& b) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Log.h"
-#include "platform/os/Utf16.h"
+#include "os/Utf16.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "classlib/CString.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 
 namespace quillora {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "classlib/CString.h"
-#include "platform/os/Types.h"
+#include "os/Types.h"
 #include "platform/text/KeyValueText.h"
 #include "platform/text/LanguagePackSource.h"
 

@@ -1,0 +1,27 @@
+#include "os/Thread.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quillora::os {
+
+Thread::Thread() = default;
+
+Thread::~Thread() { join(); }
+
+bool Thread::start(std::function<void()> body) {
+  if (thread_.joinable()) return false;
+  body_ = std::move(body);
+  thread_ = std::thread([this] { body_(); });
+  return true;
+}
+
+void Thread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool Thread::running() const { return thread_.joinable(); }
+
+uint32_t Thread::currentId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+}  // namespace quillora::os

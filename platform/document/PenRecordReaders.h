@@ -1,0 +1,35 @@
+// The readers of pen-stroke records, installed by the pens. The note model reads pages
+// and keeps unrecognised records without depending on the stroke engine: the pens put
+// their readers here when a mode starts, and a pen that is not built or not installed
+// simply reads nothing, so its records fall through to the unrecognised stroke.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Bytes.h"
+#include "platform/JObject.h"
+
+namespace quillora {
+namespace document {
+
+class QuilloraObject;
+
+class PenRecordReaders {
+ public:
+  // The order in which a record is offered to the pens.
+  enum Pen { kNormal, kChalk, kMarker, kCrayon, kAirbrush, kOutline, kWatercolour, kPenCount };
+
+  // A pen's record reader: the object read from record (whose head word is head), or
+  // null when the record is not this pen's or does not read.
+  using Reader = Ptr<QuilloraObject> (*)(uint16_t head, const Bytes& record);
+
+  // Installs (or, with null, removes) a pen's reader. Any thread; a mode installs its
+  // readers before it reads a note.
+  static void install(Pen pen, Reader reader);
+  // The object of the first installed reader, in pen order, that accepts the record;
+  // null when none does.
+  static Ptr<QuilloraObject> read(uint16_t head, const Bytes& record);
+};
+
+}  // namespace document
+}  // namespace quillora

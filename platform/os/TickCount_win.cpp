@@ -1,9 +1,0 @@
-#include "platform/os/TickCount.h"
-
-#include <windows.h>
-
-namespace quillora::os {
-
-uint32_t tickCount() { return GetTickCount(); }
-
-}  // namespace quillora::os
