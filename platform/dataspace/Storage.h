@@ -1,0 +1,173 @@
+// The store: the server side of every note. It receives the records and commands of an
+// editor's channel, keeps the undo/redo history of document versions, the page the
+// editor has open and the highest id handed out, and answers with records. All of the
+// protocol lives here; a concrete store decides only where pages, objects and resources
+// are held (StorageMemory.h in memory, the workspace folders on disk).
+//
+// Every byte that arrives is outside input: each record is read within its length, and
+// a record too short for its fields, or that its reader refuses, is traced and dropped
+// without any change of state.
+//
+// Threads: every public operation takes the store's lock (recursive) and may be called
+// from any thread; replies reach the listener while the lock is held. The hooks below
+// run under that lock. Lock order: the store's lock, then whatever the listener takes.
+#pragma once
+
+#include <cstdint>
+
+#include "classlib/CArray.h"
+#include "os/Mutex.h"
+#include "platform/Bytes.h"
+#include "platform/dataspace/BinaryIO.h"
+#include "platform/document/QuilloraDocument.h"
+#include "platform/document/QuilloraMetaDocument.h"
+#include "platform/document/QuilloraObject.h"
+#include "platform/document/QuilloraPage.h"
+#include "platform/document/QuilloraResource.h"
+
+namespace quillora {
+namespace dataspace {
+
+class UserInfo;
+
+class Storage : public BinaryIO {
+ public:
+  void SetNotify(Notify* listener) override;
+  void RemoveNotify(Notify* listener) override;
+  bool HasNotify() override;
+  void SendDat(const uint8_t* data, int32_t pos, int32_t len) override;
+
+  // A copy of the page at index of the current version, for a reader that draws it on
+  // its own thread: its objects are copies too (they share their resources). Null when
+  // index lies outside the version or the store has no such page. The store's
+  // reference bookkeeping is left as it was.
+  Ptr<document::QuilloraPage> getPageCopy(int32_t index);
+  // Opens the page at index as command 0xF22 does and returns its Page record instead of
+  // sending it. Empty, changing nothing, without a listener, when index lies outside the
+  // current version or names id 0; empty when the store has no such page.
+  Bytes openPageAt(int32_t index);
+
+ protected:
+  // The most versions a store keeps unless its constructor sets another limit.
+  static constexpr int32_t kDefaultHistoryLimit = 10;
+
+  // user: not owned, may be null; must outlive the store. The concrete constructor sets
+  // the meta document and resourcePool_, then makes or loads the history.
+  explicit Storage(UserInfo* user);
+  // Releases everything as plain references: no hook runs, nothing held is deleted.
+  ~Storage() override;
+
+  // Hooks of the concrete stores. The data, pos, len triple is a record as received or
+  // as written by the store: the len bytes at data + pos.
+  //
+  // A version is committed (before it takes its page references).
+  virtual void Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len);
+  // A version leaves the history: releases each of its page ids, last first.
+  virtual void Storage_DeleteDocument(document::QuilloraDocument* version);
+  // A new page (its id not held) with one reference, that of the pending entry it gets.
+  virtual void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) = 0;
+  // Gives back one reference on a page id; the last one makes the store forget the page.
+  virtual void Storage_ReleasePage(int64_t id) = 0;
+  // Takes one reference on a page id and gives the page; null (traced) when unknown.
+  virtual Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) = 0;
+  // Whether the store holds a page of that id. Takes no reference.
+  virtual bool Storage_HasPage(int64_t id) = 0;
+  // The BriefPage record of a page at size into out; false (traced) when the page is
+  // unknown or no record could be made.
+  virtual bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) = 0;
+  // A resource record of kind 0x300-0x3FF (at least 8 bytes): the store appends the
+  // resource to pendingResources_ and raises lastId_ itself.
+  virtual void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) = 0;
+  // An object record (at least 8 bytes): the object that holds it, its resources
+  // resolved through resourcePool_; null (traced) when the record is broken.
+  virtual Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos,
+                                                           int32_t len);
+  virtual void Storage_ReleaseObject(document::QuilloraObject* object);
+  virtual void Storage_ReleaseResource(int64_t id);
+  // The history changed or the open page moved.
+  virtual void Storage_SaveHistory();
+
+  // For the concrete stores.
+  //
+  // Renders the BriefPage record of page at size (held within 200..1024) with the meta
+  // document; false, out left empty, when no record could be made (no area, no codec).
+  bool renderBriefPage(document::QuilloraPage& page, int32_t size, Bytes& out);
+  // Write the item's record and hand it to Storage_SaveDocument / Storage_SavePage.
+  void saveDocumentRecord(document::QuilloraDocument& version);
+  void savePageRecord(document::QuilloraPage& page);
+  // The History record of the current state followed by extra zero bytes.
+  Bytes buildHistoryRecord(int32_t extra);
+  // Appends a new version (id lastId_ + 1) of pageCount pages (at least one) of the
+  // meta document's content size with the following ids, saved page by page and then
+  // as a version, and makes it the current one.
+  void makeFirstVersion(int32_t pageCount);
+  // For a store that loaded its history: an empty history gets a fresh version, and an
+  // index outside the versions is clamped into them (both traced), so the store holds
+  // at least one version and historyIndex_ names one of them.
+  void keepHistoryValid();
+  void raiseLastId(int64_t id) {
+    if (id > lastId_) lastId_ = id;
+  }
+  // The store's lock, for a concrete store's own entry points.
+  os::Mutex& lock() { return lock_; }
+
+  Ptr<document::QuilloraMetaDocument> meta_;
+  CArray<Ptr<document::QuilloraDocument>> history_;  // oldest first; each holds a reference on its page ids
+  int32_t historyLimit_ = kDefaultHistoryLimit;
+  int32_t historyIndex_ = 0;
+  int32_t pageIndex_ = 0;                         // the open page within the current version
+  Ptr<document::QuilloraPage> currentPage_;       // holds one page reference
+  int64_t lastId_ = 0;                            // the highest id seen or handed out
+  document::QuilloraObject::IResourcePool* resourcePool_ = nullptr;  // not owned: the concrete store
+  // Items of the edit in progress that nothing has taken yet; each entry holds one
+  // reference on its item.
+  CArray<Ptr<document::QuilloraPage>> pendingPages_;
+  CArray<Ptr<document::QuilloraObject>> pendingObjects_;
+  CArray<Ptr<document::QuilloraResource>> pendingResources_;
+
+ private:
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  // The version historyIndex_ names; null when it names none.
+  document::QuilloraDocument* currentVersion() const;
+  // Replies to the listener, when there is one and the record is not empty.
+  void send(const Bytes& record);
+  void sendHistory();
+  // Releases the pending resources and objects, and with withPages the pending pages,
+  // each list from its last entry.
+  void discardPending(bool withPages);
+  // Pending pages go only when a commit or 0xF0B has set the flag since.
+  void takeFlag();
+  void releaseCurrentPage();
+
+  // One handler per kind; record is data + pos, len bytes.
+  void saveToolsInfo(const uint8_t* record, int32_t len);
+  void saveTouchMode(const uint8_t* record, int32_t len);
+  void savePalmSize(const uint8_t* record, int32_t len);
+  void commitVersion(const uint8_t* data, int32_t pos, int32_t len);
+  void storePage(const uint8_t* data, int32_t pos, int32_t len);
+  void storeObject(const uint8_t* data, int32_t pos, int32_t len);
+  void storeResource(const uint8_t* data, int32_t pos, int32_t len);
+  void sendToolsInfo();
+  void sendTouchMode();
+  void sendPalmSize(const uint8_t* record, int32_t len);
+  void keepCurrentVersionOnly();
+  void openCurrentVersion();
+  void openVersionById(const uint8_t* record, int32_t len);
+  void openPageById(const uint8_t* record, int32_t len);
+  void sendBriefPage(const uint8_t* record, int32_t len);
+  void sendObject(const uint8_t* record, int32_t len);
+  void sendResource(const uint8_t* record, int32_t len);
+  // Opens the page at index of the current version; false, changing nothing, when index
+  // lies outside it or names id 0. page gets the Page record when the page was found.
+  bool openPageByIndex(int32_t index, Bytes& page);
+
+  os::Mutex lock_;
+  Notify* listener_ = nullptr;  // not owned; null while no channel is attached
+  UserInfo* user_;              // not owned; may be null
+  bool dropPendingPages_ = false;
+};
+
+}  // namespace dataspace
+}  // namespace quillora

@@ -1,0 +1,137 @@
+#include "platform/dataspace/StorageMemory.h"
+
+#include <utility>
+
+#include "platform/Log.h"
+#include "platform/RecordKind.h"
+
+namespace quillora {
+namespace dataspace {
+
+using document::QuilloraObject;
+using document::QuilloraPage;
+using document::QuilloraResource;
+
+namespace {
+
+constexpr UINT kPageBuckets = 17;
+
+}  // namespace
+
+StorageMemory::StorageMemory(UserInfo* user, float width, float height, float third, float left, float top,
+                             float right, float bottom, int32_t pageCount, int32_t pageIndex)
+    : Storage(user) {
+  pageMemories_.InitHashTable(kPageBuckets);
+  meta_ = new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom);
+  resourcePool_ = this;
+  makeFirstVersion(pageCount);
+  const int32_t pages = history_[0]->pageCount();
+  pageIndex_ = pageIndex < 0 ? 0 : pageIndex >= pages ? pages - 1 : pageIndex;
+}
+
+StorageMemory::~StorageMemory() = default;
+
+void StorageMemory::Storage_SavePage(QuilloraPage* page, const uint8_t*, int32_t, int32_t) {
+  if (page) pageMemories_[page->id()] = PageMemory{page, 1};
+}
+
+void StorageMemory::Storage_ReleasePage(int64_t id) {
+  PageMemory memory;
+  if (!pageMemories_.Lookup(id, memory)) return;
+  if (--memory.count <= 0) {
+    pageMemories_.RemoveKey(id);
+  } else {
+    pageMemories_[id].count = memory.count;
+  }
+}
+
+Ptr<QuilloraPage> StorageMemory::Storage_GetPage(int64_t id) {
+  PageMemory memory;
+  if (!pageMemories_.Lookup(id, memory)) {
+    logError(QX_HERE, "QX", "Storage_GetPage(%lld) -> null", static_cast<long long>(id));
+    return nullptr;
+  }
+  pageMemories_[id].count = memory.count + 1;
+  return memory.page;
+}
+
+bool StorageMemory::Storage_HasPage(int64_t id) {
+  PageMemory memory;
+  return pageMemories_.Lookup(id, memory) != FALSE;
+}
+
+bool StorageMemory::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
+  PageMemory memory;
+  if (!pageMemories_.Lookup(id, memory)) {
+    logError(QX_HERE, "QX", "Storage_GetBriefPage(%lld) -> null", static_cast<long long>(id));
+    return false;
+  }
+  return renderBriefPage(*memory.page, size, out);
+}
+
+void StorageMemory::Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) {
+  if (kind != recordkind::kBitmapResource) logError(QX_HERE, "QX", "Unkown Type Resource on ServerStorage");
+  pendingResources_.Add(new QuilloraResourceBin(id, Bytes(data + pos, len)));
+  raiseLastId(id);
+}
+
+Ptr<QuilloraObject> StorageMemory::ResourcePool_GetObject(int64_t id) {
+  for (int i = pendingObjects_.GetSize() - 1; i >= 0; --i) {
+    if (pendingObjects_[i]->id() == id) {
+      Ptr<QuilloraObject> object = std::move(pendingObjects_[i]);
+      pendingObjects_.RemoveAt(i);
+      return object;
+    }
+  }
+  for (int p = pendingPages_.GetSize() - 1; p >= 0; --p) {
+    QuilloraPage& page = *pendingPages_[p];
+    for (int i = page.count() - 1; i >= 0; --i) {
+      if (page.get(i)->id() == id) return page.get(i);
+    }
+  }
+  if (currentPage_) {
+    for (int i = currentPage_->count() - 1; i >= 0; --i) {
+      if (currentPage_->get(i)->id() == id) return currentPage_->get(i);
+    }
+  }
+  logError(QX_HERE, "QX", "Can't find Object (%lld) !!!", static_cast<long long>(id));
+  return nullptr;
+}
+
+Ptr<QuilloraResource> StorageMemory::resourceIn(QuilloraPage& page, int64_t id) {
+  for (int i = page.count() - 1; i >= 0; --i) {
+    if (Ptr<QuilloraResource> resource = page.get(i)->getResource(id, 0)) return resource;
+  }
+  return nullptr;
+}
+
+Ptr<QuilloraResource> StorageMemory::ResourcePool_GetResource(int64_t id) {
+  for (int i = pendingResources_.GetSize() - 1; i >= 0; --i) {
+    if (pendingResources_[i]->id() == id) {
+      Ptr<QuilloraResource> resource = std::move(pendingResources_[i]);
+      pendingResources_.RemoveAt(i);
+      return resource;
+    }
+  }
+  // Objects answer ids below 1 with resources of other ids (by index, or pending).
+  if (id > 0) {
+    for (int i = pendingObjects_.GetSize() - 1; i >= 0; --i) {
+      if (Ptr<QuilloraResource> resource = pendingObjects_[i]->getResource(id, 0)) return resource;
+    }
+    if (currentPage_) {
+      if (Ptr<QuilloraResource> resource = resourceIn(*currentPage_, id)) return resource;
+    }
+    POSITION at = pageMemories_.GetStartPosition();
+    while (at) {
+      int64_t pageId;
+      PageMemory memory;
+      pageMemories_.GetNextAssoc(at, pageId, memory);
+      if (Ptr<QuilloraResource> resource = resourceIn(*memory.page, id)) return resource;
+    }
+  }
+  logError(QX_HERE, "QX", "Can't find Resource (%lld) !!!", static_cast<long long>(id));
+  return nullptr;
+}
+
+}  // namespace dataspace
+}  // namespace quillora
