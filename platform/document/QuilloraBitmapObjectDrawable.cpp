@@ -94,7 +94,8 @@ class QuilloraBitmapObject::Drawable {
   // picture. Every pixel of the rectangle is written, so the scratch needs no clearing.
   virtual void render(const QuilloraResource* picture, IRect& area) {
     const auto* bitmap = loaded(picture);
-    if (!bitmap) {
+    // A picture whose bytes did not decode is loaded but has no pixel to sample.
+    if (!bitmap || bitmap->width() <= 0 || bitmap->height() <= 0) {
       area = IRect::empty();
       return;
     }

@@ -84,6 +84,12 @@ TEST_F(BitmapObjectDrawTest, WhatIsDrawnDependsOnModeOwnerAndPicture) {
   Ptr<QuilloraBitmapObject> selected = placed(4, 3);
   selected->selectInPolygon(nullptr, nullptr, 0, 2);
   Ptr<QuilloraBitmapObject> nothing = QuilloraBitmapObject::create(CreateQuilloraNullResource(3), 0, 1, 0, 2, 2);
+  // A picture record whose bytes do not decode gives a loaded 0 x 0 picture; placed off
+  // the pixel grid, its corners still cover target pixels.
+  const uint8_t notAPicture[] = {0x30, 0x10, 0, 0, 0, 0, 0, 4, 'n', 'o', 'n', 'e'};
+  Ptr<QuilloraBitmapObject> empty =
+      QuilloraBitmapObject::create(CreateQuilloraResource(notAPicture, sizeof notAPicture), 0, 1, 0, 2.5f, 2.5f);
+  ASSERT_TRUE(empty);
   testsupport::MapPool pool;
   pool.add(new QuilloraResource(0x2A));
   Ptr<QuilloraObject> pending = QuilloraBitmapObject::fromBytes(0x1010, loaded->toBin(), &pool);
@@ -106,6 +112,7 @@ TEST_F(BitmapObjectDrawTest, WhatIsDrawnDependsOnModeOwnerAndPicture) {
       {"selected by 2, in grey for 2", selected.get(), 2, true, 1, true},
       {"selected by 2, for owner 3", selected.get(), 3, true, 1, false},
       {"a null resource draws nothing", nothing.get(), -1, false, 1, false},
+      {"a picture that did not decode draws nothing", empty.get(), -1, false, 1, false},
       {"a pending picture holds up the page", pending.get(), -1, false, 0, false},
   };
   for (const Case& c : kCases) {
