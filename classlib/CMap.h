@@ -46,6 +46,17 @@ class CMap {
   }
   UINT GetHashTableSize() const { return hashSize_; }
 
+  // An entry of the map: its key and value fields are MFC's CPair.
+  struct Assoc {
+    Assoc* next;
+    KEY key;
+    VALUE value;
+  };
+  using CPair = Assoc;
+  // The entry of key; null when the key is not in the map. Valid until it is removed.
+  CPair* PLookup(ARG_KEY key) { return find(key); }
+  const CPair* PLookup(ARG_KEY key) const { return find(key); }
+
   BOOL Lookup(ARG_KEY key, VALUE& value) const {
     const Assoc* assoc = find(key);
     if (!assoc) return FALSE;
@@ -98,11 +109,6 @@ class CMap {
   }
 
  private:
-  struct Assoc {
-    Assoc* next;
-    KEY key;
-    VALUE value;
-  };
 
   UINT bucketOf(ARG_KEY key) const { return HashKey(key) % hashSize_; }
   static POSITION position(const Assoc* assoc) { return reinterpret_cast<POSITION>(const_cast<Assoc*>(assoc)); }

@@ -21,6 +21,11 @@ TEST(CMap, LooksUpReplacesAndRemoves) {
   EXPECT_EQ(value, 55);
   EXPECT_TRUE(map.Lookup(int64_t{1} << 40, value));
   EXPECT_EQ(value, 7);
+  ASSERT_NE(map.PLookup(5), nullptr);
+  map.PLookup(5)->value = 56;
+  EXPECT_EQ(map[5], 56);
+  EXPECT_EQ(map.PLookup(6), nullptr);
+  map[5] = 55;
   EXPECT_TRUE(map.RemoveKey(5));
   EXPECT_FALSE(map.Lookup(5, value));
   map.RemoveAll();

@@ -36,37 +36,29 @@ void StorageMemory::Storage_SavePage(QuilloraPage* page, const uint8_t*, int32_t
 }
 
 void StorageMemory::Storage_ReleasePage(int64_t id) {
-  PageMemory memory;
-  if (!pageMemories_.Lookup(id, memory)) return;
-  if (--memory.count <= 0) {
-    pageMemories_.RemoveKey(id);
-  } else {
-    pageMemories_[id].count = memory.count;
-  }
+  PageMemory* memory = find(id);
+  if (memory && --memory->count <= 0) pageMemories_.RemoveKey(id);
 }
 
 Ptr<QuilloraPage> StorageMemory::Storage_GetPage(int64_t id) {
-  PageMemory memory;
-  if (!pageMemories_.Lookup(id, memory)) {
+  PageMemory* memory = find(id);
+  if (!memory) {
     logError(QX_HERE, "QX", "Storage_GetPage(%lld) -> null", static_cast<long long>(id));
     return nullptr;
   }
-  pageMemories_[id].count = memory.count + 1;
-  return memory.page;
+  ++memory->count;
+  return memory->page;
 }
 
-bool StorageMemory::Storage_HasPage(int64_t id) {
-  PageMemory memory;
-  return pageMemories_.Lookup(id, memory) != FALSE;
-}
+bool StorageMemory::Storage_HasPage(int64_t id) { return find(id) != nullptr; }
 
 bool StorageMemory::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
-  PageMemory memory;
-  if (!pageMemories_.Lookup(id, memory)) {
+  PageMemory* memory = find(id);
+  if (!memory) {
     logError(QX_HERE, "QX", "Storage_GetBriefPage(%lld) -> null", static_cast<long long>(id));
     return false;
   }
-  return renderBriefPage(*memory.page, size, out);
+  return renderBriefPage(*memory->page, size, out);
 }
 
 void StorageMemory::Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) {
@@ -84,23 +76,30 @@ Ptr<QuilloraObject> StorageMemory::ResourcePool_GetObject(int64_t id) {
     }
   }
   for (int p = pendingPages_.GetSize() - 1; p >= 0; --p) {
-    QuilloraPage& page = *pendingPages_[p];
-    for (int i = page.count() - 1; i >= 0; --i) {
-      if (page.get(i)->id() == id) return page.get(i);
-    }
+    if (QuilloraObject* object = objectIn(*pendingPages_[p], id)) return object;
   }
   if (currentPage_) {
-    for (int i = currentPage_->count() - 1; i >= 0; --i) {
-      if (currentPage_->get(i)->id() == id) return currentPage_->get(i);
-    }
+    if (QuilloraObject* object = objectIn(*currentPage_, id)) return object;
   }
   logError(QX_HERE, "QX", "Can't find Object (%lld) !!!", static_cast<long long>(id));
   return nullptr;
 }
 
+StorageMemory::PageMemory* StorageMemory::find(int64_t id) {
+  auto* entry = pageMemories_.PLookup(id);
+  return entry ? &entry->value : nullptr;
+}
+
+QuilloraObject* StorageMemory::objectIn(QuilloraPage& page, int64_t id) {
+  for (int i = page.count() - 1; i >= 0; --i) {
+    if (page.objectAt(i)->id() == id) return page.objectAt(i);
+  }
+  return nullptr;
+}
+
 Ptr<QuilloraResource> StorageMemory::resourceIn(QuilloraPage& page, int64_t id) {
   for (int i = page.count() - 1; i >= 0; --i) {
-    if (Ptr<QuilloraResource> resource = page.get(i)->getResource(id, 0)) return resource;
+    if (Ptr<QuilloraResource> resource = page.objectAt(i)->getResource(id, 0)) return resource;
   }
   return nullptr;
 }

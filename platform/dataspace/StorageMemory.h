@@ -61,7 +61,10 @@ class StorageMemory : public Storage, public document::QuilloraObject::IResource
     int32_t count = 0;  // references on the page id
   };
 
-  // The resource with that id among the objects of page, last first.
+  // The entry of a page id; null when the store does not hold that page.
+  PageMemory* find(int64_t id);
+  // The object or resource with that id among the objects of page, last first.
+  static document::QuilloraObject* objectIn(document::QuilloraPage& page, int64_t id);
   static Ptr<document::QuilloraResource> resourceIn(document::QuilloraPage& page, int64_t id);
 
   CMap<int64_t, int64_t, PageMemory, const PageMemory&> pageMemories_;

@@ -59,6 +59,11 @@ class QuilloraPage : public QuilloraObjects {
   // The object list. A null object is never put into the list.
   int count() override { return objects_.GetSize(); }
   Ptr<QuilloraObject> get(int index) override;
+  // The same without taking a reference (valid while the page holds the object), for
+  // searches that must not pay a count per object; null when out of range.
+  QuilloraObject* objectAt(int index) const {
+    return index >= 0 && index < objects_.GetSize() ? objects_[index].get() : nullptr;
+  }
   void insert(int index, Ptr<QuilloraObject> object) override;
   // Replaces the object at index when 0 <= index < count; otherwise drops object.
   void setObject(int index, Ptr<QuilloraObject> object);
