@@ -110,9 +110,9 @@ class QuilloraObject : public JObject {
   const CArray<QuilloraWidthPoint>& erasePath() const { return erasePath_; }
 
   void addErasePoint(const QuilloraWidthPoint& p) { erasePath_.Add(p); }
-  // Whether the page point lies under the erase path. Closes a path still being built
-  // (its last point's flag becomes 1).
-  bool isErasedAt(float x, float y);
+  // Whether the page point lies under the erase path. A path still being built counts
+  // as closed (its last point is a disc); the path itself is left as it is.
+  bool isErasedAt(float x, float y) const;
 
  protected:
   QuilloraObject(uint8_t flags, int32_t owner) : flags_(flags), owner_(owner) {}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/document/PageTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraObjects.h"
@@ -24,13 +26,19 @@ TEST(QuilloraObjectErasedAt, EmptyPathErasesNothing) {
   EXPECT_FALSE(o->isErasedAt(-1e30f, 1e30f));
 }
 
-TEST(QuilloraObjectErasedAt, AnOpenPathIsClosedAndItsLastPointIsADisc) {
+TEST(QuilloraObjectErasedAt, AnOpenPathCountsAsClosedButStaysAsItIs) {
   Ptr<QuilloraObject> o = objectAt(0, 0);
+  o->setId(5);
   o->addErasePoint(QuilloraWidthPoint{0, 10, 10, 4});
+  const Bytes stored = o->toBin();
   EXPECT_TRUE(o->isErasedAt(12, 10)) << "the rim counts: distance 2 is half the width";
-  EXPECT_EQ(o->erasePath()[0].flag, 1) << "a path under construction counts as closed";
   EXPECT_FALSE(o->isErasedAt(12.1f, 10));
   EXPECT_TRUE(o->isErasedAt(10, 8));
+  // A tap on a stored object may change its selection, never its record.
+  EXPECT_EQ(o->erasePath()[0].flag, 0);
+  const Bytes after = o->toBin();
+  EXPECT_EQ(std::vector<uint8_t>(after.data(), after.data() + after.size()),
+            std::vector<uint8_t>(stored.data(), stored.data() + stored.size()));
 }
 
 TEST(QuilloraObjectErasedAt, SegmentsTakeTheWidthOfTheirFirstPoint) {

@@ -19,7 +19,9 @@ namespace {
 // Largest object count whose record size fits a Bytes.
 constexpr int kMaxObjects = (0x7FFFFFFF - QuilloraPage::kRecordFixedSize) / 8;
 
-float scaleOf(const Matrix23& m) { return std::sqrt(m.determinant()); }
+// Page units per view unit of a mapping; a mirrored view has a negative determinant and
+// the same scale.
+float scaleOf(const Matrix23& m) { return std::sqrt(std::fabs(m.determinant())); }
 
 }  // namespace
 

@@ -385,6 +385,19 @@ TEST_F(QuilloraPageTapTest, HitSelectionTestsWhereTheSelectionIsShown) {
   EXPECT_FALSE(page_->hitSelection(3, 105, 5, 0, moved, view_));
 }
 
+TEST_F(QuilloraPageTapTest, AMirroredViewMeasuresRadiiAsAnUnmirroredOne) {
+  // Mirrored left to right at twice the size, and 1:1: determinants -4 and -1.
+  const Matrix23 mirrored(-2, 0, 0, 2, 0, 0);
+  const Matrix23 flipped(-1, 0, 0, 1, 0, 0);
+  auto name = [](const Ptr<QuilloraObject>& o) { return o ? static_cast<FakeObject*>(o.get())->name() : "-"; };
+  EXPECT_EQ(name(page_->toggleSelectionAt(-3, 5, 8, 2, true, mirrored, Matrix23())), "a") << "8 pixels are 4 units";
+  EXPECT_TRUE(page_->hitSelection(2, -3, 5, 8, Matrix23(), mirrored));
+  EXPECT_FALSE(page_->hitSelection(2, -5, 5, 8, Matrix23(), mirrored));
+  // Releasing maps the tap through the flipped pointMapping: (3, 5) is (-3, 5) on the page.
+  EXPECT_EQ(name(page_->toggleSelectionAt(3, 5, 8, 2, true, Matrix23(), flipped)), "a");
+  EXPECT_EQ(describe(*page_), "a b c");
+}
+
 TEST(QuilloraPageSelectionParts, ATapOnAnUnselectedPartMissesTheSelection) {
   // q is selected part by part; (x, y) on the unselected rest of an object ends the
   // exact test.
