@@ -38,8 +38,8 @@ class PngCodec {
 
   virtual ~PngCodec() = default;
 
-  // Decodes an image file (PNG, or whatever else the codec reads) into 32-bit straight
-  // ARGB. Any thread.
+  // Decodes a PNG file within the picture limits (PngHeader.h) into 32-bit straight
+  // ARGB; any other file is not an image. Any thread.
   virtual Decoded decode(const uint8_t* data, int32_t size, PngPicture& out) = 0;
   // Encodes width x height straight ARGB pixels, rows pitch words apart (pitch >=
   // width), as a PNG of 32 bits per pixel with alpha. out is empty on failure. Any thread.

@@ -10,6 +10,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/BytesReader.h"
+#include "platform/document/PngHeader.h"
 
 namespace quillora {
 namespace document {
@@ -17,6 +18,8 @@ namespace document {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Signature (8 bytes) and header chunk (12 + 13 bytes), checked by readPngHeader.
+constexpr int32_t kFirstChunkAfterHeader = 33;
 
 constexpr uint32_t chunkType(const char (&name)[5]) {
   return uint32_t{static_cast<uint8_t>(name[0])} << 24 | uint32_t{static_cast<uint8_t>(name[1])} << 16 |
@@ -46,16 +49,6 @@ struct Header {
       case kGreyAlpha: return 2;
       case kRgba: return 4;
       default: return 0;
-    }
-  }
-  bool validDepth() const {
-    switch (colorType) {
-      case kGrey: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-      case kPalette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-      case kRgb:
-      case kGreyAlpha:
-      case kRgba: return depth == 8 || depth == 16;
-      default: return false;
     }
   }
   int bitsPerPixel() const { return channels() * depth; }
@@ -241,22 +234,6 @@ bool convertPass(const Header& h, const Pass& pass, int32_t passWidth, int32_t p
   return true;
 }
 
-bool readHeader(const uint8_t* body, uint32_t size, int64_t maxPixels, Header& h) {
-  if (size != 13) return false;
-  const uint32_t width = getUInt32BE(body, 0);
-  const uint32_t height = getUInt32BE(body, 4);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
-  if (static_cast<int64_t>(width) * static_cast<int64_t>(height) > maxPixels) return false;
-  h.width = static_cast<int32_t>(width);
-  h.height = static_cast<int32_t>(height);
-  h.depth = body[8];
-  h.colorType = body[9];
-  // Compression and filter method 0 are the only ones defined; interlace 0 or 1 (Adam7).
-  if (!h.validDepth() || body[10] != 0 || body[11] != 0 || body[12] > 1) return false;
-  h.interlaced = body[12] == 1;
-  return true;
-}
-
 // The passes of the image and the inflated size they take.
 int passesOf(const Header& h, const Pass** passes) {
   *passes = h.interlaced ? kAdam7 : &kWhole;
@@ -277,16 +254,26 @@ int64_t inflatedSize(const Header& h) {
 
 PngCodec::Decoded decodeImage(const uint8_t* data, int32_t size, int64_t maxPixels, PngPicture& out) {
   using Decoded = PngCodec::Decoded;
-  if (!data || size < 8 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return Decoded::kNotAnImage;
-  BytesReader reader(data + 8, size - 8);
-
+  PngHeader header;
+  if (!screenPngFile(data, size, "ZlibPngCodec", header)) return Decoded::kNotAnImage;
+  if (int64_t{header.width} * header.height > maxPixels) return Decoded::kNotAnImage;
   Header h;
-  bool haveHeader = false;
+  h.width = header.width;
+  h.height = header.height;
+  h.depth = header.depth;
+  h.colorType = header.colorType;
+  h.interlaced = header.interlaced;
+  const int64_t expected = inflatedSize(h);
+  if (expected > 0x7FFFFFFF) return Decoded::kNotAnImage;
+  Inflater inflater(static_cast<size_t>(expected));
+  if (!inflater.init()) return Decoded::kUnavailable;
+  // The chunks behind the signature and the header chunk.
+  BytesReader reader(data + kFirstChunkAfterHeader, size - kFirstChunkAfterHeader);
+
   uint32_t palette[256];
   int paletteSize = 0;
   Transparency trns;
   std::fill(std::begin(trns.paletteAlpha), std::end(trns.paletteAlpha), uint8_t{255});
-  std::unique_ptr<Inflater> inflater;
   bool sawImageData = false;
   bool imageDataClosed = false;  // another chunk followed the IDAT chunks
 
@@ -306,16 +293,10 @@ PngCodec::Decoded decodeImage(const uint8_t* data, int32_t size, int64_t maxPixe
       continue;  // ancillary chunks we do not use
     }
     if (crc32(crc32(0, nullptr, 0), chunk, length + 4) != crc) return Decoded::kNotAnImage;
-    if (!haveHeader && type != kIHDR) return Decoded::kNotAnImage;
     if (type != kIDAT) imageDataClosed = sawImageData;
 
     if (type == kIHDR) {
-      if (haveHeader || !readHeader(body, length, maxPixels, h)) return Decoded::kNotAnImage;
-      const int64_t expected = inflatedSize(h);
-      if (expected > 0x7FFFFFFF) return Decoded::kNotAnImage;
-      haveHeader = true;
-      inflater.reset(new Inflater(static_cast<size_t>(expected)));
-      if (!inflater->init()) return Decoded::kUnavailable;
+      return Decoded::kNotAnImage;  // a second header
     } else if (type == kPLTE) {
       if (length % 3 != 0 || length == 0 || length > 768 || paletteSize != 0) return Decoded::kNotAnImage;
       paletteSize = static_cast<int>(length / 3);
@@ -336,12 +317,12 @@ PngCodec::Decoded decodeImage(const uint8_t* data, int32_t size, int64_t maxPixe
     } else if (type == kIDAT) {
       if (imageDataClosed || (h.colorType == kPalette && paletteSize == 0)) return Decoded::kNotAnImage;
       sawImageData = true;
-      if (!inflater->feed(body, length)) return Decoded::kNotAnImage;
+      if (!inflater.feed(body, length)) return Decoded::kNotAnImage;
     } else {  // IEND
       break;
     }
   }
-  if (!haveHeader || !inflater || !inflater->complete()) return Decoded::kNotAnImage;
+  if (!inflater.complete()) return Decoded::kNotAnImage;
 
   const size_t pixelCount = static_cast<size_t>(h.width) * static_cast<size_t>(h.height);
   std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[pixelCount]);
@@ -349,7 +330,7 @@ PngCodec::Decoded decodeImage(const uint8_t* data, int32_t size, int64_t maxPixe
   const Pass* passes;
   const int passCount = passesOf(h, &passes);
   const size_t pixelBytes = static_cast<size_t>(std::max(1, h.bitsPerPixel() / 8));
-  uint8_t* rows = inflater->data();
+  uint8_t* rows = inflater.data();
   for (int i = 0; i < passCount; ++i) {
     const int32_t w = passExtent(h.width, passes[i].x0, passes[i].dx);
     const int32_t count = passExtent(h.height, passes[i].y0, passes[i].dy);
@@ -391,7 +372,7 @@ PngCodec::Decoded ZlibPngCodec::decode(const uint8_t* data, int32_t size, PngPic
 PngCodec::EncodeStatus ZlibPngCodec::encode(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
                                            Bytes& out) {
   out = Bytes();
-  if (!pixels || width <= 0 || height <= 0 || pitch < width ||
+  if (!pixels || pitch < width || !pictureSizeAllowed(width, height) ||
       int64_t{width} * int64_t{height} > maxPixels_) {
     return {kInvalidPicture, 0};
   }

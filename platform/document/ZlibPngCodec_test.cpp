@@ -1,69 +1,29 @@
 #include "platform/document/ZlibPngCodec.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/document/PngTestSupport.h"
+
 namespace quillora {
 namespace document {
 namespace {
 
-using ByteVector = std::vector<uint8_t>;
+using bitmap::testsupport::TraceRecorder;
+using testsupport::addChunk;
+using testsupport::ByteVector;
+using testsupport::deflated;
+using testsupport::Extra;
+using testsupport::header;
+using testsupport::makePng;
+using testsupport::blackPng;
+using testsupport::makePngOfImageData;
 
-void putBE32(ByteVector& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-// One chunk: length, type, body, CRC of type and body.
-void addChunk(ByteVector& png, const char* type, const ByteVector& body) {
-  putBE32(png, static_cast<uint32_t>(body.size()));
-  ByteVector typed(type, type + 4);
-  typed.insert(typed.end(), body.begin(), body.end());
-  png.insert(png.end(), typed.begin(), typed.end());
-  putBE32(png, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-}
-
-ByteVector header(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
-  ByteVector h;
-  putBE32(h, width);
-  putBE32(h, height);
-  h.insert(h.end(), {depth, colorType, 0, 0, interlace});
-  return h;
-}
-
-ByteVector deflated(const ByteVector& raw) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  ByteVector out(size);
-  EXPECT_EQ(compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
-  out.resize(size);
-  return out;
-}
-
-struct Extra {
-  const char* type;
-  ByteVector body;
-};
-
-// A PNG file of the given header, extra chunks before the image data, and scanlines
-// (filter bytes included) as they are to be inflated.
-ByteVector makePngOfImageData(const ByteVector& ihdr, const ByteVector& imageData,
-                              const std::vector<Extra>& extras = {}) {
-  ByteVector png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  addChunk(png, "IHDR", ihdr);
-  for (const Extra& e : extras) addChunk(png, e.type, e.body);
-  addChunk(png, "IDAT", imageData);
-  addChunk(png, "IEND", {});
-  return png;
-}
-
-ByteVector makePng(const ByteVector& ihdr, const ByteVector& scanlines, const std::vector<Extra>& extras = {}) {
-  return makePngOfImageData(ihdr, deflated(scanlines), extras);
-}
-
-PngCodec::Decoded decode(const ByteVector& png, PngPicture& out, int64_t maxPixels = int64_t{1} << 26) {
+PngCodec::Decoded decode(const ByteVector& png, PngPicture& out, int64_t maxPixels = kMaxPicturePixels) {
   ZlibPngCodec codec(maxPixels);
   return codec.decode(png.data(), static_cast<int32_t>(png.size()), out);
 }
@@ -287,13 +247,47 @@ TEST(ZlibPngCodec, RefusesDamagedFilesWithoutTouchingMemoryItDoesNotOwn) {
 }
 
 TEST(ZlibPngCodec, AForgedSizeCostsOnlyWhatTheDataDelivers) {
-  // 40000 x 40000 grey pixels announced (1.6 GB of image data), three bytes delivered.
+  // 4096 x 4096 grey pixels announced (16 MB of image data), three bytes delivered.
   PngPicture out;
-  EXPECT_EQ(decode(makePng(header(40000, 40000, 8, 0), {0, 1, 2}), out, int64_t{1} << 32),
-            PngCodec::Decoded::kNotAnImage);
-  // Above the codec's limit it is refused from the header alone.
+  EXPECT_EQ(decode(makePng(header(4096, 4096, 8, 0), {0, 1, 2}), out), PngCodec::Decoded::kNotAnImage);
+  // Above the codec's own limit it is refused from the header alone.
   EXPECT_EQ(decode(makePng(header(2048, 1024, 8, 0), {0, 1, 2}), out, int64_t{1} << 20),
             PngCodec::Decoded::kNotAnImage);
+}
+
+TEST(ZlibPngCodec, PicturesBeyondTheLimitsAreRefusedWithATrace) {
+  struct Case {
+    uint32_t width, height;
+    bool decoded;
+  };
+  // A 4097 x 4097 file is 17 KB and would take 67 MB of pixels and 17 MB of image data.
+  const Case kCases[] = {{kMaxPictureSide, 1, true}, {1, kMaxPictureSide, true}, {kMaxPictureSide + 1, 1, false},
+                         {1, kMaxPictureSide + 1, false}, {4097, 4097, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TraceRecorder trace;
+    PngPicture out;
+    EXPECT_EQ(decode(blackPng(c.width, c.height), out),
+              c.decoded ? PngCodec::Decoded::kPicture : PngCodec::Decoded::kNotAnImage);
+    EXPECT_EQ(out.width, c.decoded ? static_cast<int32_t>(c.width) : 0);
+    const std::vector<std::string> lines = trace.take();
+    if (c.decoded) {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind("E QX: ZlibPngCodec: a picture of " + std::to_string(c.width) + " x " +
+                                   std::to_string(c.height) + " refused",
+                               0),
+                0u)
+          << lines[0];
+    }
+  }
+  // What it does not read, it does not write.
+  ZlibPngCodec codec;
+  const std::vector<uint32_t> row(kMaxPictureSide + 1, 0xFF000000u);
+  Bytes png;
+  EXPECT_FALSE(codec.encode(row.data(), kMaxPictureSide + 1, 1, kMaxPictureSide + 1, png).ok());
+  EXPECT_TRUE(codec.encode(row.data(), kMaxPictureSide, 1, kMaxPictureSide, png).ok());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/document/PngHeader.h"
+
 namespace platform_windows {
 
 namespace {
@@ -79,7 +81,8 @@ int getPngEncoderClsid(CLSID* out) {
 
 GdiplusPngCodec::Decoded GdiplusPngCodec::decode(const uint8_t* data, int32_t size, PngPicture& out) {
   out = PngPicture();
-  if (!data || size <= 0) return Decoded::kNotAnImage;
+  quillora::document::PngHeader header;
+  if (!quillora::document::screenPngFile(data, size, "GdiplusPngCodec", header)) return Decoded::kNotAnImage;
   ScopedStream stream(SHCreateMemStream(data, static_cast<UINT>(size)));
   if (!stream) return Decoded::kUnavailable;
   Gdiplus::GpBitmap* raw = nullptr;
@@ -91,8 +94,8 @@ GdiplusPngCodec::Decoded GdiplusPngCodec::decode(const uint8_t* data, int32_t si
   UINT width = 0;
   UINT height = 0;
   if (Gdiplus::DllExports::GdipGetImageWidth(bitmap.get(), &width) != Gdiplus::Ok ||
-      Gdiplus::DllExports::GdipGetImageHeight(bitmap.get(), &height) != Gdiplus::Ok || width == 0 || height == 0 ||
-      static_cast<int64_t>(width) * height > kMaxPixels) {
+      Gdiplus::DllExports::GdipGetImageHeight(bitmap.get(), &height) != Gdiplus::Ok ||
+      width != static_cast<UINT>(header.width) || height != static_cast<UINT>(header.height)) {
     return Decoded::kNotAnImage;
   }
   std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]);
@@ -111,7 +114,9 @@ GdiplusPngCodec::Decoded GdiplusPngCodec::decode(const uint8_t* data, int32_t si
 GdiplusPngCodec::EncodeStatus GdiplusPngCodec::encode(const uint32_t* pixels, int32_t width, int32_t height,
                                                       int32_t pitch, quillora::Bytes& out) {
   out = quillora::Bytes();
-  if (!pixels || width <= 0 || height <= 0 || pitch < width) return {Gdiplus::InvalidParameter, 0};
+  if (!pixels || pitch < width || !quillora::document::pictureSizeAllowed(width, height)) {
+    return {Gdiplus::InvalidParameter, 0};
+  }
   CLSID png;
   if (getPngEncoderClsid(&png) < 0) return {-1, static_cast<int32_t>(GetLastError())};
 

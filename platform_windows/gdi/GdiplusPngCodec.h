@@ -1,6 +1,8 @@
 // PNG coding through GDI+'s image codecs: the codec of the Windows modes. Needs a
 // running GDI+ (GdiplusSession.h); without one, decoding reports the decoder as
-// unavailable and encoding fails with GDI+'s status. Any thread.
+// unavailable and encoding fails with GDI+'s status. Only files that pass the shared
+// header check (PngHeader.h) reach GDI+, so it reads the files the native codec reads
+// and none of its other image formats. Any thread.
 #pragma once
 
 #include <windows.h>
@@ -11,12 +13,10 @@ namespace platform_windows {
 
 class GdiplusPngCodec : public quillora::document::PngCodec {
  public:
-  // Pictures of more pixels than this are not decoded (as wBitmap32 holds them).
-  static constexpr int64_t kMaxPixels = (int64_t{1} << 29) - 1;
-
-  // Any image file GDI+ reads (PNG, JPEG, BMP ...) into 32-bit straight ARGB.
+  // A PNG file within the picture limits into 32-bit straight ARGB.
   Decoded decode(const uint8_t* data, int32_t size, quillora::document::PngPicture& out) override;
-  // With the installed encoder whose MIME type is "image/png", from a 32-bit ARGB bitmap.
+  // With the installed encoder whose MIME type is "image/png", from a 32-bit ARGB bitmap
+  // within the picture limits.
   EncodeStatus encode(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
                       quillora::Bytes& out) override;
 };

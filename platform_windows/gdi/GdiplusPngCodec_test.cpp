@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/document/PngTestSupport.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform_windows/gdi/GdiplusTestSupport.h"
@@ -89,6 +92,49 @@ TEST_F(GdiplusPngCodecTest, ReadsAndIsReadByTheNativeCodec) {
   PngPicture viaNative;
   ASSERT_EQ(native.decode(theirs.data(), theirs.size(), viaNative), PngCodec::Decoded::kPicture);
   EXPECT_EQ(std::vector<uint32_t>(viaNative.pixels.get(), viaNative.pixels.get() + 35), pixels);
+}
+
+// A 1 x 1 BMP file of 24 bits: file header, info header, one padded row.
+std::vector<uint8_t> bmpFile() {
+  std::vector<uint8_t> file = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                               40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+  file.resize(54, 0);
+  file.insert(file.end(), {0x10, 0x20, 0x30, 0});
+  return file;
+}
+
+TEST_F(GdiplusPngCodecTest, OtherImageFormatsNeverReachGdiplus) {
+  const std::vector<uint8_t> bmp = bmpFile();
+  PngPicture out;
+  EXPECT_EQ(codec_.decode(bmp.data(), static_cast<int32_t>(bmp.size()), out), PngCodec::Decoded::kNotAnImage);
+  EXPECT_EQ(out.width, 0);
+  // As a picture record it is kept byte for byte as a 0 x 0 picture, as natively.
+  std::vector<uint8_t> record = {0x30, 0x10, 0, 0, 0, 0, 0, 9};
+  record.insert(record.end(), bmp.begin(), bmp.end());
+  Ptr<QuilloraResource> r = quillora::document::CreateQuilloraResource(record.data(), static_cast<int32_t>(record.size()));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width(), 0);
+  const Bytes back = r->toBin();
+  EXPECT_EQ(std::vector<uint8_t>(back.data(), back.data() + back.size()), record);
+}
+
+TEST_F(GdiplusPngCodecTest, PicturesBeyondTheLimitsAreRefusedWithATrace) {
+  using quillora::document::kMaxPictureSide;
+  PngPicture out;
+  const std::vector<uint8_t> widest = quillora::document::testsupport::blackPng(kMaxPictureSide, 1);
+  ASSERT_EQ(codec_.decode(widest.data(), static_cast<int32_t>(widest.size()), out), PngCodec::Decoded::kPicture);
+  EXPECT_EQ(out.width, kMaxPictureSide);
+  quillora::bitmap::testsupport::TraceRecorder trace;
+  const std::vector<uint8_t> tooWide = quillora::document::testsupport::blackPng(kMaxPictureSide + 1, 1);
+  EXPECT_EQ(codec_.decode(tooWide.data(), static_cast<int32_t>(tooWide.size()), out), PngCodec::Decoded::kNotAnImage);
+  const std::vector<std::string> lines = trace.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("E QX: GdiplusPngCodec: a picture of 8193 x 1 refused", 0), 0u) << lines[0];
+
+  const std::vector<uint32_t> row(kMaxPictureSide + 1, 0xFF000000u);
+  Bytes png;
+  EXPECT_FALSE(codec_.encode(row.data(), kMaxPictureSide + 1, 1, kMaxPictureSide + 1, png).ok());
+  EXPECT_TRUE(png.empty());
 }
 
 TEST_F(GdiplusPngCodecTest, EncodeRefusesWhatIsNoPicture) {
