@@ -12,6 +12,7 @@ BytesWriter::BytesWriter(uint8_t* data, int32_t capacity)
 BytesWriter::BytesWriter(Bytes& bytes) : BytesWriter(bytes.data(), bytes.size()) {}
 
 bool BytesWriter::fits(int32_t pos, int32_t count) {
+  if (pos != position_) sequential_ = false;
   // Subtractions only: pos and count come from callers' arithmetic and may be anything.
   if (pos >= 0 && pos <= capacity_ && count >= 0 && capacity_ - pos >= count) return true;
   ok_ = false;

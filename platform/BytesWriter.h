@@ -1,7 +1,9 @@
 // Cursor over a buffer while a record is built. Each put writes at the position it is
 // given (callers pass position() to append) and leaves position just behind the field.
 // A put that would not fit writes nothing and marks the writer failed for good, so a
-// record whose size was computed wrongly is caught by one check of ok() at the end.
+// record whose size was computed wrongly is caught by one check of ok() at the end;
+// complete() also catches a record whose fields left a byte unwritten (buffers are not
+// zeroed: such a byte would carry old heap contents into files and to peers).
 #pragma once
 
 #include <cstdint>
@@ -26,15 +28,20 @@ class BytesWriter {
   uint8_t* data() const { return data_; }
   int32_t position() const { return position_; }
   bool ok() const { return ok_; }
+  // No put failed, each put wrote right behind the one before it (the first at 0), and
+  // the last one ended at the buffer's end: every byte was written exactly once.
+  bool complete() const { return ok_ && sequential_ && position_ == capacity_; }
 
  private:
-  // True when count bytes fit at pos; otherwise marks the writer failed.
+  // True when count bytes fit at pos; otherwise marks the writer failed. Notes a put
+  // that does not start where the previous one ended.
   bool fits(int32_t pos, int32_t count);
 
   uint8_t* data_;  // not owned
   int32_t capacity_;
   int32_t position_ = 0;
   bool ok_ = true;
+  bool sequential_ = true;
 };
 
 }  // namespace quillora

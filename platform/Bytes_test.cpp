@@ -89,6 +89,33 @@ TEST(BytesWriter, PutThatDoesNotFitWritesNothingAndFailsForGood) {
   }
 }
 
+TEST(BytesWriter, CompleteOnlyWhenEveryByteWasWrittenOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> puts;  // (position, value) of 16-bit fields
+    bool complete;
+  };
+  const Case kCases[] = {
+      {"fields back to back", {{0, 1}, {2, 2}, {4, 3}}, true},
+      {"a field written twice, the last one short of the end", {{0, 1}, {2, 2}, {2, 3}}, false},
+      {"a gap", {{0, 1}, {3, 2}}, false},
+      {"an overlap filling the buffer", {{0, 1}, {1, 2}, {3, 3}, {4, 4}}, false},
+      {"fields out of order", {{2, 1}, {0, 2}, {4, 3}}, false},
+      {"the end left unwritten", {{0, 1}, {2, 2}}, false},
+      {"a field past the end", {{0, 1}, {2, 2}, {4, 3}, {6, 4}}, false},
+      {"nothing written", {}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes buffer(6);
+    BytesWriter w(buffer);
+    for (const auto& [pos, value] : c.puts) w.putInt16(pos, static_cast<uint16_t>(value));
+    EXPECT_EQ(w.complete(), c.complete);
+  }
+  Bytes empty;
+  EXPECT_TRUE(BytesWriter(empty).complete());
+}
+
 TEST(Bytes, EmptyBufferHasNullDataAndCopiesEmpty) {
   const Bytes empty(0);
   EXPECT_EQ(empty.data(), nullptr);

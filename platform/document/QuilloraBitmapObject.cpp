@@ -11,6 +11,7 @@
 #include "platform/RecordError.h"
 #include "platform/RecordTexts.h"
 #include "platform/bitmap/wBitmap8.h"
+#include "platform/document/CheckedRecord.h"
 #include "platform/document/FlagGroups.h"
 #include "platform/bitmap/EraserFootprint.h"
 
@@ -114,7 +115,7 @@ Bytes QuilloraBitmapObject::toBin() const {
   writer.putFloat(46, top_);
   writer.putFloat(50, bottom_);
   putErasePath(writer, 54, erasePath_);
-  return record;
+  return checkedRecord(writer, std::move(record), "QuilloraBitmapObject", id_);
 }
 
 void QuilloraBitmapObject::setResource(Ptr<QuilloraResource> resource) {

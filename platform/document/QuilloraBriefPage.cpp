@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/BinHead.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
+#include "platform/document/CheckedRecord.h"
 #include "platform/document/PageMatrix.h"
 #include "platform/document/PngCodec.h"
 #include "platform/document/QuilloraMetaDocument.h"
@@ -139,7 +141,7 @@ Bytes QuilloraBriefPage::toBin() const {
   writer.putFloat(30, bounds_.right);
   writer.putFloat(34, bounds_.bottom);
   writer.putBytes(kRecordFixedSize, png.data(), png.size());
-  return record;
+  return checkedRecord(writer, std::move(record), "Brief-Page", id_);
 }
 
 }  // namespace document

@@ -1,10 +1,13 @@
 #include "platform/document/QuilloraDocument.h"
 
+#include <utility>
+
 #include "platform/BinHead.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
+#include "platform/document/CheckedRecord.h"
 #include "platform/document/QuilloraMetaDocument.h"
 
 namespace quillora {
@@ -65,7 +68,7 @@ Bytes QuilloraDocument::toBin(float pagePosition, float left, float top, float r
   writer.putFloat(32, bottom);
   writer.putInt32(36, count);
   for (int i = 0; i < count; ++i) writer.putInt64(kRecordFixedSize + 8 * i, pageIds_[i]);
-  return record;
+  return checkedRecord(writer, std::move(record), "Document", id_);
 }
 
 Bytes QuilloraDocument::toBin() const {

@@ -1,9 +1,12 @@
 #include "platform/document/QuilloraMetaDocument.h"
 
+#include <utility>
+
 #include "platform/BinHead.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
+#include "platform/document/CheckedRecord.h"
 
 namespace quillora {
 namespace document {
@@ -52,7 +55,7 @@ Bytes QuilloraMetaDocument::toBin() const {
   writer.putFloat(26, marginBottom_);
   writer.putInt32(30, static_cast<int32_t>(colour1_));
   writer.putInt32(34, static_cast<int32_t>(colour2_));
-  return record;
+  return checkedRecord(writer, std::move(record), "MetaDocument", 0);
 }
 
 }  // namespace document

@@ -10,6 +10,7 @@
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
 #include "platform/bitmap/DrawBitmapCache.h"
+#include "platform/document/CheckedRecord.h"
 
 namespace quillora {
 namespace document {
@@ -81,7 +82,7 @@ Bytes QuilloraPage::toBin() const {
   writer.putFloat(12, height_);
   writer.putInt32(16, n);
   for (int i = 0; i < n; ++i) writer.putInt64(kRecordFixedSize + 8 * i, objects_[i]->id());
-  return record;
+  return checkedRecord(writer, std::move(record), "Page", id_);
 }
 
 Ptr<QuilloraObject> QuilloraPage::get(int index) {

@@ -1,9 +1,12 @@
 #include "platform/document/QuilloraResource.h"
 
+#include <utility>
+
 #include "platform/BinHead.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
+#include "platform/document/CheckedRecord.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 
 namespace quillora {
@@ -11,8 +14,9 @@ namespace document {
 
 Bytes QuilloraResource::toBin() const {
   Bytes record(8);
-  writeHeadAndId(record.data(), recordkind::kNullResource, id_);
-  return record;
+  BytesWriter writer(record);
+  putHeadAndId(writer, 0, recordkind::kNullResource, id_);
+  return checkedRecord(writer, std::move(record), "QuilloraResource", id_);
 }
 
 Ptr<QuilloraResource> CreateQuilloraNullResource(int64_t id) { return new QuilloraNullResource(id); }

@@ -10,6 +10,7 @@
 #include "platform/RecordKind.h"
 #include "platform/RecordTexts.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/document/CheckedRecord.h"
 
 namespace quillora {
 namespace document {
@@ -65,7 +66,7 @@ Bytes QuilloraResourceBitmap::toBin() const {
   BytesWriter writer(record);
   putHeadAndId(writer, 0, recordkind::kBitmapResource, id());
   writer.putBytes(8, png_.data(), png_.size());
-  return record;
+  return checkedRecord(writer, std::move(record), "QuilloraResourceBitmap", id());
 }
 
 }  // namespace document
