@@ -60,7 +60,10 @@ CString LanguageTable::resolve(const LanguagePackSource& source, const CString& 
   const CString name = upper(code);
   if (name.IsEmpty()) return CString();
   if (hasPack(source, name)) return name;
-  const CString language = name.Left(2);
+  // The language is all of the code before the country: ISO 639 has three-letter codes
+  // too, and "KOK" (Konkani) must not be taken for "KO" (Korean).
+  const int separator = name.FindOneOf(CString(L"_-"));
+  const CString language = separator < 0 ? name : name.Left(separator);
   const CString country = defaultCountry(language);
   if (country.IsEmpty()) return CString();
   const CString usual = language + CString("_") + country;

@@ -35,7 +35,8 @@ class LanguageTable {
   LanguageTable& operator=(const LanguageTable&) = delete;
 
   // Replaces both tables: the pack named code ("KO_KR"), or, when only its language
-  // matches a pack ("KO", "KO_XX"), the pack of the language's usual country; with an
+  // (all of the code before "_") matches a pack ("KO", "KO_XX"), the pack of the
+  // language's usual country (a language such as "KOK" without one gets none); with an
   // empty code the pack of uiLanguage and uiCountry (ISO codes). English always goes
   // behind it. FALSE when no pack was found for the code (texts then come from English
   // or from the key).

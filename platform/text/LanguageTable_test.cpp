@@ -82,6 +82,11 @@ TEST(LanguageTable, LoadsThePackACodeStandsFor) {
       {"", "xx", "YY", FALSE, "Select All"},
       {"KK", "en", "US", FALSE, "Select All"},     // "_" packs only by their exact name
       {"EN_US", "ko", "KR", TRUE, "Select All"},
+      // Three-letter languages are not the two-letter ones they start with.
+      {"", "kok", "IN", FALSE, "Select All"},      // Konkani, not Korean
+      {"KOK_IN", "en", "US", FALSE, "Select All"},
+      {"KOK", "en", "US", FALSE, "Select All"},
+      {"", "arn", "CL", FALSE, "Select All"},      // Mapudungun, not Arabic
   };
   for (const Case& c : kCases) {
     LanguageTable table;
@@ -137,6 +142,8 @@ TEST(LanguageTable, RightToLeftComesFromThePackHeader) {
   EXPECT_TRUE(table.isRightToLeft());
   table.load(packs(), CString("KO"), CString(), CString());
   EXPECT_FALSE(table.isRightToLeft());
+  table.load(packs(), CString(), CString("arn"), CString("CL"));
+  EXPECT_FALSE(table.isRightToLeft()) << "Mapudungun is not mirrored as Arabic";
   EXPECT_FALSE(LanguageTable().isRightToLeft());
 }
 
@@ -187,6 +194,13 @@ TEST(LanguageTable, OffersTheSystemLanguageThenEveryPublicPack) {
   LanguageTable::enumerate(packs(), unknown, collect, &withoutPack);
   expected[0] = {"", "English", "United States", "English", "United States", FALSE};
   EXPECT_EQ(withoutPack.offered, expected);
+
+  // A three-letter language without a pack of its own is offered as English too.
+  LocaleNames konkani{CString("KokNative"), CString("InNative"), CString("Konkani"), CString("India"), CString("kok"),
+                      CString("IN")};
+  Collector threeLetters;
+  LanguageTable::enumerate(packs(), konkani, collect, &threeLetters);
+  EXPECT_EQ(threeLetters.offered, expected);
 
   for (size_t stopAfter : {size_t(1), size_t(3)}) {
     Collector stopping;
