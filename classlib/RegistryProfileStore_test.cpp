@@ -30,6 +30,72 @@ TEST(RegistryProfileStore, TypesAreKeptApart) {
   EXPECT_EQ(profile.GetProfileInt(section, L"Number", 9), 9u);
 }
 
+// Gives everyone exactly rights on the key at path below HKEY_CURRENT_USER (its owner
+// keeps the right to change that).
+bool setKeyRights(const CString& path, REGSAM rights) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof everyone;
+  alignas(DWORD) BYTE aclBuffer[256];
+  auto* acl = reinterpret_cast<PACL>(aclBuffer);
+  SECURITY_DESCRIPTOR descriptor;
+  const bool set = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize) &&
+                   InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION) &&
+                   AddAccessAllowedAce(acl, ACL_REVISION, rights, everyone) &&
+                   InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                   SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+                   RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
+// A section of the profile for one test, deleted at the end whatever its rights were.
+class ScratchSection {
+ public:
+  explicit ScratchSection(const wchar_t* name) {
+    section_.Format(L"%s%lu", name, GetCurrentProcessId());
+    path_ = CString(L"Software\\Varnoke\\Quillora3\\") + section_;
+  }
+  ~ScratchSection() {
+    setKeyRights(path_, KEY_ALL_ACCESS);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.GetString());
+  }
+  ScratchSection(const ScratchSection&) = delete;
+  ScratchSection& operator=(const ScratchSection&) = delete;
+
+  const CString& section() const { return section_; }
+  const CString& path() const { return path_; }
+
+ private:
+  CString section_;
+  CString path_;
+};
+
+TEST(RegistryProfileStore, ReadsAProfileThatRefusesWriting) {
+  // A locked-down school profile: the settings can be read, not changed.
+  RegistryProfileStore store;
+  ScratchSection scratch(L"TestReadOnly");
+  const CString& section = scratch.section();
+  ASSERT_TRUE(store.writeInt(section, L"Number", 7));
+  ASSERT_TRUE(store.writeString(section, L"Text", CString(L"seven")));
+  ASSERT_TRUE(setKeyRights(scratch.path(), KEY_READ));
+  HKEY probe = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, scratch.path().GetString(), 0, KEY_READ | KEY_WRITE, &probe),
+            ERROR_ACCESS_DENIED)
+      << "the key must refuse writing for the test to mean anything";
+
+  uint32_t number = 0;
+  CString text;
+  EXPECT_TRUE(store.readInt(section, L"Number", &number));
+  EXPECT_EQ(number, 7u);
+  EXPECT_TRUE(store.readString(section, L"Text", &text));
+  EXPECT_EQ(text, L"seven");
+  EXPECT_FALSE(store.writeInt(section, L"Number", 8));
+  EXPECT_FALSE(store.deleteValue(section, L"Number")) << "a value that stays is not reported gone";
+  EXPECT_TRUE(store.deleteValue(CString(L"NoSuchSection"), L"Number"));
+}
+
 TEST(RegistryProfileStore, ValuesWrittenHereAreReadByASecondProcess) {
   CProfile& profile = AfxGetProfile();
   CString section;

@@ -6,6 +6,14 @@
 
 namespace {
 
+// How a key is opened: each operation asks only for the access it uses, so that a
+// profile whose keys an administrator made read-only still reads.
+enum class KeyAccess {
+  kRead,    // an existing key, to query values
+  kChange,  // an existing key, to set or delete values
+  kCreate   // the key, created when missing, to set values
+};
+
 // Owns an open registry key.
 class RegKey {
  public:
@@ -16,12 +24,16 @@ class RegKey {
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
 
-  bool open(const CString& path, bool create) {
-    const LONG result = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0,
-                                                 KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-                               : RegOpenKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, KEY_READ | KEY_WRITE, &key_);
+  // ERROR_SUCCESS, or the reason the key did not open (ERROR_FILE_NOT_FOUND: it does
+  // not exist).
+  LONG open(const CString& path, KeyAccess access) {
+    const REGSAM rights = access == KeyAccess::kRead ? KEY_QUERY_VALUE : KEY_SET_VALUE;
+    const LONG result = access == KeyAccess::kCreate
+                            ? RegCreateKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0, rights, nullptr,
+                                              &key_, nullptr)
+                            : RegOpenKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, rights, &key_);
     if (result != ERROR_SUCCESS) key_ = nullptr;
-    return key_ != nullptr;
+    return result;
   }
   HKEY get() const { return key_; }
 
@@ -37,7 +49,7 @@ CString RegistryProfileStore::sectionPath(const CString& section) const { return
 
 bool RegistryProfileStore::readInt(const CString& section, const CString& key, uint32_t* value) {
   RegKey reg;
-  if (!reg.open(sectionPath(section), false)) return false;
+  if (reg.open(sectionPath(section), KeyAccess::kRead) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD data = 0;
   DWORD size = sizeof data;
@@ -52,7 +64,7 @@ bool RegistryProfileStore::readInt(const CString& section, const CString& key, u
 
 bool RegistryProfileStore::readString(const CString& section, const CString& key, CString* value) {
   RegKey reg;
-  if (!reg.open(sectionPath(section), false)) return false;
+  if (reg.open(sectionPath(section), KeyAccess::kRead) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD size = 0;
   if (RegQueryValueExW(reg.get(), key.GetString(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -72,7 +84,7 @@ bool RegistryProfileStore::readString(const CString& section, const CString& key
 
 bool RegistryProfileStore::writeInt(const CString& section, const CString& key, uint32_t value) {
   RegKey reg;
-  if (!reg.open(sectionPath(section), true)) return false;
+  if (reg.open(sectionPath(section), KeyAccess::kCreate) != ERROR_SUCCESS) return false;
   const DWORD data = value;
   return RegSetValueExW(reg.get(), key.GetString(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
                         sizeof data) == ERROR_SUCCESS;
@@ -80,7 +92,7 @@ bool RegistryProfileStore::writeInt(const CString& section, const CString& key, 
 
 bool RegistryProfileStore::writeString(const CString& section, const CString& key, const CString& value) {
   RegKey reg;
-  if (!reg.open(sectionPath(section), true)) return false;
+  if (reg.open(sectionPath(section), KeyAccess::kCreate) != ERROR_SUCCESS) return false;
   const DWORD size = static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t));
   return RegSetValueExW(reg.get(), key.GetString(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
                         size) == ERROR_SUCCESS;
@@ -88,7 +100,9 @@ bool RegistryProfileStore::writeString(const CString& section, const CString& ke
 
 bool RegistryProfileStore::deleteValue(const CString& section, const CString& key) {
   RegKey reg;
-  if (!reg.open(sectionPath(section), false)) return true;
+  const LONG opened = reg.open(sectionPath(section), KeyAccess::kChange);
+  if (opened == ERROR_FILE_NOT_FOUND) return true;  // no section, no value
+  if (opened != ERROR_SUCCESS) return false;
   const LONG result = RegDeleteValueW(reg.get(), key.GetString());
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
