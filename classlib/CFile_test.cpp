@@ -23,7 +23,7 @@ class CFileTest : public ::testing::Test {
 #ifdef _WIN32
     return CString((dir_ / name).wstring().c_str());
 #else
-    return CString((dir_ / name).string().c_str());
+    return CString::fromUtf8((dir_ / name).string());
 #endif
   }
 

@@ -13,30 +13,30 @@ class CProfileTest : public ::testing::Test {
 };
 
 TEST_F(CProfileTest, IntegersAndTextsWithDefaults) {
-  EXPECT_EQ(profile_.GetProfileInt("Quillora", "TouchMode", 17), 17u);
-  EXPECT_TRUE(profile_.WriteProfileInt("Quillora", "TouchMode", -2));
-  EXPECT_EQ(static_cast<int>(profile_.GetProfileInt("quillora", "touchmode", 17)), -2);
+  EXPECT_EQ(profile_.GetProfileInt(L"Quillora", L"TouchMode", 17), 17u);
+  EXPECT_TRUE(profile_.WriteProfileInt(L"Quillora", L"TouchMode", -2));
+  EXPECT_EQ(static_cast<int>(profile_.GetProfileInt(L"quillora", L"touchmode", 17)), -2);
   // A text is not an integer: the default answers.
-  EXPECT_TRUE(profile_.WriteProfileString("Quillora", "Name", CString("board")));
-  EXPECT_EQ(profile_.GetProfileInt("Quillora", "Name", 3), 3u);
-  EXPECT_EQ(profile_.GetProfileString("Quillora", "Name"), "board");
-  EXPECT_EQ(profile_.GetProfileString("Quillora", "Missing", CString("dflt")), "dflt");
-  EXPECT_TRUE(profile_.WriteProfileString("Quillora", "Name", nullptr));
-  EXPECT_EQ(profile_.GetProfileString("Quillora", "Name"), "");
-  EXPECT_TRUE(profile_.WriteProfileString("Quillora", nullptr, nullptr));
-  EXPECT_EQ(profile_.GetProfileInt("Quillora", "TouchMode", 17), 17u);
+  EXPECT_TRUE(profile_.WriteProfileString(L"Quillora", L"Name", CString(L"board")));
+  EXPECT_EQ(profile_.GetProfileInt(L"Quillora", L"Name", 3), 3u);
+  EXPECT_EQ(profile_.GetProfileString(L"Quillora", L"Name"), L"board");
+  EXPECT_EQ(profile_.GetProfileString(L"Quillora", L"Missing", CString(L"dflt")), L"dflt");
+  EXPECT_TRUE(profile_.WriteProfileString(L"Quillora", L"Name", nullptr));
+  EXPECT_EQ(profile_.GetProfileString(L"Quillora", L"Name"), L"");
+  EXPECT_TRUE(profile_.WriteProfileString(L"Quillora", nullptr, nullptr));
+  EXPECT_EQ(profile_.GetProfileInt(L"Quillora", L"TouchMode", 17), 17u);
 }
 
 TEST_F(CProfileTest, ByteBlocksRoundTripAsUpperCaseHex) {
   const BYTE bytes[] = {0x00, 0x7F, 0xA5, 0xFF};
-  EXPECT_TRUE(profile_.WriteProfileBinary("Quillora", "ToolsSel", bytes, sizeof bytes));
-  EXPECT_EQ(profile_.GetProfileString("Quillora", "ToolsSel"), "007FA5FF");
+  EXPECT_TRUE(profile_.WriteProfileBinary(L"Quillora", L"ToolsSel", bytes, sizeof bytes));
+  EXPECT_EQ(profile_.GetProfileString(L"Quillora", L"ToolsSel"), L"007FA5FF");
   CByteArray read;
-  EXPECT_TRUE(profile_.GetProfileBinary("Quillora", "ToolsSel", read));
+  EXPECT_TRUE(profile_.GetProfileBinary(L"Quillora", L"ToolsSel", read));
   ASSERT_EQ(read.GetSize(), 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(read[i], bytes[i]);
-  EXPECT_TRUE(profile_.WriteProfileBinary("Quillora", "Empty", nullptr, 0));
-  EXPECT_TRUE(profile_.GetProfileBinary("Quillora", "Empty", read));
+  EXPECT_TRUE(profile_.WriteProfileBinary(L"Quillora", L"Empty", nullptr, 0));
+  EXPECT_TRUE(profile_.GetProfileBinary(L"Quillora", L"Empty", read));
   EXPECT_TRUE(read.IsEmpty());
 }
 
@@ -55,14 +55,14 @@ TEST_F(CProfileTest, MalformedHexReadsAsEmpty) {
       {"trailing garbage after good bytes", "0A1BZZ", false, 0},
   };
   for (const Case& c : cases) {
-    profile_.WriteProfileString("S", "K", CString(c.text));
+    profile_.WriteProfileString(L"S", L"K", CString(c.text));
     CByteArray read;
     read.Add(0x55);
-    EXPECT_EQ(profile_.GetProfileBinary("S", "K", read), c.ok ? TRUE : FALSE) << c.what;
+    EXPECT_EQ(profile_.GetProfileBinary(L"S", L"K", read), c.ok ? TRUE : FALSE) << c.what;
     EXPECT_EQ(read.GetSize(), c.size) << c.what;
   }
   CByteArray read;
-  EXPECT_FALSE(profile_.GetProfileBinary("S", "Missing", read));
+  EXPECT_FALSE(profile_.GetProfileBinary(L"S", L"Missing", read));
   EXPECT_TRUE(read.IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/TextFormat.h"
+#include "os/AnsiText.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ CString::CString(const wchar_t* text) {
 #endif
 
 CString CString::fromUtf8(std::string_view text) { return CString(quillora::os::utf8ToUtf16(text)); }
+
+CString CString::fromAnsi(std::string_view text) { return CString(quillora::os::ansiToUtf16(text)); }
 
 std::string CString::toUtf8() const { return quillora::os::utf16ToUtf8(str_); }
 

@@ -1,6 +1,8 @@
 // Wide text of the class library: UTF-16 code units, as Windows keeps them. Natively
-// the code unit is char16_t; constructors from wchar_t (UTF-32 there) and from narrow
-// UTF-8 text convert. Positions and lengths count UTF-16 code units.
+// the code unit is char16_t; constructors from wchar_t (UTF-32 there) convert. Narrow
+// text never converts silently: it is UTF-8 (fromUtf8, or the explicit constructor) or
+// the ANSI code page of Win32 "A" functions and the trace (fromAnsi), and the caller
+// says which. Positions and lengths count UTF-16 code units.
 #pragma once
 
 #include <cstdarg>
@@ -22,13 +24,15 @@ class CString {
   CString(PCXSTR text);  // null gives the empty string
   CString(PCXSTR text, int length);
   explicit CString(XCHAR ch, int repeat = 1);
-  CString(const char* utf8);  // null gives the empty string
+  explicit CString(const char* utf8);  // UTF-8; null gives the empty string
 #ifndef _WIN32
   CString(const wchar_t* text);
 #endif
   explicit CString(quillora::os::Utf16String text) : str_(std::move(text)) {}
 
   static CString fromUtf8(std::string_view text);
+  // 8-bit text of the system's ANSI code page (natively taken as UTF-8).
+  static CString fromAnsi(std::string_view text);
   std::string toUtf8() const;
   std::wstring toWide() const;
   const quillora::os::Utf16String& str() const { return str_; }
@@ -123,7 +127,6 @@ class CString {
   friend bool operator==(const CString& a, const CString& b) { return a.str_ == b.str_; }
   friend bool operator==(const CString& a, PCXSTR b) { return a.Compare(CString(b)) == 0; }
   friend bool operator==(PCXSTR a, const CString& b) { return b.Compare(CString(a)) == 0; }
-  friend bool operator==(const CString& a, const char* b) { return a == CString(b); }
 #ifndef _WIN32
   friend bool operator==(const CString& a, const wchar_t* b) { return a == CString(b); }
   friend bool operator==(const wchar_t* a, const CString& b) { return CString(a) == b; }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 CString units(std::initializer_list<char16_t> list) {
@@ -20,6 +27,44 @@ TEST(CString, SurrogatePairSurvivesEveryConstruction) {
   EXPECT_EQ(fromWide.toUtf8(), "x\xF0\x9F\x98\x80y");
   EXPECT_EQ(fromWide.toWide(), std::wstring(L"x\U0001F600y"));
   EXPECT_EQ(CString(fromWide.GetString()), expected);
+}
+
+// Narrow text never becomes a CString by itself: the caller says whether it is UTF-8 or
+// ANSI text, so none is decoded the wrong way without anyone noticing.
+template <typename T, typename = void>
+struct ComparesWith : std::false_type {};
+template <typename T>
+struct ComparesWith<T, std::void_t<decltype(std::declval<const CString&>() == std::declval<T>())>> : std::true_type {};
+template <typename T, typename = void>
+struct AddsTo : std::false_type {};
+template <typename T>
+struct AddsTo<T, std::void_t<decltype(std::declval<const CString&>() + std::declval<T>())>> : std::true_type {};
+template <typename T, typename = void>
+struct AppendsTo : std::false_type {};
+template <typename T>
+struct AppendsTo<T, std::void_t<decltype(std::declval<CString&>() += std::declval<T>())>> : std::true_type {};
+
+static_assert(!std::is_convertible_v<const char*, CString>, "no implicit UTF-8 decoding");
+static_assert(std::is_constructible_v<CString, const char*>, "the UTF-8 constructor stays, explicit");
+static_assert(!std::is_assignable_v<CString&, const char*>);
+static_assert(!ComparesWith<const char*>::value && !AddsTo<const char*>::value && !AppendsTo<const char*>::value);
+static_assert(std::is_convertible_v<const wchar_t*, CString> && ComparesWith<const wchar_t*>::value &&
+              AddsTo<const wchar_t*>::value && AppendsTo<const wchar_t*>::value);
+
+TEST(CString, NarrowTextIsDecodedAsTheCallerSays) {
+  const CString cafe(L"caf\u00E9");
+  EXPECT_EQ(CString::fromUtf8("caf\xC3\xA9"), cafe);
+  EXPECT_EQ(CString("caf\xC3\xA9"), cafe) << "the explicit constructor takes UTF-8";
+#ifdef _WIN32
+  // In the Western European code page, the trace's and the "A" functions' text.
+  if (GetACP() == 1252) {
+    EXPECT_EQ(CString::fromAnsi("caf\xE9"), cafe);
+    EXPECT_NE(CString::fromUtf8("caf\xE9"), cafe);
+  }
+#else
+  EXPECT_EQ(CString::fromAnsi("caf\xC3\xA9"), cafe) << "natively ANSI text is UTF-8";
+#endif
+  EXPECT_TRUE(CString::fromAnsi("").IsEmpty());
 }
 
 TEST(CString, FormatsNumbersAndBothKindsOfText) {
@@ -57,8 +102,8 @@ TEST(CString, SlicesClampToTheText) {
       {"Left negative", t.Left(-1), ""},
       {"Right", t.Right(2), "ef"},
       {"Right too many", t.Right(99), "abcdef"},
-      {"SpanIncluding", t.SpanIncluding("cba"), "abc"},
-      {"SpanExcluding", t.SpanExcluding("d"), "abc"},
+      {"SpanIncluding", t.SpanIncluding(L"cba"), "abc"},
+      {"SpanExcluding", t.SpanExcluding(L"d"), "abc"},
   };
   for (const SliceCase& c : cases) EXPECT_EQ(c.actual, CString(c.expected)) << c.what;
 }
@@ -68,36 +113,36 @@ TEST(CString, FindAndReplace) {
   EXPECT_EQ(t.Find('-'), 1);
   EXPECT_EQ(t.Find('-', 2), 3);
   EXPECT_EQ(t.Find('-', 9), -1);
-  EXPECT_EQ(t.Find("b-c"), 2);
-  EXPECT_EQ(t.Find("x"), -1);
+  EXPECT_EQ(t.Find(L"b-c"), 2);
+  EXPECT_EQ(t.Find(L"x"), -1);
   EXPECT_EQ(t.ReverseFind('-'), 3);
-  EXPECT_EQ(t.FindOneOf("cb"), 2);
-  EXPECT_EQ(t.Replace("-", "--"), 2);
-  EXPECT_EQ(t, "a--b--c");
-  EXPECT_EQ(t.Replace("", "x"), 0);
+  EXPECT_EQ(t.FindOneOf(L"cb"), 2);
+  EXPECT_EQ(t.Replace(L"-", L"--"), 2);
+  EXPECT_EQ(t, L"a--b--c");
+  EXPECT_EQ(t.Replace(L"", L"x"), 0);
   EXPECT_EQ(t.Replace('-', '+'), 4);
   EXPECT_EQ(t.Remove('+'), 4);
-  EXPECT_EQ(t, "abc");
-  EXPECT_EQ(t.Insert(1, "XY"), 5);
+  EXPECT_EQ(t, L"abc");
+  EXPECT_EQ(t.Insert(1, L"XY"), 5);
   EXPECT_EQ(t.Insert(99, 'Z'), 6);
-  EXPECT_EQ(t, "aXYbcZ");
+  EXPECT_EQ(t, L"aXYbcZ");
   EXPECT_EQ(t.Delete(1, 2), 4);
   EXPECT_EQ(t.Delete(3, 50), 3);
-  EXPECT_EQ(t, "abc");
+  EXPECT_EQ(t, L"abc");
 }
 
 TEST(CString, TrimCaseAndCompare) {
   CString t(L" \t\u00A0 Hello \r\n");
-  EXPECT_EQ(t.Trim(), "Hello");
+  EXPECT_EQ(t.Trim(), L"Hello");
   CString u("xxhixx");
-  EXPECT_EQ(u.TrimLeft('x'), "hixx");
-  EXPECT_EQ(u.TrimRight("x"), "hi");
+  EXPECT_EQ(u.TrimLeft('x'), L"hixx");
+  EXPECT_EQ(u.TrimRight(L"x"), L"hi");
   CString v(L"Stra\u00DFe \u00C9t\u00E9");
   EXPECT_EQ(CString(v).MakeUpper(), CString(L"STRA\u00DFE \u00C9T\u00C9"));
   EXPECT_EQ(CString(v).MakeLower(), CString(L"stra\u00DFe \u00E9t\u00E9"));
-  EXPECT_EQ(CString("abc").CompareNoCase("ABC"), 0);
-  EXPECT_LT(CString("abc").CompareNoCase("ABD"), 0);
-  EXPECT_GT(CString("abcd").Compare("abc"), 0);
+  EXPECT_EQ(CString("abc").CompareNoCase(L"ABC"), 0);
+  EXPECT_LT(CString("abc").CompareNoCase(L"ABD"), 0);
+  EXPECT_GT(CString("abcd").Compare(L"abc"), 0);
   EXPECT_TRUE(CString("a") < CString("b"));
   EXPECT_TRUE(CString("a") != CString("b"));
 }
@@ -105,9 +150,9 @@ TEST(CString, TrimCaseAndCompare) {
 TEST(CString, TokenizeSkipsEmptyTokens) {
   const CString t(";a;;bc;");
   int start = 0;
-  EXPECT_EQ(t.Tokenize(";", start), "a");
-  EXPECT_EQ(t.Tokenize(";", start), "bc");
-  EXPECT_EQ(t.Tokenize(";", start), "");
+  EXPECT_EQ(t.Tokenize(L";", start), L"a");
+  EXPECT_EQ(t.Tokenize(L";", start), L"bc");
+  EXPECT_EQ(t.Tokenize(L";", start), L"");
   EXPECT_EQ(start, -1);
 }
 
@@ -118,7 +163,7 @@ TEST(CString, BufferAccessForWin32Calls) {
   buffer[1] = 'k';
   buffer[2] = 0;
   t.ReleaseBuffer();
-  EXPECT_EQ(t, "ok");
+  EXPECT_EQ(t, L"ok");
   t.GetBufferSetLength(5)[4] = '!';
   t.ReleaseBuffer(5);
   EXPECT_EQ(t.GetLength(), 5);
@@ -131,7 +176,7 @@ TEST(CString, NullTextIsEmpty) {
   EXPECT_TRUE(CString(static_cast<const char*>(nullptr)).IsEmpty());
   EXPECT_TRUE(CString(static_cast<CString::PCXSTR>(nullptr)).IsEmpty());
   EXPECT_TRUE(CString(nullptr).IsEmpty());
-  EXPECT_EQ(CString("ab") + L"c" + CString::XCHAR('d'), "abcd");
+  EXPECT_EQ(CString(L"ab") + L"c" + CString::XCHAR('d'), L"abcd");
 }
 
 }  // namespace

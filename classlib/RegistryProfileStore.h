@@ -7,7 +7,7 @@
 class RegistryProfileStore : public ProfileStore {
  public:
   // root is a path below HKEY_CURRENT_USER.
-  explicit RegistryProfileStore(const CString& root = CString("Software\\Varnoke\\Quillora3"));
+  explicit RegistryProfileStore(const CString& root = CString(L"Software\\Varnoke\\Quillora3"));
 
   bool readInt(const CString& section, const CString& key, uint32_t* value) override;
   bool readString(const CString& section, const CString& key, CString* value) override;

@@ -126,7 +126,7 @@ TEST(RegistryProfileStore, ValuesWrittenHereAreReadByASecondProcess) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kChildSwitch) == 0) {
-    const CString section(argv[2]);
+    const CString section = CString::fromAnsi(argv[2]);  // the command line is ANSI text
     CProfile& profile = AfxGetProfile();
     CByteArray blob;
     const bool right = profile.GetProfileInt(section, L"Number", 0) == 424242u &&

@@ -10,8 +10,8 @@ namespace quillora {
 
 namespace {
 
-const CString kLineEnd("\r\n");
-const CString kLineEndChars("\r\n");
+const CString kLineEnd(L"\r\n");
+const CString kLineEndChars(L"\r\n");
 
 // Valid UTF-8 is exactly the text that survives a round trip: every invalid sequence
 // decodes to U+FFFD, which encodes back to other bytes.

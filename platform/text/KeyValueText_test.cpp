@@ -89,26 +89,26 @@ TEST(KeyValueText, ByteOrderMarkIsSkipped) {
 TEST(KeyValueText, FindsKeysOneByOne) {
   KeyValueText text;
   ASSERT_EQ(parseInto(text, "top=1\n[S]\na = 1\na=2\nb\n[Languages]\n"), 1);
-  KeyValueText::Section* s = text.findSection("S");
+  KeyValueText::Section* s = text.findSection(L"S");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->findKey("a"), 0);
-  EXPECT_EQ(s->findNextKey("a", -1), 0);
-  EXPECT_EQ(s->findNextKey("a", 0), 1);
-  EXPECT_EQ(s->findNextKey("a", 1), -1);
-  EXPECT_EQ(s->findNextKey("", 1), 2);
-  EXPECT_EQ(s->findNextKey("", 2), -1);
-  EXPECT_EQ(s->findKey("A"), -1);
-  EXPECT_EQ(s->findKey(""), -1);
+  EXPECT_EQ(s->findKey(L"a"), 0);
+  EXPECT_EQ(s->findNextKey(L"a", -1), 0);
+  EXPECT_EQ(s->findNextKey(L"a", 0), 1);
+  EXPECT_EQ(s->findNextKey(L"a", 1), -1);
+  EXPECT_EQ(s->findNextKey(L"", 1), 2);
+  EXPECT_EQ(s->findNextKey(L"", 2), -1);
+  EXPECT_EQ(s->findKey(L"A"), -1);
+  EXPECT_EQ(s->findKey(L""), -1);
   EXPECT_EQ(s->findKey(static_cast<const CString::XCHAR*>(nullptr)), 0);
   EXPECT_EQ(s->getValue(1), CString("2"));
   EXPECT_EQ(s->getValue(3), CString());
   EXPECT_EQ(s->getValue(-1), CString());
 
   // The head is reached through the text itself, never through findSection.
-  EXPECT_EQ(text.findSection(""), nullptr);
-  EXPECT_EQ(text.getValue(text.findKey("top")), CString("1"));
-  EXPECT_EQ(text.findSection("languages"), nullptr);
-  KeyValueText::Section* languages = text.findSection("Languages");
+  EXPECT_EQ(text.findSection(L""), nullptr);
+  EXPECT_EQ(text.getValue(text.findKey(L"top")), CString(L"1"));
+  EXPECT_EQ(text.findSection(L"languages"), nullptr);
+  KeyValueText::Section* languages = text.findSection(L"Languages");
   ASSERT_NE(languages, nullptr);
   EXPECT_EQ(languages->findKey(static_cast<const CString::XCHAR*>(nullptr)), -1);
 }
@@ -126,9 +126,9 @@ TEST(KeyValueText, ParseAddsToWhatIsThere) {
 TEST(KeyValueText, DeletingASectionUnlinksIt) {
   KeyValueText text;
   ASSERT_EQ(parseInto(text, "[A]\n[B]\n[C]\n"), 1);
-  delete text.findSection("B");
+  delete text.findSection(L"B");
   EXPECT_EQ(dump(text), "[]\n[A]\n[C]\n");
-  EXPECT_EQ(text.findSection("B"), nullptr);
+  EXPECT_EQ(text.findSection(L"B"), nullptr);
 }
 
 TEST(KeyValueText, RefusesTooMuchInputAndAddsNothing) {

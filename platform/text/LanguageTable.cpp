@@ -8,12 +8,12 @@ namespace {
 
 // The country whose pack stands for a language when the code names no pack.
 struct DefaultCountry {
-  const char* language;
-  const char* country;
+  const wchar_t* language;
+  const wchar_t* country;
 };
 constexpr DefaultCountry kDefaultCountries[] = {
-    {"AR", "AE"}, {"DE", "DE"}, {"EN", "US"}, {"ES", "ES"}, {"FR", "FR"}, {"JA", "JP"}, {"KK", "KZ"},
-    {"KO", "KR"}, {"NL", "NL"}, {"TR", "TR"}, {"RU", "RU"}, {"VI", "VN"}, {"ZH", "CN"},
+    {L"AR", L"AE"}, {L"DE", L"DE"}, {L"EN", L"US"}, {L"ES", L"ES"}, {L"FR", L"FR"}, {L"JA", L"JP"}, {L"KK", L"KZ"},
+    {L"KO", L"KR"}, {L"NL", L"NL"}, {L"TR", L"TR"}, {L"RU", L"RU"}, {L"VI", L"VN"}, {L"ZH", L"CN"},
 };
 
 CString defaultCountry(const CString& language) {
@@ -43,18 +43,18 @@ void parsePack(const LanguagePackSource& source, const CString& name, KeyValueTe
   if (!table.parse(&file)) table.clear();
 }
 
-CString headerValue(const KeyValueText& pack, const char* key) {
+CString headerValue(const KeyValueText& pack, const wchar_t* key) {
   return pack.getValue(pack.findKey(CString(key)));
 }
 
 CString unescapeLineBreaks(CString text) {
-  text.Replace(CString("\\n"), CString("\n"));
+  text.Replace(CString(L"\\n"), CString(L"\n"));
   return text;
 }
 
 }  // namespace
 
-const char* const LanguageTable::kFallbackPack = "EN_US";
+const wchar_t* const LanguageTable::kFallbackPack = L"EN_US";
 
 CString LanguageTable::resolve(const LanguagePackSource& source, const CString& code) {
   const CString name = upper(code);
@@ -66,7 +66,7 @@ CString LanguageTable::resolve(const LanguagePackSource& source, const CString& 
   const CString language = separator < 0 ? name : name.Left(separator);
   const CString country = defaultCountry(language);
   if (country.IsEmpty()) return CString();
-  const CString usual = language + CString("_") + country;
+  const CString usual = language + CString(L"_") + country;
   return hasPack(source, usual) ? usual : CString();
 }
 
@@ -78,7 +78,7 @@ void LanguageTable::clear() {
 BOOL LanguageTable::load(const LanguagePackSource& source, const CString& code, const CString& uiLanguage,
                          const CString& uiCountry) {
   clear();
-  const CString wanted = code.IsEmpty() ? uiLanguage + CString("_") + uiCountry : code;
+  const CString wanted = code.IsEmpty() ? uiLanguage + CString(L"_") + uiCountry : code;
   const CString name = resolve(source, wanted);
   if (!name.IsEmpty()) parsePack(source, name, primary_);
   parsePack(source, CString(kFallbackPack), fallback_);
@@ -88,8 +88,8 @@ BOOL LanguageTable::load(const LanguagePackSource& source, const CString& code, 
 void LanguageTable::lookup(const CString::XCHAR* section, CString& out, const CString& key) const {
   // Packs keep line breaks of keys and texts as the two characters "\n".
   CString k = key;
-  k.Replace(CString("\r\n"), CString("\\n"));
-  k.Replace(CString("\n"), CString("\\n"));
+  k.Replace(CString(L"\r\n"), CString(L"\\n"));
+  k.Replace(CString(L"\n"), CString(L"\\n"));
   for (const KeyValueText* table : {&primary_, &fallback_}) {
     const KeyValueText::Section* s = section ? table->findSection(CString(section)) : table;
     if (!s) continue;
@@ -106,23 +106,23 @@ void LanguageTable::lookup(const CString::XCHAR* section, CString& out, const CS
 
 bool LanguageTable::isRightToLeft() const {
   CString value;
-  lookup(nullptr, value, CString("RightToLeftReadingOrder"));
+  lookup(nullptr, value, CString(L"RightToLeftReadingOrder"));
   value.Trim();
-  return value.CompareNoCase(CString("true")) == 0;
+  return value.CompareNoCase(CString(L"true")) == 0;
 }
 
 void LanguageTable::enumerate(const LanguagePackSource& source, const LocaleNames& user, LanguageEnumProc callback,
                               void* context) {
   if (!callback) return;
   const CString empty;
-  const CString userCode = user.isoLanguage + CString("_") + user.isoCountry;
+  const CString userCode = user.isoLanguage + CString(L"_") + user.isoCountry;
   BOOL more;
   if (!resolve(source, userCode).IsEmpty()) {
     more = callback(empty, user.nativeLanguage, user.nativeCountry, user.englishLanguage, user.englishCountry, FALSE,
                     context);
   } else {
-    const CString english("English");
-    const CString us("United States");
+    const CString english(L"English");
+    const CString us(L"United States");
     more = callback(empty, english, us, english, us, FALSE, context);
   }
   if (!more) return;
@@ -131,16 +131,16 @@ void LanguageTable::enumerate(const LanguagePackSource& source, const LocaleName
     if (name.GetAt(0) == '_') continue;  // loadable by its exact name, never offered
     KeyValueText pack;
     parsePack(source, name, pack);
-    CString language = headerValue(pack, "Language");
-    CString country = headerValue(pack, "Country");
-    const CString languageEng = headerValue(pack, "LanguageEng");
-    const CString countryEng = headerValue(pack, "CountryEng");
-    CString rightToLeft = headerValue(pack, "RightToLeftReadingOrder");
+    CString language = headerValue(pack, L"Language");
+    CString country = headerValue(pack, L"Country");
+    const CString languageEng = headerValue(pack, L"LanguageEng");
+    const CString countryEng = headerValue(pack, L"CountryEng");
+    CString rightToLeft = headerValue(pack, L"RightToLeftReadingOrder");
     rightToLeft.Trim();
     if (language.IsEmpty()) language = languageEng;
     if (language.IsEmpty()) continue;
     if (country.IsEmpty()) country = countryEng;
-    const BOOL rtl = rightToLeft.CompareNoCase(CString("true")) == 0 ? TRUE : FALSE;
+    const BOOL rtl = rightToLeft.CompareNoCase(CString(L"true")) == 0 ? TRUE : FALSE;
     if (!callback(name, language, country, languageEng, countryEng, rtl, context)) return;
   }
 }

@@ -28,7 +28,7 @@ using LanguageEnumProc = BOOL (*)(const CString::XCHAR* code, const CString::XCH
 
 class LanguageTable {
  public:
-  static const char* const kFallbackPack;  // "EN_US"
+  static const wchar_t* const kFallbackPack;  // "EN_US"
 
   LanguageTable() = default;
   LanguageTable(const LanguageTable&) = delete;

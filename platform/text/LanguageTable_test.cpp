@@ -16,7 +16,7 @@ class FakePacks : public LanguagePackSource {
 
   bool find(const CString& name, const BYTE*& data, UINT& size) const override {
     for (const auto& [packName, bytes] : packs_) {
-      if (name == CString(packName.c_str())) {
+      if (name == CString::fromUtf8(packName)) {
         data = reinterpret_cast<const BYTE*>(bytes.data());
         size = static_cast<UINT>(bytes.size());
         return true;
@@ -27,7 +27,7 @@ class FakePacks : public LanguagePackSource {
 
   std::vector<CString> names() const override {
     std::vector<CString> out;
-    for (const auto& pack : packs_) out.emplace_back(pack.first.c_str());
+    for (const auto& pack : packs_) out.push_back(CString::fromUtf8(pack.first));
     return out;
   }
 

@@ -29,9 +29,9 @@ TEST(LanguageText, EveryPackIsWellFormedUtf8WithItsLanguageNamed) {
     CMemFile file(data, size);
     quillora::KeyValueText pack;
     ASSERT_EQ(pack.parse(&file), 1);
-    EXPECT_FALSE(pack.getValue(pack.findKey("Language")).IsEmpty());
-    EXPECT_FALSE(pack.getValue(pack.findKey("LanguageEng")).IsEmpty());
-    EXPECT_FALSE(pack.getValue(pack.findKey("CountryEng")).IsEmpty());
+    EXPECT_FALSE(pack.getValue(pack.findKey(L"Language")).IsEmpty());
+    EXPECT_FALSE(pack.getValue(pack.findKey(L"LanguageEng")).IsEmpty());
+    EXPECT_FALSE(pack.getValue(pack.findKey(L"CountryEng")).IsEmpty());
   }
   const BYTE* data = nullptr;
   UINT size = 0;
