@@ -1,6 +1,9 @@
 #include "platform/dataspace/SplitUserInfo.h"
 
+#include <utility>
+
 #include "platform/BytesWriter.h"
+#include "platform/document/CheckedRecord.h"
 
 namespace quillora {
 namespace dataspace {
@@ -43,7 +46,7 @@ Bytes SplitUserInfo::UserInfo_loadToolsInfo() {
   w.putInt16(at, kEraserRecordSize);
   w.putInt8(at + 2, kEraserKind);
   for (int i = 0; i < 6; ++i) w.putFloat(at + 3 + 4 * i, kEraserWidths[i]);
-  return blob;
+  return document::checkedRecord(w, std::move(blob), "ToolsInfo", 0);
 }
 
 }  // namespace dataspace

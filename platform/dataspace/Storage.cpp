@@ -11,6 +11,7 @@
 #include "platform/RecordKind.h"
 #include "platform/dataspace/HistoryRecord.h"
 #include "platform/dataspace/UserInfo.h"
+#include "platform/document/CheckedRecord.h"
 #include "platform/document/QuilloraBriefPage.h"
 #include "platform/document/QuilloraUnknownObject.h"
 
@@ -382,7 +383,7 @@ void Storage::sendToolsInfo() {
   BytesWriter w(reply);
   putHead(w, 0, recordkind::kToolsInfo);
   w.putBytes(2, blob.data(), blob.size());
-  send(reply);
+  send(document::checkedRecord(w, std::move(reply), "ToolsInfo", 0));
 }
 
 void Storage::sendTouchMode() {
@@ -391,7 +392,7 @@ void Storage::sendTouchMode() {
   BytesWriter w(reply);
   putHead(w, 0, recordkind::kTouchMode);
   w.putInt8(2, static_cast<uint8_t>(user_->UserInfo_getTouchMode() & 0xFF));
-  send(reply);
+  send(document::checkedRecord(w, std::move(reply), "TouchMode", 0));
 }
 
 void Storage::sendPalmSize(const uint8_t* record, int32_t len) {
@@ -404,7 +405,7 @@ void Storage::sendPalmSize(const uint8_t* record, int32_t len) {
   putHead(w, 0, recordkind::kPalmSize);
   w.putFloat(2, user_->UserInfo_getPalmSize(key.c_str()));
   w.putBytes(6, record + 2, len - 2);
-  send(reply);
+  send(document::checkedRecord(w, std::move(reply), "PalmSize", 0));
 }
 
 void Storage::keepCurrentVersionOnly() {
