@@ -12,20 +12,31 @@ namespace quillora::os {
 
 class Thread {
  public:
+  // Told the text of an exception that ended a thread's procedure.
+  using FailureReport = void (*)(const char* what);
+
   Thread();
   ~Thread();
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // False when a thread is already running here or none could be created.
+  // False when a thread is already running here or none could be created. An exception
+  // that leaves body ends this thread only: it is reported (setFailureReport) and the
+  // thread ends as if body had returned.
   bool start(std::function<void()> body);
   // Waits for the thread to end; does nothing when none was started.
   void join();
   bool running() const;
 
   static uint32_t currentId();
+  // Where the exceptions that end thread procedures go; null restores the default, a
+  // line on the standard error. Any thread. The trace installs its own (platform/Log).
+  static void setFailureReport(FailureReport report);
 
  private:
+  // Runs body_ and reports what it throws.
+  void run();
+
   std::function<void()> body_;
 #ifdef _WIN32
   void* handle_;  // owned

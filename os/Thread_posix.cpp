@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <exception>
+
 namespace quillora::os {
 
 Thread::Thread() = default;
@@ -12,7 +14,13 @@ Thread::~Thread() { join(); }
 bool Thread::start(std::function<void()> body) {
   if (thread_.joinable()) return false;
   body_ = std::move(body);
-  thread_ = std::thread([this] { body_(); });
+  // std::thread reports a thread that cannot be created by throwing.
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::exception&) {
+    body_ = nullptr;
+    return false;
+  }
   return true;
 }
 

@@ -10,7 +10,7 @@ Thread::Thread() : handle_(nullptr) {}
 Thread::~Thread() { join(); }
 
 unsigned __stdcall Thread::entry(void* self) {
-  static_cast<Thread*>(self)->body_();
+  static_cast<Thread*>(self)->run();
   return 0;
 }
 
@@ -19,6 +19,7 @@ bool Thread::start(std::function<void()> body) {
   body_ = std::move(body);
   const uintptr_t handle = _beginthreadex(nullptr, 0, &Thread::entry, this, 0, nullptr);
   handle_ = reinterpret_cast<void*>(handle);
+  if (!handle_) body_ = nullptr;
   return handle_ != nullptr;
 }
 
