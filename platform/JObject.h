@@ -34,11 +34,13 @@ class JObject {
   virtual ~JObject() = default;
 
   // Objects are counted only when allocated here; one on the stack or inside another
-  // object must never be put into a Ptr.
+  // object must never be put into a Ptr. Every object starts on at least the general
+  // allocator's alignment (16 bytes), more for a type that asks for more; the header
+  // takes the 8 bytes in front of it.
   static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t alignment);
   static void operator delete(void* object);
-  // The header leaves objects 8-byte aligned only.
-  static void* operator new(std::size_t size, std::align_val_t) = delete;
+  static void operator delete(void* object, std::align_val_t alignment);
 
   // The header of a counted object (its most derived address minus 8 bytes).
   static JObjectHeader* headerOf(const JObject* object);

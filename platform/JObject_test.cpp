@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -150,6 +151,43 @@ TEST(JObject, CountsTheCompleteObjectBehindASecondBase) {
   asProbe.reset();
   asBase.reset();
   EXPECT_EQ(deaths.load(), 1);
+}
+
+// A counted object whose type asks for an alignment beyond the header's 8 bytes (SSE
+// lanes, a cache line).
+template <std::size_t kAlignment>
+class Aligned : public JObject {
+ public:
+  explicit Aligned(std::atomic<int>* deaths) : deaths_(deaths) {}
+  ~Aligned() override { deaths_->fetch_add(1); }
+  float sum() const { return lanes_[0] + lanes_[1] + lanes_[2] + lanes_[3]; }
+
+ private:
+  std::atomic<int>* deaths_;  // not owned
+  alignas(kAlignment) float lanes_[4] = {1, 2, 3, 4};
+};
+
+// Several objects of each kind, so that the allocator's placement varies; the sanitizer
+// build also reports any member access on a misaligned object.
+template <class T>
+void expectAlignedAndCounted() {
+  std::atomic<int> deaths{0};
+  std::vector<Ptr<JObject>> held;
+  for (int i = 0; i < 8; ++i) {
+    T* raw = new T(&deaths);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw) % alignof(T), 0u) << "alignment " << alignof(T);
+    EXPECT_EQ(raw->sum(), 10.0f);
+    held.push_back(raw);
+    EXPECT_EQ(JObject::refCount(raw), 1);
+  }
+  held.clear();  // through the base: the deleting destructor returns each block its own way
+  EXPECT_EQ(deaths.load(), 8);
+}
+
+TEST(JObject, ObjectsStartOnTheAlignmentTheirTypeAsksFor) {
+  expectAlignedAndCounted<Aligned<8>>();
+  expectAlignedAndCounted<Aligned<16>>();
+  expectAlignedAndCounted<Aligned<64>>();
 }
 
 // Holds the last reference to the next node; notes how and where it was deleted.
