@@ -11,9 +11,13 @@ class CFile;
 
 namespace quillora {
 
-// Makes ring the process's trace target and the ring writer its sink; null detaches
-// (empty sink, nothing to dump). ring is not owned and must outlive the attachment.
+// Makes ring the process's trace target and the ring writer its sink, and sends the
+// exceptions that end threads (os::Thread) there too; null detaches (empty sink,
+// nothing to dump). ring is not owned. Returns once no other thread writes
+// through (or dumps) the ring attached before, which the caller may then free.
+// Never call it from a trace sink.
 void attachTracer(TraceRing* ring);
+// For tests and diagnostics: valid only until the next attachTracer.
 TraceRing* attachedTraceRing();
 // True while log calls still reach the ring: attached, and no lock wait has failed.
 bool tracerWriting();

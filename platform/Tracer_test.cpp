@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,15 @@ TEST_F(TracerTest, LockTimeOutDropsTheEntryAndStopsTracingForGood) {
   EXPECT_EQ(texts(), std::vector<std::string>{"before"}) << "the ring stays readable for the dump";
 }
 
+TEST_F(TracerTest, ExceptionThatEndsAThreadIsTraced) {
+  os::Thread worker;
+  ASSERT_TRUE(worker.start([] { throw std::runtime_error("disk full"); }));
+  worker.join();
+  const std::string text = dump();
+  EXPECT_NE(text.find("\t2    \tQX                       \tthread ended by an exception: disk full"), std::string::npos)
+      << text;
+}
+
 TEST_F(TracerTest, ThreadsLogConcurrently) {
   constexpr int kThreads = 4;
   constexpr int kEach = 100;
@@ -143,6 +153,56 @@ TEST_F(TracerTest, ThreadsLogConcurrently) {
     const int i = std::stoi(line.substr(line.find(' ') + 1));
     EXPECT_GT(i, last[t]) << "thread " << t << " out of order";
     last[t] = i;
+  }
+}
+
+TEST_F(TracerTest, ReattachingFreesTheOldRingOnlyOnceNoThreadUsesIt) {
+  // A ring with its own memory and lock, with one entry, freed as soon as the next one
+  // is attached.
+  struct OwnRing {
+    OwnRing() {
+      TraceRing::initialise(block.data());
+      ring.write("a.cpp", 1, kTraceInfo, "QX", "first");
+    }
+    std::vector<unsigned char> block = std::vector<unsigned char>(TraceRing::kBlockSize);
+    InProcessLock lock;
+    TraceRing ring{block.data(), block.size(), lock, 20};
+  };
+  // Other threads either write or dump; not both, as the dump reads without the lock.
+  struct Case {
+    const char* what;
+    void (*use)(int thread, int i);
+  };
+  const Case cases[] = {
+      {"writers", [](int thread, int i) { logInfo(QX_HERE, "QX", "%d %d", thread, i); }},
+      {"dumps",
+       [](int, int) {
+         CMemFile file;
+         writeTraceDump(nullptr, file);
+       }},
+  };
+  constexpr int kThreads = 3;
+  constexpr int kRounds = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<os::Thread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.push_back(std::make_unique<os::Thread>());
+      threads.back()->start([&stop, &c, t] {
+        for (int i = 0; !stop.load(); ++i) c.use(t, i);
+      });
+    }
+    std::unique_ptr<OwnRing> attached;
+    for (int round = 0; round < kRounds; ++round) {
+      auto next = std::make_unique<OwnRing>();
+      attachTracer(&next->ring);
+      attached = std::move(next);  // frees the ring attached before
+    }
+    stop.store(true);
+    for (auto& thread : threads) thread->join();
+    EXPECT_TRUE(tracerWriting());
+    attachTracer(nullptr);  // before the last ring is freed
   }
 }
 

@@ -66,8 +66,8 @@ bool SharedTraceMemory::openMemory(const TracerOptions& options) {
 bool attachProcessTracer(const TracerOptions& options) {
   auto memory = std::make_unique<SharedTraceMemory>();
   const bool attached = memory->attach(options);
+  // Returns once no thread writes through the old ring any more: its memory can go.
   quillora::attachTracer(attached ? memory->ring() : nullptr);
-  // Replaced only after the sink no longer points at the old ring.
   delete gProcessMemory;
   gProcessMemory = attached ? memory.release() : nullptr;
   return attached;

@@ -68,9 +68,11 @@ class SharedTraceMemory {
 };
 
 // Attaches this process to the trace ring and selects the trace sink: the ring writer
-// when attached, else the empty sink. Called once, when the library is loaded or a
-// launcher starts; the attachment lasts until the process ends. Returns whether the
-// process is attached.
+// when attached, else the empty sink. Called when the library is loaded or a launcher
+// starts (a launcher that loads the library attaches twice); the attachment lasts until
+// the next one or the end of the process, and the memory it replaces is released only
+// once no thread still writes into it. Not called by two threads at once. Returns
+// whether the process is attached.
 bool attachProcessTracer(const TracerOptions& options = TracerOptions());
 // Back to the empty sink, memory released (for tests).
 void detachProcessTracer();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/CMemFile.h"
@@ -232,6 +234,38 @@ TEST_F(SharedTraceMemoryTest, LockNeverGivenBackDropsTheEntryAndDetachesWithoutH
   const auto lines = entries();
   ASSERT_EQ(lines.size(), 1u) << "detached for good";
   EXPECT_EQ(lines[0].first, "first");
+}
+
+TEST_F(SharedTraceMemoryTest, ReattachingWhileThreadsLogFreesNoMemoryInUse) {
+  TracerOptions first = TracerOptions::forLauncher();
+  first.mappingName = options.mappingName;
+  first.eventName = options.eventName;
+  const std::wstring secondMapping = uniqueName("second_tracer");
+  const std::wstring secondEvent = uniqueName("second_tracer_event");
+  TracerOptions second = TracerOptions::forLauncher();
+  second.mappingName = secondMapping.c_str();
+  second.eventName = secondEvent.c_str();
+  ASSERT_TRUE(attachProcessTracer(first));
+
+  constexpr int kThreads = 3;
+  constexpr int kRounds = 40;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&stop, t] {
+      for (int i = 0; !stop.load(); ++i) quillora::logInfo(QX_HERE, "QX", "%d %d", t, i);
+    });
+  }
+  // Each attachment unmaps the memory of the one before: a writer still on it would
+  // write into memory that is gone.
+  int attached = 0;
+  for (int round = 0; round < kRounds; ++round) attached += attachProcessTracer(round % 2 ? first : second);
+  stop.store(true);
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(attached, kRounds);
+  EXPECT_TRUE(quillora::tracerWriting());
+  quillora::logInfo(QX_HERE, "QX", "last");
+  EXPECT_FALSE(entries().empty());
 }
 
 int writeEntries(const char* mapping, const char* event, int count, const char* fileName) {
