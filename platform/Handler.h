@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
-#include "os/AutoResetEvent.h"
 #include "os/Types.h"
 
 namespace quillora {
@@ -27,7 +28,9 @@ class Handler {
   // Registers with the current dispatcher. Built while none exists, the handler stays
   // unregistered and every post to it returns 0.
   Handler();
-  // Unregisters, then deletes every message still waiting for it.
+  // Unregisters from the dispatcher it registered with, then deletes every message still
+  // waiting for it. Destroy a handler on the dispatcher's thread, or where no message to
+  // it can be on its way to handleMessage.
   virtual ~Handler();
   Handler(const Handler&) = delete;
   Handler& operator=(const Handler&) = delete;
@@ -37,8 +40,9 @@ class Handler {
   virtual void handleMessage(Message* message) = 0;
 
   // Delivery as soon as possible, in posting order. Any thread. 0: nothing was queued
-  // (no dispatcher, this handler is not registered with it, or it could not be woken)
-  // and the message still belongs to the caller.
+  // (this handler is not registered with a dispatcher, or that dispatcher is ending its
+  // turn, could not be woken or could not take its lock) and the message still belongs
+  // to the caller.
   BOOL post(Message* message);
   // Delivery once ms milliseconds have passed (negative counts as 0), in due order;
   // equal due times first in, first out. Any thread. 0 as for post.
@@ -48,18 +52,39 @@ class Handler {
   BOOL removeDelayed(Message* message);
 
  private:
-  std::deque<Message*> queue_;  // owned; guarded by the dispatcher's lock; oldest first
+  // The dispatcher registered with, held against the end of its turn until released
+  // (HandlerDispatcher::releaseHold); null when there is none or it is ending its turn.
+  HandlerDispatcher* holdDispatcher();
+
+  HandlerDispatcher* dispatcher_ = nullptr;  // not owned; guarded by the registry mutex
+  std::deque<Message*> queue_;               // owned; guarded by the dispatcher's lock; oldest first
 };
 
 // The dispatcher: an implementation (a window of the mode) provides wake, setTimer and
 // killTimer, and calls dispatch and onTimer on its own thread when they come due.
 // wake, setTimer and killTimer are called with the dispatcher's lock held: they must not
 // take it, nor call any operation of Handler or HandlerDispatcher.
+//
+// Lifetime: posts from other threads hold the dispatcher while they use it. Its turn
+// ends with resetCurrent, which waits for those posts, and an implementation calls it
+// first in its destructor, before anything wake uses is torn down.
+//
+// Locks, outermost first: the dispatcher's lock, then the process-wide registry mutex
+// (which guards the current pointer, the registrations and the holds).
 class Handler::HandlerDispatcher {
  public:
+  // The dispatcher's lock: not re-entrant; acquire is false when the wait failed, and the
+  // operation that asked for it is then refused (and traced), never run unlocked.
+  class Lock {
+   public:
+    virtual ~Lock() = default;
+    virtual bool acquire() = 0;
+    virtual void release() = 0;
+  };
+
+  // With an unnamed auto-reset event as its lock.
   HandlerDispatcher();
-  // Deletes the delayed messages still listed. Clears the current pointer when it is
-  // this dispatcher.
+  // Ends the turn (resetCurrent) and deletes the delayed messages still listed.
   virtual ~HandlerDispatcher();
   HandlerDispatcher(const HandlerDispatcher&) = delete;
   HandlerDispatcher& operator=(const HandlerDispatcher&) = delete;
@@ -73,10 +98,16 @@ class Handler::HandlerDispatcher {
   // Stop those calls.
   virtual void killTimer() = 0;
 
-  // The process's dispatcher in use, null while none exists.
+  // The process's dispatcher in use, null while none exists. Only a thread that keeps
+  // the dispatcher alive may use the pointer.
   static HandlerDispatcher* current();
+  // New handlers register with dispatcher from now on.
   static void setCurrent(HandlerDispatcher* dispatcher);
-  // Clears the current pointer only when it still is this dispatcher.
+  // Ends this dispatcher's turn: clears the current pointer when it is this one, waits
+  // until no post, postDelayed or removeDelayed on another thread still uses it (new
+  // ones are refused meanwhile), then detaches every handler registered with it (their
+  // posts return 0 from now on) and deletes the delayed messages. Does nothing more
+  // when called again. Never from inside wake, setTimer or killTimer.
   void resetCurrent();
 
   // Removes the handler and deletes its delayed messages. Any thread.
@@ -95,6 +126,9 @@ class Handler::HandlerDispatcher {
   void refreshTimer();
 
  protected:
+  // With a lock of the implementation's choice (tests use one that fails). lock: owned.
+  explicit HandlerDispatcher(std::unique_ptr<Lock> lock);
+
   // Millisecond tick count (wraps at 2^32); tests substitute their own clock.
   virtual uint32_t currentTick() const;
 
@@ -107,27 +141,41 @@ class Handler::HandlerDispatcher {
     Message* message;  // owned
   };
 
-  // Scoped hold of the dispatcher's lock (not re-entrant).
+  // Scoped hold of the dispatcher's lock; held() is false (and traced) when the wait
+  // failed.
   class Locked {
    public:
-    explicit Locked(os::AutoResetEvent& lock) : lock_(lock) { lock_.wait(); }
-    ~Locked() { lock_.set(); }
+    explicit Locked(Lock& lock);
+    ~Locked() {
+      if (held_) lock_.release();
+    }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
+    bool held() const { return held_; }
 
    private:
-    os::AutoResetEvent& lock_;
+    Lock& lock_;
+    bool held_;
   };
 
+  // Gives back a hold taken by Handler::holdDispatcher.
+  void releaseHold();
+  bool isRegistered(Handler* handler) const;
+  // REQUIRES: lock held. Moves the messages of handler's delayed entries to dropped.
+  void dropDelayedLocked(Handler* handler, std::vector<Message*>& dropped);
   // REQUIRES: lock held.
-  bool isRegistered(Handler* handler) const { return registered_.count(handler) != 0; }
   void armForFirstLocked(uint32_t now);
 
-  os::AutoResetEvent lock_;
-  std::unordered_set<Handler*> registered_;  // handlers alive; not owned
-  std::deque<TMsg> delayed_;                 // in due order
+  std::unique_ptr<Lock> lock_;               // owned
+  std::deque<TMsg> delayed_;                 // guarded by lock_; in due order
+  std::unordered_set<Handler*> registered_;  // handlers alive; not owned; guarded by the registry mutex
+  int holds_ = 0;                            // posts using this dispatcher; guarded by the registry mutex
+  bool ending_ = false;                      // resetCurrent is waiting; guarded by the registry mutex
+  // A lock wait failed where the lists could not be kept right: nothing is delivered
+  // any more.
+  std::atomic<bool> broken_{false};
 
-  static std::atomic<HandlerDispatcher*> current_;
+  static HandlerDispatcher* current_;  // not owned; guarded by the registry mutex
 };
 
 }  // namespace quillora

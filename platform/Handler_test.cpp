@@ -5,20 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "os/Thread.h"
+#include "platform/Log.h"
 
 namespace quillora {
 namespace {
 
 constexpr int kKilled = -1;  // a killTimer call in FakeDispatcher::timerCalls
+// How long a test waits for what other threads must do before it fails instead of hanging.
+constexpr std::chrono::seconds kWatchdog{60};
 
 class FakeDispatcher : public Handler::HandlerDispatcher {
  public:
   FakeDispatcher() { setCurrent(this); }
+  explicit FakeDispatcher(std::unique_ptr<Lock> lock) : HandlerDispatcher(std::move(lock)) { setCurrent(this); }
+  // First, as every implementation does: posts on other threads still call wake.
   ~FakeDispatcher() override { resetCurrent(); }
 
   BOOL wake(Handler* handler) override {
@@ -286,6 +294,183 @@ TEST_F(HandlerTest, DispatcherDestroyedWithDelayedMessagesFreesThem) {
   EXPECT_EQ(deleted, 2);
 }
 
+TEST_F(HandlerTest, HandlerStaysWithTheDispatcherItRegisteredWith) {
+  FakeDispatcher first;
+  auto handler = std::make_unique<Recorder>();
+  ASSERT_TRUE(handler->postDelayed(message(1), 10));
+  ASSERT_TRUE(handler->post(message(2)));
+  {
+    FakeDispatcher second;  // the current one from here
+    ASSERT_TRUE(handler->post(message(3)));
+    EXPECT_EQ(first.wakeCount(), 2u);
+    EXPECT_EQ(second.wakeCount(), 0u);
+    handler.reset();
+    EXPECT_EQ(deleted, 3) << "its delayed and queued messages went with it";
+    EXPECT_TRUE(second.timerCalls.empty());
+  }
+  // The first dispatcher must not know the handler any more.
+  first.now += 20;
+  first.onTimer();
+  first.runWakes();
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(first.timerCalls.back(), kKilled);
+}
+
+TEST_F(HandlerTest, EndOfTheDispatchersTurnDetachesItsHandlers) {
+  FakeDispatcher dispatcher;
+  Recorder handler;
+  ASSERT_TRUE(handler.postDelayed(message(1), 10));
+  ASSERT_TRUE(handler.post(message(2)));
+  dispatcher.resetCurrent();
+  EXPECT_EQ(Handler::HandlerDispatcher::current(), nullptr);
+  EXPECT_EQ(deleted, 1) << "the delayed message is the dispatcher's";
+  std::unique_ptr<Numbered> kept(message(3));
+  EXPECT_FALSE(handler.post(kept.get()));
+  EXPECT_FALSE(handler.postDelayed(kept.get(), 5));
+
+  // Its turn again: only handlers made from now on register with it.
+  Handler::HandlerDispatcher::setCurrent(&dispatcher);
+  Recorder later;
+  EXPECT_FALSE(handler.post(kept.get()));
+  ASSERT_TRUE(later.post(message(4)));
+  dispatcher.now += 20;
+  dispatcher.onTimer();
+  dispatcher.runWakes();
+  EXPECT_TRUE(handler.received.empty());
+  EXPECT_EQ(later.received, std::vector<int>{4});
+}
+
+// Message for threads: counts its deletions atomically.
+struct Counted : Handler::Message {
+  explicit Counted(std::atomic<int>* deleted) : deleted(deleted) {}
+  ~Counted() override { deleted->fetch_add(1); }
+  std::atomic<int>* deleted;
+};
+
+class Discarding : public Handler {
+ public:
+  void handleMessage(Message* message) override { delete message; }
+};
+
+TEST_F(HandlerTest, DispatcherDestroyedWhileThreadsPostEndsEveryPostCleanly) {
+  constexpr int kRounds = 20;
+  constexpr int kThreads = 4;
+  constexpr int kAcceptedBeforeDestroy = 50;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto dispatcher = std::make_unique<FakeDispatcher>();
+    std::vector<std::unique_ptr<Discarding>> handlers;
+    for (int t = 0; t < kThreads; ++t) handlers.push_back(std::make_unique<Discarding>());
+    std::atomic<int> created{0};
+    std::atomic<int> deletedCount{0};
+    std::atomic<int> accepted{0};
+    std::atomic<int> acceptedLate{0};
+    std::atomic<bool> destroyed{false};
+    const auto giveUp = std::chrono::steady_clock::now() + kWatchdog;
+    std::vector<std::unique_ptr<os::Thread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.push_back(std::make_unique<os::Thread>());
+      Handler& handler = *handlers[t];
+      threads.back()->start([&] {
+        for (int i = 0;; ++i) {
+          auto* message = new Counted(&deletedCount);
+          created.fetch_add(1);
+          bool queued;
+          if (i % 3 == 0) {
+            // A delayed message taken back belongs to the poster again; one that stays
+            // listed is deleted with the dispatcher's turn.
+            queued = handler.postDelayed(message, 60000);
+            if (queued && handler.removeDelayed(message)) delete message;
+          } else {
+            queued = handler.post(message);
+          }
+          if (queued) {
+            accepted.fetch_add(1);
+            continue;
+          }
+          delete message;
+          // Refused: the dispatcher is ending its turn. Once it is gone, posts must
+          // still be refused, not reach freed memory.
+          while (!destroyed.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+          auto* late = new Counted(&deletedCount);
+          created.fetch_add(1);
+          if (handler.post(late)) {
+            acceptedLate.fetch_add(1);
+          } else {
+            delete late;
+          }
+          return;
+        }
+      });
+    }
+    while (accepted.load() < kThreads * kAcceptedBeforeDestroy && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::yield();
+    }
+    // Destroyed whatever happens: the posting threads end only then.
+    EXPECT_GE(accepted.load(), kThreads * kAcceptedBeforeDestroy) << "posts did not get through";
+    dispatcher.reset();
+    destroyed.store(true);
+    for (auto& thread : threads) thread->join();
+    EXPECT_EQ(acceptedLate.load(), 0);
+    handlers.clear();  // their queues
+    EXPECT_EQ(deletedCount.load(), created.load()) << "every message freed once";
+  }
+}
+
+// The dispatcher's lock, made to fail on request.
+class FailingLock : public Handler::HandlerDispatcher::Lock {
+ public:
+  bool acquire() override {
+    if (fail.load()) return false;
+    mutex_.lock();
+    return true;
+  }
+  void release() override { mutex_.unlock(); }
+  std::atomic<bool> fail{false};
+
+ private:
+  std::mutex mutex_;
+};
+
+std::atomic<int> gLockErrors{0};
+
+void countLockErrors(const char*, int, int level, const char*, const char* format, va_list) {
+  if (level == kTraceError && std::strstr(format, "lock wait failed")) gLockErrors.fetch_add(1);
+}
+
+TEST_F(HandlerTest, LockThatCannotBeTakenRefusesTheOperationWithATrace) {
+  auto owned = std::make_unique<FailingLock>();
+  FailingLock& lock = *owned;
+  FakeDispatcher dispatcher(std::move(owned));
+  Recorder handler;
+  ASSERT_TRUE(handler.post(message(1)));
+  std::unique_ptr<Numbered> delayed(message(2));
+  ASSERT_TRUE(handler.postDelayed(delayed.get(), 5));
+
+  const TraceSink saved = traceSink();
+  setTraceSink(countLockErrors);
+  gLockErrors = 0;
+  lock.fail = true;
+  std::unique_ptr<Numbered> refused(message(3));
+  EXPECT_FALSE(handler.post(refused.get()));
+  EXPECT_FALSE(handler.postDelayed(refused.get(), 5));
+  EXPECT_FALSE(handler.removeDelayed(delayed.get()));
+  dispatcher.now += 10;
+  dispatcher.onTimer();
+  dispatcher.runWakes();
+  lock.fail = false;
+  setTraceSink(saved);
+  EXPECT_EQ(gLockErrors.load(), 5);
+  EXPECT_TRUE(handler.received.empty()) << "nothing is handled without the lock";
+  EXPECT_EQ(dispatcher.wakeCount(), 0u);
+
+  // The lock back, everything still in place goes on.
+  EXPECT_TRUE(handler.removeDelayed(delayed.get()));
+  ASSERT_TRUE(handler.post(message(4)));
+  dispatcher.runWakes();
+  EXPECT_EQ(handler.received, (std::vector<int>{1, 4}));
+}
+
 TEST_F(HandlerTest, PostsFromThreeThreadsKeepEachThreadsOrder) {
   FakeDispatcher dispatcher;
   Recorder handler;
@@ -302,8 +487,12 @@ TEST_F(HandlerTest, PostsFromThreeThreadsKeepEachThreadsOrder) {
       }
     });
   }
-  // The test thread acts as the UI thread, dispatching while the posts arrive.
-  while (handler.received.size() < size_t{kThreads * kEach}) dispatcher.runWakes();
+  // The test thread acts as the UI thread, dispatching while the posts arrive. A lost
+  // post must fail the test, not hang it.
+  const auto giveUp = std::chrono::steady_clock::now() + kWatchdog;
+  while (handler.received.size() < size_t{kThreads * kEach} && std::chrono::steady_clock::now() < giveUp) {
+    dispatcher.runWakes();
+  }
   for (auto& thread : threads) thread->join();
   dispatcher.runWakes();
   EXPECT_EQ(failed.load(), 0);

@@ -19,7 +19,12 @@ HINSTANCE ownModule() {
 
 }  // namespace
 
-CDispatcherWnd::~CDispatcherWnd() { DestroyWindow(); }
+CDispatcherWnd::~CDispatcherWnd() {
+  // Posts on other threads use the window through wake: they finish, and no new one
+  // starts, before the window goes.
+  resetCurrent();
+  DestroyWindow();
+}
 
 BOOL CDispatcherWnd::Create() {
   if (hwnd_.load()) return FALSE;

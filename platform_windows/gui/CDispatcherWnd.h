@@ -18,13 +18,15 @@ class CDispatcherWnd : public quillora::Handler::HandlerDispatcher {
   static constexpr UINT_PTR kTimerId = 21;
 
   CDispatcherWnd() = default;
-  // Destroys the window. UI thread only.
+  // Ends the dispatcher's turn, waiting for posts in progress on other threads, then
+  // destroys the window. UI thread only.
   ~CDispatcherWnd() override;
 
   // Creates the window on the calling thread, which becomes the dispatcher's thread;
   // once created, this is the current dispatcher. FALSE when no window could be made.
   BOOL Create();
-  // Destroying the window ends this dispatcher's turn as the current one. UI thread only.
+  // Destroying the window ends this dispatcher's turn (resetCurrent): the handlers
+  // registered with it are detached. UI thread only.
   void DestroyWindow();
   HWND GetSafeHwnd() const { return hwnd_.load(); }
 

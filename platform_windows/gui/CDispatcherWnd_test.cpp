@@ -35,6 +35,9 @@ class Recorder : public Handler {
   std::vector<DWORD> threads;
 };
 
+// How long a test waits for the window before it fails instead of hanging.
+constexpr DWORD kWatchdogMs = 60000;
+
 class CDispatcherWndTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(window.Create()) << "no window: is DISPLAY set?"; }
@@ -43,7 +46,7 @@ class CDispatcherWndTest : public ::testing::Test {
 
   // Runs this thread's message loop until done() or the limit; keeps the messages seen.
   template <class Done>
-  bool pumpUntil(Done done, DWORD limitMs = 5000) {
+  bool pumpUntil(Done done, DWORD limitMs = kWatchdogMs) {
     const DWORD start = GetTickCount();
     while (!done()) {
       if (GetTickCount() - start > limitMs) return false;
@@ -117,31 +120,35 @@ TEST_F(CDispatcherWndTest, ImmediateMessagesFromThreadsArriveInOrderOnTheWindowT
 
 TEST_F(CDispatcherWndTest, DelayedMessagesRunOnTimer21InDueOrderNeverEarly) {
   Recorder handler;
-  const int delays[] = {0, 200, 20, 20, 40, 10};  // by message number
+  // Message 1 waits an hour: the others come only if the timer follows each new first
+  // entry, and the watchdog fails the test otherwise.
+  const int delays[] = {0, 3600000, 20, 20, 40, 10};  // by message number
   std::vector<DWORD> posted(6);
-  auto postDelayed = [&](int n) {
+  auto postDelayed = [&](int n, Numbered* m) {
     posted[n] = GetTickCount();
-    return handler.postDelayed(message(n), delays[n]);
+    return handler.postDelayed(m, delays[n]);
   };
-  ASSERT_TRUE(postDelayed(1));
+  std::unique_ptr<Numbered> hour(message(1));
+  ASSERT_TRUE(postDelayed(1, hour.get()));
   // From another thread, and first in the list: the window must re-arm its own timer
-  // instead of leaving it at 200 ms.
-  std::thread worker([&] { postDelayed(5); });
+  // instead of leaving it at an hour.
+  std::thread worker([&] { postDelayed(5, message(5)); });
   worker.join();
-  for (int n : {2, 3, 4}) ASSERT_TRUE(postDelayed(n));
+  for (int n : {2, 3, 4}) ASSERT_TRUE(postDelayed(n, message(n)));
   std::unique_ptr<Numbered> removed(message(6));
   ASSERT_TRUE(handler.postDelayed(removed.get(), 30));
   ASSERT_TRUE(handler.removeDelayed(removed.get()));
 
-  ASSERT_TRUE(pumpUntil([&] { return handler.received.size() == 5; }));
-  EXPECT_EQ(handler.received, (std::vector<int>{5, 2, 3, 4, 1}));
+  ASSERT_TRUE(pumpUntil([&] { return handler.received.size() == 4; }));
+  EXPECT_EQ(handler.received, (std::vector<int>{5, 2, 3, 4}));
   for (size_t i = 0; i < handler.received.size(); ++i) {
     const int n = handler.received[i];
     EXPECT_GE(handler.ticks[i] - posted[n], DWORD(delays[n])) << "message " << n << " came early";
     EXPECT_EQ(handler.threads[i], GetCurrentThreadId());
   }
-  EXPECT_LT(handler.ticks[0] - posted[1], DWORD(delays[1])) << "the worker's message waited for the first timer";
   EXPECT_GE(timerTicks(), 2);
+
+  ASSERT_TRUE(handler.removeDelayed(hour.get()));
   const int ticks = timerTicks();
   const DWORD end = GetTickCount() + 60;
   pumpUntil([&] { return GetTickCount() > end; });
@@ -175,6 +182,82 @@ TEST_F(CDispatcherWndTest, WakeThatCannotBePostedIsReportedAsFailure) {
   EXPECT_FALSE(handler.post(kept.get()));
   orphan.DestroyWindow();
   EXPECT_EQ(Handler::HandlerDispatcher::current(), nullptr);
+}
+
+// Counts its deletions from any thread.
+struct Counted : Handler::Message {
+  explicit Counted(std::atomic<int>* deleted) : deleted(deleted) {}
+  ~Counted() override { deleted->fetch_add(1); }
+  std::atomic<int>* deleted;
+};
+
+class Discarding : public Handler {
+ public:
+  void handleMessage(Message* message) override { delete message; }
+};
+
+TEST_F(CDispatcherWndTest, DispatcherDestroyedWhileThreadsPostEndsEveryPostCleanly) {
+  constexpr int kRounds = 5;
+  constexpr int kThreads = 4;
+  constexpr int kAcceptedBeforeDestroy = 200;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto dispatcher = std::make_unique<CDispatcherWnd>();
+    ASSERT_TRUE(dispatcher->Create());
+    std::vector<std::unique_ptr<Discarding>> handlers;
+    for (int t = 0; t < kThreads; ++t) handlers.push_back(std::make_unique<Discarding>());
+    std::atomic<int> created{0};
+    std::atomic<int> deletedCount{0};
+    std::atomic<int> accepted{0};
+    std::atomic<int> acceptedLate{0};
+    std::atomic<bool> destroyed{false};
+    const DWORD start = GetTickCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      Handler& handler = *handlers[t];
+      threads.emplace_back([&] {
+        for (int i = 0;; ++i) {
+          auto* posted = new Counted(&deletedCount);
+          created.fetch_add(1);
+          bool queued;
+          if (i % 3 == 0) {
+            queued = handler.postDelayed(posted, 60000);
+            if (queued && handler.removeDelayed(posted)) delete posted;
+          } else {
+            queued = handler.post(posted);
+          }
+          if (queued) {
+            accepted.fetch_add(1);
+            continue;
+          }
+          delete posted;
+          // Refused: the dispatcher is ending its turn (or its window's queue is full).
+          // Once it is gone, posts must still be refused.
+          while (!destroyed.load() && GetTickCount() - start < kWatchdogMs) SwitchToThread();
+          auto* late = new Counted(&deletedCount);
+          created.fetch_add(1);
+          if (handler.post(late)) {
+            acceptedLate.fetch_add(1);
+          } else {
+            delete late;
+          }
+          return;
+        }
+      });
+    }
+    // Not dispatched here: the posting threads would keep this thread from the lock.
+    while (accepted.load() < kThreads * kAcceptedBeforeDestroy && GetTickCount() - start < kWatchdogMs) {
+      SwitchToThread();
+    }
+    // Destroyed whatever happens: the posting threads end only then.
+    EXPECT_GE(accepted.load(), kThreads * kAcceptedBeforeDestroy);
+    dispatcher.reset();
+    destroyed.store(true);
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(acceptedLate.load(), 0);
+    handlers.clear();
+    EXPECT_EQ(deletedCount.load(), created.load()) << "every message freed once";
+  }
 }
 
 }  // namespace
