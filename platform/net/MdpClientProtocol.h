@@ -60,8 +60,11 @@ class MdpClientProtocol {
   int32_t state();
   const os::SocketAddress& server() const { return server_; }
 
-  // Receive thread.
+  // Connecting, once the receive thread runs: called by that thread and by the
+  // connect that started it, whichever comes first.
   void threadStarted();
+
+  // Receive thread.
   Next handleDatagram(const os::SocketAddress& from, const uint8_t* data, int32_t length);
   // A wait that ended without a datagram: the time-outs are checked.
   Next handleWaitEnded();

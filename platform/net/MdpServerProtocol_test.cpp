@@ -150,6 +150,9 @@ TEST_F(MdpServerProtocolTest, CloseAnswersEveryAddressButReportsOnlyRegisteredPe
   EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 2"}));  // already out of the table
   EXPECT_EQ(user->container(), nullptr);
   EXPECT_EQ(protocol.countPeers(), 0);
+  // Only four bits of a reason fit the header; more must not turn it into another kind.
+  EXPECT_EQ(protocol.close(peerAt(5009), 0x13), 0);
+  EXPECT_EQ(port.takeSent(), Datagrams({{5009, {0xF3}}}));
 }
 
 TEST_F(MdpServerProtocolTest, KeepAlivesAreAnsweredAndAPeersCloseIsAnsweredWithReason0) {

@@ -68,6 +68,9 @@ void wDiscovery::stop() {
   listener_.store(nullptr);
   announce(nullptr, 0, nullptr);
   socket_.interrupt();
+  // From a callback the thread cannot join itself: it ends once the callback returns,
+  // and the next stop() or the destructor joins it.
+  if (receiveThreadId_.load() == os::Thread::currentId()) return;
   thread_.join();
   socket_.close();
   targets_.clear();
@@ -111,13 +114,17 @@ int wDiscovery::sendToTargets(const Bytes& packet) {
 }
 
 void wDiscovery::receiveLoop() {
+  receiveThreadId_.store(os::Thread::currentId());
   std::vector<uint8_t> buffer(DiscoveryPacket::kReceiveBuffer);
   for (;;) {
     int32_t length = 0;
     os::SocketAddress from;
     const os::UdpSocket::Receive result =
         socket_.receiveFrom(buffer.data(), static_cast<int32_t>(buffer.size()), length, from, os::kWaitForever);
-    if (result == os::UdpSocket::Receive::kInterrupted || result == os::UdpSocket::Receive::kError) return;
+    if (result == os::UdpSocket::Receive::kInterrupted || result == os::UdpSocket::Receive::kError) {
+      receiveThreadId_.store(0);
+      return;
+    }
     if (result != os::UdpSocket::Receive::kDatagram) continue;  // too long for the buffer, or a reset
 
     const DiscoveryPacket::Kind kind = DiscoveryPacket::classify(buffer.data(), length);

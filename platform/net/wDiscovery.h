@@ -54,7 +54,8 @@ class wDiscovery {
   // bind, the receive thread or the first query fails (the object is then stopped).
   int start(IDiscovery* listener);
   // Withdraws the announcement with a bye to every target, then closes the socket and
-  // joins the receive thread: no callback runs after it returns.
+  // joins the receive thread: no callback runs after it returns. Called from a
+  // callback, it leaves the join to the next stop() or the destructor.
   void stop();
   // name null: withdraws the stored announcement (a bye when one is stored). Else
   // builds, stores and sends a new one: 0 (nothing changed) for a negative length, a
@@ -88,6 +89,7 @@ class wDiscovery {
   std::vector<uint32_t> targets_;  // host order
   bool adaptersRead_ = false;
   os::Thread thread_;
+  std::atomic<uint32_t> receiveThreadId_{0};
 };
 
 }  // namespace quillora::net

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -316,6 +317,32 @@ TEST(wDiscovery, ADirectedBroadcastOnLoopbackReachesTheListener) {
   wDiscovery listening(s);
   ASSERT_EQ(listening.start(&listener), 1);
   EXPECT_EQ(kinds(listener.waitFor(1)), "?");  // its own query, through 127.255.255.255
+}
+
+// The board's listener hands events on; one that stops the discovery from inside its
+// callback must not have the receive thread wait for itself.
+TEST(wDiscovery, AListenerMayStopItFromItsCallback) {
+  class Stopping : public wDiscovery::IDiscovery {
+   public:
+    void onDiscovery(wDiscovery* discovery, const void*, const os::SocketAddress* from) override {
+      if (from) discovery->stop();
+      ++calls;
+    }
+    std::atomic<int> calls{0};
+  } listener;
+  LoopbackAdapters none;
+  wDiscovery::Settings s;
+  s.port = 0;
+  s.adapters = &none;
+  wDiscovery listening(s);
+  ASSERT_EQ(listening.start(&listener), 1);
+  PeerSocket peer;
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return listener.calls.load() == 1; }));
+  listening.stop();  // joins the thread that ended after the callback
+  EXPECT_FALSE(listening.isStarted());
+  EXPECT_EQ(listener.calls.load(), 1);
 }
 
 TEST(wDiscovery, BroadcastTargetsAreTheSubnetBroadcastsOfAdaptersWithAddressAndGateway) {

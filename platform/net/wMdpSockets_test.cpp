@@ -124,6 +124,30 @@ TEST_F(MdpSocketsTest, AnOversizedDatagramDoesNotEndTheServersThread) {
   EXPECT_EQ(server.log.lines(), std::vector<std::string>({"connect s"}));
 }
 
+// A thread cannot wait for itself: stop() from a callback only closes, and the next
+// stop() joins.
+TEST_F(MdpSocketsTest, BothEndsMayStopFromTheirOwnCallbacks) {
+  class StoppingServer : public LoggingServer {
+   public:
+    using LoggingServer::LoggingServer;
+    void onAccept(const os::SocketAddress* peer, const char* data, int length) override {
+      LoggingServer::onAccept(peer, data, length);
+      stop();
+    }
+  } server(quickSettings(&clock));
+  ASSERT_EQ(server.start(), 1);
+  LoggingClient client(quickSettings(&clock));
+  client.answer = [](LoggingClient& c, const std::string&) { c.stop(); };
+  ASSERT_EQ(client.connect(server.address(), 0, nullptr), 1);
+  ASSERT_TRUE(client.log.waitFor("close 1"));
+  EXPECT_EQ(client.log.lines(), std::vector<std::string>({"reply NAME=server", "close 1"}));
+  EXPECT_EQ(server.log.lines(), std::vector<std::string>({"connect ", "user close 1"}));
+  EXPECT_FALSE(server.isStarted());
+  server.stop();
+  client.stop();
+  EXPECT_EQ(client.state(), wMdpClientSocket::kIdle);
+}
+
 TEST_F(MdpSocketsTest, TheClientsDestructorEndsItsThreadAndSaysGoodbye) {
   {
     LoggingClient warmUp(quickSettings(&clock));  // the first thread may start helpers
