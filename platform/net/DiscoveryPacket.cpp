@@ -32,7 +32,7 @@ Bytes DiscoveryPacket::shortPacket(uint8_t kind) {
   BytesWriter writer(packet);
   putTag(writer, kind);
   writer.putInt8(writer.position(), 0);
-  return packet;
+  return writer.complete() ? packet : Bytes();
 }
 
 Bytes DiscoveryPacket::announcement(os::Utf16View name, int32_t payloadLength, const void* payload) {
@@ -53,7 +53,7 @@ Bytes DiscoveryPacket::announcement(os::Utf16View name, int32_t payloadLength, c
   }
   writer.putInt8(writer.position(), 0);
   writer.putInt8(writer.position(), 0);
-  return writer.ok() ? packet : Bytes();
+  return writer.complete() ? packet : Bytes();
 }
 
 DiscoveryPacket::Kind DiscoveryPacket::classify(const uint8_t* data, int32_t length) {
