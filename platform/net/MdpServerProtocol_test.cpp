@@ -1,0 +1,292 @@
+#include "platform/net/MdpServerProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/NetTestSupport.h"
+#include "platform/net/wMdpServerSocket.h"
+
+namespace quillora::net {
+namespace {
+
+using testsupport::ManualClock;
+using Datagram = std::pair<uint16_t, std::vector<uint8_t>>;  // (destination port, bytes)
+using Datagrams = std::vector<Datagram>;
+
+os::SocketAddress peerAt(uint16_t port) { return os::SocketAddress::loopback(port); }
+
+// A user object that records its callbacks into a shared log and may delete itself.
+class User : public wMdpServerSocket {
+ public:
+  User(std::vector<std::string>& log, std::string name, bool deleteOnClose = false)
+      : log_(log), name_(std::move(name)), deleteOnClose_(deleteOnClose) {}
+  void onAccepted() override { log_.push_back(name_ + " accepted"); }
+  void onClose(uint8_t reason, wMdpServerSocketContainer*) override {
+    log_.push_back(name_ + " close " + std::to_string(reason) + (container() ? " (still listed)" : ""));
+    if (deleteOnClose_) delete this;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+  bool deleteOnClose_;
+};
+
+class RecordingPort : public MdpServerProtocol::Port {
+ public:
+  explicit RecordingPort(std::vector<std::string>& log) : log_(log) {}
+  bool sendTo(const os::SocketAddress& to, const uint8_t* data, int32_t length) override {
+    sent.emplace_back(to.portNumber(), std::vector<uint8_t>(data, data + length));
+    return true;
+  }
+  void deliverAccept(const os::SocketAddress& peer, const char* data, int32_t length) override {
+    log_.push_back("accept? " + std::to_string(peer.portNumber()) + " " + std::string(data, static_cast<size_t>(length)));
+    if (onAccept) onAccept(peer);
+  }
+  void deliverReceive(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data, int32_t length,
+                      uint8_t sequence) override {
+    log_.push_back("data " + std::to_string(peer.portNumber()) + " #" + std::to_string(sequence) + " " +
+                   std::string(data, static_cast<size_t>(length)));
+    EXPECT_EQ(user->peerAddress(), peer);
+    if (onReceive) onReceive(peer, user);
+  }
+  Datagrams takeSent() { return std::exchange(sent, {}); }
+
+  Datagrams sent;
+  std::function<void(const os::SocketAddress&)> onAccept;
+  std::function<void(const os::SocketAddress&, wMdpServerSocket*)> onReceive;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class MdpServerProtocolTest : public ::testing::Test {
+ protected:
+  MdpServerProtocolTest() : port(log), protocol(port, nullptr, clock, 1000) { protocol.open(); }
+
+  void from(uint16_t peer, std::vector<uint8_t> bytes) {
+    protocol.handleDatagram(peerAt(peer), bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  // A peer registered by a reply to its connect.
+  User* registered(uint16_t peer, const char* name) {
+    users.push_back(std::make_unique<User>(log, name));
+    EXPECT_EQ(protocol.reply(peerAt(peer), users.back().get(), "R", 1), 1);
+    return users.back().get();
+  }
+  std::vector<std::string> takeLog() { return std::exchange(log, {}); }
+
+  std::vector<std::string> log;
+  ManualClock clock{1000};
+  RecordingPort port;
+  MdpServerProtocol protocol;
+  std::vector<std::unique_ptr<User>> users;
+};
+
+TEST_F(MdpServerProtocolTest, AConnectFromAnUnknownAddressIsOfferedOnceItIsRegisteredNoMore) {
+  from(5001, {0x80});
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"accept? 5001 "}));  // an empty hello: length 0
+  from(5001, {0x80, 'h', 'i'});  // not answered: still unknown, so offered again
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"accept? 5001 hi"}));
+
+  User* user = registered(5001, "u");
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0x81, 'R'}}}));
+  EXPECT_EQ(user->peerAddress(), peerAt(5001));
+  from(5001, {0x80, 'h', 'i'});  // registered: a repeated connect is ignored
+  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(port.takeSent().empty());
+
+  from(5002, {0x82, 'x'});  // unknown senders get nothing but connects through
+  from(5002, {0xE0});
+  from(5002, {0xF1});
+  from(5002, {0x00});
+  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(port.takeSent().empty());
+}
+
+TEST_F(MdpServerProtocolTest, DataSequenceCountsFrom1AfterRegistrationAndAgainAfterAcceptAndWraps) {
+  User* user = registered(5001, "u");
+  from(5001, {0x82, 'a'});
+  from(5001, {0x82, 'b'});
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"data 5001 #1 a", "data 5001 #2 b"}));
+  EXPECT_EQ(protocol.accept(peerAt(5001)), 1);
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u accepted"}));
+  for (int i = 0; i < 256; ++i) from(5001, {0x82});
+  const std::vector<std::string> seen = takeLog();
+  ASSERT_EQ(seen.size(), 256u);
+  EXPECT_EQ(seen[0], "data 5001 #1 ");
+  EXPECT_EQ(seen[254], "data 5001 #255 ");
+  EXPECT_EQ(seen[255], "data 5001 #0 ");  // the 256th wraps
+  (void)user;
+}
+
+TEST_F(MdpServerProtocolTest, AcceptTakesOnlyARegisteredPendingPeer) {
+  EXPECT_EQ(protocol.accept(peerAt(5001)), 0);
+  registered(5001, "u");
+  port.takeSent();
+  EXPECT_EQ(protocol.countPending(), 1);
+  EXPECT_EQ(protocol.accept(peerAt(5001)), 1);
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0x8F}}}));
+  EXPECT_EQ(protocol.countPending(), 0);
+  EXPECT_EQ(protocol.accept(peerAt(5001)), 0);  // accepted already
+  EXPECT_TRUE(port.takeSent().empty());
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u accepted"}));
+}
+
+TEST_F(MdpServerProtocolTest, CloseAnswersEveryAddressButReportsOnlyRegisteredPeers) {
+  EXPECT_EQ(protocol.close(peerAt(5009), 2), 0);
+  EXPECT_EQ(port.takeSent(), Datagrams({{5009, {0xF2}}}));
+  EXPECT_TRUE(takeLog().empty());
+
+  User* user = registered(5001, "u");
+  port.takeSent();
+  EXPECT_EQ(protocol.close(peerAt(5001), 2), 1);
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xF2}}}));
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 2"}));  // already out of the table
+  EXPECT_EQ(user->container(), nullptr);
+  EXPECT_EQ(protocol.countPeers(), 0);
+  // Only four bits of a reason fit the header; more must not turn it into another kind.
+  EXPECT_EQ(protocol.close(peerAt(5009), 0x13), 0);
+  EXPECT_EQ(port.takeSent(), Datagrams({{5009, {0xF3}}}));
+}
+
+TEST_F(MdpServerProtocolTest, KeepAlivesAreAnsweredAndAPeersCloseIsAnsweredWithReason0) {
+  registered(5001, "u");
+  port.takeSent();
+  from(5001, {0xE0});
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xE0}}}));
+  from(5001, {0xF7});
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xF0}}}));
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 0"}));
+  EXPECT_EQ(protocol.countPeers(), 0);
+}
+
+TEST_F(MdpServerProtocolTest, PendingPeersTimeOutFromRegistrationOrTheirLastData) {
+  registered(5001, "quiet");    // registered at 1000
+  registered(5002, "talking");  // sends data at 9000
+  clock.set(9000);
+  from(5002, {0x82});
+  port.takeSent();
+  takeLog();
+  clock.set(16000);  // 15,000 ms after 1000: not yet
+  protocol.sweep();
+  EXPECT_TRUE(takeLog().empty());
+  clock.set(16001);
+  protocol.sweep();
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"quiet close 2"}));
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xF2}}}));
+  clock.set(24001);  // 15,001 after the data packet at 9000
+  protocol.sweep();
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"talking close 2"}));
+}
+
+TEST_F(MdpServerProtocolTest, AcceptedPeersLiveOnKeepAlivesUntilAReplyReArmsTheAcceptTimeOut) {
+  registered(5001, "u");
+  protocol.accept(peerAt(5001));
+  takeLog();
+  for (uint32_t t = 2000; t <= 40000; t += 1000) {
+    clock.set(t);
+    from(5001, {0xE0});
+    protocol.sweep();
+  }
+  EXPECT_TRUE(takeLog().empty());
+
+  clock.set(41000);
+  from(5001, {0x82, 'd'});  // its last data packet, then the owner replies
+  EXPECT_EQ(protocol.reply(peerAt(5001), users.back().get(), "again", 5), 1);
+  takeLog();
+  for (uint32_t t = 42000; t <= 56000; t += 1000) {
+    clock.set(t);
+    from(5001, {0xE0});
+  }
+  EXPECT_TRUE(takeLog().empty());
+  clock.set(56001);  // 15,001 ms after the data packet, keep-alives notwithstanding
+  from(5001, {0xE0});
+  protocol.sweep();
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 2"}));
+}
+
+TEST_F(MdpServerProtocolTest, SilenceOver15SecondsEndsAnAcceptedPeer) {
+  registered(5001, "u");
+  protocol.accept(peerAt(5001));
+  takeLog();
+  clock.set(16000);
+  protocol.sweep();
+  EXPECT_TRUE(takeLog().empty());
+  clock.set(16001);
+  protocol.sweep();
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 2"}));
+}
+
+// One chatty peer means no receive wait ever ends quietly; the dead must go anyway.
+TEST_F(MdpServerProtocolTest, DeadPeersAreSweptOnTimeWhileAnotherKeepsSending) {
+  registered(5001, "dead");
+  registered(5002, "chatty");
+  protocol.accept(peerAt(5001));
+  protocol.accept(peerAt(5002));
+  takeLog();
+  for (uint32_t t = 1500; t <= 17000; t += 500) {
+    clock.set(t);
+    from(5002, {0x82, 'x'});
+  }
+  std::vector<std::string> seen = takeLog();
+  seen.erase(std::remove_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("data", 0) == 0; }),
+             seen.end());
+  EXPECT_EQ(seen, std::vector<std::string>({"dead close 2"}));
+  EXPECT_EQ(protocol.countPeers(), 1);
+}
+
+TEST_F(MdpServerProtocolTest, CloseAllSendsAClose1ToEachPeerAndReportsEach) {
+  registered(5001, "first");
+  registered(5002, "second");
+  protocol.accept(peerAt(5002));
+  port.takeSent();
+  takeLog();
+  protocol.closeAll();
+  EXPECT_EQ(port.takeSent(), Datagrams({{5002, {0xF1}}, {5001, {0xF1}}}));
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"second close 1", "first close 1"}));
+  // Closed: nothing more is handled or sent.
+  from(5003, {0x80});
+  EXPECT_EQ(protocol.reply(peerAt(5003), users.back().get(), nullptr, 0), 0);
+  EXPECT_EQ(protocol.close(peerAt(5003), 2), 0);
+  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(port.takeSent().empty());
+}
+
+TEST_F(MdpServerProtocolTest, RepliesBeyondOneDatagramAreRefusedBeforeAnythingIsRegistered) {
+  User user(log, "u");
+  std::vector<char> data(4097, 'r');
+  EXPECT_EQ(protocol.reply(peerAt(5001), &user, data.data(), 4097), 0);
+  EXPECT_EQ(protocol.reply(peerAt(5001), &user, data.data(), -1), 0);
+  EXPECT_EQ(protocol.reply(peerAt(5001), nullptr, data.data(), 1), 0);
+  EXPECT_EQ(protocol.countPeers(), 0);
+  EXPECT_TRUE(port.takeSent().empty());
+  EXPECT_EQ(protocol.reply(peerAt(5001), &user, nullptr, 7), 1);  // null data: the header alone
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0x81}}}));
+  protocol.closeAll();
+}
+
+// The owner's callbacks may close, reply and free user objects from inside the handling.
+TEST_F(MdpServerProtocolTest, CallbacksMayCloseAndFreeTheirPeer) {
+  port.onAccept = [&](const os::SocketAddress& peer) {
+    protocol.reply(peer, new User(log, "self-deleting", true), "hi", 2);
+  };
+  port.onReceive = [&](const os::SocketAddress& peer, wMdpServerSocket*) {
+    protocol.accept(peer);
+    protocol.close(peer, 2);
+  };
+  from(5001, {0x80});
+  from(5001, {0x82});
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"accept? 5001 ", "data 5001 #1 ", "self-deleting accepted",
+                                                 "self-deleting close 2"}));
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0x81, 'h', 'i'}}, {5001, {0x8F}}, {5001, {0xF2}}}));
+  EXPECT_EQ(protocol.countPeers(), 0);
+}
+
+}  // namespace
+}  // namespace quillora::net

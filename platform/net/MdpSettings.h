@@ -1,0 +1,23 @@
+// What an MDP end takes from its owner besides the protocol: the clock its time-outs
+// count in, the length of one receive wait, and where a server receives.
+#pragma once
+
+#include <cstdint>
+
+#include "os/SocketAddress.h"
+#include "platform/net/Clock.h"
+
+namespace quillora::net {
+
+struct MdpSettings {
+  Clock* clock = nullptr;  // not owned; null: the system's tick count
+  // One receive wait. The time-outs are checked when a wait ends without a datagram,
+  // and at least this often while datagrams keep coming.
+  uint32_t waitMs = 1000;
+  // Server only: the address and port it receives on (port 0: one the system picks).
+  os::SocketAddress local = os::SocketAddress::ipv4(0, 0);
+
+  Clock& clockOrSystem() const { return clock ? *clock : Clock::system(); }
+};
+
+}  // namespace quillora::net

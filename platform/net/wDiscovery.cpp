@@ -1,0 +1,158 @@
+#include "platform/net/wDiscovery.h"
+
+#include <cstring>
+#include <string>
+
+#include "os/Utf16.h"
+#include "platform/Log.h"
+#include "platform/net/DiscoveryPacket.h"
+
+namespace quillora::net {
+
+void wDiscovery::IDiscovery::onDiscovery(wDiscovery*, const void*, const os::SocketAddress*) {}
+
+wDiscovery::wDiscovery() : wDiscovery(Settings()) {}
+
+wDiscovery::wDiscovery(const Settings& settings) : settings_(settings), port_(settings.port) {}
+
+wDiscovery::~wDiscovery() { stop(); }
+
+std::vector<uint32_t> wDiscovery::broadcastTargets(const std::vector<os::NetworkAdapter>& adapters) {
+  std::vector<uint32_t> targets;
+  for (const os::NetworkAdapter& adapter : adapters) {
+    if (adapter.hasAddress && adapter.hasGateway) targets.push_back(adapter.address | ~adapter.mask);
+  }
+  return targets;
+}
+
+int wDiscovery::start(IDiscovery* listener) {
+  if (socket_.isOpen()) return 0;
+  if (!socket_.open()) return 0;
+  if (!socket_.enableBroadcast()) {
+    socket_.close();
+    return 0;
+  }
+  listener_.store(listener);
+  port_ = settings_.port;
+  if (listener) {
+    os::SocketAddress bound;
+    if (!socket_.bind(os::SocketAddress::ipv4(0, settings_.port)) || !socket_.localAddress(bound)) {
+      listener_.store(nullptr);
+      socket_.close();
+      return 0;
+    }
+    port_ = bound.portNumber();
+  }
+
+  std::vector<os::NetworkAdapter> adapters;
+  NetworkAdapterSource& source = settings_.adapters ? *settings_.adapters : NetworkAdapterSource::system();
+  adaptersRead_ = source.read(adapters);
+  targets_ = adaptersRead_ ? broadcastTargets(adapters) : std::vector<uint32_t>();
+  if (!adaptersRead_) logError(QX_HERE, "Discovery", "the adapter list cannot be read: nothing can be sent");
+
+  if (!listener) return 1;
+  if (!thread_.start([this] { receiveLoop(); })) {
+    stop();
+    return 0;
+  }
+  // Without an adapter list no query can go out, but announcements can still be heard.
+  if (!query() && adaptersRead_) {
+    stop();
+    return 0;
+  }
+  return 1;
+}
+
+void wDiscovery::stop() {
+  if (!socket_.isOpen()) return;
+  listener_.store(nullptr);
+  announce(nullptr, 0, nullptr);
+  socket_.interrupt();
+  // From a callback the thread cannot join itself: it ends once the callback returns,
+  // and the next stop() or the destructor joins it.
+  if (receiveThreadId_.load() == os::Thread::currentId()) return;
+  thread_.join();
+  socket_.close();
+  targets_.clear();
+  adaptersRead_ = false;
+}
+
+int wDiscovery::announce(const wchar_t* name, int16_t payloadLength, const void* payload) {
+  if (!socket_.isOpen()) return 0;
+  if (!name) {
+    if (!announcement_.empty()) {
+      // A bye that cannot go out changes nothing of the withdrawal.
+      sendToTargets(DiscoveryPacket::shortPacket(DiscoveryPacket::kBye));
+    }
+    announcement_ = Bytes();
+    return 1;
+  }
+  const os::Utf16String name16 = os::wideToUtf16(name);
+  Bytes packet = DiscoveryPacket::announcement(name16, payloadLength, payload);
+  if (packet.empty()) return 0;
+  announcement_ = std::move(packet);
+  return sendToTargets(announcement_);
+}
+
+int wDiscovery::reannounce() {
+  if (!socket_.isOpen() || announcement_.empty()) return 0;
+  return sendToTargets(announcement_);
+}
+
+int wDiscovery::query() {
+  if (!socket_.isOpen()) return 0;
+  return sendToTargets(DiscoveryPacket::shortPacket(DiscoveryPacket::kQuery));
+}
+
+int wDiscovery::sendToTargets(const Bytes& packet) {
+  if (!adaptersRead_) return 0;
+  for (auto target = targets_.rbegin(); target != targets_.rend(); ++target) {
+    const os::SocketAddress to = os::SocketAddress::ipv4(*target, port_);
+    if (socket_.sendTo(to, packet.data(), packet.size()) != packet.size()) return 0;
+  }
+  return 1;
+}
+
+void wDiscovery::receiveLoop() {
+  receiveThreadId_.store(os::Thread::currentId());
+  std::vector<uint8_t> buffer(DiscoveryPacket::kReceiveBuffer);
+  for (;;) {
+    int32_t length = 0;
+    os::SocketAddress from;
+    const os::UdpSocket::Receive result =
+        socket_.receiveFrom(buffer.data(), static_cast<int32_t>(buffer.size()), length, from, os::kWaitForever);
+    if (result == os::UdpSocket::Receive::kInterrupted || result == os::UdpSocket::Receive::kError) {
+      receiveThreadId_.store(0);
+      return;
+    }
+    if (result != os::UdpSocket::Receive::kDatagram) continue;  // too long for the buffer, or a reset
+
+    const DiscoveryPacket::Kind kind = DiscoveryPacket::classify(buffer.data(), length);
+    if (kind == DiscoveryPacket::Kind::kDropped) continue;
+    logInfo(QX_HERE, "Discovery", "received %c", buffer[DiscoveryPacket::kKindOffset]);
+    if (kind == DiscoveryPacket::Kind::kBadAnnounce) {
+      logError(QX_HERE, "Discovery", "announcement dropped: its length or name runs past the %d bytes received",
+               static_cast<int>(length));
+      continue;
+    }
+    IDiscovery* listener = listener_.load();
+    if (!listener) continue;
+    switch (kind) {
+      case DiscoveryPacket::Kind::kQuery:
+        listener->onDiscovery(this, nullptr, nullptr);
+        break;
+      case DiscoveryPacket::Kind::kBye:
+        listener->onDiscovery(this, nullptr, &from);
+        break;
+      case DiscoveryPacket::Kind::kAnnounce:
+        std::memmove(buffer.data(), buffer.data() + DiscoveryPacket::kBodyOffset,
+                     static_cast<size_t>(length - DiscoveryPacket::kBodyOffset));
+        listener->onDiscovery(this, buffer.data(), &from);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace quillora::net

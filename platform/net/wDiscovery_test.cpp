@@ -1,0 +1,361 @@
+#include "platform/net/wDiscovery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/net/DiscoveryPacket.h"
+#include "platform/net/NetTestSupport.h"
+
+namespace quillora::net {
+namespace {
+
+using testsupport::kPatienceMs;
+using testsupport::LoopbackAdapters;
+using testsupport::PeerSocket;
+
+constexpr uint32_t kLoopback = 0x7F000001u;
+
+// What the listener heard, in order: '?', '.' or '@' with the announcement's fields.
+struct Heard {
+  char kind;
+  os::SocketAddress from;
+  std::vector<uint8_t> payload;
+  os::Utf16String name;
+};
+
+class RecordingListener : public wDiscovery::IDiscovery {
+ public:
+  void onDiscovery(wDiscovery*, const void* payload, const os::SocketAddress* from) override {
+    Heard h{'?', {}, {}, {}};
+    if (from) {
+      h.from = *from;
+      h.kind = '.';
+    } else {
+      EXPECT_EQ(payload, nullptr) << "an announcement always comes with its sender";
+    }
+    if (payload) {
+      h.kind = '@';
+      DiscoveryPacket::Announcement a;
+      EXPECT_TRUE(DiscoveryPacket::readAnnouncement(static_cast<const uint8_t*>(payload), wDiscovery::kBodyCapacity, a));
+      h.payload.assign(a.payload, a.payload + a.payloadLength);
+      h.name = DiscoveryPacket::nameOf(a);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    heard_.push_back(h);
+    changed_.notify_all();
+  }
+
+  // Waits (bounded) until n events were heard; all of them.
+  std::vector<Heard> waitFor(size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return heard_.size() >= n; });
+    return heard_;
+  }
+  std::vector<Heard> heard() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heard_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Heard> heard_;
+};
+
+std::string kinds(const std::vector<Heard>& heard) {
+  std::string s;
+  for (const Heard& h : heard) s += h.kind;
+  return s;
+}
+
+std::vector<uint8_t> tagged(std::vector<uint8_t> rest, const char* tag = DiscoveryPacket::kTag) {
+  std::vector<uint8_t> out(tag, tag + 20);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+std::vector<uint8_t> bytesOf(const Bytes& b) { return std::vector<uint8_t>(b.data(), b.data() + b.size()); }
+
+os::Utf16String u16(const char* ascii) {
+  os::Utf16String s;
+  for (; *ascii; ++ascii) s.push_back(static_cast<os::Utf16Char>(*ascii));
+  return s;
+}
+
+// A listener on a port the system picks, whose adapter is 127.0.0.1 itself, so that
+// its own query comes back to it first.
+class ListeningTest : public ::testing::Test {
+ protected:
+  ListeningTest() : adapters({LoopbackAdapters::unicast(kLoopback)}), listening(settings(0)) {}
+
+  void SetUp() override {
+    ASSERT_EQ(listening.start(&listener), 1);
+    ASSERT_NE(listening.port(), 0);
+    ASSERT_EQ(kinds(listener.waitFor(1)), "?");  // its own query
+  }
+  wDiscovery::Settings settings(uint16_t port) {
+    wDiscovery::Settings s;
+    s.port = port;
+    s.adapters = &adapters;
+    return s;
+  }
+  os::SocketAddress listeningAddress() const { return os::SocketAddress::loopback(listening.port()); }
+
+  testsupport::TraceRecorder traces;
+  LoopbackAdapters adapters;
+  RecordingListener listener;
+  wDiscovery listening;
+};
+
+TEST_F(ListeningTest, HearsQueryAnnouncementAndByeOfASendingPeer) {
+  wDiscovery sender(settings(listening.port()));
+  ASSERT_EQ(sender.start(nullptr), 1);
+  const uint8_t payload[6] = {1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(sender.query(), 1);
+  EXPECT_EQ(sender.announce(L"Board \u00C4", 6, payload), 1);
+  EXPECT_EQ(sender.announce(nullptr, 0, nullptr), 1);
+
+  const std::vector<Heard> heard = listener.waitFor(4);
+  ASSERT_EQ(kinds(heard), "??@.");
+  EXPECT_EQ(heard[2].payload, std::vector<uint8_t>(payload, payload + 6));
+  os::Utf16String name = u16("Board ");
+  name.push_back(static_cast<os::Utf16Char>(0xC4));
+  EXPECT_EQ(heard[2].name, name);
+  EXPECT_EQ(heard[2].from.family, os::SocketAddress::kFamilyInet);
+  EXPECT_EQ(heard[2].from.hostAddress(), kLoopback);
+  EXPECT_NE(heard[2].from.portNumber(), listening.port());  // the sender's own port
+  EXPECT_EQ(heard[3].from, heard[2].from);
+
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received ?"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received @"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received ."), 1);
+}
+
+TEST_F(ListeningTest, TakesOnlyDatagramsOfOurTagAndSizeAndSurvivesTheRest) {
+  std::vector<uint8_t> longest = tagged({'@', 2, 0, 7, 7});
+  longest.resize(DiscoveryPacket::kMaxLength - 2, 'n');
+  longest.push_back(0);
+  longest.push_back(0);
+  std::vector<uint8_t> tooLong = longest;
+  tooLong.push_back(0);
+  std::vector<uint8_t> farTooLong(12000, 'x');
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> datagram;
+    std::string heard;  // kinds the listener gets for it
+  };
+  const Case cases[] = {
+      {"21 bytes", tagged({'?'}), ""},
+      {"10,240 bytes", tooLong, ""},
+      {"12,000 bytes", farTooLong, ""},
+      {"10,239 bytes", longest, "@"},
+      {"capital tag", tagged({'?', 0}, "QUILLORA:LANCAST:V1/"), "?"},
+      {"another tag", tagged({'?', 0}, "quillora:lancast:v9/"), ""},
+      {"unlisted kind", tagged({'!', 0}), ""},
+      {"length past the end", tagged({'@', 9, 0, 1, 2}), ""},
+      {"name without terminator", tagged({'@', 0, 0, 'a', 0, 'b', 0}), ""},
+  };
+  PeerSocket peer;
+  std::string expected = "?";
+  for (const Case& c : cases) {
+    peer.send(listeningAddress(), c.datagram);
+    expected += c.heard;
+  }
+  // Datagrams on loopback keep their order: once this bye is heard, so is everything before.
+  peer.send(listeningAddress(), tagged({'.', 0}));
+  expected += '.';
+  const std::vector<Heard> heard = listener.waitFor(expected.size());
+  EXPECT_EQ(kinds(heard), expected);
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[1].payload, std::vector<uint8_t>({7, 7}));
+  EXPECT_EQ(heard[1].name.size(), (longest.size() - 25 - 2) / 2);
+
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received !"), 1);  // traced, not passed on
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("E Discovery: announcement dropped", 0) == 0; }),
+            2);
+}
+
+TEST_F(ListeningTest, ASecondListenerOnThePortFailsAtBindAndTheFirstListensOn) {
+  RecordingListener second;
+  wDiscovery other(settings(listening.port()));
+  EXPECT_EQ(other.start(&second), 0);
+  EXPECT_FALSE(other.isStarted());
+  EXPECT_EQ(listening.start(&second), 0);  // started already
+
+  PeerSocket peer;
+  peer.send(listeningAddress(), tagged({'?', 0}));
+  EXPECT_EQ(kinds(listener.waitFor(2)), "??");
+  EXPECT_TRUE(second.heard().empty());
+}
+
+TEST(wDiscovery, ASecondListenerOnPort2123FailsAtBind) {
+  LoopbackAdapters none;  // readable and empty: nothing is ever sent
+  wDiscovery::Settings s;
+  s.adapters = &none;
+  ASSERT_EQ(s.port, 2123);
+  RecordingListener first;
+  RecordingListener second;
+  wDiscovery one(s);
+  wDiscovery two(s);
+  if (!one.start(&first)) GTEST_SKIP() << "another program holds UDP port 2123";
+  EXPECT_EQ(two.start(&second), 0);
+  EXPECT_EQ(one.port(), 2123);
+}
+
+TEST(wDiscovery, StopSendsOneByePerTargetAndAReplacedAnnouncementNone) {
+  PeerSocket receiver;  // bound to every local address: hears both targets
+  LoopbackAdapters two({LoopbackAdapters::unicast(kLoopback), LoopbackAdapters::unicast(kLoopback + 1)});
+  wDiscovery::Settings s;
+  s.port = receiver.address().portNumber();
+  s.adapters = &two;
+  wDiscovery sender(s);
+  ASSERT_EQ(sender.start(nullptr), 1);
+  EXPECT_EQ(sender.targetCount(), 2);
+
+  const std::vector<uint8_t> first = bytesOf(DiscoveryPacket::announcement(u16("first"), 0, nullptr));
+  const std::vector<uint8_t> second = bytesOf(DiscoveryPacket::announcement(u16("second"), 0, nullptr));
+  ASSERT_EQ(sender.announce(L"first", 0, nullptr), 1);
+  ASSERT_EQ(sender.announce(L"second", 0, nullptr), 1);
+  sender.stop();
+  EXPECT_FALSE(sender.isStarted());
+
+  const std::vector<uint8_t> bye = tagged({'.', 0});
+  const std::vector<std::vector<uint8_t>> expected = {first, first, second, second, bye, bye};
+  for (const auto& want : expected) EXPECT_EQ(receiver.receive(), want);
+  EXPECT_TRUE(receiver.receive(nullptr, 200).empty());  // nothing more: no bye for "first"
+  EXPECT_EQ(bye.size(), 22u);
+}
+
+TEST(wDiscovery, AnnounceRefusesWhatNoReceiverTakesAndKeepsTheStoredOne) {
+  PeerSocket receiver;
+  LoopbackAdapters one({LoopbackAdapters::unicast(kLoopback)});
+  wDiscovery::Settings s;
+  s.port = receiver.address().portNumber();
+  s.adapters = &one;
+  wDiscovery sender(s);
+  EXPECT_EQ(sender.announce(L"early", 0, nullptr), 0);  // not started
+  EXPECT_EQ(sender.query(), 0);
+  ASSERT_EQ(sender.start(nullptr), 1);
+  EXPECT_EQ(sender.start(nullptr), 0);
+  EXPECT_EQ(sender.reannounce(), 0);  // nothing stored
+  EXPECT_EQ(sender.announce(nullptr, 0, nullptr), 1);  // nothing to withdraw: nothing sent
+
+  const uint8_t payload[2] = {5, 6};
+  std::vector<uint8_t> huge(DiscoveryPacket::kMaxLength, 1);
+  ASSERT_EQ(sender.announce(L"kept", 2, payload), 1);
+  const std::vector<uint8_t> kept = receiver.receive();
+  EXPECT_EQ(kept, bytesOf(DiscoveryPacket::announcement(u16("kept"), 2, payload)));
+  EXPECT_EQ(sender.announce(L"n", -1, payload), 0);
+  EXPECT_EQ(sender.announce(L"n", -32768, payload), 0);
+  EXPECT_EQ(sender.announce(L"n", 3, nullptr), 0);
+  EXPECT_EQ(sender.announce(L"n", 32767, huge.data()), 0);  // 32,767 payload bytes: never heard
+  EXPECT_EQ(sender.reannounce(), 1);
+  EXPECT_EQ(receiver.receive(), kept);
+}
+
+TEST(wDiscovery, AnUnreadableAdapterListIsNotReportedAsSentButStillListens) {
+  LoopbackAdapters unreadable = LoopbackAdapters::unreadable();
+  wDiscovery::Settings s;
+  s.port = 0;
+  s.adapters = &unreadable;
+  testsupport::TraceRecorder traces;
+  wDiscovery sender(s);
+  ASSERT_EQ(sender.start(nullptr), 1);
+  EXPECT_EQ(sender.query(), 0);
+  EXPECT_EQ(sender.announce(L"x", 0, nullptr), 0);
+  EXPECT_EQ(sender.reannounce(), 0);
+  sender.stop();
+
+  RecordingListener listener;
+  wDiscovery listening(s);
+  ASSERT_EQ(listening.start(&listener), 1);
+  PeerSocket peer;
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'?', 0}));
+  EXPECT_EQ(kinds(listener.waitFor(1)), "?");
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "E Discovery: the adapter list cannot be read: nothing can be sent"),
+            2);
+}
+
+TEST(wDiscovery, WithoutAQualifyingAdapterItListensAndSendsNothing) {
+  LoopbackAdapters none({{kLoopback, 0xFF000000u, true, false}});  // no gateway
+  wDiscovery::Settings s;
+  s.port = 0;
+  s.adapters = &none;
+  RecordingListener listener;
+  wDiscovery listening(s);
+  ASSERT_EQ(listening.start(&listener), 1);
+  EXPECT_EQ(listening.targetCount(), 0);
+  EXPECT_EQ(listening.query(), 1);
+  PeerSocket peer;
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
+  EXPECT_EQ(kinds(listener.waitFor(1)), ".");  // neither query came back
+  listening.stop();
+  listening.stop();
+  ASSERT_EQ(listening.start(&listener), 1);  // started again after a stop
+}
+
+// Natively and under Wine a directed broadcast on loopback reaches a socket bound to
+// every local address.
+TEST(wDiscovery, ADirectedBroadcastOnLoopbackReachesTheListener) {
+  LoopbackAdapters subnet({{kLoopback, 0xFF000000u, true, true}});
+  wDiscovery::Settings s;
+  s.port = 0;
+  s.adapters = &subnet;
+  RecordingListener listener;
+  wDiscovery listening(s);
+  ASSERT_EQ(listening.start(&listener), 1);
+  EXPECT_EQ(kinds(listener.waitFor(1)), "?");  // its own query, through 127.255.255.255
+}
+
+// The board's listener hands events on; one that stops the discovery from inside its
+// callback must not have the receive thread wait for itself.
+TEST(wDiscovery, AListenerMayStopItFromItsCallback) {
+  class Stopping : public wDiscovery::IDiscovery {
+   public:
+    void onDiscovery(wDiscovery* discovery, const void*, const os::SocketAddress* from) override {
+      if (from) discovery->stop();
+      ++calls;
+    }
+    std::atomic<int> calls{0};
+  } listener;
+  LoopbackAdapters none;
+  wDiscovery::Settings s;
+  s.port = 0;
+  s.adapters = &none;
+  wDiscovery listening(s);
+  ASSERT_EQ(listening.start(&listener), 1);
+  PeerSocket peer;
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
+  peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return listener.calls.load() == 1; }));
+  listening.stop();  // joins the thread that ended after the callback
+  EXPECT_FALSE(listening.isStarted());
+  EXPECT_EQ(listener.calls.load(), 1);
+}
+
+TEST(wDiscovery, BroadcastTargetsAreTheSubnetBroadcastsOfAdaptersWithAddressAndGateway) {
+  const std::vector<os::NetworkAdapter> adapters = {
+      {0xC0A80114u, 0xFFFFFF00u, true, true},   // 192.168.1.20/24
+      {0x0A000005u, 0xFF000000u, true, false},  // no gateway
+      {0xAC100001u, 0xFFF00000u, false, true},  // no address
+      {0xAC100A02u, 0xFFF00000u, true, true},   // 172.16.10.2/12
+      {0x7F000001u, 0xFFFFFFFFu, true, true},   // a host route: the address itself
+  };
+  EXPECT_EQ(wDiscovery::broadcastTargets(adapters),
+            std::vector<uint32_t>({0xC0A801FFu, 0xAC1FFFFFu, 0x7F000001u}));
+}
+
+}  // namespace
+}  // namespace quillora::net

@@ -1,0 +1,82 @@
+// The MDP server: one UDP socket, a receive thread, and the table of registered clients
+// with the owner's object for each. The owner derives from it and answers onAccept
+// (reply, or leave the client unanswered) and onReceive (accept, reply again, or close).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "os/SocketAddress.h"
+#include "os/Thread.h"
+#include "os/UdpSocket.h"
+#include "platform/net/MdpServerProtocol.h"
+#include "platform/net/MdpSettings.h"
+#include "platform/net/wMdpServerSocket.h"
+
+namespace quillora::net {
+
+class wMdpServerSocketContainer {
+ public:
+  wMdpServerSocketContainer();
+  explicit wMdpServerSocketContainer(const MdpSettings& settings);
+  // Stops. Owners stop() before their own part is destroyed, since the receive thread
+  // calls their operations until then.
+  virtual ~wMdpServerSocketContainer();
+  wMdpServerSocketContainer(const wMdpServerSocketContainer&) = delete;
+  wMdpServerSocketContainer& operator=(const wMdpServerSocketContainer&) = delete;
+
+  // Receive thread, under the container's lock. A connect (0x80) from an address that
+  // is not registered; the owner registers it by replying with a new user object.
+  virtual void onAccept(const os::SocketAddress* peer, const char* data, int length);
+  // A data packet (0x82) of a registered peer; sequence: its data packets since
+  // registration or acceptance, from 1, wrapping after 255.
+  virtual void onReceive(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length,
+                         uint8_t sequence);
+
+  // Binds the settings' local address and starts the receive thread: 1, or 0 when
+  // started already or the socket or thread cannot be had.
+  int start();
+  // Registers the peer with user (a new peer) or re-arms its 15 s accept time-out (a
+  // registered one), then sends 0x81 + data: 1 when it went out whole. 0 for a null user
+  // or a length outside 0..4096 (nothing changes then). Null data: the header alone.
+  int reply(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length);
+  // Sends 0x8F to a registered peer not yet accepted and marks it accepted (its user's
+  // onAccepted runs): 1; otherwise 0 and nothing is sent.
+  int accept(const os::SocketAddress* peer);
+  // Removes the peer (its user's onClose runs) and sends 0xF0 + reason to the address
+  // even when it is not registered: 1 for a registered peer, else 0.
+  int close(const os::SocketAddress* peer, uint8_t reason);
+  int countPending();
+  // Closes every peer with reason 1, closes the socket and joins the thread. Not from
+  // a callback (the thread cannot join itself): it then only closes.
+  void stop();
+
+  bool isStarted() const { return started_.load(); }
+  // Where the server receives (the port the system picked for port 0); false when stopped.
+  bool localAddress(os::SocketAddress& out) const;
+
+ private:
+  class Link : public MdpServerProtocol::Port {
+   public:
+    explicit Link(wMdpServerSocketContainer& owner) : owner_(owner) {}
+    bool sendTo(const os::SocketAddress& to, const uint8_t* data, int32_t length) override;
+    void deliverAccept(const os::SocketAddress& peer, const char* data, int32_t length) override;
+    void deliverReceive(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data, int32_t length,
+                        uint8_t sequence) override;
+
+   private:
+    wMdpServerSocketContainer& owner_;
+  };
+
+  void receiveLoop();
+
+  const MdpSettings settings_;
+  Link link_;
+  MdpServerProtocol protocol_;
+  os::UdpSocket socket_;
+  os::Thread thread_;
+  std::atomic<bool> started_{false};
+  std::atomic<uint32_t> receiveThreadId_{0};
+};
+
+}  // namespace quillora::net
