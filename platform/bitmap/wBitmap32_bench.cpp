@@ -1,5 +1,5 @@
 // The ink path's hot loops against plain memory copies of the same bytes: the full-screen
-// layer composite and display transfer, and one soft eraser dab.
+// layer composite and the three display transfers, and one soft eraser dab.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,17 +55,36 @@ BENCHMARK(BM_DrawOverFullScreen)
     ->Arg(kInk)
     ->Unit(benchmark::kMicrosecond);
 
+// The three transfers into a bottom-up display bitmap: premultiplied, over an opaque
+// colour (the page colour), and over an opaque background layer (the page picture).
+enum Transfer { kPremultiplied, kOverColour, kOverBackground };
+
 void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
   Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
+  Ptr<wBitmap32> background = layer(kOpaque);
   std::vector<uint32_t> display(static_cast<size_t>(kWidth) * kHeight);
   const DisplayTarget target = {reinterpret_cast<uint8_t*>(display.data()), kWidth, kHeight, kWidth * 4, 32, true};
+  const Transfer transfer = static_cast<Transfer>(state.range(1));
   for (auto _ : state) {
-    source->drawToVkBitmap(0, 0, kWidth, kHeight, target, 0, 0, 0);
+    switch (transfer) {
+      case kPremultiplied:
+        source->drawToVkBitmap(0, 0, kWidth, kHeight, target, 0, 0, 0);
+        break;
+      case kOverColour:
+        source->drawToVkBitmapOver(0, 0, kWidth, kHeight, target, 0, 0, 0xFFF8F4E8u);
+        break;
+      case kOverBackground:
+        source->drawToVkBitmapWithBackground(0, 0, kWidth, kHeight, target, 0, 0, background.get());
+        break;
+    }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kScreenBytes);
 }
-BENCHMARK(BM_DrawToVkBitmapFullScreen)->ArgName("content")->Arg(kTranslucent)->Arg(kInk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawToVkBitmapFullScreen)
+    ->ArgNames({"content", "transfer"})
+    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk}, {kPremultiplied, kOverColour, kOverBackground}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state) {
   std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x802060A0u);
