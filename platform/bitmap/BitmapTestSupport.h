@@ -100,11 +100,29 @@ std::vector<std::string> art(const Bitmap& b, std::initializer_list<Legend> lege
   return rows;
 }
 
-// FNV-1a over the buffer: one number that pins every pixel of a drawing.
-inline uint32_t checksum(const wSingleBufferBitmap& b) {
+// Source over by its integer rule exactly as written, the reference for the fast paths.
+inline uint32_t sourceOverByTheRule(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24, dA = d >> 24;
+  const uint32_t r = dA - dA * a / 255;
+  const uint32_t outA = a + r;
+  if (outA == 0) return 0;
+  uint32_t out = outA << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * r) / outA) << shift;
+  }
+  return out;
+}
+
+// FNV-1a over bytes: one number that pins every pixel of a drawing.
+inline uint32_t checksum(const void* bytes, size_t size) {
   uint32_t h = 2166136261u;
-  for (int32_t i = 0; i < b.byteSize(); ++i) h = (h ^ b.pixels()[i]) * 16777619u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
   return h;
+}
+
+// Over the whole buffer.
+inline uint32_t checksum(const wSingleBufferBitmap& b) {
+  return checksum(b.pixels(), static_cast<size_t>(b.byteSize()));
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,6 @@ using Rows = std::vector<std::string>;
 
 constexpr uint32_t kV = 0x80336699u;  // a value that is neither white nor 0
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-// The integer formula exactly as written, as the reference for the fast path.
-uint32_t referenceSourceOver(uint32_t s, uint32_t d) {
-  const uint32_t a = s >> 24, dA = d >> 24;
-  const uint32_t r = dA - dA * a / 255;
-  const uint32_t outA = a + r;
-  if (outA == 0) return 0;
-  uint32_t out = outA << 24;
-  for (int shift = 0; shift < 24; shift += 8) {
-    out |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * r) / outA) << shift;
-  }
-  return out;
-}
 
 TEST(wBitmap32Create, RefusesSizesThatDoNotFit) {
   struct Case {
@@ -182,9 +170,15 @@ TEST(wBitmap32SourceOver, DivisionShortcutMatchesTheFormulaForEveryAlphaPair) {
   }
   Ptr<wBitmap32> expected = wBitmap32::create(256, 256);
   for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) expected->row(y)[x] = referenceSourceOver(source->row(y)[x], destination->row(y)[x]);
+    for (int x = 0; x < 256; ++x) {
+      expected->row(y)[x] = testsupport::sourceOverByTheRule(source->row(y)[x], destination->row(y)[x]);
+    }
   }
-  ASSERT_EQ(wBitmap32::drawOver(source.get(), destination.get(), 0, 0, 256, 256, 0, 0), 1);
+  // In column strips 1 to 23 wide: the row loops' registers start at every alignment and
+  // leave tails of every length (PixelRows_test takes each form of them through every pair).
+  for (int x = 0, width = 1; x < 256; x += width, width = width % 23 + 1) {
+    ASSERT_EQ(wBitmap32::drawOver(source.get(), destination.get(), x, 0, width, 256, x, 0), 1);
+  }
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) ASSERT_EQ(destination->row(y)[x], expected->row(y)[x]) << x << "," << y;
   }
@@ -400,10 +394,10 @@ TEST(wBitmap32, AbsurdGeometryStaysInsideTheBitmap) {
   }
 }
 
-// The same drawing gives the same bits in every build: float geometry is single
-// precision throughout, so this checksum holds natively and under Windows alike.
-TEST(wBitmap32, SameBitsInEveryBuild) {
-  Ptr<wBitmap32> b = testsupport::filledBitmap32(61, 47, 0xFF204060u);
+// Discs, cursors, composited discs and soft erasing over a fill: pixels of every kind of
+// alpha, opaque, clear and partial.
+Ptr<wBitmap32> drawing(uint32_t fill) {
+  Ptr<wBitmap32> b = testsupport::filledBitmap32(61, 47, fill);
   for (int i = 0; i < 12; ++i) {
     const float f = static_cast<float>(i);
     b->FillCircle(3.3f + 4.7f * f, 5.1f + 3.3f * f, 1.7f + 0.61f * f, 0xFF000000u + 0x10203u * i, nullptr);
@@ -416,7 +410,48 @@ TEST(wBitmap32, SameBitsInEveryBuild) {
   b->EraseLineTo(2.3f, 44.1f, 2.1f, 57.7f, 9.4f, 4.6f, 2.7f);
   b->EraseLineTo(57.7f, 9.4f, 4.6f, 12.2f, 3.3f, 4.6f, 3.1f);
   b->EraseLineTo(5.5f, 30.5f, 1.3f, 20.25f, 26.75f, 1.9f, 0.85f);
-  EXPECT_EQ(testsupport::checksum(*b), 2769945979u);
+  return b;
+}
+
+// The same drawing gives the same bits in every build: float geometry is single
+// precision throughout, so this checksum holds natively and under Windows alike.
+TEST(wBitmap32, SameBitsInEveryBuild) { EXPECT_EQ(testsupport::checksum(*drawing(0xFF204060u)), 2769945979u); }
+
+// The composites and transfers of such a drawing, in regions of odd widths and starts,
+// give the same bits in every build and whichever row loops the processor runs; the
+// numbers were taken from the plain per-pixel loops these replaced.
+TEST(wBitmap32, CompositesGiveTheSameBitsInEveryBuild) {
+  const Ptr<wBitmap32> layer = drawing(0xFF204060u);
+  const Ptr<wBitmap32> translucent = drawing(0x80C08040u);
+  const Ptr<wBitmap32> opaqueUnder = testsupport::filledBitmap32(61, 47, 0xFFF0E0D0u);
+  ASSERT_EQ(wBitmap32::drawOver(layer.get(), opaqueUnder.get(), 3, 2, 55, 40, 1, 4), 1);
+  EXPECT_EQ(testsupport::checksum(*opaqueUnder), 2892138506u) << "over an opaque layer";
+  const Ptr<wBitmap32> translucentUnder = drawing(0x60305070u);
+  ASSERT_EQ(wBitmap32::drawOver(translucent.get(), translucentUnder.get(), 0, 1, 61, 45, 2, 0), 1);
+  ASSERT_EQ(wBitmap32::drawOver(layer.get(), translucentUnder.get(), 5, 0, 51, 47, 0, 0), 1);
+  EXPECT_EQ(testsupport::checksum(*translucentUnder), 3610020667u) << "over a translucent layer";
+
+  struct Transfer {
+    const char* what;
+    std::function<void(const DisplayTarget&)> draw;
+    uint32_t checksum;
+  };
+  const Transfer kTransfers[] = {
+      {"premultiplied", [&](const DisplayTarget& t) { translucent->drawToVkBitmap(1, 2, 60, 47, t, 3, 0, 0); },
+       3558144099u},
+      {"over a colour",
+       [&](const DisplayTarget& t) { translucent->drawToVkBitmapOver(0, 1, 58, 44, t, 1, 2, 0xFFF8F4E8u); },
+       3546878816u},
+      {"over a background",
+       [&](const DisplayTarget& t) { translucent->drawToVkBitmapWithBackground(2, 0, 61, 47, t, 0, 1, layer.get()); },
+       2926742638u},
+  };
+  for (const Transfer& c : kTransfers) {
+    SCOPED_TRACE(c.what);
+    FakeDisplay display(63, 48, 0x12345678u);
+    c.draw(display.target);
+    EXPECT_EQ(testsupport::checksum(display.pixels.data(), display.pixels.size() * 4), c.checksum);
+  }
 }
 
 }  // namespace
