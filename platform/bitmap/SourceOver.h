@@ -2,13 +2,10 @@
 // premultiplied) ARGB pixels in integer arithmetic with truncating divisions:
 //   r = dA - dA * a / 255, outA = a + r (0 gives the pixel 0),
 //   channel = (source * a + destination * r) / outA.
+// The scalar rules; whole rows of layers go through PixelRows.h.
 #pragma once
 
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quillora {
 namespace bitmap {
@@ -66,68 +63,6 @@ inline uint32_t sourceOver(uint32_t source, uint32_t destination) {
   if (a == 255 || dA == 0) return source;
   if (dA == 255) return sourceOverOpaque(source, destination, a);
   return sourceOverPartial(source, destination);
-}
-
-#if defined(__SSE2__)
-// The channels of two pixels (eight 16-bit lanes) times their own pixel's alpha.
-inline __m128i alphaOfLanes(__m128i lanes) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
-}
-
-// floor(x / 255) of 16-bit lanes each <= 255 * 255.
-inline __m128i divide255Lanes16(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-#endif
-
-// sourceOverOpaque of four pixels over four opaque destination pixels.
-inline void sourceOverOpaque4(uint32_t* destination, const uint32_t* source) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
-  auto blend = [](__m128i s16, __m128i d16) {
-    const __m128i a = alphaOfLanes(s16);
-    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    return divide255Lanes16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, rest)));
-  };
-  const __m128i low = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-  const __m128i high = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-  const __m128i out = _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), out);
-#else
-  for (int k = 0; k < 4; ++k) destination[k] = sourceOverOpaque(source[k], destination[k], source[k] >> 24);
-#endif
-}
-
-// Source over of each pixel of a row of sources onto a row of destinations. Ink layers are
-// mostly runs of wholly transparent or wholly opaque pixels: those go eight at a time.
-inline void sourceOverRow(uint32_t* destination, const uint32_t* source, int count) {
-  constexpr int kBlock = 8;
-  int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    uint32_t* d = destination + i;
-    uint32_t any = 0;
-    uint32_t all = 0xFFFFFFFFu;
-    uint32_t allBelow = 0xFFFFFFFFu;
-    for (int k = 0; k < kBlock; ++k) {
-      any |= source[i + k];
-      all &= source[i + k];
-      allBelow &= d[k];
-    }
-    if (any < 0x01000000u) {
-      for (int k = 0; k < kBlock; ++k) d[k] = d[k] < 0x01000000u ? 0 : d[k];
-    } else if (all >= 0xFF000000u) {
-      for (int k = 0; k < kBlock; ++k) d[k] = source[i + k];
-    } else if (allBelow >= 0xFF000000u) {
-      // Over opaque pixels the opaque form holds for every source alpha, 0 and 255 included.
-      sourceOverOpaque4(d, source + i);
-      sourceOverOpaque4(d + 4, source + i + 4);
-    } else {
-      for (int k = 0; k < kBlock; ++k) d[k] = sourceOver(source[i + k], d[k]);
-    }
-  }
-  for (; i < count; ++i) destination[i] = sourceOver(source[i], destination[i]);
 }
 
 // Source over of one colour onto each pixel of a row.

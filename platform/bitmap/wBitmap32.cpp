@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/bitmap/DiscScan.h"
+#include "platform/bitmap/PixelRows.h"
 #include "platform/bitmap/ScanMath.h"
 #include "platform/bitmap/SourceOver.h"
 
@@ -55,59 +56,6 @@ bool clipTransfer(int left, int top, int right, int bottom, int32_t sourceWidth,
   out = {static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(w),
          static_cast<int32_t>(h), static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
   return true;
-}
-
-// Alpha 255 and 0 need no cases of their own: the formula keeps or clears the channels.
-// Without branches the row loop vectorises.
-uint32_t premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  const uint32_t redBlue = divide255Lanes((p & 0x00FF00FFu) * a);
-  const uint32_t green = divide255(((p >> 8) & 0xFFu) * a);
-  return (a << 24) | redBlue | (green << 8);
-}
-
-void premultiplyRow(uint32_t* to, const uint32_t* from, int32_t count) {
-  int32_t x = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; x + 4 <= count; x += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-    const __m128i low = _mm_unpacklo_epi8(p, zero);
-    const __m128i high = _mm_unpackhi_epi8(p, zero);
-    const __m128i scaled = _mm_packus_epi16(divide255Lanes16(_mm_mullo_epi16(low, alphaOfLanes(low))),
-                                            divide255Lanes16(_mm_mullo_epi16(high, alphaOfLanes(high))));
-    // The alpha lanes came out as a * a / 255: put the alpha itself back.
-    const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, scaled), _mm_and_si128(alphaMask, p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
-  }
-#endif
-  for (; x < count; ++x) to[x] = premultiply(from[x]);
-}
-
-// p over the colour c (alpha cA) in premultiplied form.
-uint32_t overColour(uint32_t p, uint32_t c) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return c;
-  const uint32_t cA = c >> 24;
-  const uint32_t h = cA - a * cA / 255u;
-  const uint32_t red = (((p >> 16) & 0xFF) * a + ((c >> 16) & 0xFF) * h) / 255u;
-  const uint32_t green = (((p >> 8) & 0xFF) * a + ((c >> 8) & 0xFF) * h) / 255u;
-  const uint32_t blue = ((p & 0xFF) * a + (c & 0xFF) * h) / 255u;
-  return ((a + h) << 24) | (red << 16) | (green << 8) | blue;
-}
-
-// p over the background pixel b, opaque.
-uint32_t overBackground(uint32_t p, uint32_t b) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return b | 0xFF000000u;
-  const uint32_t rest = 255 - a;
-  const uint32_t red = (((b >> 16) & 0xFF) * rest + ((p >> 16) & 0xFF) * a) / 255u;
-  const uint32_t green = (((b >> 8) & 0xFF) * rest + ((p >> 8) & 0xFF) * a) / 255u;
-  const uint32_t blue = ((b & 0xFF) * rest + (p & 0xFF) * a) / 255u;
-  return 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 
 }  // namespace
@@ -248,9 +196,12 @@ int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int
   class Over : public Merger {
    public:
     void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
-      sourceOverRow(reinterpret_cast<uint32_t*>(dstData) + dstOffset,
-                    reinterpret_cast<const uint32_t*>(srcData) + srcOffset, count);
+      rows_.sourceOver(reinterpret_cast<uint32_t*>(dstData) + dstOffset,
+                       reinterpret_cast<const uint32_t*>(srcData) + srcOffset, count);
     }
+
+   private:
+    const PixelRows& rows_ = pixelRows();
   } over;
   return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
 }
@@ -266,10 +217,9 @@ int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const Di
       !clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) {
     return 0;
   }
+  const PixelRows& rows = pixelRows();
   for (int32_t i = 0; i < t.height; ++i) {
-    const uint32_t* from = row(t.top + i) + t.left;
-    uint32_t* to = target.row(t.dstY + i) + t.dstX;
-    premultiplyRow(to, from, t.width);
+    rows.premultiply(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, t.width);
   }
   return 0;
 }
@@ -279,10 +229,9 @@ int wBitmap32::drawToVkBitmapOver(int left, int top, int right, int bottom, cons
   if (!pixels_ || !validTarget(target)) return 0;
   Transfer t;
   if (!clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) return 1;
+  const PixelRows& rows = pixelRows();
   for (int32_t i = 0; i < t.height; ++i) {
-    const uint32_t* from = row(t.top + i) + t.left;
-    uint32_t* to = target.row(t.dstY + i) + t.dstX;
-    for (int32_t x = 0; x < t.width; ++x) to[x] = overColour(from[x], colour);
+    rows.overColour(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, t.width, colour);
   }
   return 1;
 }
@@ -296,11 +245,10 @@ int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bo
   }
   Transfer t;
   if (!clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) return 1;
+  const PixelRows& rows = pixelRows();
   for (int32_t i = 0; i < t.height; ++i) {
-    const uint32_t* from = row(t.top + i) + t.left;
-    const uint32_t* behind = background->row(t.top + i) + t.left;
-    uint32_t* to = target.row(t.dstY + i) + t.dstX;
-    for (int32_t x = 0; x < t.width; ++x) to[x] = overBackground(from[x], behind[x]);
+    rows.overBackground(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, background->row(t.top + i) + t.left,
+                        t.width);
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bitmap/PixelRows.h"
 #include "platform/bitmap/wBitmap32.h"
 
 namespace quillora {
@@ -84,6 +85,48 @@ void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawToVkBitmapFullScreen)
     ->ArgNames({"content", "transfer"})
     ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk}, {kPremultiplied, kOverColour, kOverBackground}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same composites through the rows of each form (path 0 scalar, 1 SSE2, 2 AVX2) for a
+// translucent layer (alpha 128) and an ink layer, over an opaque one: path 1 gives the
+// figures of a processor without AVX2. A form this machine cannot run is skipped.
+enum RowComposite { kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground };
+
+void BM_PixelRowsFullScreen(benchmark::State& state) {
+  const PixelRows* rows = pixelRows(static_cast<PixelPath>(state.range(2)));
+  if (!rows) {
+    state.SkipWithError("this processor lacks the instructions");
+    return;
+  }
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
+  Ptr<wBitmap32> background = layer(kOpaque);
+  std::vector<uint32_t> display(static_cast<size_t>(kWidth) * kHeight);
+  const RowComposite composite = static_cast<RowComposite>(state.range(1));
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      uint32_t* to = display.data() + static_cast<size_t>(kHeight - 1 - y) * kWidth;
+      switch (composite) {
+        case kRowsOver:
+          rows->sourceOver(background->row(y), source->row(y), kWidth);
+          break;
+        case kRowsPremultiplied:
+          rows->premultiply(to, source->row(y), kWidth);
+          break;
+        case kRowsOverColour:
+          rows->overColour(to, source->row(y), kWidth, 0xFFF8F4E8u);
+          break;
+        case kRowsOverBackground:
+          rows->overBackground(to, source->row(y), background->row(y), kWidth);
+          break;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+}
+BENCHMARK(BM_PixelRowsFullScreen)
+    ->ArgNames({"content", "composite", "path"})
+    ->ArgsProduct({{kTranslucent, kInk}, {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state) {

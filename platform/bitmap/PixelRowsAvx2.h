@@ -1,0 +1,18 @@
+// The AVX2 kernels of PixelKernels.h, built in PixelRowsAvx2.cpp for that instruction set.
+// REQUIRES a processor with AVX2: PixelRows.cpp calls them only after asking.
+#pragma once
+
+#include <cstdint>
+
+namespace quillora {
+namespace bitmap {
+namespace avx2 {
+
+int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count);
+int premultiplyGroups(uint32_t* to, const uint32_t* from, int count);
+int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t colour);
+int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+
+}  // namespace avx2
+}  // namespace bitmap
+}  // namespace quillora

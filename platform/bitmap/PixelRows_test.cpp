@@ -1,0 +1,225 @@
+#include "platform/bitmap/PixelRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/bitmap/PixelKernels.h"
+#include "platform/bitmap/PixelLanes.h"
+
+namespace quillora {
+namespace bitmap {
+namespace {
+
+constexpr int kSide = 256;
+
+// The transfers' rules exactly as written.
+uint32_t premultiplyByTheRule(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  uint32_t out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) out |= (((p >> shift) & 0xFF) * a / 255) << shift;
+  return out;
+}
+
+uint32_t overColourByTheRule(uint32_t p, uint32_t c) {
+  const uint32_t a = p >> 24, cA = c >> 24;
+  if (a == 255) return p;
+  if (a == 0) return c;
+  const uint32_t h = cA - a * cA / 255;
+  uint32_t out = (a + h) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((p >> shift) & 0xFF) * a + ((c >> shift) & 0xFF) * h) / 255) << shift;
+  }
+  return out;
+}
+
+uint32_t overBackgroundByTheRule(uint32_t p, uint32_t b) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return b | 0xFF000000u;
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    out |= ((((b >> shift) & 0xFF) * (255 - a) + ((p >> shift) & 0xFF) * a) / 255) << shift;
+  }
+  return out;
+}
+
+// Every form this build and processor run, each under its name.
+struct Path {
+  const char* name;
+  const PixelRows* rows;
+};
+std::vector<Path> paths() {
+  std::vector<Path> out;
+  const Path all[] = {{"scalar", pixelRows(PixelPath::kScalar)},
+                      {"SSE2", pixelRows(PixelPath::kSse2)},
+                      {"AVX2", pixelRows(PixelPath::kAvx2)}};
+  for (const Path& p : all) {
+    if (p.rows) out.push_back(p);
+  }
+  return out;
+}
+
+// A row of kSide pixels handed over in pieces of 1 to 40 pixels, the first piece's width
+// set by the row: vector bodies start at every alignment, and tails of every length
+// below a register or a block of two are left over.
+void inPieces(int row, const std::function<void(int start, int count)>& piece) {
+  for (int start = 0, k = row; start < kSide; ++k) {
+    const int count = std::min(1 + k % 40, kSide - start);
+    piece(start, count);
+    start += count;
+  }
+}
+
+// Source and destination alphas of row y in layouts that, between them, give every kernel
+// branch every pair: sources varying along a row over destinations alike along it; sources
+// alike along a row (whole registers of alpha 0 or 255) over destinations varying along
+// it, or in runs; and both in runs. Runs of 1 to 20 pixels of 0, 255 or a value between
+// give blocks whose first register is alike and whose second is not, and the reverse.
+enum class Layout { kSourceByColumn, kSourceByRow, kSourceByRowOverRuns, kRuns };
+
+struct AlphaPair {
+  uint32_t source, destination;
+};
+
+// Alphas in runs of random length, chosen by seed.
+std::vector<uint32_t> alphaRuns(uint32_t seed) {
+  const uint32_t kAlphas[] = {0, 255, 0, 255, 0, 255, 1, 128, 254};
+  std::vector<uint32_t> alphas;
+  uint32_t state = seed * 2654435761u + 1;
+  while (alphas.size() < kSide) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t length = 1 + (state >> 16) % 20;
+    const uint32_t alpha = kAlphas[(state >> 8) % 9];
+    alphas.insert(alphas.end(), length, alpha);
+  }
+  alphas.resize(kSide);
+  return alphas;
+}
+
+std::vector<AlphaPair> alphaRow(Layout layout, uint32_t y) {
+  const std::vector<uint32_t> runs1 = alphaRuns(2 * y), runs2 = alphaRuns(2 * y + 1);
+  std::vector<AlphaPair> row;
+  for (uint32_t x = 0; x < kSide; ++x) {
+    switch (layout) {
+      case Layout::kSourceByColumn:
+        row.push_back({x, y});
+        break;
+      case Layout::kSourceByRow:
+        row.push_back({y, x});
+        break;
+      case Layout::kSourceByRowOverRuns:
+        row.push_back({y, runs2[x]});
+        break;
+      case Layout::kRuns:
+        row.push_back({runs1[x], runs2[x]});
+        break;
+    }
+  }
+  return row;
+}
+
+// Channels that differ from pixel to pixel and, across a layer, take every value.
+uint32_t colourAt(uint32_t alpha, uint32_t x, uint32_t y) {
+  return (alpha << 24) | ((255 - x) & 0xFF) << 16 | ((y * 3 + x) & 0xFF) << 8 | ((x * 7 + y * 13) & 0xFF);
+}
+
+const Layout kLayouts[] = {Layout::kSourceByColumn, Layout::kSourceByRow, Layout::kSourceByRowOverRuns, Layout::kRuns};
+
+#if defined(__SSE2__)
+TEST(PixelRowsDivide255, ExactForEverySixteenBitValue) {
+  for (uint32_t x = 0; x < 65536; x += 8) {
+    uint16_t in[8], out[8];
+    for (uint32_t k = 0; k < 8; ++k) in[k] = static_cast<uint16_t>(x + k);
+    Lanes128::store(reinterpret_cast<uint32_t*>(out),
+                    kernels::divide255<Lanes128>(Lanes128::load(reinterpret_cast<const uint32_t*>(in))));
+    for (uint32_t k = 0; k < 8; ++k) ASSERT_EQ(out[k], (x + k) / 255) << x + k;
+  }
+}
+
+TEST(PixelRowsChoice, TakesAvx2WhereTheProcessorHasIt) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+  ASSERT_NE(pixelRows(PixelPath::kAvx2), nullptr);
+  EXPECT_EQ(&pixelRows(), pixelRows(PixelPath::kAvx2));
+}
+#endif
+
+TEST(PixelRows, SourceOverFollowsTheRuleForEveryAlphaPair) {
+  for (const Path& path : paths()) {
+    for (Layout layout : kLayouts) {
+      SCOPED_TRACE(::testing::Message() << path.name << ", layout " << static_cast<int>(layout));
+      std::vector<uint32_t> source(kSide), destination(kSide), expected(kSide);
+      for (uint32_t y = 0; y < kSide; ++y) {
+        const std::vector<AlphaPair> alphas = alphaRow(layout, y);
+        for (uint32_t x = 0; x < kSide; ++x) {
+          const AlphaPair a = alphas[x];
+          source[x] = colourAt(a.source, x, y);
+          destination[x] = colourAt(a.destination, y, x);
+          expected[x] = testsupport::sourceOverByTheRule(source[x], destination[x]);
+        }
+        inPieces(y, [&](int start, int count) {
+          path.rows->sourceOver(destination.data() + start, source.data() + start, count);
+        });
+        for (int x = 0; x < kSide; ++x) ASSERT_EQ(destination[x], expected[x]) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(PixelRows, TransfersFollowTheirRulesForEveryAlphaAndChannel) {
+  for (const Path& path : paths()) {
+    for (Layout layout : kLayouts) {
+      SCOPED_TRACE(::testing::Message() << path.name << ", layout " << static_cast<int>(layout));
+      std::vector<uint32_t> layer(kSide), background(kSide), premultiplied(kSide), overBackground(kSide);
+      for (uint32_t y = 0; y < kSide; ++y) {
+        const std::vector<AlphaPair> alphas = alphaRow(layout, y);
+        for (uint32_t x = 0; x < kSide; ++x) {
+          const AlphaPair a = alphas[x];
+          layer[x] = colourAt(a.source, x, y);
+          // The background's own alpha plays no part.
+          background[x] = colourAt(a.destination, y, x);
+        }
+        inPieces(y, [&](int start, int count) {
+          path.rows->premultiply(premultiplied.data() + start, layer.data() + start, count);
+          path.rows->overBackground(overBackground.data() + start, layer.data() + start, background.data() + start,
+                                    count);
+        });
+        for (int x = 0; x < kSide; ++x) {
+          ASSERT_EQ(premultiplied[x], premultiplyByTheRule(layer[x])) << x << "," << y;
+          ASSERT_EQ(overBackground[x], overBackgroundByTheRule(layer[x], background[x])) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(PixelRows, OverColourFollowsTheRuleForEveryPairOfAlphas) {
+  // Callers pass opaque colours, but the rule holds for every colour alpha.
+  constexpr int kRows = 8;
+  for (const Path& path : paths()) {
+    SCOPED_TRACE(path.name);
+    std::vector<uint32_t> layer(kSide), out(kSide);
+    for (uint32_t colourAlpha = 0; colourAlpha < 256; ++colourAlpha) {
+      const uint32_t colour = colourAt(colourAlpha, colourAlpha * 5, 255 - colourAlpha);
+      for (uint32_t y = 0; y < kRows; ++y) {
+        for (uint32_t x = 0; x < kSide; ++x) layer[x] = colourAt(x, x + 31 * y, y * 29 + colourAlpha);
+        inPieces(static_cast<int>(y + colourAlpha), [&](int start, int count) {
+          path.rows->overColour(out.data() + start, layer.data() + start, count, colour);
+        });
+        for (int x = 0; x < kSide; ++x) {
+          ASSERT_EQ(out[x], overColourByTheRule(layer[x], colour)) << "colour alpha " << colourAlpha << ", " << x;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bitmap
+}  // namespace quillora
