@@ -1,8 +1,8 @@
 // The colour layers' hot pixel loops on whole registers of pixels, written once for any
 // lane type L (Lanes128 in PixelLanes.h, the AVX2 lanes of PixelRowsAvx2.cpp). Each kernel
-// handles groups of L::kPixels pixels from the start of a row and returns how many pixels
-// it did; the caller (PixelRows.cpp) finishes the row with the scalar rules, whose bits
-// every kernel reproduces exactly.
+// handles whole registers of L::kPixels pixels (source over: pairs of them) from the start
+// of a row and returns how many pixels it did; the caller (PixelRows.cpp) finishes the row
+// with the scalar rules, whose bits every kernel reproduces exactly.
 //
 // Templates only, and nothing here calls a function of ours that is not a template over L:
 // the AVX2 file instantiates these with a lane type of its own, so no code compiled for

@@ -80,7 +80,7 @@ constexpr Groups kAvx2Groups = kNoGroups;
 // scalar rule and goes on after it.
 template <const Groups& wide, const Groups& narrow>
 void sourceOverRow(uint32_t* destination, const uint32_t* source, int count) {
-  constexpr int kScalarRun = 8;  // at least one group of either width
+  constexpr int kScalarRun = 8;  // a whole register of either width
   int i = 0;
   while (i < count) {
     i += wide.sourceOver(destination + i, source + i, count - i);
