@@ -126,7 +126,8 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelRowsFullScreen)
     ->ArgNames({"content", "composite", "path"})
-    ->ArgsProduct({{kTranslucent, kInk}, {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground}, {0, 1, 2}})
+    ->ArgsProduct(
+        {{kTranslucent, kInk}, {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state) {
