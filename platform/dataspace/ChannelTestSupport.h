@@ -1,0 +1,277 @@
+// Helpers of the channel and archive tests: a UI-thread dispatcher the test pumps, a
+// trace recorder that threads may write to, a memory store with a tap and a gate on its
+// input, and a channel listener that notes each reply. Test code only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "os/AutoResetEvent.h"
+#include "os/Thread.h"
+#include "os/TickCount.h"
+#include "platform/Handler.h"
+#include "platform/Log.h"
+#include "platform/dataspace/DataspaceTestSupport.h"
+#include "platform/dataspace/EditIO.h"
+#include "platform/dataspace/StorageMemory.h"
+
+namespace quillora {
+namespace dataspace {
+namespace testsupport {
+
+// How long a test waits for anything before it fails instead of hanging.
+constexpr uint32_t kWatchdogMs = 10000;
+
+// The UI thread's dispatcher: wakes are kept until the test runs them on its own thread.
+class PumpDispatcher : public Handler::HandlerDispatcher {
+ public:
+  PumpDispatcher() { setCurrent(this); }
+  ~PumpDispatcher() override { resetCurrent(); }
+
+  BOOL wake(Handler* handler) override {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      wakes_.push_back(handler);
+    }
+    woken_.set();
+    return TRUE;
+  }
+  void setTimer(int) override {}
+  void killTimer() override {}
+
+  // Dispatches every wake kept so far; the number dispatched.
+  size_t runWakes() {
+    std::vector<Handler*> wakes;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      wakes.swap(wakes_);
+    }
+    for (Handler* handler : wakes) dispatch(handler);
+    return wakes.size();
+  }
+  // Dispatches until done() holds; false when it does not within limitMs.
+  bool pumpUntil(const std::function<bool()>& done, uint32_t limitMs = kWatchdogMs) {
+    const uint32_t start = os::tickCount();
+    for (;;) {
+      runWakes();
+      if (done()) return true;
+      const uint32_t spent = os::tickCount() - start;
+      if (spent >= limitMs) return false;
+      woken_.wait(limitMs - spent < 50 ? limitMs - spent : 50);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Handler*> wakes_;  // guarded by mutex_
+  os::AutoResetEvent woken_{false};
+};
+
+// Collects "I category: text" / "E category: text" of every trace call, from any
+// thread, while it lives; one at a time.
+class TraceLines {
+ public:
+  TraceLines() {
+    std::lock_guard<std::mutex> hold(state().mutex);
+    state().lines.clear();
+    setTraceSink(&record);
+  }
+  ~TraceLines() { setTraceSink(nullptr); }
+  TraceLines(const TraceLines&) = delete;
+  TraceLines& operator=(const TraceLines&) = delete;
+
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> hold(state().mutex);
+    return state().lines;
+  }
+  // How many lines contain text.
+  int count(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  bool has(const std::string& text) { return count(text) > 0; }
+  // Waits until a line contains text; false when none does within limitMs.
+  bool waitFor(const std::string& text, uint32_t limitMs = kWatchdogMs) {
+    std::unique_lock<std::mutex> hold(state().mutex);
+    return state().changed.wait_for(hold, std::chrono::milliseconds(limitMs), [&] {
+      for (const std::string& line : state().lines) {
+        if (line.find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static void record(const char*, int, int level, const char* category, const char* format, va_list args) {
+    char text[320];
+    std::vsnprintf(text, sizeof text, format, args);
+    {
+      std::lock_guard<std::mutex> hold(state().mutex);
+      state().lines.push_back(std::string(level == kTraceError ? "E " : "I ") + category + ": " + text);
+    }
+    state().changed.notify_all();
+  }
+};
+
+// A one-way gate: closed until opened; waits are bounded so that a test never hangs.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool pass(uint32_t limitMs = kWatchdogMs) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, std::chrono::milliseconds(limitMs), [&] { return open_; });
+  }
+  bool isOpen() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return open_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// A memory store that keeps a copy of every record it is sent, before handling it, and
+// can hold a record of a chosen kind at its door (the store's lock not yet taken) until
+// the test lets it in: the channel's send thread then waits inside SendDat.
+class TappedStore : public StorageMemory {
+ public:
+  TappedStore(UserInfo* user, float width, float height, int32_t pageCount)
+      : StorageMemory(user, width, height, 0, 0, 0, 0, 0, pageCount, 0) {}
+
+  // The next record of kind waits at the door until gate opens; arrived() tells when
+  // it got there.
+  void holdNext(uint16_t kind, Gate* gate) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    holdKind_ = kind;
+    holdGate_ = gate;
+    heldArrived_ = false;
+  }
+  bool waitHeld(uint32_t limitMs = kWatchdogMs) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, std::chrono::milliseconds(limitMs), [&] { return heldArrived_; });
+  }
+
+  void SendDat(const uint8_t* data, int32_t pos, int32_t len) override {
+    Gate* gate = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      received_.emplace_back(data + pos, data + pos + len);
+      if (holdGate_ && kindOf(received_.back()) == holdKind_) {
+        gate = holdGate_;
+        holdGate_ = nullptr;
+        heldArrived_ = true;
+      }
+    }
+    changed_.notify_all();
+    if (gate && !gate->pass()) ADD_FAILURE() << "a held record was never let in";
+    StorageMemory::SendDat(data, pos, len);
+  }
+
+  std::vector<ByteVector> received() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return received_;
+  }
+  // Waits until n records have come in; false when they do not within limitMs.
+  bool waitReceived(size_t n, uint32_t limitMs = kWatchdogMs) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, std::chrono::milliseconds(limitMs), [&] { return received_.size() >= n; });
+  }
+  // The records of kind received so far.
+  std::vector<ByteVector> receivedOf(uint16_t kind) {
+    std::vector<ByteVector> out;
+    for (const ByteVector& r : received()) {
+      if (kindOf(r) == kind) out.push_back(r);
+    }
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ByteVector> received_;  // guarded by mutex_
+  uint16_t holdKind_ = 0;
+  Gate* holdGate_ = nullptr;  // not owned
+  bool heldArrived_ = false;
+};
+
+// Notes each reply the channel delivers as a line ("LastId 41", "History 2 of [1 5 9]",
+// "TouchMode 17", "ToolsInfo 6 bytes", "PalmSize pk 2.5", "Meta 400x300",
+// "Document 1 [2]", "Page 4 [3 7]", "BriefPage (n bytes)", "Object 0x150 7 (20 bytes)",
+// "Resource 9"), and the thread it came on. UI thread.
+class RecordingNotify : public EditIO::Notify {
+ public:
+  std::vector<std::string> calls;
+  std::vector<uint32_t> threads;
+
+  void EditIO_Notify_OnLastId(int64_t id) override { note("LastId " + std::to_string(id)); }
+  void EditIO_Notify_OnHistory(int32_t index, Bytes* ids) override {
+    std::string line = "History " + std::to_string(index) + " of [";
+    for (int32_t at = 0; ids->size() - at >= 8; at += 8) {
+      line += (at ? " " : "") + std::to_string(getInt64BE(ids->data(), at));
+    }
+    note(line + "]");
+  }
+  void EditIO_Notify_OnToolsInfo(Bytes* blob) override { note("ToolsInfo " + std::to_string(blob->size()) + " bytes"); }
+  void EditIO_Notify_OnTouchMode(uint8_t mode) override { note("TouchMode " + std::to_string(mode)); }
+  void EditIO_Notify_OnPalmSize(const wchar_t* key, float value) override {
+    std::string narrow;
+    for (; *key; ++key) narrow += *key > 0 && *key < 0x80 ? static_cast<char>(*key) : '?';
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    note("PalmSize " + narrow + " " + text);
+  }
+  void EditIO_Notify_OnMetaDocumentData(document::QuilloraMetaDocument* meta) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "Meta %gx%g", meta->pageWidth(), meta->pageHeight());
+    note(text);
+  }
+  void EditIO_Notify_OnDocumentData(document::QuilloraDocument* document) override {
+    std::string line = "Document " + std::to_string(document->id()) + " [";
+    for (int i = 0; i < document->pageCount(); ++i) line += (i ? " " : "") + std::to_string(document->pageId(i));
+    note(line + "]");
+  }
+  void EditIO_Notify_OnPageData(Bytes* record) override { note(describe(bytesOf(*record))); }
+  void EditIO_Notify_OnBriefPageData(Bytes* record) override {
+    note("BriefPage (" + std::to_string(record->size()) + " bytes)");
+  }
+  void BinaryIONotify_OnObjectData(Bytes* record) override { note("Object " + describe(bytesOf(*record))); }
+  void EditIO_Notify_OnResourceData(document::QuilloraResource* resource) override {
+    note("Resource " + std::to_string(resource->id()));
+  }
+
+ private:
+  void note(std::string line) {
+    calls.push_back(std::move(line));
+    threads.push_back(os::Thread::currentId());
+  }
+};
+
+}  // namespace testsupport
+}  // namespace dataspace
+}  // namespace quillora
