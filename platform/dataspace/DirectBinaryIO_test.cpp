@@ -13,6 +13,7 @@
 
 #include "platform/dataspace/ChannelTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
+#include "platform/document/QuilloraUnknownObject.h"
 #include "platform/document/ZlibPngCodec.h"
 
 namespace quillora {
@@ -199,6 +200,26 @@ TEST_F(DirectBinaryIOTest, AChannelWithoutAStoreSendsNothing) {
   EXPECT_FALSE(lone->OpenCurrent(0));
   EXPECT_FALSE(lone->WritePage(new document::QuilloraPage(5, 0, 0)));
   lone->UnlockEdit();
+}
+
+// The record of an item is made when the item is handed over, so the UI thread may go
+// on changing it (the archive fills a committed page's placeholders in place) while the
+// send thread still holds the record.
+TEST_F(DirectBinaryIOTest, AnItemIsSentAsItWasWhenHandedOver) {
+  Gate door;
+  store->holdNext(0xF04, &door);
+  channel->LockEdit(&listener);
+  ASSERT_TRUE(channel->RequestInfo(2));
+  ASSERT_TRUE(store->waitHeld());
+  const ByteVector first = objectRecord(0x150, 7), second = objectRecord(0x150, 8);
+  Ptr<document::QuilloraPage> page = new document::QuilloraPage(50, 400, 300);
+  page->insert(0, document::QuilloraUnknownObject::fromBytes(first.data(), int32_t(first.size()), nullptr));
+  ASSERT_TRUE(channel->WritePage(page));
+  const Bytes handedOver = page->toBin();
+  page->insert(1, document::QuilloraUnknownObject::fromBytes(second.data(), int32_t(second.size()), nullptr));
+  door.open();
+  ASSERT_TRUE(store->waitReceived(2));
+  EXPECT_EQ(store->received()[1], bytesOf(handedOver));
 }
 
 // A codec whose decoding waits at a gate: the receive thread stays inside a picture's

@@ -186,8 +186,7 @@ void fillStore(TappedStore& store, Ptr<QuilloraResourceBitmap>& picture, Ptr<Qui
 
 // A page committed while one of its objects is still a placeholder: the object arrives
 // and takes the placeholder's place while the send thread may still be handing the page
-// on. The record that reaches the store is the page as committed (under
-// ThreadSanitizer, a record written from the live page would race with the swap).
+// on. The record that reaches the store is the page as committed, made before the swap.
 TEST_F(QuilloraArchiveStoreTest, APageCommittedWithAPlaceholderReachesTheStoreAsCommitted) {
   Ptr<QuilloraResourceBitmap> picture;
   Ptr<QuilloraBitmapObject> object;
