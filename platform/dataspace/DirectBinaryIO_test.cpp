@@ -194,6 +194,15 @@ TEST_F(DirectBinaryIOTest, RequestsAfterUnlockEditAreDropped) {
   EXPECT_TRUE(traces.has("!! exit DirectBinaryIO SendThead !!"));
 }
 
+TEST_F(DirectBinaryIOTest, AChannelLeftLockedDetachesAsItGoes) {
+  channel->LockEdit(&listener);
+  ASSERT_TRUE(pumpUntilCalls(1));
+  channel = nullptr;
+  EXPECT_FALSE(store->HasNotify());
+  EXPECT_EQ(traces.count("DirectBinaryIO::UnlockEdit()3 0x"), 1);
+  EXPECT_TRUE(traces.has("!! exit DirectBinaryIO ReceiveThead !!"));
+}
+
 TEST_F(DirectBinaryIOTest, AChannelWithoutAStoreSendsNothing) {
   Ptr<DirectBinaryIO> lone = new DirectBinaryIO(nullptr, kShortWaitMs);
   lone->LockEdit(&listener);

@@ -137,20 +137,25 @@ TEST_F(QuilloraArchiveTest, ItemsGetTheIdsThatFollowTheStoresLastId) {
   attach();
   Ptr<QuilloraPage> edit = archive->getEditPage(false);
   Ptr<QuilloraDocument> doc = archive->getEditDocument(false);
-  Ptr<QuilloraResourceBitmap> pic = picture(0);
-  ASSERT_TRUE(archive->addResource(pic));
-  Ptr<QuilloraObject> obj = QuilloraBitmapObject::create(pic, 0, 1, 0, 10, 10);
+  Ptr<QuilloraObject> obj = QuilloraBitmapObject::create(picture(0), 0, 1, 0, 10, 10);
   ASSERT_TRUE(archive->addObject(obj));
   edit->insert(edit->count(), obj);
   ASSERT_TRUE(archive->commitPage(edit));
+  EXPECT_EQ(obj->id(), 42);
+  EXPECT_EQ(edit->id(), 43);
   EXPECT_EQ(doc->replacePage(archive->getPageIndex(), edit->id()), 2);
   ASSERT_TRUE(archive->commitDocument(doc, true));
-  EXPECT_EQ(io->take(),
-            (Lines{"WriteResource 42", "WriteObject 43", "WritePage 44 [43]", "WriteDocument 45 [44] at 0"}));
-  EXPECT_EQ(archive->lastId(), 45);
+  EXPECT_EQ(io->take(), (Lines{"WriteObject 42", "WritePage 43 [42]", "WriteDocument 44 [43] at 0"}));
   EXPECT_EQ(archive->page(), edit);
   EXPECT_EQ(archive->document(), doc);
   EXPECT_NE(archive->getEditPage(false), edit) << "a committed page is edited again";
+
+  // A picture goes before the object that shows it.
+  Ptr<QuilloraResourceBitmap> pic = picture(0);
+  ASSERT_TRUE(archive->addResource(pic));
+  ASSERT_TRUE(archive->addObject(QuilloraBitmapObject::create(pic, 0, 1, 0, 10, 10)));
+  EXPECT_EQ(io->take(), (Lines{"WriteResource 45", "WriteObject 46"}));
+  EXPECT_EQ(archive->lastId(), 46);
 }
 
 TEST_F(QuilloraArchiveTest, OnlyTheCurrentEditCopiesAreCommitted) {
