@@ -6,7 +6,8 @@
 // Threads: LockEdit, UnlockEdit, the requests and the Write operations on the
 // listener's UI thread; BinaryIONotify_OnData on whatever thread the store replies on
 // (the send thread, or the UI thread inside LockEdit). Lock order: the store's lock,
-// then this channel's field lock, then the receive queue's lock.
+// then this channel's field lock, then the receive queue's lock; the receive thread
+// posts under its listener lock, which comes before the dispatcher's.
 #pragma once
 
 #include <cstdint>
