@@ -140,6 +140,9 @@ TEST_F(MdpSocketsTest, BothEndsMayStopFromTheirOwnCallbacks) {
   client.answer = [](LoggingClient& c, const std::string&) { c.stop(); };
   ASSERT_EQ(client.connect(server.address(), 0, nullptr), 1);
   ASSERT_TRUE(client.log.waitFor("close 1"));
+  // The server says goodbye before it reports the close to its user socket, so the
+  // client may hear it first.
+  ASSERT_TRUE(server.log.waitFor("user close 1"));
   EXPECT_EQ(client.log.lines(), std::vector<std::string>({"reply NAME=server", "close 1"}));
   EXPECT_EQ(server.log.lines(), std::vector<std::string>({"connect ", "user close 1"}));
   EXPECT_FALSE(server.isStarted());
