@@ -1,0 +1,321 @@
+// Test helpers of the file layer: a file system in memory whose operations can be made to
+// fail or to stop as a crash or a power cut would stop them, and a scratch folder of real
+// files that goes away with the test. Test code only.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os/FileSystem.h"
+#include "os/TickCount.h"
+#include "os/Utf16.h"
+
+namespace quillora::os::testsupport {
+
+inline Utf16String u16(const std::string& ascii) { return Utf16String(ascii.begin(), ascii.end()); }
+inline std::string ascii(Utf16View text) {
+  std::string out;
+  for (Utf16Char c : text) out += c > 0 && c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// Files and folders in memory, paths in Windows form. Every operation that changes
+// something counts as one write point; a crash set at point k makes that operation do
+// part of its work (a write stores the first half of its bytes) and fail, and every
+// operation after it fail, until recover(). A power cut also takes back what was
+// written and not flushed, as a disk cache would lose it.
+class MemoryFileSystem : public FileSystem {
+ public:
+  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder };
+
+  // A copy of every file and folder (not of the failure settings); open files are not copied.
+  MemoryFileSystem clone() const {
+    MemoryFileSystem copy;
+    for (const auto& [path, node] : nodes_) copy.nodes_[path] = std::make_shared<Node>(*node);
+    return copy;
+  }
+
+  // Decides for each changing operation whether it fails (non-zero) and with which error.
+  std::function<OsError(Op, const std::string& path)> failWith;
+
+  // Crash at the k-th write point from now (1 is the next one); 0 sets none.
+  void crashAt(int64_t k) {
+    crashAt_ = k ? points_ + k : 0;
+    crashed_ = false;
+  }
+  bool crashed() const { return crashed_; }
+  // Back to work after a crash; with powerCut every file holds only what was flushed.
+  void recover(bool powerCut) {
+    crashAt_ = 0;
+    crashed_ = false;
+    if (!powerCut) return;
+    for (auto& [path, node] : nodes_) node->content = node->durable;
+  }
+  // Write points passed so far.
+  int64_t points() const { return points_; }
+
+  // Direct access for tests, outside the counting.
+  void put(const std::string& path, const std::vector<uint8_t>& content) {
+    auto node = std::make_shared<Node>();
+    node->content = node->durable = content;
+    nodes_[key(u16(path))] = node;
+  }
+  void putFolder(const std::string& path) {
+    auto node = std::make_shared<Node>();
+    node->folder = true;
+    nodes_[key(u16(path))] = node;
+  }
+  bool has(const std::string& path) const { return nodes_.count(key(u16(path))) != 0; }
+  std::vector<uint8_t> content(const std::string& path) const {
+    auto it = nodes_.find(key(u16(path)));
+    return it == nodes_.end() ? std::vector<uint8_t>() : it->second->content;
+  }
+  // Paths of the files (not folders) directly inside folder, sorted.
+  std::vector<std::string> filesIn(const std::string& folder) const {
+    std::vector<std::string> out;
+    const Utf16String base = key(u16(folder));
+    for (const auto& [path, node] : nodes_) {
+      if (!node->folder && parentOf(path) == base) out.push_back(ascii(path.substr(base.size() + 1)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void erase(const std::string& path) { nodes_.erase(key(u16(path))); }
+
+  OsError open(Utf16View path, OpenMode mode, std::unique_ptr<File>& out) override {
+    const Utf16String k = key(path);
+    if (mode == OpenMode::read) {
+      auto it = nodes_.find(k);
+      if (it == nodes_.end()) return kErrorNotFound;
+      if (it->second->folder) return kErrorAccessDenied;
+      out.reset(new MemoryFile(*this, it->second));
+      return 0;
+    }
+    if (const OsError error = point(Op::create, k)) return error;
+    if (!parentIsFolder(k)) return kErrorNotFound;
+    auto it = nodes_.find(k);
+    if (it != nodes_.end() && it->second->folder) return kErrorAccessDenied;
+    auto node = std::make_shared<Node>();
+    nodes_[k] = node;
+    out.reset(new MemoryFile(*this, node));
+    return 0;
+  }
+  OsError replace(Utf16View from, Utf16View to) override {
+    const Utf16String f = key(from), t = key(to);
+    if (const OsError error = point(Op::replace, t)) return error;
+    auto it = nodes_.find(f);
+    if (it == nodes_.end()) return kErrorNotFound;
+    if (!parentIsFolder(t)) return kErrorNotFound;
+    auto target = nodes_.find(t);
+    if (target != nodes_.end() && target->second->folder) return kErrorAccessDenied;
+    auto node = it->second;
+    nodes_.erase(it);
+    nodes_[t] = node;
+    return 0;
+  }
+  OsError move(Utf16View from, Utf16View to) override {
+    const Utf16String f = key(from), t = key(to);
+    if (const OsError error = point(Op::move, t)) return error;
+    if (!nodes_.count(f)) return kErrorNotFound;
+    if (nodes_.count(t)) return kErrorAlreadyExists;
+    if (!parentIsFolder(t)) return kErrorNotFound;
+    std::map<Utf16String, std::shared_ptr<Node>> moved;
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+      if (it->first == f || isInside(it->first, f)) {
+        moved[t + it->first.substr(f.size())] = it->second;
+        it = nodes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    nodes_.insert(moved.begin(), moved.end());
+    return 0;
+  }
+  OsError remove(Utf16View path) override {
+    const Utf16String k = key(path);
+    if (const OsError error = point(Op::remove, k)) return error;
+    auto it = nodes_.find(k);
+    if (it == nodes_.end()) return kErrorNotFound;
+    if (it->second->folder) return kErrorAccessDenied;
+    nodes_.erase(it);
+    return 0;
+  }
+  OsError makeFolder(Utf16View path) override {
+    const Utf16String k = key(path);
+    if (const OsError error = point(Op::makeFolder, k)) return error;
+    if (nodes_.count(k)) return kErrorAlreadyExists;
+    if (!parentIsFolder(k)) return kErrorNotFound;
+    auto node = std::make_shared<Node>();
+    node->folder = true;
+    nodes_[k] = node;
+    return 0;
+  }
+  OsError removeFolder(Utf16View path) override {
+    const Utf16String k = key(path);
+    if (const OsError error = point(Op::removeFolder, k)) return error;
+    auto it = nodes_.find(k);
+    if (it == nodes_.end()) return kErrorNotFound;
+    for (const auto& entry : nodes_) {
+      if (isInside(entry.first, k)) return kErrorAccessDenied;
+    }
+    nodes_.erase(it);
+    return 0;
+  }
+  OsError kindOf(Utf16View path, PathKind& kind) override {
+    const Utf16String k = key(path);
+    auto it = nodes_.find(k);
+    kind = it == nodes_.end() ? PathKind::absent : it->second->folder ? PathKind::folder : PathKind::file;
+    // The roots of the test folders are there without being made.
+    if (kind == PathKind::absent && k.find('\\') == Utf16String::npos) kind = PathKind::folder;
+    return 0;
+  }
+  OsError list(Utf16View folder, std::vector<FolderEntry>& out) override {
+    const Utf16String base = key(folder);
+    out.clear();
+    auto it = nodes_.find(base);
+    if (it == nodes_.end() && base.find('\\') != Utf16String::npos) return kErrorNotFound;
+    for (const auto& [path, node] : nodes_) {
+      if (parentOf(path) != base) continue;
+      FolderEntry entry;
+      entry.name = path.substr(base.size() + 1);
+      entry.folder = node->folder;
+      entry.size = static_cast<int64_t>(node->content.size());
+      entry.hasTime = true;
+      entry.modified = LocalTime{2024, 1, 2, 3, 4, 5};
+      out.push_back(std::move(entry));
+    }
+    return 0;
+  }
+
+ private:
+  struct Node {
+    bool folder = false;
+    std::vector<uint8_t> content;
+    std::vector<uint8_t> durable;  // what a power cut leaves
+  };
+
+  class MemoryFile : public File {
+   public:
+    MemoryFile(MemoryFileSystem& owner, std::shared_ptr<Node> node) : owner_(owner), node_(std::move(node)) {}
+    OsError read(void* buffer, uint32_t count, uint32_t& done) override {
+      const size_t size = node_->content.size();
+      done = position_ >= size ? 0 : static_cast<uint32_t>(std::min<size_t>(count, size - position_));
+      if (done) std::memcpy(buffer, node_->content.data() + position_, done);
+      position_ += done;
+      return 0;
+    }
+    OsError write(const void* data, uint32_t count) override {
+      const OsError error = owner_.point(Op::write, Utf16String());
+      // A write cut by a crash stores what got through.
+      const uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
+      if (position_ + stored > node_->content.size()) node_->content.resize(position_ + stored);
+      if (stored) std::memcpy(node_->content.data() + position_, data, stored);
+      position_ += stored;
+      return error;
+    }
+    OsError seek(int64_t offset) override {
+      if (offset < 0) return kErrorGeneral;
+      position_ = static_cast<size_t>(offset);
+      return 0;
+    }
+    OsError size(int64_t& out) override {
+      out = static_cast<int64_t>(node_->content.size());
+      return 0;
+    }
+    OsError flush() override {
+      if (const OsError error = owner_.point(Op::flush, Utf16String())) return error;
+      node_->durable = node_->content;
+      return 0;
+    }
+
+   private:
+    MemoryFileSystem& owner_;     // not owned
+    std::shared_ptr<Node> node_;  // shared with the tree while the file is in it
+    size_t position_ = 0;
+  };
+
+  static Utf16String key(Utf16View path) {
+    Utf16String k(path);
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    return k;
+  }
+  static Utf16String parentOf(const Utf16String& path) {
+    const size_t slash = path.find_last_of('\\');
+    return slash == Utf16String::npos ? Utf16String() : path.substr(0, slash);
+  }
+  static bool isInside(const Utf16String& path, const Utf16String& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '\\';
+  }
+  bool parentIsFolder(const Utf16String& path) const {
+    const Utf16String parent = parentOf(path);
+    if (parent.find('\\') == Utf16String::npos) return true;
+    auto it = nodes_.find(parent);
+    return it != nodes_.end() && it->second->folder;
+  }
+  // One write point: the error the operation fails with, 0 to go on.
+  OsError point(Op op, const Utf16String& path) {
+    cutNow_ = false;
+    if (crashed_) return kErrorGeneral;
+    ++points_;
+    if (crashAt_ && points_ >= crashAt_) {
+      crashed_ = true;
+      cutNow_ = true;
+      return kErrorGeneral;
+    }
+    if (failWith) return failWith(op, ascii(path));
+    return 0;
+  }
+
+  std::map<Utf16String, std::shared_ptr<Node>> nodes_;
+  int64_t points_ = 0;
+  int64_t crashAt_ = 0;
+  bool crashed_ = false;
+  bool cutNow_ = false;  // the last write point was the crash
+};
+
+// Removes folder with everything in it; false when something stayed.
+inline bool removeTree(FileSystem& files, const Utf16String& folder) {
+  std::vector<FolderEntry> entries;
+  bool ok = files.list(folder, entries) == 0;
+  for (const FolderEntry& entry : entries) {
+    const Utf16String path = folder + Utf16Char('\\') + entry.name;
+    ok = (entry.folder ? removeTree(files, path) : files.remove(path) == 0) && ok;
+  }
+  return files.removeFolder(folder) == 0 && ok;
+}
+
+// A new folder of real files under the temporary folder (Windows form), removed with
+// everything in it when the test ends.
+class TempFolder {
+ public:
+  TempFolder() {
+    static int serial = 0;
+    for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+      const Utf16String candidate = temporaryFolder() + u16("\\quillora-" + std::to_string(tickCount()) + "-" +
+                                                            std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF) +
+                                                            "-" + std::to_string(++serial));
+      if (nativeFileSystem().makeFolder(candidate) == 0) path_ = candidate;
+    }
+  }
+  ~TempFolder() {
+    if (!path_.empty()) removeTree(nativeFileSystem(), path_);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Empty when no folder could be made.
+  const Utf16String& path() const { return path_; }
+  // path + '\\' + name.
+  Utf16String operator/(const std::string& name) const { return path_ + Utf16Char('\\') + u16(name); }
+
+ private:
+  Utf16String path_;
+};
+
+}  // namespace quillora::os::testsupport

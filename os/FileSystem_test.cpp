@@ -1,0 +1,158 @@
+// The file layer on this machine's files (a scratch folder; Windows paths under Wine)
+// and, side by side, the in-memory layer the store tests use: both must answer alike.
+// Whole-file writes must leave the old content or the new one, whenever they stop.
+#include "os/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "os/CreateDirectories.h"
+#include "os/FileSystemTestSupport.h"
+#include "os/WholeFile.h"
+
+namespace quillora::os {
+namespace {
+
+using testsupport::ascii;
+using testsupport::MemoryFileSystem;
+using testsupport::TempFolder;
+using testsupport::u16;
+using Content = std::vector<uint8_t>;
+
+// One file system under test with its base folder.
+struct Place {
+  const char* name;
+  FileSystem& files;
+  Utf16String base;
+
+  Utf16String at(const std::string& rest) const { return base + u16("\\" + rest); }
+  Content read(const std::string& rest) const {
+    Content out;
+    return readWholeFile(files, at(rest), out) == 0 ? out : Content{0xDE, 0xAD};
+  }
+  PathKind kind(const std::string& rest) const {
+    PathKind k = PathKind::absent;
+    EXPECT_EQ(files.kindOf(at(rest), k), 0u);
+    return k;
+  }
+  std::vector<std::string> names(const std::string& rest) const {
+    std::vector<FolderEntry> entries;
+    EXPECT_EQ(files.list(rest.empty() ? base : at(rest), entries), 0u);
+    std::vector<std::string> out;
+    for (const FolderEntry& e : entries) {
+      out.push_back(ascii(e.name) + (e.folder ? "/" : ":" + std::to_string(e.size)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty()) << "no scratch folder";
+    memory_.putFolder("M");
+  }
+  std::vector<Place> places() { return {{"native", nativeFileSystem(), temp_.path()}, {"memory", memory_, u16("M")}}; }
+
+  TempFolder temp_;
+  MemoryFileSystem memory_;
+};
+
+TEST_F(FileSystemTest, WholeFilesAreWrittenInPlaceOfTheOldAndLeaveNoScratchFile) {
+  for (const Place& p : places()) {
+    SCOPED_TRACE(p.name);
+    const Content first{1, 2, 3}, second(70000, 0x5A);
+    EXPECT_EQ(writeWholeFile(p.files, p.at("a.bin"), first.data(), 3), 0u);
+    EXPECT_EQ(p.read("a.bin"), first);
+    EXPECT_EQ(writeWholeFile(p.files, p.at("a.bin"), second.data(), 70000), 0u);
+    EXPECT_EQ(p.read("a.bin"), second);
+    EXPECT_EQ(writeWholeFile(p.files, p.at("empty.bin"), nullptr, 0), 0u);
+    EXPECT_EQ(p.read("empty.bin"), Content{});
+    EXPECT_EQ(p.names(""), (std::vector<std::string>{"a.bin:70000", "empty.bin:0"}));
+  }
+}
+
+TEST_F(FileSystemTest, FailuresComeBackAsTheirOsErrors) {
+  for (const Place& p : places()) {
+    SCOPED_TRACE(p.name);
+    const uint8_t byte = 7;
+    // A write into a folder that is not there fails and leaves nothing behind.
+    EXPECT_TRUE(isNotFound(writeWholeFile(p.files, p.at("missing\\a.bin"), &byte, 1)));
+    EXPECT_EQ(p.kind("missing"), PathKind::absent);
+    Content out{9};
+    EXPECT_TRUE(isNotFound(readWholeFile(p.files, p.at("none.bin"), out)));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(isNotFound(p.files.remove(p.at("none.bin"))));
+    std::vector<FolderEntry> entries;
+    EXPECT_TRUE(isNotFound(p.files.list(p.at("missing"), entries)));
+    ASSERT_EQ(p.files.makeFolder(p.at("d")), 0u);
+    EXPECT_EQ(p.files.makeFolder(p.at("d")), kErrorAlreadyExists);
+    EXPECT_EQ(writeWholeFile(p.files, p.at("d\\x.bin"), &byte, 1), 0u);
+    EXPECT_NE(p.files.removeFolder(p.at("d")), 0u);
+    EXPECT_EQ(p.files.move(p.at("d\\x.bin"), p.at("d")), kErrorAlreadyExists);
+  }
+}
+
+TEST_F(FileSystemTest, CreateDirectoriesMakesParentsFirstAndReportsWhatItCannotMake) {
+  for (const Place& p : places()) {
+    SCOPED_TRACE(p.name);
+    OsError error = 99;
+    EXPECT_EQ(createDirectories(p.files, p.at("one\\two\\three\\"), &error), 1);
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(p.kind("one\\two\\three"), PathKind::folder);
+    EXPECT_EQ(createDirectories(p.files, p.at("one\\two"), &error), 1);
+    // A file in the way of a folder, or of one of its parents.
+    const uint8_t byte = 1;
+    ASSERT_EQ(writeWholeFile(p.files, p.at("plain"), &byte, 1), 0u);
+    EXPECT_EQ(createDirectories(p.files, p.at("plain"), &error), 0);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(createDirectories(p.files, p.at("plain\\below"), &error), 0);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(p.kind("plain"), PathKind::file);
+  }
+}
+
+TEST_F(FileSystemTest, FoldersMoveWithTheirFilesAndListWithKindsAndSizes) {
+  for (const Place& p : places()) {
+    SCOPED_TRACE(p.name);
+    ASSERT_EQ(createDirectories(p.files, p.at("from\\inner")), 1);
+    const Content bytes{4, 5};
+    ASSERT_EQ(writeWholeFile(p.files, p.at("from\\f.bin"), bytes.data(), 2), 0u);
+    EXPECT_EQ(p.files.move(p.at("from"), p.at("to")), 0u);
+    EXPECT_EQ(p.kind("from"), PathKind::absent);
+    EXPECT_EQ(p.names("to"), (std::vector<std::string>{"f.bin:2", "inner/"}));
+    EXPECT_EQ(p.read("to\\f.bin"), bytes);
+    EXPECT_EQ(p.files.replace(p.at("to\\f.bin"), p.at("g.bin")), 0u);
+    EXPECT_EQ(p.names("to"), std::vector<std::string>{"inner/"});
+    EXPECT_TRUE(testsupport::removeTree(p.files, p.at("to")));
+    EXPECT_EQ(p.kind("to"), PathKind::absent);
+  }
+}
+
+TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewContent) {
+  const Content before{1, 1, 1, 1}, after{2, 2, 2, 2, 2, 2};
+  int points = 0;
+  for (bool powerCut : {false, true}) {
+    for (int k = 1;; ++k) {
+      MemoryFileSystem files;
+      files.putFolder("M");
+      ASSERT_EQ(writeWholeFile(files, u16("M\\f"), before.data(), 4), 0u);
+      files.crashAt(k);
+      writeWholeFile(files, u16("M\\f"), after.data(), 6);
+      if (!files.crashed()) break;
+      ++points;
+      files.recover(powerCut);
+      const Content now = files.content("M\\f");
+      EXPECT_TRUE(now == before || now == after) << "point " << k << (powerCut ? " after a power cut" : "");
+    }
+  }
+  // Create, write, flush and replace, each stopped by a crash and by a power cut.
+  EXPECT_EQ(points, 8);
+}
+
+}  // namespace
+}  // namespace quillora::os

@@ -1,0 +1,44 @@
+#include "os/WholeFile.h"
+
+#include <memory>
+
+namespace quillora::os {
+
+const Utf16Char kScratchSuffix[] = {'.', 't', 'm', 'p', 0};
+
+OsError readWholeFile(FileSystem& files, Utf16View path, std::vector<uint8_t>& out) {
+  out.clear();
+  std::unique_ptr<File> file;
+  if (const OsError error = files.open(path, FileSystem::OpenMode::read, file)) return error;
+  int64_t size = 0;
+  if (const OsError error = file->size(size)) return error;
+  if (size < 0 || size > 0x7FFFFFFF) return kErrorGeneral;
+  out.resize(static_cast<size_t>(size));
+  uint32_t done = 0;
+  if (const OsError error = file->read(out.data(), static_cast<uint32_t>(size), done)) return error;
+  uint8_t more;
+  uint32_t extra = 0;
+  if (done != static_cast<uint32_t>(size) || (file->read(&more, 1, extra) == 0 && extra != 0)) {
+    out.clear();
+    return kErrorGeneral;
+  }
+  return 0;
+}
+
+OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
+  Utf16String scratch(path);
+  scratch += kScratchSuffix;
+  OsError error;
+  {
+    std::unique_ptr<File> file;
+    error = files.open(scratch, FileSystem::OpenMode::create, file);
+    if (error) return error;
+    error = size ? file->write(data, size) : 0;
+    if (!error) error = file->flush();
+  }
+  if (!error) error = files.replace(scratch, path);
+  if (error) files.remove(scratch);
+  return error;
+}
+
+}  // namespace quillora::os

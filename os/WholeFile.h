@@ -1,0 +1,26 @@
+// Whole files through the file layer: read at once, and written so that a crash or a
+// power cut at any moment leaves either the old content or the new one in place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "os/FileSystem.h"
+#include "os/Utf16.h"
+
+namespace quillora::os {
+
+// The suffix of the scratch file beside each file being written; such a file is whole
+// only until it takes the target's place, so leftovers of a crash are junk.
+extern const Utf16Char kScratchSuffix[];
+
+// The whole file into out. A file that changes size while it is read is an error
+// (kErrorGeneral).
+OsError readWholeFile(FileSystem& files, Utf16View path, std::vector<uint8_t>& out);
+
+// Writes the size bytes to path + kScratchSuffix, flushes them to the disk, then puts
+// that file in the place of path. On failure the scratch file is removed (as far as
+// possible) and path is left as it was.
+OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
+
+}  // namespace quillora::os
