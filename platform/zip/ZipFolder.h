@@ -1,0 +1,30 @@
+// Zip archives of a folder's files: the note database backup and the store's
+// loading-error archive. Written with minizip through the file layer, so tests can run
+// them in memory with injected failures.
+#pragma once
+
+#include "classlib/CString.h"
+#include "os/FileSystem.h"
+
+namespace quillora {
+namespace zip {
+
+// Packs every file directly inside folder (ending in a backslash; subfolders skipped)
+// into a new zip archive at archivePath, replacing any file there: each entry under the
+// file's name in the ANSI code page, deflated at the default level, dated with the
+// file's last write in local time, copied in 16 KB blocks. A file that cannot be read
+// gives an empty entry and does not fail the call. The archive is written beside its
+// place and put there only when complete, so a failure leaves no part of one and an
+// older file at archivePath unchanged. progress, when not null, goes 0..100.
+// 1 when the archive is in place; 0 when it could not be created, written or closed.
+int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, int* progress);
+// The same on this machine's files.
+int zipFolder(const CString& folder, const wchar_t* archivePath, int* progress);
+
+// Whether the archive at archivePath holds every file directly inside folder byte for
+// byte: each entry is found by name, read whole and its checksum checked. False when
+// the archive or a file cannot be read.
+bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CString& folder);
+
+}  // namespace zip
+}  // namespace quillora

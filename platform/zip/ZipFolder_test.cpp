@@ -1,0 +1,128 @@
+// Archives of a folder's files: real files in a scratch folder (the archive is left as
+// folder.zip for Linux unzip to check), and in memory for what a failing disk or a
+// changed folder must give.
+#include "platform/zip/ZipFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "os/CreateDirectories.h"
+#include "os/FileSystemTestSupport.h"
+#include "os/WholeFile.h"
+
+namespace quillora {
+namespace zip {
+namespace {
+
+using os::testsupport::MemoryFileSystem;
+using os::testsupport::TempFolder;
+using os::testsupport::u16;
+using Content = std::vector<uint8_t>;
+
+Content pattern(size_t size) {
+  Content out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return out;
+}
+
+TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  os::FileSystem& files = os::nativeFileSystem();
+  ASSERT_EQ(os::createDirectories(files, temp / "notes\\inner"), 1);
+  // More than one block of 16 KB, and a small file.
+  const Content big = pattern(40000), small{1, 2, 3};
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\big.bin", big.data(), 40000), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\small.bin", small.data(), 3), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\inner\\skipped.bin", small.data(), 3), 0u);
+
+  int progress = -1;
+  EXPECT_EQ(zipFolder(files, CString(temp / "notes\\"), CString(temp / "notes.zip"), &progress), 1);
+  EXPECT_EQ(progress, 100);
+  EXPECT_TRUE(zipHoldsFolder(files, CString(temp / "notes.zip"), CString(temp / "notes\\")));
+
+  // For Linux unzip: this folder is the test's working folder.
+  Content archive;
+  ASSERT_EQ(os::readWholeFile(files, temp / "notes.zip", archive), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, u16("folder.zip"), archive.data(), static_cast<uint32_t>(archive.size())), 0u);
+}
+
+class ZipFolderInMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_.putFolder("W");
+    files_.putFolder("W\\f");
+    files_.put("W\\f\\a.bin", pattern(1000));
+    files_.put("W\\f\\b.bin", {9, 9});
+  }
+  int zip() { return zipFolder(files_, CString(u16("W\\f\\")), CString(u16("W\\out.zip")), nullptr); }
+  bool holds() { return zipHoldsFolder(files_, CString(u16("W\\out.zip")), CString(u16("W\\f"))); }
+
+  MemoryFileSystem files_;
+};
+
+TEST_F(ZipFolderInMemory, AnArchiveThatCannotBeWrittenWholeIsNotPutInPlace) {
+  files_.put("W\\out.zip", {'o', 'l', 'd'});
+  // Every operation on the archive fails in turn, as a full disk would stop it.
+  for (int failing = 1;; ++failing) {
+    int seen = 0;
+    files_.failWith = [&](MemoryFileSystem::Op, const std::string&) -> os::OsError {
+      return ++seen == failing ? os::kErrorDiskFull : 0;
+    };
+    const int result = zip();
+    files_.failWith = nullptr;
+    if (seen < failing) {
+      EXPECT_EQ(result, 1);
+      break;
+    }
+    SCOPED_TRACE("failing operation " + std::to_string(failing));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
+    EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
+  }
+  EXPECT_TRUE(holds());
+}
+
+TEST_F(ZipFolderInMemory, AnArchiveHoldsTheFolderOnlyWhileEveryFileIsInItByteForByte) {
+  struct Case {
+    const char* what;
+    void (*change)(MemoryFileSystem&);
+    bool holds;
+  };
+  const Case kCases[] = {
+      {"unchanged", [](MemoryFileSystem&) {}, true},
+      {"a file changed afterwards", [](MemoryFileSystem& f) { f.put("W\\f\\b.bin", {9, 8}); }, false},
+      {"a file grown afterwards", [](MemoryFileSystem& f) { f.put("W\\f\\b.bin", {9, 9, 9}); }, false},
+      {"a file added afterwards", [](MemoryFileSystem& f) { f.put("W\\f\\c.bin", {}); }, false},
+      {"a file removed afterwards", [](MemoryFileSystem& f) { f.erase("W\\f\\a.bin"); }, true},
+      {"the archive cut short",
+       [](MemoryFileSystem& f) {
+         Content z = f.content("W\\out.zip");
+         z.resize(z.size() - 30);
+         f.put("W\\out.zip", z);
+       },
+       false},
+      {"a byte of the packed data damaged",
+       [](MemoryFileSystem& f) {
+         Content z = f.content("W\\out.zip");
+         z[40] ^= 0x10;
+         f.put("W\\out.zip", z);
+       },
+       false},
+      {"no archive", [](MemoryFileSystem& f) { f.erase("W\\out.zip"); }, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    SetUp();
+    ASSERT_EQ(zip(), 1);
+    c.change(files_);
+    EXPECT_EQ(holds(), c.holds);
+  }
+}
+
+}  // namespace
+}  // namespace zip
+}  // namespace quillora
