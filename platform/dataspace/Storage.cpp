@@ -167,7 +167,9 @@ Bytes Storage::openPageAt(int32_t index) {
   return page;
 }
 
-void Storage::Storage_SaveDocument(int64_t, const uint8_t*, int32_t, int32_t) {}
+bool Storage::Storage_SaveDocument(int64_t, const uint8_t*, int32_t, int32_t) { return true; }
+
+bool Storage::Storage_PrepareCommit(const QuilloraDocument&) { return true; }
 
 void Storage::Storage_DeleteDocument(QuilloraDocument* version) {
   for (int i = version->pageCount() - 1; i >= 0; --i) Storage_ReleasePage(version->pageId(i));
@@ -302,7 +304,12 @@ void Storage::commitVersion(const uint8_t* data, int32_t pos, int32_t len) {
       return;
     }
   }
-  Storage_SaveDocument(version->id(), data, pos, len);
+  if (!Storage_SaveDocument(version->id(), data, pos, len) || !Storage_PrepareCommit(*version)) {
+    logError(QX_HERE, "QX", "Storage::SendDat refused Document (%lld): the store could not keep it",
+             static_cast<long long>(version->id()));
+    sendHistory();
+    return;
+  }
   // The version takes a pending page's reference, or a reference of its own.
   for (int i = version->pageCount() - 1; i >= 0; --i) {
     const int pending = lastIndexOf(pendingPages_, version->pageId(i));

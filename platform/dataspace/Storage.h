@@ -60,8 +60,13 @@ class Storage : public BinaryIO {
   // Hooks of the concrete stores. The data, pos, len triple is a record as received or
   // as written by the store: the len bytes at data + pos.
   //
-  // A version is committed (before it takes its page references).
-  virtual void Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len);
+  // A version's record is kept: by a commit before anything changes, and for a version
+  // the store makes itself. A commit that gets false is refused: nothing changes and the
+  // editor gets the History record of the unchanged store.
+  virtual bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len);
+  // The last word on a commit, after its record was kept and before anything changes
+  // (the disk store writes the history the commit makes). False refuses it as above.
+  virtual bool Storage_PrepareCommit(const document::QuilloraDocument& version);
   // A version leaves the history: releases each of its page ids, last first.
   virtual void Storage_DeleteDocument(document::QuilloraDocument* version);
   // A new page (its id not held) with one reference, that of the pending entry it gets.

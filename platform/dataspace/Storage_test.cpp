@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 constexpr uint16_t kPenKind = 0x201;
 
 // The memory store with the hooks that a disk store turns into file work noted as
-// "saveDocument 5", "deleteDocument 1", "releasePage 2", "releaseObject 3",
+// "saveDocument 5", "prepareCommit 5", "deleteDocument 1", "releasePage 2", "releaseObject 3",
 // "releaseResource 4", "saveHistory".
 class NotingStore : public StorageMemory {
  public:
@@ -47,9 +47,18 @@ class NotingStore : public StorageMemory {
     keepHistoryValid();
   }
 
+  // Set to refuse commits at either hook, as a store that cannot write them does.
+  bool refuseSave = false;
+  bool refusePrepare = false;
+
  protected:
-  void Storage_SaveDocument(int64_t id, const uint8_t*, int32_t, int32_t) override {
+  bool Storage_SaveDocument(int64_t id, const uint8_t*, int32_t, int32_t) override {
     note("saveDocument", id);
+    return !refuseSave;
+  }
+  bool Storage_PrepareCommit(const QuilloraDocument& version) override {
+    note("prepareCommit", version.id());
+    return !refusePrepare;
   }
   void Storage_DeleteDocument(QuilloraDocument* version) override {
     note("deleteDocument", version->id());
@@ -119,7 +128,7 @@ TEST_F(StorageTest, AttachingSendsTheLastIdAndOnlyTheAttachedListenerIsRemoved) 
 TEST_F(StorageTest, AnEditBecomesTheCurrentVersion) {
   attach(*store_);
   EXPECT_EQ(commit(*store_, {3}, 4, {3}, 5, {4}), Lines{"History 1 of [1 5]"});
-  EXPECT_EQ(store_->take(), (Lines{"saveDocument 5", "saveHistory"}));
+  EXPECT_EQ(store_->take(), (Lines{"saveDocument 5", "prepareCommit 5", "saveHistory"}));
 
   // The committed version's page is the open one; its object is there.
   EXPECT_EQ(send(commandWithId(0xF23, 4)), Lines{"Page 4 [3]"});
@@ -404,6 +413,28 @@ TEST_F(StorageTest, ADocumentNamingAPageTheStoreDoesNotHoldIsRefused) {
   EXPECT_EQ(trace.take(), Lines{"E QX: Storage::SendDat refused Document (5): the store holds no page 99"});
   EXPECT_EQ(store_->take(), Lines{});
   EXPECT_EQ(send(documentRecord(6, {3})), Lines{"History 1 of [1 6]"}) << "page 3 is still pending";
+}
+
+TEST_F(StorageTest, ACommitTheStoreCannotKeepIsRefusedAndTheEditorToldWhereTheStoreStands) {
+  attach(*store_);
+  commitPage(3, 4);
+  for (bool atSave : {true, false}) {
+    SCOPED_TRACE(atSave ? "refused when saved" : "refused when prepared");
+    const int64_t page = atSave ? 10 : 12;
+    const std::string version = std::to_string(page + 1);
+    store_->refuseSave = atSave;
+    store_->refusePrepare = !atSave;
+    store_->take();
+    TraceRecorder trace;
+    // Nothing changes: no version is dropped, no page released, no history saved.
+    EXPECT_EQ(commit(*store_, {}, page, {}, page + 1, {page}), Lines{"History 1 of [1 4]"});
+    EXPECT_EQ(trace.take(), Lines{"E QX: Storage::SendDat refused Document (" + version + "): the store could not keep it"});
+    EXPECT_EQ(store_->take(), atSave ? Lines{"saveDocument " + version}
+                                     : (Lines{"saveDocument " + version, "prepareCommit " + version}));
+    EXPECT_EQ(send(commandWithId(0xF23, 3)), Lines{"Page 3 []"}) << "the open page stays";
+  }
+  store_->refusePrepare = false;
+  EXPECT_EQ(send(documentRecord(14, {10, 12})), Lines{"History 2 of [1 4 14]"}) << "the pages are still pending";
 }
 
 TEST_F(StorageTest, ALoadedHistoryIsKeptWithinItsVersions) {

@@ -1,0 +1,635 @@
+// The disk store: the files of a workspace and when they come and go, what a new store
+// finds in them, and what it does with a workspace that is damaged or a disk that
+// fails. Most cases run on an in-memory file system (failures injected, a fixed clock);
+// a few on real files in a scratch folder (Windows paths under Wine).
+#include "platform/dataspace/StorageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "os/FileSystemTestSupport.h"
+#include "os/WholeFile.h"
+#include "platform/ByteOrder.h"
+#include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/dataspace/StorageFileTestSupport.h"
+#include "platform/document/QuilloraBriefPage.h"
+#include "platform/document/ZlibPngCodec.h"
+#include "platform/zip/ZipFolder.h"
+
+namespace quillora {
+namespace dataspace {
+namespace {
+
+using bitmap::testsupport::TraceRecorder;
+using os::testsupport::MemoryFileSystem;
+using os::testsupport::TempFolder;
+using os::testsupport::u16;
+using namespace testsupport;
+using Names = std::vector<std::string>;
+
+const char kEdit[] = "W\\doc_edit";
+const char kBrief[] = "W\\doc_brief";
+const char kArchive[] = "D\\Quillora3\\LoadingError20240102.030405.qxa";
+
+// Trace lines that contain text.
+Lines tracesWith(const Lines& lines, const std::string& text) {
+  Lines out;
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) out.push_back(line);
+  }
+  return out;
+}
+
+class StorageFileTest : public ::testing::Test {
+ protected:
+  StorageFileTest() : workspace_(files_) {
+    files_.putFolder("W");
+    files_.putFolder("D");
+  }
+
+  Ptr<StorageFile> open() { return workspace_.open(); }
+  Lines send(StorageFile& store, const ByteVector& record) { return workspace_.send(store, record); }
+  Lines commit(StorageFile& store, const std::vector<int64_t>& newObjects, int64_t pageId,
+               const std::vector<int64_t>& pageObjects, int64_t versionId, const std::vector<int64_t>& pages,
+               float position = 0) {
+    return workspace_.commit(store, newObjects, pageId, pageObjects, versionId, pages, position);
+  }
+  Names editFiles() const { return files_.filesIn(kEdit); }
+  Names briefFiles() const { return files_.filesIn(kBrief); }
+
+  // A workspace of three versions: 1 [2], 5 [4: 3], 8 [7: 3 6] at index 2. The last id
+  // is 8; the open page is 7.
+  void makeThreeVersions() {
+    Ptr<StorageFile> store = open();
+    commit(*store, {3}, 4, {3}, 5, {4});
+    commit(*store, {6}, 7, {3, 6}, 8, {7});
+  }
+
+  MemoryFileSystem files_;
+  DiskWorkspace workspace_;
+  document::ZlibPngCodec codec_;
+  document::ScopedPngCodec useCodec_{&codec_};
+};
+
+TEST_F(StorageFileTest, AFreshWorkspaceGetsItsFirstVersionAndNoHistoryFileUntilTheFirstSave) {
+  TraceRecorder trace;
+  Ptr<StorageFile> store = open();
+  EXPECT_EQ(workspace_.lastId(), Lines{"LastId 2"});
+  EXPECT_EQ(editFiles(), (Names{"1.document.bin", "2.page.bin"}));
+  EXPECT_EQ(briefFiles(), Names{});
+  EXPECT_FALSE(files_.has("D\\Quillora3"));
+  EXPECT_EQ(tracesWith(trace.take(), "E "), Lines{});
+  // Closed before any history was saved: the same first version again, no archive.
+  store = open();
+  EXPECT_EQ(workspace_.lastId(), Lines{"LastId 2"});
+  EXPECT_EQ(editFiles(), (Names{"1.document.bin", "2.page.bin"}));
+  EXPECT_FALSE(files_.has("D\\Quillora3"));
+  EXPECT_EQ(tracesWith(trace.take(), "E "), Lines{});
+
+  // Opening a page saves the history: 36 + 8 n bytes, the History record first.
+  EXPECT_EQ(send(*store, commandWithInt(0xF22, 0)), Lines{"Page 2 []"});
+  const std::vector<ByteVector> history = workspace_.sendForBytes(*store, command(0xF0B));
+  ASSERT_EQ(history.size(), 1u);
+  const ByteVector file = files_.content("W\\doc_edit\\history.bin");
+  ASSERT_EQ(file.size(), 36u + 8u);
+  EXPECT_EQ(ByteVector(file.begin(), file.begin() + 14), history[0]);
+  EXPECT_EQ(ByteVector(file.begin() + 14, file.end()),
+            (ByteVector{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+      << "zero word, page index 0, last id 2, four floats 0";
+}
+
+TEST_F(StorageFileTest, AHistoryFileIsThirtySixBytesAndEightAVersionWithThePageIndexAndLastId) {
+  Ptr<StorageFile> store = open();
+  commit(*store, {3}, 4, {3}, 5, {4});
+  const Lines replies = commit(*store, {}, 6, {}, 7, {4, 6}, 1);
+  EXPECT_EQ(replies, Lines{"History 2 of [1 5 7]"});
+  const ByteVector file = files_.content("W\\doc_edit\\history.bin");
+  ASSERT_EQ(file.size(), 36u + 8u * 3);
+  EXPECT_EQ(getUInt16BE(file.data(), 0), 0x0020);
+  EXPECT_EQ(getUInt16BE(file.data(), 2), 2);
+  EXPECT_EQ(getUInt16BE(file.data(), 4), 3);
+  EXPECT_EQ(getInt64BE(file.data(), 6 + 16), 7);
+  EXPECT_EQ(getUInt16BE(file.data(), 30), 0);
+  EXPECT_EQ(getInt32BE(file.data(), 32), 1) << "page index";
+  EXPECT_EQ(getInt64BE(file.data(), 36), 7) << "last id";
+}
+
+TEST_F(StorageFileTest, ANewStoreOnTheFolderHoldsWhatWasCommittedByteForByte) {
+  Ptr<StorageFile> store = open();
+  commit(*store, {3}, 4, {3}, 5, {4});
+  commit(*store, {6}, 7, {3, 6}, 8, {7});
+  commit(*store, {}, 9, {}, 10, {7, 9}, 1);
+  const Lines before = workspace_.describeAll(*store);
+  store->RemoveNotify(&workspace_.replies());
+  store = nullptr;
+
+  TraceRecorder trace;
+  store = open();
+  EXPECT_EQ(workspace_.lastId(), Lines{"LastId 10"});
+  EXPECT_EQ(tracesWith(trace.take(), "E "), Lines{});
+  EXPECT_EQ(workspace_.describeAll(*store), before);
+  EXPECT_EQ(before[1], "History 3 of [1 5 8 10]");
+  EXPECT_EQ(before[2], "Document 10 [7 9] at 1 to 400");
+}
+
+TEST_F(StorageFileTest, APageSharedByThreeVersionsStaysUntilKeepingTheCurrentVersionDropsThem) {
+  {
+    Ptr<StorageFile> store = open();
+    commit(*store, {}, 7, {}, 8, {7});
+    commit(*store, {}, 9, {}, 10, {7, 9}, 1);
+    commit(*store, {}, 11, {}, 12, {7, 9, 11}, 2);
+    // A brief page of page 7 while page 11 is open: rendered and kept.
+    EXPECT_EQ(send(*store, askBriefPage(7, 200)), Lines{"BriefPage 7"});
+  }
+  Ptr<StorageFile> store = open();
+  EXPECT_TRUE(files_.has("W\\doc_brief\\7.briefpage.bin"));
+  // Versions 8, 10 and 12 hold page 7; a version without it, then keep only that one.
+  commit(*store, {}, 13, {}, 14, {13});
+  EXPECT_TRUE(files_.has("W\\doc_edit\\7.page.bin"));
+  send(*store, command(0xF0B));
+  EXPECT_EQ(editFiles(), (Names{"13.page.bin", "14.document.bin", "history.bin"}));
+  EXPECT_EQ(briefFiles(), Names{});
+}
+
+TEST_F(StorageFileTest, AnObjectSharedByTwoPagesKeepsItsFileUntilBothAreReleased) {
+  Ptr<StorageFile> store = open();
+  commit(*store, {3}, 4, {3}, 5, {4});
+  commit(*store, {6}, 7, {3, 6}, 8, {4, 7}, 1);
+  // Page 4 goes (only page 7 holds object 3 now).
+  commit(*store, {}, 9, {}, 10, {7, 9}, 1);
+  send(*store, command(0xF0B));
+  EXPECT_EQ(editFiles(),
+            (Names{"10.document.bin", "3.object.bin", "6.object.bin", "7.page.bin", "9.page.bin", "history.bin"}));
+  // Page 7 goes too: both objects with it.
+  commit(*store, {}, 11, {}, 12, {11});
+  send(*store, command(0xF0B));
+  EXPECT_EQ(editFiles(), (Names{"11.page.bin", "12.document.bin", "history.bin"}));
+}
+
+TEST_F(StorageFileTest, BriefPagesAreKeptOnlyForPagesNotOpenAndReusedWhileTheirSizeMatches) {
+  Ptr<StorageFile> store = open();
+  commit(*store, {3}, 4, {3}, 5, {4});
+  commit(*store, {}, 6, {}, 7, {4, 6}, 1);  // page 6 is open
+  const auto brief = [&](int64_t page, int32_t size) {
+    const std::vector<ByteVector> replies = workspace_.sendForBytes(*store, askBriefPage(page, size));
+    return replies.size() == 1 ? replies[0] : ByteVector();
+  };
+  const auto sizeOf = [](const ByteVector& record) { return static_cast<int16_t>(getUInt16BE(record.data(), 16)); };
+
+  ASSERT_EQ(sizeOf(brief(6, 300)), 300);
+  EXPECT_EQ(briefFiles(), Names{}) << "the open page's brief page is not kept";
+
+  const ByteVector first = brief(4, 150);
+  EXPECT_EQ(sizeOf(first), 200);
+  EXPECT_EQ(files_.content("W\\doc_brief\\4.briefpage.bin"), first);
+  const int64_t points = files_.points();
+  EXPECT_EQ(brief(4, 200), first) << "reused while the size matches";
+  EXPECT_EQ(files_.points(), points) << "nothing written";
+
+  EXPECT_EQ(sizeOf(brief(4, 5000)), 1024);
+  EXPECT_EQ(sizeOf(ByteVector(files_.content("W\\doc_brief\\4.briefpage.bin"))), 1024);
+
+  // A damaged file is refused with a trace and made again.
+  struct Case {
+    const char* what;
+    ByteVector bytes;
+  };
+  ByteVector otherPage = first;
+  otherPage[7] = 9;
+  const Case kCases[] = {
+      {"17 bytes", ByteVector(first.begin(), first.begin() + 17)},
+      {"37 bytes", ByteVector(first.begin(), first.begin() + 37)},
+      {"another page's", otherPage},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_.put("W\\doc_brief\\4.briefpage.bin", c.bytes);
+    TraceRecorder trace;
+    EXPECT_EQ(brief(4, 200), first);
+    EXPECT_EQ(tracesWith(trace.take(), "Broken brief-page file(4)").size(), 1u);
+    EXPECT_EQ(files_.content("W\\doc_brief\\4.briefpage.bin"), first);
+  }
+}
+
+TEST_F(StorageFileTest, AHistoryThatDoesNotLoadIsArchivedReadBackAndOnlyThenCleared) {
+  struct Case {
+    const char* what;
+    void (*damage)(MemoryFileSystem&);
+  };
+  const auto patch = [](MemoryFileSystem& f, size_t at, std::vector<uint8_t> bytes) {
+    ByteVector file = f.content("W\\doc_edit\\history.bin");
+    for (size_t i = 0; i < bytes.size(); ++i) file[at + i] = bytes[i];
+    f.put("W\\doc_edit\\history.bin", file);
+  };
+  static const auto kPatch = patch;
+  const Case kCases[] = {
+      {"5 bytes",
+       [](MemoryFileSystem& f) {
+         ByteVector file = f.content("W\\doc_edit\\history.bin");
+         f.put("W\\doc_edit\\history.bin", ByteVector(file.begin(), file.begin() + 5));
+       }},
+      {"another head", [](MemoryFileSystem& f) { kPatch(f, 1, {0x21}); }},
+      {"a count below 0", [](MemoryFileSystem& f) { kPatch(f, 4, {0xFF, 0xFE}); }},
+      {"more versions than ids", [](MemoryFileSystem& f) { kPatch(f, 4, {0x00, 0x07}); }},
+      {"a word after the ids that is not 0", [](MemoryFileSystem& f) { kPatch(f, 30, {0x00, 0x01}); }},
+      {"cut within the last id",
+       [](MemoryFileSystem& f) {
+         ByteVector file = f.content("W\\doc_edit\\history.bin");
+         f.put("W\\doc_edit\\history.bin", ByteVector(file.begin(), file.begin() + 40));
+       }},
+      {"no version loads",
+       [](MemoryFileSystem& f) {
+         for (const char* name : {"1.document.bin", "5.document.bin", "8.document.bin"}) {
+           f.erase(std::string("W\\doc_edit\\") + name);
+         }
+       }},
+      {"missing while record files remain", [](MemoryFileSystem& f) { f.erase("W\\doc_edit\\history.bin"); }},
+      // A folder in its place cannot be read as a file.
+      {"unreadable",
+       [](MemoryFileSystem& f) {
+         f.erase("W\\doc_edit\\history.bin");
+         f.putFolder("W\\doc_edit\\history.bin");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    {
+      Ptr<StorageFile> store = open();
+      send(*store, askBriefPage(4, 200));
+    }
+    c.damage(files_);
+    MemoryFileSystem before = files_.clone();
+
+    TraceRecorder trace;
+    Ptr<StorageFile> store = open();
+    EXPECT_EQ(tracesWith(trace.take(), "the workspace is kept in D\\Quillora3\\LoadingError20240102.030405.qxa")
+                  .size(),
+              1u);
+    // Every old file is in the archive, byte for byte.
+    ASSERT_TRUE(files_.has(kArchive));
+    before.putFolder("D\\Quillora3");
+    before.put(kArchive, files_.content(kArchive));
+    EXPECT_TRUE(zip::zipHoldsFolder(before, CString(u16(kArchive)), CString(u16("W\\doc_edit\\"))));
+    // A fresh note in place of the old one, its ids from 1.
+    EXPECT_EQ(workspace_.lastId(), Lines{"LastId 2"});
+    EXPECT_EQ(editFiles(), (Names{"1.document.bin", "2.page.bin"}));
+    EXPECT_EQ(briefFiles(), Names{});
+    EXPECT_EQ(send(*store, command(0xF1F)), (Lines{"Meta 400x300", "History 0 of [1]", "Document 1 [2] at 0 to 400"}));
+  }
+}
+
+TEST_F(StorageFileTest, AWorkspaceThatCannotBeArchivedOrClearedIsMovedAsideAndNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    MemoryFileSystem::Op failing;
+    std::string path;  // the operation fails on paths that contain this
+    Names archives;
+    Names keptAside;   // files in W\doc_edit.LoadingError20240102.030405
+    const char* lastId;
+  };
+  const Names all{"1.document.bin", "2.page.bin", "3.object.bin", "4.page.bin", "5.document.bin", "6.object.bin",
+                  "7.page.bin",     "8.document.bin", "history.bin"};
+  const Case kCases[] = {
+      {"the archive cannot be made", MemoryFileSystem::Op::create, ".qxa", {}, all, "LastId 2"},
+      {"an old file cannot be deleted", MemoryFileSystem::Op::remove, "5.document.bin",
+       {"LoadingError20240102.030405.qxa"}, {"5.document.bin"}, "LastId 2"},
+      // Nothing can be cleared away: the new ids follow the old files'.
+      {"nothing can be moved either", MemoryFileSystem::Op::create, "", {}, {}, "LastId 10"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    files_.put("W\\doc_edit\\history.bin", {0, 0x20, 0});
+    MemoryFileSystem before = files_.clone();
+    const bool blockMove = c.path.empty();
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      if (blockMove && op == MemoryFileSystem::Op::move) return os::kErrorAccessDenied;
+      if (op == c.failing && path.find(c.path) != std::string::npos && (!blockMove || path.find(".qxa") != std::string::npos)) {
+        return os::kErrorAccessDenied;
+      }
+      return 0;
+    };
+    Ptr<StorageFile> store = open();
+    files_.failWith = nullptr;
+    EXPECT_EQ(workspace_.lastId(), Lines{c.lastId});
+    EXPECT_EQ(files_.filesIn("D\\Quillora3"), c.archives);
+    EXPECT_EQ(files_.filesIn("W\\doc_edit.LoadingError20240102.030405"), c.keptAside);
+    for (const std::string& name : c.keptAside) {
+      EXPECT_EQ(files_.content("W\\doc_edit.LoadingError20240102.030405\\" + name),
+                before.content("W\\doc_edit\\" + name));
+    }
+    if (!c.keptAside.empty()) {
+      EXPECT_EQ(editFiles(), (Names{"1.document.bin", "2.page.bin"}));
+    }
+    // Nothing could be cleared away: every old file is still as it was.
+    if (c.keptAside.empty() && c.archives.empty()) {
+      for (const std::string& name : all) {
+        EXPECT_EQ(files_.content("W\\doc_edit\\" + name), before.content("W\\doc_edit\\" + name)) << name;
+      }
+      EXPECT_EQ(send(*store, command(0xF1F)),
+                (Lines{"Meta 400x300", "History 0 of [9]", "Document 9 [10] at 0 to 400"}));
+    }
+  }
+}
+
+TEST_F(StorageFileTest, TwoLoadingFailuresWithinOneSecondKeepTwoArchives) {
+  for (int round = 0; round < 2; ++round) {
+    {
+      Ptr<StorageFile> store = open();
+      commit(*store, {3 + 10 * round}, 4 + 10 * round, {3 + 10 * round}, 5 + 10 * round, {4 + 10 * round});
+    }
+    files_.put("W\\doc_edit\\history.bin", {0, 0x20});
+    Ptr<StorageFile> store = open();
+  }
+  EXPECT_EQ(files_.filesIn("D\\Quillora3"),
+            (Names{"LoadingError20240102.030405-2.qxa", "LoadingError20240102.030405.qxa"}));
+  // Each holds its own round: the first object 3, the second object 13.
+  for (const auto& [archive, object] : {std::pair<std::string, std::string>{"LoadingError20240102.030405.qxa", "3"},
+                                        {"LoadingError20240102.030405-2.qxa", "13"}}) {
+    MemoryFileSystem check;
+    check.putFolder("X");
+    check.put("X\\" + object + ".object.bin", penRecord(std::stoi(object), static_cast<uint8_t>(std::stoi(object))));
+    check.put("Y\\a.qxa", files_.content("D\\Quillora3\\" + archive));
+    EXPECT_TRUE(zip::zipHoldsFolder(check, CString(u16("Y\\a.qxa")), CString(u16("X\\")))) << archive;
+  }
+}
+
+TEST_F(StorageFileTest, AVersionThatDoesNotLoadIsLeftOutAndTheRestOfTheHistoryStays) {
+  struct Case {
+    const char* what;
+    void (*damage)(MemoryFileSystem&);
+    const char* history;
+    const char* current;
+  };
+  const Case kCases[] = {
+      {"its document file missing", [](MemoryFileSystem& f) { f.erase("W\\doc_edit\\5.document.bin"); },
+       "History 1 of [1 8]", "Document 8 [7] at 0 to 400"},
+      {"its document file cut short",
+       [](MemoryFileSystem& f) {
+         ByteVector d = f.content("W\\doc_edit\\5.document.bin");
+         d.pop_back();
+         f.put("W\\doc_edit\\5.document.bin", d);
+       },
+       "History 1 of [1 8]", "Document 8 [7] at 0 to 400"},
+      {"its document file holding another version",
+       [](MemoryFileSystem& f) { f.put("W\\doc_edit\\5.document.bin", f.content("W\\doc_edit\\8.document.bin")); },
+       "History 1 of [1 8]", "Document 8 [7] at 0 to 400"},
+      // The current version goes: the one before it is current.
+      {"its page file missing", [](MemoryFileSystem& f) { f.erase("W\\doc_edit\\7.page.bin"); },
+       "History 1 of [1 5]", "Document 5 [4] at 0 to 400"},
+      {"its page file damaged", [](MemoryFileSystem& f) { f.put("W\\doc_edit\\7.page.bin", {0, 0xC0, 0, 0}); },
+       "History 1 of [1 5]", "Document 5 [4] at 0 to 400"},
+      {"listed twice",
+       [](MemoryFileSystem& f) {
+         ByteVector h = f.content("W\\doc_edit\\history.bin");
+         putInt64BE(h.data(), 6 + 8, 1);
+         f.put("W\\doc_edit\\history.bin", h);
+       },
+       "History 1 of [1 8]", "Document 8 [7] at 0 to 400"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    c.damage(files_);
+    TraceRecorder trace;
+    Ptr<StorageFile> store = open();
+    EXPECT_EQ(tracesWith(trace.take(), "is left out of the history").size(), 1u);
+    EXPECT_FALSE(files_.has("D\\Quillora3"));
+    EXPECT_EQ(workspace_.lastId(), Lines{"LastId 8"});
+    EXPECT_EQ(send(*store, command(0xF1F)), (Lines{"Meta 400x300", c.history, c.current}));
+    // The next save lists the versions that loaded; the files of the one left out stay.
+    send(*store, commandWithInt(0xF22, 0));
+    Ptr<StorageFile> again = open();
+    EXPECT_EQ(send(*again, command(0xF1F))[1], c.history);
+  }
+}
+
+TEST_F(StorageFileTest, AHistoryIndexOrPageIndexOutsideTheListIsTracedAndTheNearestTaken) {
+  makeThreeVersions();
+  ByteVector h = files_.content("W\\doc_edit\\history.bin");
+  h[2] = 0;
+  h[3] = 7;                       // version 7 of 3
+  putUInt32BE(h.data(), 32, 5);   // page 5 of 1
+  files_.put("W\\doc_edit\\history.bin", h);
+  TraceRecorder trace;
+  Ptr<StorageFile> store = open();
+  EXPECT_EQ(tracesWith(trace.take(), "the nearest is taken"),
+            (Lines{"E QX: StorageFile: history.bin names version 7 of 3; the nearest is taken",
+                   "E QX: StorageFile: history.bin names page 5 of 1; the nearest is taken"}));
+  EXPECT_EQ(send(*store, command(0xF1F)), (Lines{"Meta 400x300", "History 2 of [1 5 8]", "Document 8 [7] at 0 to 400"}));
+}
+
+TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlaceholder) {
+  struct Case {
+    const char* what;
+    void (*damage)(MemoryFileSystem&);
+    const char* trace;
+  };
+  const Case kCases[] = {
+      {"missing", [](MemoryFileSystem& f) { f.erase("W\\doc_edit\\3.object.bin"); },
+       "E QX: Broken object file(3): it cannot be read"},
+      {"shorter than an object", [](MemoryFileSystem& f) { f.put("W\\doc_edit\\3.object.bin", {0x20, 0x10, 0}); },
+       "E QX: Broken object file(3) -unknown obj - broken"},
+      {"holding another object",
+       [](MemoryFileSystem& f) { f.put("W\\doc_edit\\3.object.bin", f.content("W\\doc_edit\\6.object.bin")); },
+       "E QX: Broken object file(3): it holds object 6"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    c.damage(files_);
+    const ByteVector damaged = files_.content("W\\doc_edit\\3.object.bin");
+    TraceRecorder trace;
+    Ptr<StorageFile> store = open();
+    const Lines traces = trace.take();
+    EXPECT_EQ(tracesWith(traces, "Broken object file").size(), 1u);
+    EXPECT_EQ(tracesWith(traces, c.trace).size(), 1u);
+    EXPECT_EQ(tracesWith(traces, "Object (3) is kept on its page as a placeholder").size(), 1u);
+    // The page still lists it; it has no record to send; the thumbnail is drawn.
+    EXPECT_EQ(send(*store, commandWithInt(0xF22, 0)), Lines{"Page 7 [3 6]"});
+    EXPECT_EQ(send(*store, commandWithId(0xF25, 3)), Lines{});
+    EXPECT_EQ(send(*store, commandWithId(0xF25, 6)), Lines{"0x201 6 (54 bytes)"});
+    EXPECT_EQ(send(*store, askBriefPage(7, 200)), Lines{"BriefPage 7"});
+    // The next edit of the page keeps it, and the damaged file stays for repair even
+    // once no page lists it.
+    commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+    EXPECT_EQ(send(*store, commandWithId(0xF23, 10)), Lines{"Page 10 [3 6 9]"});
+    commit(*store, {}, 12, {}, 13, {12});
+    send(*store, command(0xF0B));
+    EXPECT_EQ(files_.content("W\\doc_edit\\3.object.bin"), damaged);
+    EXPECT_FALSE(files_.has("W\\doc_edit\\6.object.bin"));
+  }
+}
+
+TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchangedHistory) {
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"the object", "9.object.bin"}, {"the resource", "11.resource.bin"}, {"the page", "10.page.bin"},
+      {"the version", "12.document.bin"}, {"the history", "history.bin"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    Ptr<StorageFile> store = open();
+    const Lines before = workspace_.describeAll(*store);
+    send(*store, commandWithId(0xF20, 8));
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      return op == MemoryFileSystem::Op::create && path.find(c.path) != std::string::npos ? os::kErrorDiskFull : 0;
+    };
+    TraceRecorder trace;
+    send(*store, resourceRecord(0x301, 11, {1, 2, 3}));
+    send(*store, objectRecord(0x101, 9, {11}, ByteVector(36, 0)));
+    send(*store, pageRecord(10, {3, 6, 9}));
+    EXPECT_EQ(send(*store, documentRecord(12, {10})), Lines{"History 2 of [1 5 8]"});
+    const Lines traces = trace.take();
+    // Written again before the commit is given up.
+    EXPECT_GE(tracesWith(traces, c.path + " not written (error " + std::to_string(os::kErrorDiskFull) + ")").size(), 1u);
+    EXPECT_EQ(tracesWith(traces, "refused Document (12): the store could not keep it").size(), 1u);
+    files_.failWith = nullptr;
+    // Nothing of it is taken; once the disk takes writes again, the next edit is kept.
+    EXPECT_EQ(workspace_.describeAll(*store), before);
+    store = open();
+    EXPECT_EQ(workspace_.describeAll(*store), before);
+    EXPECT_EQ(commit(*store, {13}, 14, {13}, 15, {14}), Lines{"History 3 of [1 5 8 15]"});
+  }
+}
+
+TEST_F(StorageFileTest, AFolderWhereNothingCanBeWrittenLosesNothingAndRecoversWhenItCan) {
+  files_.failWith = [](MemoryFileSystem::Op op, const std::string&) -> os::OsError {
+    return op == MemoryFileSystem::Op::makeFolder || op == MemoryFileSystem::Op::create ? os::kErrorAccessDenied : 0;
+  };
+  TraceRecorder trace;
+  Ptr<StorageFile> store = open();
+  const Lines traces = trace.take();
+  EXPECT_EQ(tracesWith(traces, "StorageFile: the folder W\\doc_edit cannot be made (error " +
+                                   std::to_string(os::kErrorAccessDenied) + ")")
+                .size(),
+            1u);
+  EXPECT_EQ(commit(*store, {3}, 4, {3}, 5, {4}), Lines{"History 0 of [1]"});
+  EXPECT_FALSE(files_.has("W\\doc_edit"));
+
+  // The folder can be made and written now: the first version is written with the next
+  // commit, and a new store finds both.
+  files_.failWith = nullptr;
+  files_.putFolder("W\\doc_edit");
+  EXPECT_EQ(commit(*store, {6}, 7, {6}, 8, {7}), Lines{"History 1 of [1 8]"});
+  store = open();
+  EXPECT_EQ(send(*store, command(0xF1F)), (Lines{"Meta 400x300", "History 1 of [1 8]", "Document 8 [7] at 0 to 400"}));
+  EXPECT_EQ(send(*store, commandWithId(0xF20, 1)), Lines{"Document 1 [2] at 0 to 400"});
+  EXPECT_EQ(send(*store, commandWithInt(0xF22, 0)), Lines{"Page 2 []"});
+}
+
+TEST_F(StorageFileTest, FilesGoOnlyOnceTheHistoryOnTheDiskNoLongerListsThem) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  // Keeping only version 8 while history.bin cannot be written: nothing is deleted, and
+  // a new store still finds all three versions.
+  files_.failWith = [](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+    return op == MemoryFileSystem::Op::create && path.find("history.bin") != std::string::npos ? os::kErrorDiskFull
+                                                                                                  : 0;
+  };
+  send(*store, command(0xF0B));
+  EXPECT_TRUE(files_.has("W\\doc_edit\\1.document.bin"));
+  EXPECT_TRUE(files_.has("W\\doc_edit\\4.page.bin"));
+  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 2 of [1 5 8]");
+  // Once it can be written, the files of the dropped versions go.
+  files_.failWith = nullptr;
+  send(*store, commandWithInt(0xF22, 0));
+  EXPECT_EQ(editFiles(), (Names{"3.object.bin", "6.object.bin", "7.page.bin", "8.document.bin", "history.bin"}));
+}
+
+TEST_F(StorageFileTest, RecordsOfItemsTheStoreHoldsAreRefusedAndTheirFilesKept) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  const ByteVector object = files_.content("W\\doc_edit\\3.object.bin");
+  TraceRecorder trace;
+  send(*store, penRecord(3, 0x77));
+  send(*store, resourceRecord(0x301, 20, {1}));
+  send(*store, resourceRecord(0x301, 20, {2}));
+  send(*store, documentRecord(5, {4}));
+  EXPECT_EQ(tracesWith(trace.take(), "E QX: StorageFile"),
+            (Lines{"E QX: StorageFile refused object (3): the store holds that object already",
+                   "E QX: StorageFile refused resource (20): the store holds that resource already",
+                   "E QX: StorageFile: Document (5) is a version of the history already"}));
+  EXPECT_EQ(files_.content("W\\doc_edit\\3.object.bin"), object);
+  EXPECT_EQ(files_.content("W\\doc_edit\\20.resource.bin"), resourceRecord(0x301, 20, {1}));
+}
+
+TEST_F(StorageFileTest, LeftoversOfInterruptedWritesAreRemovedWhenAStoreOpens) {
+  makeThreeVersions();
+  files_.put("W\\doc_edit\\9.object.bin.tmp", {1, 2});
+  files_.put("W\\doc_brief\\4.briefpage.bin.tmp", {1});
+  Ptr<StorageFile> store = open();
+  EXPECT_FALSE(files_.has("W\\doc_edit\\9.object.bin.tmp"));
+  EXPECT_FALSE(files_.has("W\\doc_brief\\4.briefpage.bin.tmp"));
+  EXPECT_EQ(send(*store, command(0xF1F))[1], "History 2 of [1 5 8]");
+}
+
+// Real files: natively in a scratch folder, under Wine with Windows paths.
+TEST(StorageFileOnDisk, NotesSurviveTheStoreAndABrokenHistoryLeavesAnArchiveThatUnzipAccepts) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  document::ZlibPngCodec codec;
+  document::ScopedPngCodec use(&codec);
+  os::FileSystem& files = os::nativeFileSystem();
+  const std::string workspace = os::testsupport::ascii(temp / "Quillora3");
+  const std::string documents = os::testsupport::ascii(temp / "Documents\\Quillora3");
+  DiskWorkspace disk(files, workspace, documents);
+  Lines before;
+  {
+    Ptr<StorageFile> store = disk.open();
+    disk.commit(*store, {3}, 4, {3}, 5, {4});
+    disk.commit(*store, {6}, 7, {3, 6}, 8, {7});
+    EXPECT_EQ(disk.send(*store, askBriefPage(4, 200)), Lines{"BriefPage 4"});
+    before = disk.describeAll(*store);
+  }
+  {
+    Ptr<StorageFile> store = disk.open();
+    EXPECT_EQ(disk.describeAll(*store), before);
+  }
+  std::vector<uint8_t> stroke;
+  ASSERT_EQ(os::readWholeFile(files, temp / "Quillora3\\doc_edit\\6.object.bin", stroke), 0u);
+  EXPECT_EQ(stroke, penRecord(6, 6));
+  std::vector<uint8_t> brief;
+  EXPECT_EQ(os::readWholeFile(files, temp / "Quillora3\\doc_brief\\4.briefpage.bin", brief), 0u);
+
+  // A broken history: archived in the documents folder, then a fresh note.
+  const uint8_t broken[] = {0, 0x20, 0, 0, 0};
+  ASSERT_EQ(os::writeWholeFile(files, temp / "Quillora3\\doc_edit\\history.bin", broken, 5), 0u);
+  Ptr<StorageFile> store = disk.open();
+  EXPECT_EQ(disk.lastId(), Lines{"LastId 2"});
+  std::vector<os::FolderEntry> archives;
+  ASSERT_EQ(files.list(temp / "Documents\\Quillora3", archives), 0u);
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(os::testsupport::ascii(archives[0].name), "LoadingError20240102.030405.qxa");
+  // For Linux unzip: this folder is the test's working folder.
+  std::vector<uint8_t> archive;
+  ASSERT_EQ(os::readWholeFile(files, temp / "Documents\\Quillora3\\LoadingError20240102.030405.qxa", archive), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, u16("loading-error.qxa"), archive.data(), static_cast<uint32_t>(archive.size())),
+            0u);
+}
+
+}  // namespace
+}  // namespace dataspace
+}  // namespace quillora
