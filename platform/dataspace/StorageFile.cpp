@@ -272,60 +272,63 @@ void StorageFile::removeScratchFiles(const Utf16String& folder) {
   }
 }
 
-bool StorageFile::adoptFirstVersion() {
+StorageFile::Load StorageFile::loadWithoutHistory() {
   std::vector<os::FolderEntry> entries;
-  if (files_.list(editFolder_, entries)) return false;
-  int64_t versionId = -1, pageId = -1;
+  if (files_.list(editFolder_, entries)) return Load::broken;
+  std::vector<int64_t> versions, pages;
   int records = 0;
   for (const os::FolderEntry& entry : entries) {
     for (const char* suffix : kRecordSuffixes) {
       if (entry.folder || !endsWith(entry.name, suffix)) continue;
       ++records;
-      if (suffix == kDocument) versionId = idOfName(entry.name);
-      if (suffix == kPage) pageId = idOfName(entry.name);
+      if (suffix == kDocument) versions.push_back(idOfName(entry.name));
+      if (suffix == kPage) pages.push_back(idOfName(entry.name));
     }
   }
-  if (records != 2 || versionId < 0 || pageId < 0) return false;
-  Bytes document, page;
-  if (readInto(files_, recordPath(versionId, kDocument), document) || readInto(files_, recordPath(pageId, kPage), page) ||
-      page.size() < QuilloraPage::kRecordFixedSize || getInt32BE(page.data(), 16) != 0) {
-    return false;
+  if (records == 0) return Load::fresh;
+  // The one empty page of the first version, and perhaps that version.
+  const auto emptyPage = [&](int64_t id) -> Ptr<QuilloraPage> {
+    Bytes record;
+    if (id < 2 || readInto(files_, recordPath(id, kPage), record) || record.size() < QuilloraPage::kRecordFixedSize ||
+        getInt32BE(record.data(), 16) != 0) {
+      return nullptr;
+    }
+    const Ptr<QuilloraPage> page = QuilloraPage::fromBytes(record.data(), record.size(), nullptr);
+    return page && page->id() == id ? page : nullptr;
+  };
+  if (versions.empty() && records == 1 && pages.size() == 1 && emptyPage(pages[0])) {
+    // Stopped while it was made: made again with the same ids.
+    logInfo(QX_HERE, "QX", "StorageFile: the first version was not finished; it is made again");
+    lastId_ = pages[0] - 2;
+    return Load::fresh;
   }
+  if (versions.size() != 1 || versions[0] < 0) return Load::broken;
+  Bytes document;
+  if (readInto(files_, recordPath(versions[0], kDocument), document)) return Load::broken;
   const Ptr<QuilloraDocument> version = QuilloraDocument::fromBytes(document.data(), document.size());
-  const Ptr<QuilloraPage> empty = QuilloraPage::fromBytes(page.data(), page.size(), nullptr);
-  if (!version || !empty || version->id() != versionId || empty->id() != pageId || version->pageCount() != 1 ||
-      version->pageId(0) != pageId) {
-    return false;
-  }
-  logInfo(QX_HERE, "QX", "StorageFile: the workspace holds the first version %lld only; no history was saved yet",
-          static_cast<long long>(versionId));
-  pageMemories_[pageId] = PageMemory{empty, 1, true};
+  if (!version || version->id() != versions[0] || version->pageCount() != 1) return Load::broken;
+  const Ptr<QuilloraPage> page = emptyPage(version->pageId(0));
+  if (!page) return Load::broken;
+  logInfo(QX_HERE, "QX", "StorageFile: the workspace holds its first version %lld only; no history was saved yet",
+          static_cast<long long>(version->id()));
+  pageMemories_[page->id()] = PageMemory{page, 1, true};
   history_.Add(version);
   historyIndex_ = 0;
   pageIndex_ = 0;
-  lastId_ = std::max(versionId, pageId);
-  return true;
-}
-
-bool StorageFile::holdsRecordFiles() {
-  std::vector<os::FolderEntry> entries;
-  if (files_.list(editFolder_, entries)) return false;
-  for (const os::FolderEntry& entry : entries) {
-    for (const char* suffix : kRecordSuffixes) {
-      if (!entry.folder && endsWith(entry.name, suffix)) return true;
-    }
-  }
-  return false;
+  // Records that arrived before any commit are no one's; their files are not written over.
+  lastId_ = std::max(std::max(version->id(), page->id()), highestFileId());
+  return Load::loaded;
 }
 
 StorageFile::Load StorageFile::loadHistory() {
   Bytes data;
   const OsError error = readInto(files_, editFolder_ + u16("history.bin"), data);
   if (os::isNotFound(error)) {
-    if (!holdsRecordFiles()) return Load::fresh;
-    if (adoptFirstVersion()) return Load::loaded;
-    logError(QX_HERE, "QX", "StorageFile: history.bin is missing while the workspace holds record files");
-    return Load::broken;
+    const Load load = loadWithoutHistory();
+    if (load == Load::broken) {
+      logError(QX_HERE, "QX", "StorageFile: history.bin is missing while the workspace holds record files");
+    }
+    return load;
   }
   if (error) {
     logError(QX_HERE, "QX", "StorageFile: history.bin cannot be read (error %u)", static_cast<unsigned>(error));

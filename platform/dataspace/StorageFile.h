@@ -126,11 +126,11 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // Construction.
   void open(const CString& workspace);
   void removeScratchFiles(const os::Utf16String& folder);
-  // Whether the edit folder holds a record file of some item.
-  bool holdsRecordFiles();
-  // A workspace whose store never saved its history holds the first version the store
-  // made and its empty page, and nothing else: that version is taken as the history.
-  bool adoptFirstVersion();
+  // A workspace without history.bin: fresh when it holds no record file. No commit was
+  // ever taken in a workspace whose store never saved its history: the one version it
+  // may hold (the store's first, of one empty page) is taken as the history, and a
+  // first version stopped half-written is made again. Anything else is broken.
+  Load loadWithoutHistory();
   Load loadHistory();
   // One version of the history with its pages (their objects and resources counted);
   // null, changing nothing, when its record or one of its pages cannot be read.

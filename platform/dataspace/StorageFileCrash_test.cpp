@@ -1,0 +1,149 @@
+// A disk store stopped at every write point of a sequence of edits: the store is made,
+// a page opened, pen strokes committed, a page added, a picture placed, an undo, a
+// commit after it, a brief page kept, versions dropped. After each stop, as by a crash
+// (what was written stays) or by a power cut (what was not flushed is lost), a new
+// store on the folder must hold the state from before the interrupted step or from
+// after it, whole, and load it without the broken-history path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "os/FileSystemTestSupport.h"
+#include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/dataspace/StorageFile.h"
+#include "platform/dataspace/StorageFileTestSupport.h"
+#include "platform/document/ZlibPngCodec.h"
+
+namespace quillora {
+namespace dataspace {
+namespace {
+
+using bitmap::testsupport::TraceRecorder;
+using os::testsupport::MemoryFileSystem;
+using namespace testsupport;
+
+// Each step is one record as the editor's channel hands it over.
+std::vector<ByteVector> steps() {
+  return {
+      commandWithInt(0xF22, 0),                         // the editor opens page 2
+      penRecord(3, 3),                                  // a stroke on it
+      pageRecord(4, {3}),
+      documentRecord(5, {4}),
+      penRecord(6, 6),                                  // a second stroke
+      pageRecord(7, {3, 6}),
+      documentRecord(8, {7}),
+      pageRecord(9, {}),                                // a page added
+      documentRecord(10, {7, 9}, 1),
+      resourceRecord(0x301, 11, ByteVector(300, 0x5A)),  // a picture on it
+      objectRecord(0x101, 12, {11}, ByteVector(36, 0)),
+      pageRecord(13, {12}),
+      documentRecord(14, {7, 13}, 1),
+      askBriefPage(7, 200),                             // a thumbnail of the other page
+      commandWithId(0xF20, 10),                         // undo
+      commandWithInt(0xF22, 0),
+      penRecord(15, 15),                                // a commit after the undo
+      pageRecord(16, {3, 6, 15}),
+      documentRecord(17, {16, 9}),
+      command(0xF0B),                                   // only the current version is kept
+      penRecord(18, 18),
+      pageRecord(19, {3, 6, 15, 18}),
+      documentRecord(20, {19, 9}),
+  };
+}
+
+// What a new store finds on files, or why it is not acceptable.
+Lines reopen(MemoryFileSystem& files) {
+  TraceRecorder trace;
+  DiskWorkspace workspace(files);
+  Ptr<StorageFile> store = workspace.open();
+  const Lines traces = trace.take();
+  Lines out;
+  for (const std::string& line : traces) {
+    if (line.find("does not load") != std::string::npos || line.find("left out") != std::string::npos ||
+        line.find("is missing while") != std::string::npos) {
+      out.push_back("broken: " + line);
+    }
+  }
+  if (files.has("D\\Quillora3")) out.push_back("an archive was written");
+  const Lines state = workspace.describeAll(*store);
+  out.insert(out.end(), state.begin(), state.end());
+  // New ids must not meet held items.
+  const int64_t lastId = std::stoll(workspace.lastId().at(0).substr(7));
+  int64_t highest = 0;
+  for (const std::string& line : state) {
+    const size_t at = line.find("object ");
+    if (at != std::string::npos) highest = std::max<int64_t>(highest, std::stoll(line.substr(at + 7)));
+  }
+  if (lastId < highest) out.push_back("last id " + std::to_string(lastId) + " below held object " + std::to_string(highest));
+  return out;
+}
+
+TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTheInterruptedStep) {
+  document::ZlibPngCodec codec;
+  document::ScopedPngCodec use(&codec);
+  const std::vector<ByteVector> records = steps();
+
+  // The state after each step of an uninterrupted run: states[0] after the store was
+  // made, states[i + 1] after step i.
+  std::vector<Lines> states;
+  int64_t totalPoints = 0;
+  {
+    MemoryFileSystem files;
+    files.putFolder("W");
+    files.putFolder("D");
+    DiskWorkspace workspace(files);
+    Ptr<StorageFile> store = workspace.open();
+    MemoryFileSystem copy = files.clone();
+    states.push_back(reopen(copy));
+    for (const ByteVector& record : records) {
+      workspace.send(*store, record);
+      copy = files.clone();
+      states.push_back(reopen(copy));
+    }
+    totalPoints = files.points();
+  }
+  ASSERT_EQ(states.back()[1], "History 1 of [17 20]");
+  for (const Lines& state : states) {
+    for (const std::string& line : state) ASSERT_EQ(line.find("broken"), std::string::npos) << line;
+  }
+
+  int tried = 0;
+  for (bool powerCut : {false, true}) {
+    for (int64_t k = 1; k <= totalPoints; ++k) {
+      MemoryFileSystem files;
+      files.putFolder("W");
+      files.putFolder("D");
+      files.crashAt(k);
+      size_t step = 0;  // 0: while the store was made; i + 1: during step i
+      {
+        DiskWorkspace workspace(files);
+        Ptr<StorageFile> store = workspace.open();
+        for (size_t i = 0; i < records.size() && !files.crashed(); ++i) {
+          step = i + 1;
+          workspace.send(*store, records[i]);
+        }
+      }
+      ASSERT_TRUE(files.crashed()) << "point " << k << " of " << totalPoints;
+      ++tried;
+      files.recover(powerCut);
+      const Lines found = reopen(files);
+      const Lines& before = states[step == 0 ? 0 : step - 1];
+      const Lines& after = states[step];
+      EXPECT_TRUE(found == before || found == after)
+          << (powerCut ? "power cut" : "crash") << " at point " << k << " in step " << step << "\n"
+          << ::testing::PrintToString(found) << "\nbefore: " << ::testing::PrintToString(before)
+          << "\nafter: " << ::testing::PrintToString(after);
+    }
+  }
+  // Every write point of the run, once by a crash and once by a power cut.
+  EXPECT_EQ(tried, 2 * totalPoints);
+  std::printf("interruption points tried: %d (%lld write points, each by a crash and by a power cut)\n", tried,
+              static_cast<long long>(totalPoints));
+}
+
+}  // namespace
+}  // namespace dataspace
+}  // namespace quillora
