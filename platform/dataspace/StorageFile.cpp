@@ -252,6 +252,10 @@ void StorageFile::open(const CString& workspace) {
       // Normally 0: ids start at 1 again. Whatever could not be cleared away is never
       // written over.
       lastId_ = highestFileId();
+      if (lastId_ > 0) {
+        logError(QX_HERE, "QX", "StorageFile: files up to id %lld are still in the workspace; new ids follow them",
+                 static_cast<long long>(lastId_));
+      }
       makeFirstVersion(1);
       return;
   }
@@ -553,10 +557,6 @@ int64_t StorageFile::highestFileId() {
     std::vector<os::FolderEntry> entries;
     files_.list(*folder, entries);
     for (const os::FolderEntry& entry : entries) highest = std::max(highest, idOfName(entry.name));
-  }
-  if (highest > 0) {
-    logError(QX_HERE, "QX", "StorageFile: files up to id %lld are still in the workspace; new ids follow them",
-             static_cast<long long>(highest));
   }
   return highest;
 }
