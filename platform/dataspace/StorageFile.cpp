@@ -38,12 +38,14 @@ using os::Utf16String;
 
 namespace {
 
-constexpr UINT kBuckets = 17;
+// A workspace holds thousands of objects: chains of a few entries, not hundreds.
+constexpr UINT kPageBuckets = 2053;
+constexpr UINT kObjectBuckets = 16381;
+constexpr UINT kResourceBuckets = 2053;
 constexpr int32_t kHistoryLimit = 100;
 // history.bin after the History record: a zero word, the page index, the last id and
 // four floats written as 0.
 constexpr int32_t kHistoryTrailerSize = 30;
-constexpr int64_t kIdMask = 0xFFFFFFFFFFFFll;
 constexpr int64_t kPageIdMask = 0x7FFFFFFFFFFFll;
 
 const char kDocument[] = ".document.bin";
@@ -65,13 +67,19 @@ bool endsWith(const Utf16String& text, const char* suffix) {
   return true;
 }
 
+// Ids are handed out one after the other, and pages carry 47 bits of them: an id read
+// from a file that leaves less room than this above it, or a negative one, is damage
+// and never raises the last id.
+constexpr int64_t kLastUsableId = kPageIdMask - (1 << 20);
+bool isId(int64_t id) { return id > 0 && id <= kLastUsableId; }
+
 // The id that opens a file name ("42.page.bin"); -1 when it does not open with one.
 int64_t idOfName(const Utf16String& name) {
   int64_t id = 0;
   size_t i = 0;
   for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
     id = id * 10 + (name[i] - '0');
-    if (id > kIdMask) return -1;
+    if (id > kLastUsableId) return -1;
   }
   return i > 0 && i < name.size() && name[i] == '.' ? id : -1;
 }
@@ -132,7 +140,7 @@ class StorageFile::LoadingPool : public QuilloraObject::IResourcePool {
       logError(QX_HERE, "QX", "Broken object file(%lld): it cannot be read (error %u)", static_cast<long long>(id),
                static_cast<unsigned>(error));
     }
-    store_.raiseLastId(id);
+    if (isId(id)) store_.raiseLastId(id);
     if (object) {
       store_.objectMemories_[id] = ObjectMemory{object, 1, true, true};
       return object;
@@ -162,7 +170,7 @@ class StorageFile::LoadingPool : public QuilloraObject::IResourcePool {
     Ptr<QuilloraResource> resource =
         new QuilloraResourceBin(id, static_cast<int32_t>(size), store_.files_, path);
     store_.resourceRefs_[id] = ResourceRef{resource, 1, true};
-    store_.raiseLastId(id);
+    if (isId(id)) store_.raiseLastId(id);
     return resource;
   }
 
@@ -197,13 +205,13 @@ StorageFile::StorageFile(UserInfo* user, const wchar_t* workspace, float width, 
 StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, float height, float third,
                          float left, float top, float right, float bottom, const Environment& environment)
     : Storage(user), files_(*environment.files), archiveFolder_(environment.archiveFolder), now_(environment.now) {
-  pageMemories_.InitHashTable(kBuckets);
-  objectMemories_.InitHashTable(kBuckets);
-  resourceRefs_.InitHashTable(kBuckets);
+  pageMemories_.InitHashTable(kPageBuckets);
+  objectMemories_.InitHashTable(kObjectBuckets);
+  resourceRefs_.InitHashTable(kResourceBuckets);
   historyLimit_ = kHistoryLimit;
   resourcePool_ = this;
   meta_ = new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom);
-  open(workspace);
+  openWorkspace(workspace);
 }
 
 StorageFile::~StorageFile() {
@@ -213,7 +221,7 @@ StorageFile::~StorageFile() {
   if (sameBytes(historyOnDisk_, historyFile(ids, historyIndex_, pageIndex_, lastId_))) flushDeletions();
 }
 
-void StorageFile::open(const CString& workspace) {
+void StorageFile::openWorkspace(const CString& workspace) {
   Utf16String edit = workspace.str() + u16("/doc_edit");
   Utf16String brief = workspace.str() + u16("/doc_brief");
   logInfo(QX_HERE, "QX", "StorageFile.workspace : %s", ansi(edit).c_str());
@@ -229,18 +237,33 @@ void StorageFile::open(const CString& workspace) {
   }
   editFolder_ = edit;
   briefFolder_ = brief;
-  removeScratchFiles(editFolder_);
-  removeScratchFiles(briefFolder_);
+  listFolders();
+  removeScratchFiles(editFolder_, editEntries_);
+  removeScratchFiles(briefFolder_, briefEntries_);
+  openHistory();
+  // Only for the opening.
+  editEntries_ = std::vector<os::FolderEntry>();
+  briefEntries_ = std::vector<os::FolderEntry>();
+}
 
+void StorageFile::listFolders() {
+  const OsError error = files_.list(editFolder_, editEntries_);
+  editUnreadable_ = error && !os::isNotFound(error);
+  files_.list(briefFolder_, briefEntries_);
+  listed_ = true;
+}
+
+void StorageFile::openHistory() {
   switch (loadHistory()) {
     case Load::loaded:
+      // New ids never meet a file that is there, whatever the history says: records of
+      // an edit that was never committed, or a last id that was damaged.
+      lastId_ = std::max(lastId_, highestFileId());
       keepHistoryValid();
       return;
     case Load::fresh: {
       // Thumbnails left from another workspace would show for the new pages.
-      std::vector<os::FolderEntry> entries;
-      files_.list(briefFolder_, entries);
-      for (const os::FolderEntry& entry : entries) {
+      for (const os::FolderEntry& entry : briefEntries_) {
         if (!entry.folder) files_.remove(briefFolder_ + entry.name);
       }
       makeFirstVersion(1);
@@ -261,27 +284,27 @@ void StorageFile::open(const CString& workspace) {
   }
 }
 
-void StorageFile::removeScratchFiles(const Utf16String& folder) {
-  std::vector<os::FolderEntry> entries;
-  files_.list(folder, entries);
-  for (const os::FolderEntry& entry : entries) {
-    if (entry.folder || entry.name.size() < 5 ||
-        entry.name.compare(entry.name.size() - 4, 4, Utf16String(os::kScratchSuffix)) != 0) {
+void StorageFile::removeScratchFiles(const Utf16String& folder, std::vector<os::FolderEntry>& entries) {
+  const Utf16String suffix(os::kScratchSuffix);
+  for (size_t i = entries.size(); i-- > 0;) {
+    const os::FolderEntry& entry = entries[i];
+    if (entry.folder || entry.name.size() <= suffix.size() ||
+        entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
     }
     if (const OsError error = files_.remove(folder + entry.name)) {
       logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(entry.name).c_str(),
                static_cast<unsigned>(error));
     }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
 StorageFile::Load StorageFile::loadWithoutHistory() {
-  std::vector<os::FolderEntry> entries;
-  if (files_.list(editFolder_, entries)) return Load::broken;
+  if (editUnreadable_) return Load::broken;
   std::vector<int64_t> versions, pages;
   int records = 0;
-  for (const os::FolderEntry& entry : entries) {
+  for (const os::FolderEntry& entry : editEntries_) {
     for (const char* suffix : kRecordSuffixes) {
       if (entry.folder || !endsWith(entry.name, suffix)) continue;
       ++records;
@@ -362,7 +385,13 @@ StorageFile::Load StorageFile::loadHistory() {
   if (index < 0 || index >= n) {
     logError(QX_HERE, "QX", "StorageFile: history.bin names version %d of %d; the nearest is taken", index, n);
   }
-  lastId_ = std::max<int64_t>(lastId, 0);
+  if (!isId(lastId) && lastId != 0) {
+    logError(QX_HERE, "QX", "StorageFile: history.bin names last id %lld; the files' ids are taken",
+             static_cast<long long>(lastId));
+    lastId_ = highestFileId();
+  } else {
+    lastId_ = lastId;
+  }
 
   // A version that does not load is left out; the current one becomes the nearest older.
   int32_t current = 0;
@@ -460,9 +489,9 @@ Ptr<QuilloraDocument> StorageFile::loadDocumentInHistory(int64_t id) {
     // Read once already: it reads again.
     const Ptr<QuilloraPage> page = QuilloraPage::read(bytes.data(), bytes.size(), &pool);
     pageMemories_[pageId] = PageMemory{page, 1, true};
-    raiseLastId(pageId);
+    if (isId(pageId)) raiseLastId(pageId);
   }
-  raiseLastId(id);
+  if (isId(id)) raiseLastId(id);
   return version;
 }
 
@@ -479,6 +508,7 @@ void StorageFile::forgetLoaded() {
 }
 
 void StorageFile::keepAside() {
+  listed_ = false;
   const os::LocalTime t = now_();
   char stamp[48];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d.%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -552,11 +582,10 @@ bool StorageFile::moveAside(const Utf16String& folder, const char* stamp) {
 }
 
 int64_t StorageFile::highestFileId() {
+  if (!listed_) listFolders();
   int64_t highest = 0;
-  for (const Utf16String* folder : {&editFolder_, &briefFolder_}) {
-    std::vector<os::FolderEntry> entries;
-    files_.list(*folder, entries);
-    for (const os::FolderEntry& entry : entries) highest = std::max(highest, idOfName(entry.name));
+  for (const std::vector<os::FolderEntry>* entries : {&editEntries_, &briefEntries_}) {
+    for (const os::FolderEntry& entry : *entries) highest = std::max(highest, idOfName(entry.name));
   }
   return highest;
 }

@@ -124,8 +124,11 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   StorageFile& operator=(const StorageFile&) = delete;
 
   // Construction.
-  void open(const CString& workspace);
-  void removeScratchFiles(const os::Utf16String& folder);
+  void openWorkspace(const CString& workspace);
+  void openHistory();
+  void listFolders();
+  // Removes the leftovers of interrupted writes from folder and from its entries.
+  void removeScratchFiles(const os::Utf16String& folder, std::vector<os::FolderEntry>& entries);
   // A workspace without history.bin: fresh when it holds no record file. No commit was
   // ever taken in a workspace whose store never saved its history: the one version it
   // may hold (the store's first, of one empty page) is taken as the history, and a
@@ -183,6 +186,12 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   std::vector<os::Utf16String> deletions_;
   // What history.bin holds, as far as this store wrote or read it; empty when unknown.
   Bytes historyOnDisk_;
+  // The folders' entries while the store opens (each folder listed once), and whether
+  // they are still what the folders hold.
+  std::vector<os::FolderEntry> editEntries_;
+  std::vector<os::FolderEntry> briefEntries_;
+  bool listed_ = false;
+  bool editUnreadable_ = false;  // the edit folder is there and cannot be listed
 };
 
 }  // namespace dataspace

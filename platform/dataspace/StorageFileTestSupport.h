@@ -11,6 +11,7 @@
 #include "os/FileSystemTestSupport.h"
 #include "platform/dataspace/DataspaceTestSupport.h"
 #include "platform/dataspace/StorageFile.h"
+#include "platform/zip/ZipFolder.h"
 
 namespace quillora {
 namespace dataspace {
@@ -118,6 +119,38 @@ class DiskWorkspace {
   ReplyRecorder replies_;
   Lines lastId_;
 };
+
+// The files of the original edit folder that a store opened on files lost: neither still
+// in W\doc_edit as they were, nor in a loading-error archive in D\Quillora3 that holds
+// the whole folder, nor in the folder kept aside (W\doc_edit.LoadingError<time>).
+inline std::vector<std::string> lostFiles(const os::testsupport::MemoryFileSystem& original,
+                                          const os::testsupport::MemoryFileSystem& files) {
+  const std::string edit = "W\\doc_edit";
+  // Leftovers of interrupted writes are junk: a store removes them first.
+  const auto scratch = [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+  };
+  bool archived = false;
+  for (const std::string& archive : files.filesIn("D\\Quillora3")) {
+    os::testsupport::MemoryFileSystem check = original.clone();
+    for (const std::string& name : original.filesIn(edit)) {
+      if (scratch(name)) check.erase(edit + "\\" + name);
+    }
+    check.putFolder("D");
+    check.put("D\\a.qxa", files.content("D\\Quillora3\\" + archive));
+    archived = archived || zip::zipHoldsFolder(check, CString(os::testsupport::u16("D\\a.qxa")),
+                                               CString(os::testsupport::u16(edit + "\\")));
+  }
+  std::vector<std::string> lost;
+  for (const std::string& name : original.filesIn(edit)) {
+    const std::vector<uint8_t> bytes = original.content(edit + "\\" + name);
+    const std::string aside = edit + ".LoadingError20240102.030405\\" + name;
+    const bool kept = (files.has(edit + "\\" + name) && files.content(edit + "\\" + name) == bytes) ||
+                      (files.has(aside) && files.content(aside) == bytes);
+    if (!kept && !archived && !scratch(name)) lost.push_back(name);
+  }
+  return lost;
+}
 
 }  // namespace testsupport
 }  // namespace dataspace
