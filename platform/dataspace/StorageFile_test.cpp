@@ -14,7 +14,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
+#include "platform/document/DocumentTestSupport.h"
+#include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraBriefPage.h"
+#include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform/zip/ZipFolder.h"
 
@@ -613,6 +616,46 @@ TEST(StorageFileOnDisk, NotesSurviveTheStoreAndABrokenHistoryLeavesAnArchiveThat
   EXPECT_EQ(stroke, penRecord(6, 6));
   std::vector<uint8_t> brief;
   EXPECT_EQ(os::readWholeFile(files, temp / "Quillora3\\doc_brief\\4.briefpage.bin", brief), 0u);
+
+  // A page of two pictures, whose bytes a new store reads from their files when it
+  // draws the page's thumbnail.
+  {
+    Ptr<StorageFile> store = disk.open();
+    const Ptr<document::QuilloraResourceBitmap> sunset = document::testsupport::picture(20, 22, [](int u, int v) {
+      if (u == 0 || v == 0 || u == 19 || v == 21) return 0xFF302020u;
+      return 0xFF000000u | uint32_t(255 - v * 4) << 16 | uint32_t(60 + v * 8) << 8 | uint32_t(40 + u * 6);
+    }, 10);
+    const Ptr<document::QuilloraResourceBitmap> chequers = document::testsupport::picture(10, 10, [](int u, int v) {
+      return ((u / 2 + v / 2) % 2) ? 0xFF2060C0u : 0xFFF0F0F0u;
+    }, 11);
+    Ptr<document::QuilloraBitmapObject> first = document::QuilloraBitmapObject::create(sunset, 0, 8, 0, 120, 150);
+    Ptr<document::QuilloraBitmapObject> second = document::QuilloraBitmapObject::create(chequers, 0, 6, 6, 300, 150);
+    first->setId(12);
+    second->setId(13);
+    for (const Bytes& r : {sunset->toBin(), chequers->toBin(), first->toBin(), second->toBin()}) {
+      disk.send(*store, bytesOf(r));
+    }
+    disk.send(*store, pageRecord(14, {12, 13}));
+    EXPECT_EQ(disk.send(*store, documentRecord(15, {7, 14})), Lines{"History 3 of [1 5 8 15]"});
+  }
+  {
+    Ptr<StorageFile> store = disk.open();
+    TraceRecorder trace;
+    const std::vector<ByteVector> replies = disk.sendForBytes(*store, askBriefPage(14, 200));
+    EXPECT_EQ(trace.take(), Lines{});
+    ASSERT_EQ(replies.size(), 1u);
+    const Ptr<document::QuilloraBriefPage> thumbnail =
+        document::QuilloraBriefPage::read(replies[0].data(), static_cast<int32_t>(replies[0].size()));
+    ASSERT_TRUE(thumbnail->thumbnail());
+    EXPECT_EQ(thumbnail->thumbnail()->row(75)[60] >> 24, 0xFFu) << "the sunset";
+    EXPECT_EQ(thumbnail->thumbnail()->row(75)[150] >> 24, 0xFFu) << "the chequers";
+    EXPECT_EQ(thumbnail->thumbnail()->row(2)[198], 0u) << "nothing in the corner";
+    // For a person to look at: the thumbnail as the store keeps it.
+    const uint32_t png = static_cast<uint32_t>(replies[0].size()) - document::QuilloraBriefPage::kRecordFixedSize;
+    EXPECT_EQ(os::writeWholeFile(files, u16("storage_file_brief_page.png"),
+                                 replies[0].data() + document::QuilloraBriefPage::kRecordFixedSize, png),
+              0u);
+  }
 
   // A broken history: archived in the documents folder, then a fresh note.
   const uint8_t broken[] = {0, 0x20, 0, 0, 0};
