@@ -171,6 +171,25 @@ TEST_F(StorageFileTest, AnObjectSharedByTwoPagesKeepsItsFileUntilBothAreReleased
   EXPECT_EQ(editFiles(), (Names{"11.page.bin", "12.document.bin", "history.bin"}));
 }
 
+TEST_F(StorageFileTest, APictureOfTwoObjectsOfOnePageKeepsItsFileUntilBothAreReleasedAfterALoad) {
+  {
+    Ptr<StorageFile> store = open();
+    send(*store, resourceRecord(0x301, 3, {1, 2, 3}));
+    send(*store, objectRecord(0x101, 4, {3}, ByteVector(36, 0)));
+    send(*store, objectRecord(0x101, 5, {3}, ByteVector(36, 1)));
+    send(*store, pageRecord(6, {4, 5}));
+    send(*store, documentRecord(7, {6}));
+  }
+  // Loaded: both objects hold the picture. One of them goes.
+  Ptr<StorageFile> store = open();
+  commit(*store, {}, 8, {5}, 9, {8});
+  send(*store, command(0xF0B));
+  EXPECT_EQ(editFiles(), (Names{"3.resource.bin", "5.object.bin", "8.page.bin", "9.document.bin", "history.bin"}));
+  commit(*store, {}, 10, {}, 11, {10});
+  send(*store, command(0xF0B));
+  EXPECT_EQ(editFiles(), (Names{"10.page.bin", "11.document.bin", "history.bin"}));
+}
+
 TEST_F(StorageFileTest, BriefPagesAreKeptOnlyForPagesNotOpenAndReusedWhileTheirSizeMatches) {
   Ptr<StorageFile> store = open();
   commit(*store, {3}, 4, {3}, 5, {4});
