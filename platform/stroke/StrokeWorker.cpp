@@ -87,6 +87,7 @@ void StrokeWorker::bind(Stroke* stroke) {
   os::MutexLock lock(mutex_);
   logInfo(QX_HERE, "StrokeWorker", "Bind");
   boundStroke_ = stroke;
+  if (++bindings_ == 0) ++bindings_;  // 0 stands for no binding
   stroke->bound_.store(true, std::memory_order_release);
   releaseRequested_.store(0, std::memory_order_release);
 }
@@ -118,8 +119,8 @@ void StrokeWorker::ReleaseStroke(BOOL wait) {
   {
     os::MutexLock lock(mutex_);
     stroke = boundStroke_;
+    if (stroke && !stroke->isReleased()) releaseRequested_.store(bindings_, std::memory_order_release);
   }
-  if (stroke && !stroke->isReleased()) releaseRequested_.store(1, std::memory_order_release);
   event_.set();
   if (!wait) return;
 
@@ -207,19 +208,21 @@ void StrokeWorker::callViewUpdate(Stroke* stroke, int level) {
   notify->dispatchUpdate(held.get(), level);
 }
 
-bool StrokeWorker::reportRelease() {
-  bool delivered = true;
+StrokeWorker::Report StrokeWorker::reportRelease(uint32_t binding) {
+  Report report = Report::kNothingDue;
   {
     os::MutexLock lock(mutex_);
     Stroke* stroke = boundStroke_.get();
-    if (notify_ && stroke && !stroke->isReleased()) {
-      delivered = notify_->notifyStroke(stroke, TRUE) != FALSE || stroke->isReleased();
+    // The decision was made for one binding; the view may have bound another since.
+    if (notify_ && stroke && binding == bindings_ && !stroke->isReleased()) {
+      const bool posted = notify_->notifyStroke(stroke, TRUE) != FALSE || stroke->isReleased();
+      report = posted ? Report::kPosted : Report::kNotPosted;
     }
   }
   lastTick_.store(clock_.now(), std::memory_order_release);
   reportAttempts_.fetch_add(1, std::memory_order_acq_rel);
   reported_.set();
-  return delivered;
+  return report;
 }
 
 void StrokeWorker::workThread() {
@@ -230,6 +233,7 @@ void StrokeWorker::workThread() {
   // A release whose report could not be posted is tried again at retryAt.
   bool retrying = false;
   uint32_t retryAt = 0;
+  uint32_t retryBinding = 0;
   for (;;) {
     bool timed = false;
     uint32_t deadline = 0;
@@ -255,42 +259,43 @@ void StrokeWorker::workThread() {
     waitForInput = false;
 
     int result = 1;
+    uint32_t binding;
     {
       os::MutexLock gate(processGate_);
       Stroke* stroke;
       {
         os::MutexLock lock(mutex_);
         stroke = boundStroke_.get();
+        binding = bindings_;
       }
       // Outside the mutex: process takes the stroke's render mutex, which comes first.
       if (stroke) result = stroke->process();
     }
 
-    bool report = false;
-    if (releaseRequested_.exchange(0, std::memory_order_acq_rel) != 0) {
-      if (!retrying) logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) bStrokeRelease", id_);
-      report = true;
+    // The binding whose stroke is to be reported released, 0 for none.
+    uint32_t due = 0;
+    if (const uint32_t requested = releaseRequested_.exchange(0, std::memory_order_acq_rel)) {
+      logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) bStrokeRelease", id_);
+      due = requested;
     } else if (retrying) {
-      // A new stroke was bound meanwhile: the old one's release was posted then.
-      retrying = false;
-      waitForInput = result != 0;
+      due = retryBinding;
     } else if (result != 0) {
       waitForInput = true;
     } else if (timedOut) {
       logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) WAIT_TIMEOUT", id_);
-      report = true;
+      due = binding;
     }
-    if (!report) continue;
-    if (reportRelease()) {
+    if (due == 0) continue;
+    if (reportRelease(due) != Report::kNotPosted) {
       retrying = false;
       waitForInput = true;
-    } else {
-      // Lost, the stroke would never be committed and its ink would vanish.
-      if (!retrying) logError(QX_HERE, "Strk", "WorkThread(%d) release not posted, trying again", id_);
-      retrying = true;
-      retryAt = clock_.now() + static_cast<uint32_t>(kReportRetryMs);
-      releaseRequested_.store(1, std::memory_order_release);
+      continue;
     }
+    // Lost, the stroke would never be committed and its ink would vanish.
+    if (!retrying) logError(QX_HERE, "Strk", "WorkThread(%d) release not posted, trying again", id_);
+    retrying = true;
+    retryBinding = due;
+    retryAt = clock_.now() + static_cast<uint32_t>(kReportRetryMs);
   }
   logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) end", id_);
 }

@@ -121,10 +121,11 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // Input arrived: the thread waits waitMs (negative: without limit) after tick.
   void noteInput(int32_t waitMs, uint32_t tick);
 
+  enum class Report { kPosted, kNotPosted, kNothingDue };
   void workThread();
-  // Reports the bound stroke released from the worker thread; false when the report
-  // could not be posted.
-  bool reportRelease();
+  // Reports the bound stroke released from the worker thread, when it is still the one
+  // bound as binding and not released yet.
+  Report reportRelease(uint32_t binding);
   // The owner-thread half of reportStroke and reportUpdate.
   void callViewStroke(Stroke* stroke, BOOL released);
   void callViewUpdate(Stroke* stroke, int level);
@@ -134,7 +135,11 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   const int32_t id_;
   Clock& clock_;          // not owned
   Ptr<Stroke> boundStroke_;  // counted; guarded by mutex_
-  std::atomic<int32_t> releaseRequested_{0};
+  // Counts the bindings, so that a decision made for one bound stroke never releases the
+  // next one. Guarded by mutex_.
+  uint32_t bindings_ = 0;
+  // The binding whose stroke ReleaseStroke asked to release; 0 for none.
+  std::atomic<uint32_t> releaseRequested_{0};
   std::atomic<int32_t> waitMs_{-1};
   std::atomic<uint32_t> lastTick_{0};
   std::atomic<bool> stop_{false};
