@@ -178,7 +178,9 @@ void Stroke::reportLastUpdateAndRelease() {
     drawn = !overallBox_.isEmpty();
   }
   if (drawn) worker->reportUpdate(this, kOverallLevel);
-  if (!isReleased()) worker->reportStroke(this, TRUE);
+  // No look at the mark first: the worker thread may hold it for a report it cannot post
+  // and give it back; reportStroke decides under the worker's mutex.
+  worker->reportStroke(this, TRUE);
 }
 
 }  // namespace stroke

@@ -112,11 +112,16 @@ class Stroke : public JObject {
   // nor its worker's mutex.
   virtual void free();
 
-  // ---- State, any thread. ----
+  // ---- State. ----
+  // Any thread: reported released (set before the view is told), freed. While the worker
+  // thread tries a release report that the UI queue refuses, the mark is set and given
+  // back; what must not miss a release (reportStroke, ReleaseStroke) reads it under the
+  // worker's mutex.
   bool isReleased() const { return released_.load(std::memory_order_acquire) != 0; }
   bool isFreed() const { return freed_.load(std::memory_order_acquire) != 0; }
-  // Whether input reaches the stroke: bound to a worker, neither freed nor released. A
-  // view that finds its tool stroke no longer accepting input starts a new one.
+  // UI thread: whether input reaches the stroke (it has a worker and is neither freed nor
+  // released). A view whose tool stroke no longer accepts input starts a new one: points
+  // given to a released stroke would never be drawn.
   bool acceptsInput() const { return boundWorker_ != nullptr && !isReleased(); }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

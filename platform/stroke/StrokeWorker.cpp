@@ -115,22 +115,23 @@ void StrokeWorker::ReleaseStroke(BOOL wait) {
   waitMs_.store(kReleaseWaitMs, std::memory_order_release);
   lastTick_.store(clock_.now(), std::memory_order_release);
   const uint32_t attempts = reportAttempts_.load(std::memory_order_acquire);
-  Ptr<Stroke> stroke;
   {
     os::MutexLock lock(mutex_);
-    stroke = boundStroke_;
-    if (stroke && !stroke->isReleased()) releaseRequested_.store(bindings_, std::memory_order_release);
+    if (boundStroke_ && !boundStroke_->isReleased()) releaseRequested_.store(bindings_, std::memory_order_release);
   }
   event_.set();
   if (!wait) return;
 
   logInfo(QX_HERE, "StrokeWorker", "(%d) ReleaseStroke wait", id_);
   for (;;) {
+    bool settled;
     {
+      // Under the mutex: the worker thread marks, posts and may give back the mark while it
+      // holds it, so a mark seen here is never one about to be given back.
       os::MutexLock lock(mutex_);
-      stroke = boundStroke_;
+      settled = !boundStroke_ || boundStroke_->isReleased();
     }
-    if (!stroke || stroke->isReleased()) break;
+    if (settled) break;
     // A report that could not be posted: the caller's free reports it on this thread.
     if (reportAttempts_.load(std::memory_order_acquire) != attempts) break;
     reported_.wait(kReleasePollMs);
