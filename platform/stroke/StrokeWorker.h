@@ -10,7 +10,8 @@
 // view at once; from any other thread they are posted through the view's handler.
 //
 // Lock order: a stroke's render mutex, then this worker's mutex, then the count mutex.
-// No call into the view is made while this worker's mutex is held.
+// The view's own operations (Stroke_OnUpdate, Stroke_OnStroke) are never called while
+// this worker's mutex is held; posts to the view's handler are made under it.
 #pragma once
 
 #include <atomic>
