@@ -287,9 +287,9 @@ constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 #define AFX_ON_CMD(message, code, first, last, ...) \
   {(message), (code), static_cast<UINT>(first), static_cast<UINT>(last), nullptr, AFX_MSG_THUNK(__VA_ARGS__)},
 // void handler()
-#define ON_COMMAND(id, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_COMMAND, id, id, (afxThis->*(memberFxn))(); return TRUE;)
+#define ON_COMMAND(cmdId, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_COMMAND, cmdId, cmdId, (afxThis->*(memberFxn))(); return TRUE;)
 // BOOL handler(UINT id): FALSE passes the command on
-#define ON_COMMAND_EX(id, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_COMMAND, id, id, return (afxThis->*(memberFxn))(afxCall.id);)
+#define ON_COMMAND_EX(cmdId, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_COMMAND, cmdId, cmdId, return (afxThis->*(memberFxn))(afxCall.id);)
 // void handler(UINT id)
 #define ON_COMMAND_RANGE(first, last, memberFxn) \
   AFX_ON_CMD(WM_COMMAND, CN_COMMAND, first, last, (afxThis->*(memberFxn))(afxCall.id); return TRUE;)
@@ -299,31 +299,31 @@ constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
   afxUi->m_bContinueRouting = FALSE;                       \
   (afxThis->*(memberFxn))(afxUi);                          \
   return !afxUi->m_bContinueRouting;
-#define ON_UPDATE_COMMAND_UI(id, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, id, AFX_UPDATE_THUNK(memberFxn))
+#define ON_UPDATE_COMMAND_UI(cmdId, memberFxn) AFX_ON_CMD(WM_COMMAND, CN_UPDATE_COMMAND_UI, cmdId, cmdId, AFX_UPDATE_THUNK(memberFxn))
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, memberFxn) \
   AFX_ON_CMD(WM_COMMAND, CN_UPDATE_COMMAND_UI, first, last, AFX_UPDATE_THUNK(memberFxn))
 // Control notifications by WM_COMMAND: void handler()
-#define ON_CONTROL(code, id, memberFxn) AFX_ON_CMD(WM_COMMAND, code, id, id, (afxThis->*(memberFxn))(); return TRUE;)
+#define ON_CONTROL(code, cmdId, memberFxn) AFX_ON_CMD(WM_COMMAND, code, cmdId, cmdId, (afxThis->*(memberFxn))(); return TRUE;)
 // void handler(UINT id)
 #define ON_CONTROL_RANGE(code, first, last, memberFxn) \
   AFX_ON_CMD(WM_COMMAND, code, first, last, (afxThis->*(memberFxn))(afxCall.id); return TRUE;)
-#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
-#define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
-#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
-#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
-#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
-#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(CBN_CLOSEUP, id, memberFxn)
-#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(CBN_SETFOCUS, id, memberFxn)
-#define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(CBN_KILLFOCUS, id, memberFxn)
-#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(EN_UPDATE, id, memberFxn)
-#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
-#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
-#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
+#define ON_BN_CLICKED(cmdId, memberFxn) ON_CONTROL(BN_CLICKED, cmdId, memberFxn)
+#define ON_BN_DOUBLECLICKED(cmdId, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, cmdId, memberFxn)
+#define ON_CBN_SELCHANGE(cmdId, memberFxn) ON_CONTROL(CBN_SELCHANGE, cmdId, memberFxn)
+#define ON_CBN_EDITCHANGE(cmdId, memberFxn) ON_CONTROL(CBN_EDITCHANGE, cmdId, memberFxn)
+#define ON_CBN_DROPDOWN(cmdId, memberFxn) ON_CONTROL(CBN_DROPDOWN, cmdId, memberFxn)
+#define ON_CBN_CLOSEUP(cmdId, memberFxn) ON_CONTROL(CBN_CLOSEUP, cmdId, memberFxn)
+#define ON_CBN_SETFOCUS(cmdId, memberFxn) ON_CONTROL(CBN_SETFOCUS, cmdId, memberFxn)
+#define ON_CBN_KILLFOCUS(cmdId, memberFxn) ON_CONTROL(CBN_KILLFOCUS, cmdId, memberFxn)
+#define ON_EN_CHANGE(cmdId, memberFxn) ON_CONTROL(EN_CHANGE, cmdId, memberFxn)
+#define ON_EN_UPDATE(cmdId, memberFxn) ON_CONTROL(EN_UPDATE, cmdId, memberFxn)
+#define ON_EN_SETFOCUS(cmdId, memberFxn) ON_CONTROL(EN_SETFOCUS, cmdId, memberFxn)
+#define ON_EN_KILLFOCUS(cmdId, memberFxn) ON_CONTROL(EN_KILLFOCUS, cmdId, memberFxn)
+#define ON_STN_CLICKED(cmdId, memberFxn) ON_CONTROL(STN_CLICKED, cmdId, memberFxn)
 // WM_NOTIFY: void handler(NMHDR*, LRESULT*)
 #define AFX_NOTIFY_ARGS(afxNotify) afxNotify->pNMHDR, afxNotify->pResult
-#define ON_NOTIFY(code, id, memberFxn)                                               \
-  AFX_ON_CMD(WM_NOTIFY, static_cast<int>(static_cast<WORD>(code)), id, id,           \
+#define ON_NOTIFY(code, cmdId, memberFxn)                                               \
+  AFX_ON_CMD(WM_NOTIFY, static_cast<int>(static_cast<WORD>(code)), cmdId, cmdId,           \
              AFX_NOTIFY* afxN = static_cast<AFX_NOTIFY*>(afxCall.extra);             \
              (afxThis->*(memberFxn))(AFX_NOTIFY_ARGS(afxN)); return TRUE;)
 // void handler(UINT id, NMHDR*, LRESULT*)
@@ -332,8 +332,8 @@ constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
              AFX_NOTIFY* afxN = static_cast<AFX_NOTIFY*>(afxCall.extra);              \
              (afxThis->*(memberFxn))(afxCall.id, AFX_NOTIFY_ARGS(afxN)); return TRUE;)
 // BOOL handler(UINT id, NMHDR*, LRESULT*): FALSE passes the notification on
-#define ON_NOTIFY_EX(code, id, memberFxn)                                             \
-  AFX_ON_CMD(WM_NOTIFY, static_cast<int>(static_cast<WORD>(code)), id, id,            \
+#define ON_NOTIFY_EX(code, cmdId, memberFxn)                                             \
+  AFX_ON_CMD(WM_NOTIFY, static_cast<int>(static_cast<WORD>(code)), cmdId, cmdId,            \
              AFX_NOTIFY* afxN = static_cast<AFX_NOTIFY*>(afxCall.extra);              \
              return (afxThis->*(memberFxn))(afxCall.id, AFX_NOTIFY_ARGS(afxN));)
 
