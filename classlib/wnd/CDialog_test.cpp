@@ -271,4 +271,21 @@ TEST(CDialogModeless, ChildDialogLivesInsideItsParentAndTakesItsKeys) {
   parent.DestroyWindow();
 }
 
+TEST(CDialogModeless, PopupTemplateBecomesAFramelessChildFromAChangedCopy) {
+  CWnd parent;
+  ASSERT_TRUE(parent.Create(nullptr, L"Frame", WS_POPUP | WS_VISIBLE, CRect(50, 50, 450, 300), nullptr, 0));
+  DialogTemplate content;
+  ASSERT_TRUE(content.load(AfxGetResourceHandle(), IDD_SETTINGS));
+  content.setStyle((content.style() & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) | WS_CHILD | WS_VISIBLE);
+  SettingsDialog inner;
+  ASSERT_TRUE(inner.CreateIndirect(content, &parent));
+  EXPECT_EQ(inner.GetParent(), parent.m_hWnd);
+  EXPECT_EQ(inner.GetStyle() & (WS_CHILD | WS_CAPTION), static_cast<DWORD>(WS_CHILD));
+  EXPECT_TRUE(inner.sawCreate);
+  EXPECT_NE(inner.GetDlgItem(IDC_COPIES), nullptr);
+  EXPECT_EQ(inner.GetDlgItemText(IDC_NAME), CString(L"Board"));
+  inner.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 }  // namespace

@@ -533,6 +533,62 @@ TEST(CWndLifetime, DestroyingTheObjectCutsTheWindowOffFirst) {
   EXPECT_TRUE(logged.empty()) << "a handler ran on the half-destroyed object";
 }
 
+// A window whose class has its own name and styles, registered in PreCreateWindow.
+class NamedClassWindow : public CWnd {
+ public:
+  bool sawCreate = false;
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override {
+    WNDCLASSEXW wc = {sizeof wc};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpszClassName = L"Quillora 3.0 : Test";
+    if (!AfxRegisterClass(wc)) return FALSE;
+    cs.lpszClass = wc.lpszClassName;
+    cs.dwExStyle |= WS_EX_TOOLWINDOW;
+    return TRUE;
+  }
+  int OnCreate(LPCREATESTRUCTW cs) {
+    sawCreate = FromHandlePermanent(m_hWnd) == this;
+    return CWnd::OnCreate(cs);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NamedClassWindow, CWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(CWndClasses, PreCreateWindowChoosesTheClassAndStyles) {
+  NamedClassWindow window;
+  ASSERT_TRUE(window.Create(nullptr, L"Named", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+  wchar_t name[64] = L"";
+  GetClassNameW(window.m_hWnd, name, 64);
+  EXPECT_STREQ(name, L"Quillora 3.0 : Test");
+  EXPECT_TRUE(window.GetExStyle() & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(window.sawCreate);
+  EXPECT_EQ(GetClassLongPtrW(window.m_hWnd, GCLP_WNDPROC), reinterpret_cast<LONG_PTR>(AfxWndProcOfLayer()));
+  window.DestroyWindow();
+}
+
+TEST(CWndClasses, WindowOfAClassRegisteredElsewhereIsBoundBeforeItsFirstMessage) {
+  // As a class registered with the default window procedure by someone else.
+  WNDCLASSEXW wc = {sizeof wc};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Quillora 3.0 : Foreign";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  logged.clear();
+  {
+    SelfDeleting* window = new SelfDeleting;
+    ASSERT_TRUE(window->CreateEx(0, wc.lpszClassName, L"Foreign", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(CWnd::FromHandlePermanent(window->m_hWnd), window);
+    window->DestroyWindow();
+  }
+  EXPECT_EQ(SelfDeleting::live, 0);
+  EXPECT_EQ(logged, (std::vector<std::wstring>{L"OnNcDestroy 1", L"PostNcDestroy 1", L"deleted"}));
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
 // A subclassed edit logs its characters and lets the edit have them.
 class LoggingEdit : public CEdit {
  public:
