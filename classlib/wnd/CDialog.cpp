@@ -135,7 +135,9 @@ BOOL CDialog::createFrom(const DialogTemplate& dialogTemplate, HWND owner) {
     hwnd = CreateDialogIndirectParamW(AfxGetResourceHandle(), dialogTemplate.get(), owner, &dialogProc, 0);
   }
   if (!hwnd) {
-    AfxTraceLastError(AFX_HERE, GetLastError(), L"CreateDialogIndirectParamW");
+    const DWORD error = GetLastError();
+    if (m_hWnd) UnsubclassWindow();
+    AfxTraceLastError(AFX_HERE, error, L"CreateDialogIndirectParamW");
     return FALSE;
   }
   if (m_hWnd != hwnd) {

@@ -256,6 +256,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
   const DWORD error = GetLastError();
   m_creating = false;
   if (!hwnd) {
+    // Bound at WM_NCCREATE but gone without a WM_NCDESTROY: forget the dead window.
+    if (m_hWnd) unbind();
     AfxTraceLastError(AFX_HERE, error, L"CreateWindowExW");
     return FALSE;
   }

@@ -20,6 +20,12 @@
 // PostNcDestroy, WindowProc, OnWndMsg, DefWindowProc, OnCommand, OnNotify,
 // OnChildNotify, PreTranslateMessage, OnCmdMsg) and the message map.
 //
+// Ownership: a parent object holds its child window objects (members or unique_ptr). An
+// object whose window is still there when it is destroyed cuts the window off first, so
+// a class whose members are child windows destroys its own window in its destructor:
+// the children then go while every object is whole, and no notification reaches a
+// half-destroyed parent.
+//
 // Exceptions never leave the window procedure: one thrown by a handler is traced and
 // the message answers 0. UI thread of the window only, except FromHandlePermanent,
 // GetSafeHwnd, PostMessage.
