@@ -228,6 +228,21 @@ TEST(ControlSheet, WindowWithEveryWrappedControlIsSavedAsPng) {
     window.UpdateWindow();
     testsupport::pumpFor(600);
 
+    // The wrappers reach their controls.
+    SheetDialog& sheet = window.sheet;
+    EXPECT_EQ(sheet.notes.GetLineCount(), 6);
+    EXPECT_EQ(sheet.notes.GetFirstVisibleLine(), 2);
+    EXPECT_EQ(sheet.notes.GetLine(2), CString(L"Line 3"));
+    EXPECT_EQ(sheet.combo.GetCount(), 3);
+    EXPECT_EQ(sheet.combo.GetLBText(sheet.combo.GetCurSel()), CString(L"CComboBox: pens"));
+    EXPECT_EQ(sheet.tab.GetItemCount(), 3);
+    EXPECT_EQ(sheet.tab.GetCurSel(), 1);
+    EXPECT_EQ(sheet.tab.GetItemText(2), CString(L"Network"));
+    EXPECT_EQ(sheet.slider.GetPos(), 14);
+    EXPECT_EQ(sheet.slider.GetRangeMax(), 20);
+    EXPECT_EQ(sheet.check.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(sheet.ownerDrawn.GetButtonStyle() & BS_TYPEMASK, static_cast<UINT>(BS_OWNERDRAW));
+
     // Read the window back from the screen, as a screenshot does.
     CRect frame;
     window.GetWindowRect(&frame);
