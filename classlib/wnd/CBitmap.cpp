@@ -21,7 +21,8 @@ BOOL CBitmap::CreateDIBSection32(int width, int height, void** bits) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* pixels = nullptr;
-  if (!adopt(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0), L"CreateDIBSection")) return FALSE;
+  if (!adopt(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0), L"CreateDIBSection"))
+    return FALSE;
   if (bits) *bits = pixels;
   return TRUE;
 }

@@ -33,9 +33,9 @@ class CCmdUI {
   static void UpdateMenu(HMENU popup, CCmdTarget* target, BOOL disableIfNoHandler);
 
   UINT m_nID = 0;
-  UINT m_nIndex = 0;          // the item's position in m_pMenu
-  HMENU m_pMenu = nullptr;    // not owned; the menu whose item is updated, or null
-  HWND m_pOther = nullptr;    // not owned; the control that shows the command, or null
+  UINT m_nIndex = 0;        // the item's position in m_pMenu
+  HMENU m_pMenu = nullptr;  // not owned; the menu whose item is updated, or null
+  HWND m_pOther = nullptr;  // not owned; the control that shows the command, or null
   BOOL m_bEnableChanged = FALSE;
   BOOL m_bContinueRouting = FALSE;
 };

@@ -64,7 +64,9 @@ class CDC {
 
   BOOL TextOut(int x, int y, LPCWSTR text, int length = -1);
   // DrawTextW; rect may be changed (DT_CALCRECT).
-  int DrawText(LPCWSTR text, int length, RECT* rect, UINT format) { return ::DrawTextW(m_hDC, text, length, rect, format); }
+  int DrawText(LPCWSTR text, int length, RECT* rect, UINT format) {
+    return ::DrawTextW(m_hDC, text, length, rect, format);
+  }
   CSize GetTextExtent(LPCWSTR text, int length = -1) const;
 
   BOOL BitBlt(int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
@@ -78,7 +80,9 @@ class CDC {
   int IntersectClipRect(const RECT& rect) {
     return ::IntersectClipRect(m_hDC, rect.left, rect.top, rect.right, rect.bottom);
   }
-  int ExcludeClipRect(const RECT& rect) { return ::ExcludeClipRect(m_hDC, rect.left, rect.top, rect.right, rect.bottom); }
+  int ExcludeClipRect(const RECT& rect) {
+    return ::ExcludeClipRect(m_hDC, rect.left, rect.top, rect.right, rect.bottom);
+  }
   int SelectClipRgn(HRGN region) { return ::SelectClipRgn(m_hDC, region); }
 
  protected:

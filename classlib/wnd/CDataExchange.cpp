@@ -10,9 +10,7 @@
 
 namespace {
 
-bool isRadioButton(HWND control) {
-  return (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
-}
+bool isRadioButton(HWND control) { return (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 
 // Strict decimal: optional blanks around, an optional sign, digits, within 32 bits.
 bool parseInt(const wchar_t* text, int* out) {
@@ -60,8 +58,9 @@ HWND CDataExchange::PrepareEditCtrl(int id) {
 void CDataExchange::Fail(LPCWSTR text) {
   if (failed_) return;
   failed_ = true;
-  if (text) AfxGetPrompts().messageBox(m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr, text, nullptr,
-                                       MB_OK | MB_ICONEXCLAMATION);
+  if (text)
+    AfxGetPrompts().messageBox(m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr, text, nullptr,
+                               MB_OK | MB_ICONEXCLAMATION);
   if (lastControl_) {
     SetFocus(lastControl_);
     if (lastIsEdit_) SendMessageW(lastControl_, EM_SETSEL, 0, -1);

@@ -68,8 +68,8 @@ class CDialog : public CWnd {
   void runModalLoop();
 
   UINT templateId_ = 0;
-  CWnd* parent_ = nullptr;          // not owned
-  DialogTemplate indirect_;         // the template given instead of templateId_
+  CWnd* parent_ = nullptr;   // not owned
+  DialogTemplate indirect_;  // the template given instead of templateId_
   bool inModalLoop_ = false;
   bool ended_ = false;
   INT_PTR result_ = -1;

@@ -33,6 +33,7 @@ CString CEdit::GetLine(int line) const {
   // EM_GETLINE reads the buffer size from its first word.
   std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
   text[0] = static_cast<wchar_t>(length + 1);
-  const int copied = static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data())));
+  const int copied =
+      static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data())));
   return CString(text.data(), copied);
 }

@@ -13,8 +13,8 @@ constexpr size_t kPathCapacity = 4096;
 
 }  // namespace
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExtension, LPCWSTR fileName, DWORD flags,
-                         LPCWSTR filter, CWnd* parent)
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExtension, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                         CWnd* parent)
     : m_ofn(), open_(openFileDialog), file_(kPathCapacity, L'\0') {
   if (filter) {
     filter_ = filter;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+// OPENFILENAMEW, which the lean windows.h leaves out.
 #include <commdlg.h>
 
 #include <string>
@@ -31,7 +32,7 @@ class CFileDialog {
 
  private:
   BOOL open_;
-  std::wstring filter_;            // '|' turned into the dialog's '\0' separators
+  std::wstring filter_;  // '|' turned into the dialog's '\0' separators
   std::wstring defaultExtension_;
-  std::vector<wchar_t> file_;      // in: the initial name, out: the chosen path
+  std::vector<wchar_t> file_;  // in: the initial name, out: the chosen path
 };

@@ -125,9 +125,7 @@ uint32_t* CImage::GetPixelAddress(int x, int y) const {
 
 BOOL CImage::Draw(HDC dc, int x, int y) const { return Draw(dc, CRect(x, y, x + width_, y + height_)); }
 
-BOOL CImage::Draw(HDC dc, const RECT& destination) const {
-  return Draw(dc, destination, CRect(0, 0, width_, height_));
-}
+BOOL CImage::Draw(HDC dc, const RECT& destination) const { return Draw(dc, destination, CRect(0, 0, width_, height_)); }
 
 BOOL CImage::Draw(HDC dc, const RECT& destination, const RECT& source) const {
   if (IsNull() || !dc) return FALSE;

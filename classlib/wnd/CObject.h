@@ -33,9 +33,9 @@ class CObject {
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
 // In the class body (public section follows it).
-#define DECLARE_DYNAMIC(class_name)                         \
- public:                                                    \
-  static const CRuntimeClass class##class_name;             \
+#define DECLARE_DYNAMIC(class_name)             \
+ public:                                        \
+  static const CRuntimeClass class##class_name; \
   const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -43,12 +43,12 @@ class CObject {
   static CObject* CreateObject();
 
 // In one source file.
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                    \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                        \
   const CRuntimeClass class_name::class##class_name = {#class_name, RUNTIME_CLASS(base_class_name), nullptr}; \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                   \
-  CObject* class_name::CreateObject() { return new class_name; }                           \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                            \
+  CObject* class_name::CreateObject() { return new class_name; }                                    \
   const CRuntimeClass class_name::class##class_name = {#class_name, RUNTIME_CLASS(base_class_name), \
-                                                       &class_name::CreateObject};         \
+                                                       &class_name::CreateObject};                  \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }

@@ -42,8 +42,8 @@ class CWinApp : public CWinThread {
   void SetPrompts(UserPrompts* prompts) { prompts_.store(prompts); }
   UserPrompts* GetPrompts() const { return prompts_.load(); }
 
-  HINSTANCE m_hInstance;    // the module that holds the layer's code and classes
-  CString m_strAppName;     // caption of AfxMessageBox
+  HINSTANCE m_hInstance;  // the module that holds the layer's code and classes
+  CString m_strAppName;   // caption of AfxMessageBox
 
  private:
   std::atomic<UserPrompts*> prompts_{nullptr};  // not owned; read on any thread

@@ -49,7 +49,7 @@ class CWinThread : public CCmdTarget {
   MSG m_msgCur;                // the message PumpMessage took last
 
  private:
-  CWinThread* previous_;       // not owned: the thread object this one stands in front of
+  CWinThread* previous_;  // not owned: the thread object this one stands in front of
   POINT lastMouse_ = {-1, -1};
   UINT lastMouseMessage_ = 0;
 };

@@ -266,9 +266,9 @@ class CWnd : public CCmdTarget {
     bool matches(HWND hwnd) const;
 
     static thread_local CreationHook* current_;
-    CWnd* owner_;           // not owned: the object being created
-    CWnd* wnd_;             // not owned: owner_ until bound, then null
-    LPCWSTR className_;     // not owned
+    CWnd* owner_;             // not owned: the object being created
+    CWnd* wnd_;               // not owned: owner_ until bound, then null
+    LPCWSTR className_;       // not owned
     CreationHook* previous_;  // not owned: the hook this one is nested in
     ScopedHook hook_;
   };

@@ -27,7 +27,7 @@ Bytes header(WORD version = 1, WORD signature = 0xFFFF) {
   putWord(bytes, version);
   putWord(bytes, signature);
   for (int i = 0; i < 4; ++i) putWord(bytes, 0);  // help id, ex style
-  putWord(bytes, 0x0000);                          // style: WS_POPUP | WS_CAPTION
+  putWord(bytes, 0x0000);                         // style: WS_POPUP | WS_CAPTION
   putWord(bytes, 0x80C0);
   putWord(bytes, 0);                               // no items
   for (int i = 0; i < 4; ++i) putWord(bytes, 10);  // x, y, cx, cy
@@ -65,7 +65,8 @@ TEST(DialogTemplate, OnlyWholeDialogExTemplatesAreTaken) {
       {"version 2", join(header(2), {L"", L"", L""}), false},
       {"signature 0", join(header(1, 0), {L"", L"", L""}), false},
       {"header without its fields", header(), false},
-      {"title not ended", [] {
+      {"title not ended",
+       [] {
          Bytes b = join(header(), {L"", L""});
          putWord(b, L'T');
          return b;

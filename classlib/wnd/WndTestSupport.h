@@ -113,8 +113,12 @@ class ScriptedPrompts : public UserPrompts {
 
   BOOL fileDialog(BOOL open, OPENFILENAMEW& request) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    FileRequest asked = {open, request.hwndOwner, L"", request.lpstrDefExt ? request.lpstrDefExt : L"",
-                         request.lpstrFile ? request.lpstrFile : L"", request.Flags};
+    FileRequest asked = {open,
+                         request.hwndOwner,
+                         L"",
+                         request.lpstrDefExt ? request.lpstrDefExt : L"",
+                         request.lpstrFile ? request.lpstrFile : L"",
+                         request.Flags};
     // The filter list ends with an empty entry.
     for (const wchar_t* p = request.lpstrFilter; p && *p; p += wcslen(p) + 1) asked.filter.append(p).push_back(L'\0');
     files_.push_back(asked);

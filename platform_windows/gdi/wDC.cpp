@@ -15,8 +15,8 @@ quillora::Ptr<wDC> wDC::create(int32_t width, int32_t height, float position, in
   return quillora::Ptr<wDC>(new wDC(width, height, position, offsetX, offsetY, scale, rotation, emphasis, tag));
 }
 
-wDC::wDC(int32_t width, int32_t height, float position, int32_t offsetX, int32_t offsetY, float scale,
-         int32_t rotation, int32_t emphasis, int32_t tag)
+wDC::wDC(int32_t width, int32_t height, float position, int32_t offsetX, int32_t offsetY, float scale, int32_t rotation,
+         int32_t emphasis, int32_t tag)
     : width(width),
       height(height),
       tag(tag),

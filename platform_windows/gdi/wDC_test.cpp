@@ -98,7 +98,9 @@ TEST(wDC, EmphasisFiltersTheInnerPixelsInMemoryOrder) {
        -14,
        {{0, 0, 0, 0}, {0, 0, 40 << 8, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
        {{0, 0, 0, 0}, {0, 20 << 8, 50 << 8, 0}, {0, 10 << 8, 30 << 8, 0}, {0, 0, 0, 0}}},
-      {"white page, darkening", 7, {{W, W, W, W}, {W, W, W, W}, {W, W, W, W}, {W, W, W, W}},
+      {"white page, darkening",
+       7,
+       {{W, W, W, W}, {W, W, W, W}, {W, W, W, W}, {W, W, W, W}},
        {{W, W, W, W}, {W, grey(255, 0), grey(255, 0), W}, {W, grey(255, 0), grey(255, 0), W}, {W, W, W, W}}},
   };
   for (const Case& c : cases) {
