@@ -45,24 +45,24 @@ class MenuWindow : public CWnd {
     ui->SetText(toolbarShown ? L"Hide tool bar" : L"Show tool bar");
   }
   void OnUpdateView(CCmdUI* ui) { ui->SetRadio(ui->m_nID == ID_VIEW_GRID); }
-  LRESULT OnEnterIdle(WPARAM, LPARAM) {
-    record();
-    return 0;
-  }
-  void OnTimer(UINT_PTR id) {
-    if (id == kEndMenuTimer) record();
-  }
-
-  DECLARE_MESSAGE_MAP()
-
- private:
-  void record() {
-    if (!seen.empty() || !tracked) return;
+  // The base updates the items; what it left is what the popup opens with.
+  void OnInitMenuPopup(CMenu* popup, UINT index, BOOL systemMenu) {
+    CWnd::OnInitMenuPopup(popup, index, systemMenu);
+    if (popup->GetSafeHmenu() != tracked) return;
     for (UINT id : {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_GRID, ID_VIEW_RULER}) {
       seen.push_back(itemState(tracked, id));
     }
-    EndMenu();
   }
+  // Once the menu waits for the user (or at the latest on the timer), it is closed.
+  LRESULT OnEnterIdle(WPARAM, LPARAM) {
+    EndMenu();
+    return 0;
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id == kEndMenuTimer) EndMenu();
+  }
+
+  DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(MenuWindow, CWnd)
@@ -70,6 +70,7 @@ BEGIN_MESSAGE_MAP(MenuWindow, CWnd)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &MenuWindow::OnUpdateSave)
   ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, &MenuWindow::OnUpdateToolbar)
   ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_GRID, ID_VIEW_RULER, &MenuWindow::OnUpdateView)
+  ON_WM_INITMENUPOPUP()
   ON_MESSAGE(WM_ENTERIDLE, &MenuWindow::OnEnterIdle)
   ON_WM_TIMER()
 END_MESSAGE_MAP()

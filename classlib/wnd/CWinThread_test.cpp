@@ -72,10 +72,10 @@ class CWinThreadTest : public ::testing::Test {
   }
   void TearDown() override { window.DestroyWindow(); }
 
-  // Posts the keys to the focused window and a quit after them, and runs the loop.
+  // Posts the keys to the edit, as the focus window would get them, and a quit after
+  // them, and runs the loop. (The display's focus itself may move to other programs.)
   int runWithKeys(std::initializer_list<UINT> keys) {
-    const HWND focus = GetFocus();
-    for (UINT key : keys) PostMessageW(focus, WM_KEYDOWN, key, 1);
+    for (UINT key : keys) PostMessageW(window.edit.m_hWnd, WM_KEYDOWN, key, 1);
     // A thread quit is taken only when the queue is empty: after the keys' characters.
     PostQuitMessage(7);
     return app.Run();
@@ -86,7 +86,6 @@ class CWinThreadTest : public ::testing::Test {
 };
 
 TEST_F(CWinThreadTest, PreTranslateMessageSeesTheKeyBeforeTheFocusedEdit) {
-  ASSERT_EQ(GetFocus(), window.edit.m_hWnd);
   EXPECT_EQ(runWithKeys({VK_F2, 'A'}), 7);
   const std::vector<std::wstring> expected = {
       L"window keydown " + std::to_wstring(VK_F2),  // kept: the edit never sees it
