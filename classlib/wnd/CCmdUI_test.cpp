@@ -77,7 +77,8 @@ END_MESSAGE_MAP()
 
 TEST(CCmdUIMenu, UpdateHandlersSetTheItemsBeforeThePopupOpens) {
   MenuWindow window;
-  ASSERT_TRUE(window.Create(nullptr, L"Menus", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
+  // The popup opens inside the window (popup menus are shown on top of everything).
+  ASSERT_TRUE(window.Create(nullptr, L"Menus", WS_POPUP | WS_VISIBLE, testsupport::shownArea(300, 200), nullptr, 0));
   window.SetForegroundWindow();
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_MENU));
@@ -95,7 +96,8 @@ TEST(CCmdUIMenu, UpdateHandlersSetTheItemsBeforeThePopupOpens) {
   }
   window.tracked = popup;
   window.SetTimer(kEndMenuTimer, 300);
-  popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, 120, 120, &window);
+  const CRect shown = testsupport::shownArea(300, 200);
+  popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, shown.left + 10, shown.top + 10, &window);
   window.KillTimer(kEndMenuTimer);
   const std::vector<std::wstring> expected = {
       L"enabled &Open",                  // a command handler, no update handler: left as it was
@@ -164,7 +166,7 @@ class MainWindow : public MenuWindow {
 TEST(CCmdUIIdle, IdleProcessingUpdatesBarsAgainstTheMainWindow) {
   CWinThread thread;
   MainWindow main;
-  ASSERT_TRUE(main.Create(nullptr, L"Main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(main.Create(nullptr, L"Main", WS_POPUP | WS_VISIBLE, testsupport::shownArea(300, 200), nullptr, 0));
   ASSERT_TRUE(main.pane.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), &main, 1));
   Bar bar;
   ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &main, 2));

@@ -243,7 +243,7 @@ END_MESSAGE_MAP()
 TEST(CDialogModeless, ChildDialogLivesInsideItsParentAndTakesItsKeys) {
   CWinThread thread;
   CWnd parent;
-  ASSERT_TRUE(parent.Create(nullptr, L"Parent", WS_POPUP | WS_VISIBLE, CRect(50, 50, 350, 200), nullptr, 0));
+  ASSERT_TRUE(parent.Create(nullptr, L"Parent", WS_POPUP | WS_VISIBLE, testsupport::shownArea(300, 150), nullptr, 0));
   thread.m_pMainWnd = &parent;
   ChildDialog child;
   ASSERT_TRUE(child.Create(IDD_CHILD, &parent));
@@ -273,7 +273,7 @@ TEST(CDialogModeless, ChildDialogLivesInsideItsParentAndTakesItsKeys) {
 
 TEST(CDialogModeless, PopupTemplateBecomesAFramelessChildFromAChangedCopy) {
   CWnd parent;
-  ASSERT_TRUE(parent.Create(nullptr, L"Frame", WS_POPUP | WS_VISIBLE, CRect(50, 50, 450, 300), nullptr, 0));
+  ASSERT_TRUE(parent.Create(nullptr, L"Frame", WS_POPUP | WS_VISIBLE, testsupport::shownArea(400, 250), nullptr, 0));
   DialogTemplate content;
   ASSERT_TRUE(content.load(AfxGetResourceHandle(), IDD_SETTINGS));
   content.setStyle((content.style() & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) | WS_CHILD | WS_VISIBLE);

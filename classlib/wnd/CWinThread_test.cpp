@@ -65,7 +65,7 @@ class CWinThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     logged.clear();
-    ASSERT_TRUE(window.Create(nullptr, L"Keys", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 60), nullptr, 0));
+    ASSERT_TRUE(window.Create(nullptr, L"Keys", WS_POPUP | WS_VISIBLE, testsupport::shownArea(200, 60), nullptr, 0));
     ASSERT_TRUE(window.edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 195, 30), &window, 10));
     window.edit.SetFocus();
     app.m_pMainWnd = &window;

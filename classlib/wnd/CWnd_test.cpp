@@ -497,7 +497,7 @@ END_MESSAGE_MAP()
 TEST(CWndLifetime, SelfDeletingWindowIsFreedAfterItsLastMessage) {
   logged.clear();
   auto* window = new SelfDeleting;
-  ASSERT_TRUE(window->Create(nullptr, L"Popup", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+  ASSERT_TRUE(window->Create(nullptr, L"Popup", WS_POPUP | WS_VISIBLE, testsupport::shownArea(50, 50), nullptr, 0));
   const HWND hwnd = window->m_hWnd;
   EXPECT_EQ(SelfDeleting::live, 1);
   window->PostMessage(WM_CLOSE);

@@ -137,7 +137,7 @@ class SheetWindow : public CWnd {
       pen.CreatePen(style[0], style[1], colours[style[2]]);
       dc.SelectObject(pen);
       dc.MoveTo(12, 62 + style[2] * 12);
-      dc.LineTo(220, 62 + style[2] * 12);
+      dc.LineTo(188, 62 + style[2] * 12);
       dc.RestoreSelections();
       dc.SelectObject(small);
     }
@@ -156,12 +156,12 @@ class SheetWindow : public CWnd {
     const HBRUSH brushes[] = {solid, hatch, pattern};
     for (int i = 0; i < 3; ++i) {
       dc.SelectObject(brushes[i]);
-      dc.Rectangle(CRect(12 + i * 72, 120, 76 + i * 72, 170));
+      dc.Rectangle(CRect(12 + i * 60, 120, 66 + i * 60, 170));
     }
     dc.SelectObject(solid);
-    dc.Ellipse(CRect(12, 180, 92, 230));
+    dc.Ellipse(CRect(12, 180, 86, 230));
     dc.SelectObject(hatch);
-    dc.RoundRect(CRect(104, 180, 220, 230), 16, 16);
+    dc.RoundRect(CRect(96, 180, 188, 230), 16, 16);
 
     // A memory context and bitmap blitted in.
     dc.TextOut(12, 240, L"CDC + CBitmap: memory blit");
@@ -175,7 +175,7 @@ class SheetWindow : public CWnd {
 
     // The PNG picture: at its size and stretched, over a dark ground to show its alpha.
     dc.TextOut(12, 304, L"CImage: PNG with alpha");
-    dc.FillSolidRect(CRect(12, 324, 220, 400), RGB(60, 60, 70));
+    dc.FillSolidRect(CRect(12, 324, 188, 400), RGB(60, 60, 70));
     picture.Draw(dc, 20, 330);
     picture.Draw(dc, CRect(60, 330, 140, 394));
   }
@@ -183,7 +183,7 @@ class SheetWindow : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  public:
-  static constexpr int kPaintWidth = 232;
+  static constexpr int kPaintWidth = 200;
 };
 
 BEGIN_MESSAGE_MAP(SheetWindow, CWnd)
@@ -212,8 +212,10 @@ TEST(ControlSheet, WindowWithEveryWrappedControlIsSavedAsPng) {
   {
     SheetWindow window;
     ASSERT_EQ(window.picture.LoadFromResource(nullptr, IDB_QUADRANTS), S_OK);
+    // On top, and in the display's lower right: clear of the other screenshot and of the
+    // windows that tests running alongside show (testsupport::shownArea).
     ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, nullptr, L"Window layer: every wrapped control",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CRect(0, 0, 720, 520),
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CRect(645, 275, 1275, 795),
                                 nullptr, 0))
         << "no window: is DISPLAY set?";
     CMenu menu;

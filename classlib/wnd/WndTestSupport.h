@@ -17,6 +17,11 @@
 
 namespace testsupport {
 
+// Where the tests show their windows: the display's lower left. The screenshots of the
+// tests (the canvas sheet at the top left, the control sheet at the lower right) read
+// the screen, so nothing that another test shows at the same time may cover them.
+inline CRect shownArea(int width, int height) { return CRect(20, 460, 20 + width, 460 + height); }
+
 // Dispatches this thread's messages until done() or the limit; false at the limit.
 inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000) {
   const DWORD start = GetTickCount();
