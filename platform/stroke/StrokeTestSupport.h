@@ -344,6 +344,7 @@ class RecordingStroke : public Stroke {
 // records it: "update L <box>" for each Stroke_OnUpdate with the box it took, and for each
 // Stroke_OnStroke "stroke <released>", "commit", "take 256 <box>", "draw 0x80", "draw 1",
 // "free", "repaint". Its ink layer keeps what was committed, its screen what is shown.
+// Released strokes commit into archive (null unless the test sets one).
 class FakeView : public StrokeNotifyHandler {
  public:
   FakeView(int width, int height)
@@ -375,7 +376,7 @@ class FakeView : public StrokeNotifyHandler {
   void Stroke_OnStroke(Stroke* stroke, BOOL released) override {
     calls.push_back(std::string("stroke ") + (released ? "1" : "0"));
     if (released && toolStroke.get() == stroke) toolStroke = nullptr;
-    stroke->commit(nullptr);
+    stroke->commit(archive);
     calls.push_back("commit");
     IRect box = stroke->takeDirtyRect(Stroke::kOverallLevel);
     calls.push_back("take 256 " + boxText(box));
@@ -413,6 +414,7 @@ class FakeView : public StrokeNotifyHandler {
   bitmap::wBitmap32* screen() const { return screen_.get(); }
 
   Ptr<Stroke> toolStroke;          // counted; the live stroke drawn over the screen
+  document::QuilloraArchive* archive = nullptr;  // not owned; what released strokes commit into
   std::vector<std::string> calls;  // UI thread
 
  private:
