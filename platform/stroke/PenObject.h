@@ -29,6 +29,7 @@
 #include "platform/RectF.h"
 #include "platform/bitmap/BitmapCache.h"
 #include "platform/bitmap/EraserFootprint.h"
+#include "platform/bitmap/ScanMath.h"
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/bitmap/wSingleBufferBitmap.h"
 #include "platform/document/QuilloraObject.h"
@@ -135,6 +136,9 @@ class PenObject : public document::QuilloraObject {
   }
   // Maps the points of g in place with m and scales their widths; rebuilds g's box.
   void moveRun(Region& g, const Matrix23& m, float scale);
+  // The view pixels erase looks at: every point's and eraser point's disc as tested, and
+  // a margin for the pixel rules.
+  IRect scratchBox(const Matrix23& pageToView, float scale) const;
   bool meetsAnyRegion(float left, float top, float right, float bottom) const {
     for (const Region& g : regions_) {
       if (g.meets(left, top, right, bottom)) return true;
@@ -452,6 +456,20 @@ document::QuilloraPoint* PenObject<Point>::checkKeyPoint(const document::Quillor
 }
 
 template <class Point>
+IRect PenObject<Point>::scratchBox(const Matrix23& pageToView, float scale) const {
+  RectF box;
+  const auto add = [&](float x, float y, float r) {
+    const PointF v = pageToView.map(x, y);
+    box.unite(v.x - r, v.y - r, v.x + r, v.y + r);
+  };
+  for (const Point& p : points_) add(p.x, p.y, std::max(cutRadius(p, scale), paintRadius(p, scale)));
+  for (const document::QuilloraWidthPoint& p : erasePath_) add(p.x, p.y, p.width * 0.5f * scale);
+  if (box.isEmpty()) return IRect::empty();
+  return IRect(bitmap::truncToInt(std::floor(box.left)) - 2, bitmap::truncToInt(std::floor(box.top)) - 2,
+               bitmap::truncToInt(std::ceil(box.right)) + 2, bitmap::truncToInt(std::ceil(box.bottom)) + 2);
+}
+
+template <class Point>
 Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::QuilloraWidthPoint>& path,
                                                       const Matrix23& pageToView, bitmap::wBitmap8* work) {
   if (path.IsEmpty()) return this;
@@ -498,16 +516,26 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
   if (!work) return copy;
 
   // The points: cut against the eraser's footprint (0 where it erased, 255 elsewhere).
+  // Only the part of work that the points and the eraser points reach is filled: one
+  // view-sized bitmap serves every object of an eraser stroke.
   PenObject& c = *copy;
-  work->FillRect(0, 0, work->width(), work->height(), 255);
-  bitmap::eraseFootprint(pageToView, c.erasePath_, scale, 0.0f, work, IRect::unbounded());
+  IRect scratch = c.scratchBox(pageToView, scale);
+  scratch = IRect(std::max(scratch.left, 0), std::max(scratch.top, 0), std::min(scratch.right, work->width()),
+                  std::min(scratch.bottom, work->height()));
+  const auto fill = [&](uint8_t value) {
+    if (scratch.left < scratch.right && scratch.top < scratch.bottom) {
+      work->FillRect(scratch.left, scratch.top, scratch.right - scratch.left, scratch.bottom - scratch.top, value);
+    }
+  };
+  fill(255);
+  bitmap::eraseFootprint(pageToView, c.erasePath_, scale, 0.0f, work, scratch);
   const bool cut =
       cutPenPoints(c.points_, pageToView, [&](const Point& p) { return c.cutRadius(p, scale); }, *work, PenCut::kPoints);
   if (c.points_.IsEmpty()) return nullptr;
   c.rebuildRegions();
 
   // The eraser points: only those that erase something of what remains stay.
-  work->FillRect(0, 0, work->width(), work->height(), 0);
+  fill(0);
   paintPenPoints(c.points_, pageToView, [&](const Point& p) { return c.paintRadius(p, scale); }, *work);
   std::vector<bool> added(static_cast<size_t>(c.erasePath_.GetSize()), false);
   std::fill(added.begin() + kept, added.end(), true);

@@ -79,30 +79,34 @@ TEST(StrokeDrawNormalErase, ThePathCutsWhatItWhollyErasesAndKeepsWhatMatters) {
        pathOf({{1, 20, 30, 6}, {0, 30, 4, 4}, {0, 30, 10, 4}, {1, 30, 16, 4}}), kCopy, "10,10 50,10 50,40|", 1,
        "30,10 30,16|"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    const CArray<QuilloraWidthPoint> pathBefore = c.path;
-    const std::string before = describe(c.object->points());
-    Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(kWidth, kHeight);
-    Ptr<QuilloraObject> result = c.object->erase(c.path, Matrix23(), work.get());
-    EXPECT_TRUE(samePath(c.path, pathBefore)) << "the caller's path is left as it was";
-    EXPECT_EQ(describe(c.object->points()), before) << "the object is left as it was";
-    switch (c.result) {
-      case kSame:
-        EXPECT_EQ(result.get(), c.object.get());
-        break;
-      case kGone:
-        EXPECT_EQ(result, nullptr);
-        break;
-      case kCopy: {
-        ASSERT_TRUE(result);
-        ASSERT_NE(result.get(), c.object.get());
-        auto* copy = static_cast<Object*>(result.get());
-        EXPECT_EQ(copy->id(), 0);
-        EXPECT_EQ(describe(copy->points()), c.points);
-        EXPECT_EQ(copy->regions().GetSize(), c.regions);
-        EXPECT_EQ(describe(copy->erasePath()), c.erase);
-        break;
+  // Whatever an earlier object left in the shared work bitmap.
+  for (const uint8_t left : {0x00, 0xFF, 0x5A}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(left);
+      const CArray<QuilloraWidthPoint> pathBefore = c.path;
+      const std::string before = describe(c.object->points());
+      Ptr<bitmap::wBitmap8> work = bitmap::testsupport::filledBitmap8(kWidth, kHeight, left);
+      Ptr<QuilloraObject> result = c.object->erase(c.path, Matrix23(), work.get());
+      EXPECT_TRUE(samePath(c.path, pathBefore)) << "the caller's path is left as it was";
+      EXPECT_EQ(describe(c.object->points()), before) << "the object is left as it was";
+      switch (c.result) {
+        case kSame:
+          EXPECT_EQ(result.get(), c.object.get());
+          break;
+        case kGone:
+          EXPECT_EQ(result, nullptr);
+          break;
+        case kCopy: {
+          ASSERT_TRUE(result);
+          ASSERT_NE(result.get(), c.object.get());
+          auto* copy = static_cast<Object*>(result.get());
+          EXPECT_EQ(copy->id(), 0);
+          EXPECT_EQ(describe(copy->points()), c.points);
+          EXPECT_EQ(copy->regions().GetSize(), c.regions);
+          EXPECT_EQ(describe(copy->erasePath()), c.erase);
+          break;
+        }
       }
     }
   }
