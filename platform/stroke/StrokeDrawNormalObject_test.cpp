@@ -146,8 +146,10 @@ TEST(StrokeDrawNormalRecord, TheReaderRefusesWhatDoesNotReadWholeWithATrace) {
   // Cut short anywhere, never read past the end.
   for (size_t n = 0; n < good.size(); ++n) {
     SCOPED_TRACE(n);
+    testsupport::TraceLog trace;
     const ByteVector cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_EQ(Object::fromBytes(0x2010, toBytes(cut)), nullptr);
+    EXPECT_EQ(trace.take().size(), 1u);
   }
 }
 
