@@ -70,6 +70,10 @@ class PenStroke : public PenStrokeBase {
   int process() override;
   Ptr<document::QuilloraObject> buildObject() override;
 
+  // The contacts, for a pen whose hooks need all of them (the widest point of every
+  // contact, say). REQUIRES renderMutex.
+  std::map<uint8_t, ContactPoints>& contacts() { return contacts_; }
+
  private:
   // The redraw after a cancel: the removed points' area cleared and every contact drawn
   // again inside it; the box redrawn (empty for none).
