@@ -101,5 +101,10 @@ void ToolInfo::prepare(StrokeWorker*, int width, int height) {
 
 int isEraserToolInfo(const ToolInfo* info) { return info && info->family() == ToolInfo::kEraser ? 1 : 0; }
 
+int isSelectToolInfo(const JObject* info) {
+  const auto* tool = dynamic_cast<const ToolInfo*>(info);
+  return tool && tool->family() == ToolInfo::kSelect ? 1 : 0;
+}
+
 }  // namespace stroke
 }  // namespace quillora

@@ -106,6 +106,9 @@ class ToolInfo : public JObject {
 // 1 when info is the eraser's ToolInfo, else 0 (null too). The views tell the eraser apart
 // with it.
 int isEraserToolInfo(const ToolInfo* info);
+// 1 when info is the select tool's ToolInfo, else 0 (null too). The select tool answers
+// "same tool?" with it.
+int isSelectToolInfo(const JObject* info);
 
 }  // namespace stroke
 }  // namespace quillora
