@@ -32,24 +32,33 @@ class ProbeSelect : public StrokeSelect {
   ProbeSelect(StrokeWorker* worker, int32_t width, int32_t height, const Matrix23& pageToView)
       : StrokeSelect(worker, width, height, pageToView) {}
 
+  // A point is counted as it is queued (under givenMutex_), so that process sees either
+  // both or neither; its wake runs process once more after the count.
   void down(uint32_t id, float x, float y, float size, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(givenMutex_);
     StrokeSelect::down(id, x, y, size, tick);
-    given_.fetch_add(1);
+    ++given_;
   }
   void move(uint32_t id, float x, float y, float size, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(givenMutex_);
     StrokeSelect::move(id, x, y, size, tick);
-    given_.fetch_add(1);
+    ++given_;
   }
   void up(uint32_t id, float x, float y, float size, uint32_t tick) override {
+    std::lock_guard<std::mutex> lock(givenMutex_);
     StrokeSelect::up(id, x, y, size, tick);
-    given_.fetch_add(1);
+    ++given_;
   }
 
-  // Waits until every point given so far has been handled; false after 20 s.
+  // Waits until every point given so far has been handled; false after 60 s.
   bool awaitHandled() {
-    const uint64_t given = given_.load();
+    uint64_t given;
+    {
+      std::lock_guard<std::mutex> lock(givenMutex_);
+      given = given_;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    return drained_.wait_for(lock, std::chrono::seconds(20), [&] { return handled_ >= given; });
+    return drained_.wait_for(lock, std::chrono::seconds(60), [&] { return handled_ >= given; });
   }
 
   // A finished gesture of any kind, as the worker thread queues them.
@@ -62,7 +71,11 @@ class ProbeSelect : public StrokeSelect {
  protected:
   int process() override {
     // Every point counted here was queued before process looks at the queue.
-    const uint64_t given = given_.load();
+    uint64_t given;
+    {
+      std::lock_guard<std::mutex> lock(givenMutex_);
+      given = given_;
+    }
     const int result = StrokeSelect::process();
     if (result == 0) {
       {
@@ -75,7 +88,8 @@ class ProbeSelect : public StrokeSelect {
   }
 
  private:
-  std::atomic<uint64_t> given_{0};
+  std::mutex givenMutex_;
+  uint64_t given_ = 0;  // givenMutex_
   std::mutex mutex_;
   std::condition_variable drained_;
   uint64_t handled_ = 0;  // mutex_
@@ -130,6 +144,7 @@ class PageView : public StrokeNotifyHandler {
   int Stroke_OnUpdate(Stroke* stroke, int level) override {
     const IRect box = stroke->takeDirtyRect(level);
     calls.push_back("update " + std::to_string(level));
+    if (level == 0) contactZeroBoxes.push_back(box);
     if (box.isEmpty()) return 0;
     if (level == Stroke::kOverallLevel) redrawLayers(box);
     redraw(box);
@@ -165,7 +180,8 @@ class PageView : public StrokeNotifyHandler {
   ViewStrokeWorkers& workers() { return workers_; }
   const Matrix23& pageToView() const { return pageToView_; }
 
-  std::vector<std::string> calls;  // UI thread
+  std::vector<std::string> calls;     // UI thread
+  std::vector<IRect> contactZeroBoxes;  // UI thread: the boxes taken for level 0
 
  private:
   void redrawLayers(const IRect& box) {

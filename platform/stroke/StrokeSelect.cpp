@@ -97,6 +97,11 @@ void StrokeSelect::free() {
 
 int StrokeSelect::owner() const { return worker() ? worker()->id() : 0; }
 
+std::vector<StrokeSelect::IdSelPoint> StrokeSelect::dotsShown() {
+  os::MutexLock lock(renderMutex());
+  return dots_;
+}
+
 uint32_t StrokeSelect::now() const { return worker() ? worker()->clock().now() : os::tickCount(); }
 
 // ---- Gestures, worker thread. ----

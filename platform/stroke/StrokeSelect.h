@@ -177,6 +177,8 @@ class StrokeSelect : public Stroke {
   // UI thread: a frame of the dashed outline is armed.
   bool isAnimating() const { return pacer_ && pacer_->armed(); }
   Drawable* drawable() const { return drawable_.get(); }
+  // The lasso dots on show, in drawing order. Any thread.
+  std::vector<IdSelPoint> dotsShown();
 
  protected:
   int process() override;

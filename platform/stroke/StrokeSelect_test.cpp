@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/PageTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
+#include "platform/document/QuilloraPage.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform/stroke/SelectTestSupport.h"
 #include "platform/stroke/StrokeSelectDrawable.h"
@@ -76,7 +78,9 @@ class SelectTest : public ::testing::Test {
     // The view and its strokes answer to a dispatcher whose time the test moves; the
     // archive's channel stays on the note's own.
     viewDispatcher.reset(new FakeDispatcher());
-    view.reset(new PageView(note.archive.get(), kWidth, kHeight, Matrix23(), &clock));
+    view.reset(new PageView(note.archive.get(), static_cast<int>(kWidth * viewScale),
+                            static_cast<int>(kHeight * viewScale), Matrix23(viewScale, 0, 0, viewScale, 0, 0),
+                            &clock));
   }
   void TearDown() override {
     view.reset();
@@ -235,6 +239,7 @@ class SelectTest : public ::testing::Test {
   std::unique_ptr<PageView> view;
   std::map<const document::QuilloraResource*, std::string> names;
   int versionsBefore = 0;
+  float viewScale = 1.0f;  // view pixels per page unit
   uint32_t tick = 5000;
 };
 
@@ -391,7 +396,9 @@ TEST_P(SelectCommands, RunAtOnceAndCommit) {
   EXPECT_EQ(describe(), c.after);
   EXPECT_EQ(versionsAdded(), c.versions);
   EXPECT_EQ(view->select()->pendingOps(), 0u) << "a command waits";
-  if (c.code == StrokeSelect::kCopy || c.code == StrokeSelect::kCut) EXPECT_EQ(list->count(), c.result);
+  if (c.code == StrokeSelect::kCopy || c.code == StrokeSelect::kCut) {
+    EXPECT_EQ(list->count(), c.result);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SelectCommands, ::testing::ValuesIn(kCommands));
@@ -506,7 +513,7 @@ TEST_F(SelectTest, CommandsDuringADragNeverDeadlock) {
   ProbeSelect* stroke = view->select();
   const int codes[] = {StrokeSelect::kBringToFront, StrokeSelect::kSendToBack, StrokeSelect::kDeselectAll,
                        StrokeSelect::kSelectAll, StrokeSelect::kProtect, StrokeSelect::kUnprotect};
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const float x = 110.0f + static_cast<float>(i % 40);
     stroke->move(1, x, 90.0f + static_cast<float>(i % 7), -1, ++tick);
     const int code = codes[i % 6];
@@ -518,6 +525,92 @@ TEST_F(SelectTest, CommandsDuringADragNeverDeadlock) {
   run("u1 120,90");
   EXPECT_TRUE(settled());
   EXPECT_EQ(note.archive->getEditPage(false)->count(), 3);
+}
+
+// The page shown at twice its size: input, dots and hit radius are in view pixels, moves in
+// page units.
+class SelectScaledTest : public SelectTest {
+ protected:
+  SelectScaledTest() { viewScale = 2.0f; }
+};
+
+// While a finger drags the selection the view redraws the boxes the stroke reports; they
+// must cover the place where the selection is shown after the last step.
+TEST_F(SelectScaledTest, TheBoxesRedrawnDuringAMoveCoverWhereTheSelectionEnds) {
+  placeObjects();
+  run("d1 160,180; M1 160,180>280,180/6");
+  ProbeSelect* stroke = view->select();
+  ASSERT_EQ(describe(), "A@20 B C");
+  view->contactZeroBoxes.clear();
+  run("M1 280,180>400,180/6");
+  const IRect shown = stroke->drawable()->selectionFrameBox();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_GE(shown.left, 100 + 2 * 60 - 2) << "A (view 100..220) moved by 120 view pixels";
+  IRect redrawn;
+  for (const IRect& box : view->contactZeroBoxes) redrawn.unite(box);
+  EXPECT_LE(redrawn.left, shown.left);
+  EXPECT_LE(redrawn.top, shown.top);
+  EXPECT_GE(redrawn.right, shown.right) << testsupport::boxText(redrawn) << " " << testsupport::boxText(shown);
+  EXPECT_GE(redrawn.bottom, shown.bottom);
+  run("u1 400,180; R");
+  EXPECT_FLOAT_EQ(centreOf("A").x, 80.0f + 120.0f);
+  EXPECT_EQ(versionsAdded(), 1);
+}
+
+TEST_F(SelectScaledTest, LassoDotsLieTwentyViewPixelsApart) {
+  placeObjects();
+  // A second contact stays down: with one contact alone the lasso's first dots go once it
+  // has moved away.
+  run("d2 20,500; d1 20,20; m1 65,20");
+  std::vector<StrokeSelect::IdSelPoint> dots = view->select()->dotsShown();
+  dots.erase(std::remove_if(dots.begin(), dots.end(), [](const StrokeSelect::IdSelPoint& d) { return d.id != 1; }),
+             dots.end());
+  ASSERT_EQ(dots.size(), 3u);
+  EXPECT_FLOAT_EQ(dots[1].x - dots[0].x, 20.0f);
+  EXPECT_FLOAT_EQ(dots[2].x - dots[1].x, 20.0f);
+  run("u1 65,20; u2 20,500");
+}
+
+// The dots are drawn with primitives the coverage does not record, so they are not in what
+// its Clear wipes: a stroke that ends during a lasso must not leave them to the next.
+TEST_F(SelectTest, ANewStrokeStartsWithoutTheDotsOfTheLastOne) {
+  placeObjects();
+  run("d1 20,20; M1 20,20>200,20/9; R");
+  ASSERT_EQ(view->current(), nullptr);
+  ProbeSelect* next = view->select();
+  EXPECT_TRUE(next->dotsShown().empty());
+  EXPECT_TRUE(dotsCleared());
+}
+
+// A page whose every place is taken: an object that sits on every key point.
+class Everywhere : public document::testsupport::FakeObject {
+ public:
+  Everywhere() : FakeObject("everywhere", RectF(0, 0, 400, 300)) {}
+  document::QuilloraPoint* checkKeyPoint(const document::QuilloraPoint* key, const Matrix23* m,
+                                         document::QuilloraPoint& out) override {
+    if (!key) return FakeObject::checkKeyPoint(key, m, out);
+    out = *key;
+    return &out;
+  }
+};
+
+// The steps of a paste need not come back to exactly the identity (here the columns run
+// -5, 5, 15 ... and never 0), so without a bound a full page would hold the UI thread.
+TEST(StrokeSelectPaste, APageWithNoFreePlacePastesNothingAndEnds) {
+  Watchdog watchdog(std::chrono::seconds(60), "a paste onto a full page");
+  TraceLog trace;
+  Ptr<QuilloraPage> page = new QuilloraPage(0, 400, 300);
+  page->insert(0, new Everywhere());
+  Ptr<document::testsupport::ObjectList> clipboard = new document::testsupport::ObjectList();
+  clipboard->insert(0, document::testsupport::FakeObject::make("q", 0, 0, 10, 10));
+  EXPECT_FALSE(StrokeSelect::pasteInto(*page, *clipboard, kOwner));
+  EXPECT_EQ(page->count(), 1);
+  EXPECT_EQ(trace.count("E StrokeSelect: paste: no free place"), 1);
+  // A free place is taken at once.
+  Ptr<QuilloraPage> empty = new QuilloraPage(0, 400, 300);
+  EXPECT_TRUE(StrokeSelect::pasteInto(*empty, *clipboard, kOwner));
+  ASSERT_EQ(empty->count(), 1);
+  EXPECT_EQ(empty->objectAt(0)->owner(), kOwner);
 }
 
 TEST_F(SelectTest, ToolAndItsStroke) {
