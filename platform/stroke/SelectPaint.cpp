@@ -1,6 +1,7 @@
 #include "platform/stroke/SelectPaint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillora {
 namespace stroke {
@@ -103,6 +104,22 @@ void SelectPaint::drawSelection(bitmap::wSingleBufferBitmap* target, const IRect
   const float width = static_cast<float>(image.width()), height = static_cast<float>(image.height());
   const uint16_t* pixels = reinterpret_cast<const uint16_t*>(image.pixels());
   const Matrix23& m = displayInverse;
+  if (m.m0 == 1.0f && m.m1 == 0.0f && m.m2 == 0.0f && m.m3 == 1.0f && m.m4 == std::floor(m.m4) &&
+      m.m5 == std::floor(m.m5) && std::fabs(m.m4) < 1e6f && std::fabs(m.m5) < 1e6f) {
+    // At rest (and for whole-pixel moves) the image maps pixel for pixel: a plain row walk.
+    const int ox = static_cast<int>(m.m4) - dx, oy = static_cast<int>(m.m5) - dy;
+    for (int y = top; y < bottom; ++y) {
+      const int v = y + oy;
+      if (v < 0 || v >= image.height()) continue;
+      const int from = std::max(left, -ox), to = std::min(right, image.width() - ox);
+      uint32_t* row = rowOf(*target, y);
+      const uint16_t* source = pixels + static_cast<ptrdiff_t>(v) * image.pitch() + ox;
+      for (int x = from; x < to; ++x) {
+        if ((source[x] >> 8) != 0) compositeSelectionPixel(row[x], source[x], (x + y + phase) & 15, mode);
+      }
+    }
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     uint32_t* row = rowOf(*target, y);
     const float vy = static_cast<float>(y - dy);

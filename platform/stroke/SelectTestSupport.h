@@ -68,6 +68,21 @@ class ProbeSelect : public StrokeSelect {
   }
   using StrokeSelect::renderMutex;
 
+  // The outline's loop as the dashes were first driven, for the benchmark's comparison:
+  // each redraw of level 0 asks for the next one at once. UI thread.
+  bool repostAtOnce = false;
+  int onUpdated(int level) override {
+    if (!repostAtOnce) return StrokeSelect::onUpdated(level);
+    if (level != 0 || isReleased() || isFreed() || !worker()) return 0;
+    const IRect box = drawable()->selectionFrameBox();
+    if (!box.isEmpty()) {
+      os::MutexLock lock(renderMutex());
+      growContactBox(0, box);
+    }
+    worker()->postUpdate(this, 0, 0);
+    return 0;
+  }
+
  protected:
   int process() override {
     // Every point counted here was queued before process looks at the queue.
