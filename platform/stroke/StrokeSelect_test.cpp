@@ -243,7 +243,6 @@ class SelectTest : public ::testing::Test {
   uint32_t tick = 5000;
 };
 
-constexpr SelectTest::Placed SelectTest::kObjects[3];
 
 struct GestureCase {
   const char* what;
