@@ -6,7 +6,8 @@
 namespace quillora {
 namespace stroke {
 
-FramePacer::FramePacer(uint32_t periodMs, Frame frame) : periodMs_(periodMs > 0 ? periodMs : 1), frame_(std::move(frame)) {}
+FramePacer::FramePacer(uint32_t periodMs, Frame frame)
+    : periodMs_(periodMs > 0 ? periodMs : 1), frame_(std::move(frame)) {}
 
 FramePacer::~FramePacer() = default;
 

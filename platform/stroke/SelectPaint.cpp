@@ -24,7 +24,8 @@ struct Tables {
         d.r = d.g = 255;
       }
     }
-    for (int i = 0; i < 16; ++i) dashes[i] = i < 8 ? SelectPaint::Argb{63, 127, 127, 127} : SelectPaint::Argb{255, 0, 0, 0};
+    for (int i = 0; i < 16; ++i)
+      dashes[i] = i < 8 ? SelectPaint::Argb{63, 127, 127, 127} : SelectPaint::Argb{255, 0, 0, 0};
     for (int h = 0; h < 256; ++h) edge[h] = static_cast<int16_t>(h <= 63 ? 4 * h : 255);
   }
 };

@@ -38,12 +38,10 @@ const PixelCase kPixels[] = {
     {"rim 0x0100 on a grey dash: 63 x 4 / 255 is 0, nothing", 0x0100, 3, SelectPaint::kOrdinary, 0, 0},
     {"inside 0x6F00: grey 0 at alpha 63", 0x6F00, 8, SelectPaint::kOrdinary, 0, 0x3F000000},
     {"inside 0xFF80: its grey at alpha 63, whatever the dash", 0xFF80, 12, SelectPaint::kOrdinary, 0, 0x3F808080},
-    {"inside over opaque white: grey 0 at 63 darkens it", 0x6F00, 8, SelectPaint::kOrdinary, 0xFFFFFFFF,
-     0xFFC0C0C0},
+    {"inside over opaque white: grey 0 at 63 darkens it", 0x6F00, 8, SelectPaint::kOrdinary, 0xFFFFFFFF, 0xFFC0C0C0},
     {"rim on a grey dash over opaque white", 0x6EFF, 0, SelectPaint::kOrdinary, 0xFFFFFFFF, 0xFFDFDFDF},
     {"nothing drawn there", 0x0000, 8, SelectPaint::kOrdinary, 0xFF123456, 0xFF123456},
-    {"pinned: an opaque pixel leaves the target as it was", 0xFF40, 8, SelectPaint::kPinned, 0xFF123456,
-     0xFF123456},
+    {"pinned: an opaque pixel leaves the target as it was", 0xFF40, 8, SelectPaint::kPinned, 0xFF123456, 0xFF123456},
     {"pinned: the rim carries the dash", 0x6EFF, 8, SelectPaint::kPinned, 0, 0xFF000000},
     {"pinned: the rim at 0x0100 on a black dash", 0x0100, 9, SelectPaint::kPinned, 0, 0x04000000},
     {"pinned: beyond 0x6F the rim still carries the dash", 0x8000, 0, SelectPaint::kPinned, 0, 0x3F7F7F7F},
@@ -104,8 +102,8 @@ TEST(SelectPaint, LassoDotsShowAYellowCoreABlackRingAndASoftRim) {
     int c;
     SelectPaint::Argb colour;
   };
-  const Entry kTable[] = {{0, {0, 0, 0, 0}},        {15, {127, 0, 0, 0}},      {30, {255, 0, 0, 0}},
-                          {31, {255, 0, 0, 0}},     {89, {255, 0, 0, 0}},      {90, {255, 0, 0, 0}},
+  const Entry kTable[] = {{0, {0, 0, 0, 0}},         {15, {127, 0, 0, 0}},      {30, {255, 0, 0, 0}},
+                          {31, {255, 0, 0, 0}},      {89, {255, 0, 0, 0}},      {90, {255, 0, 0, 0}},
                           {105, {255, 127, 127, 0}}, {119, {255, 246, 246, 0}}, {120, {255, 255, 255, 0}},
                           {255, {255, 255, 255, 0}}};
   for (const Entry& e : kTable) {

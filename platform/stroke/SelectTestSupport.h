@@ -195,7 +195,7 @@ class PageView : public StrokeNotifyHandler {
   ViewStrokeWorkers& workers() { return workers_; }
   const Matrix23& pageToView() const { return pageToView_; }
 
-  std::vector<std::string> calls;     // UI thread
+  std::vector<std::string> calls;       // UI thread
   std::vector<IRect> contactZeroBoxes;  // UI thread: the boxes taken for level 0
 
  private:
@@ -231,8 +231,8 @@ class PageView : public StrokeNotifyHandler {
   Ptr<bitmap::wBitmap32> back_;    // counted
   Ptr<bitmap::wBitmap32> screen_;  // counted
   ViewStrokeWorkers workers_;
-  Ptr<ToolInfo> tool_;         // counted
-  Ptr<ProbeSelect> stroke_;    // counted; the live select stroke
+  Ptr<ToolInfo> tool_;       // counted
+  Ptr<ProbeSelect> stroke_;  // counted; the live select stroke
 };
 
 }  // namespace testsupport

@@ -26,10 +26,10 @@ constexpr char kCategory[] = "StrokeSelect";
 // The id of the action that ends a move or zoom.
 constexpr uint8_t kMoveActionId = 255;
 // The commands in the order commit runs them.
-constexpr uint32_t kOpOrder[] = {
-    StrokeSelect::kOpDelete, StrokeSelect::kOpProtect, StrokeSelect::kOpUnprotect, StrokeSelect::kOpPin,
-    StrokeSelect::kOpUnpin,  StrokeSelect::kOpToFront, StrokeSelect::kOpToBack,    StrokeSelect::kOpCopy,
-    StrokeSelect::kOpCut,    StrokeSelect::kOpPaste};
+constexpr uint32_t kOpOrder[] = {StrokeSelect::kOpDelete, StrokeSelect::kOpProtect, StrokeSelect::kOpUnprotect,
+                                 StrokeSelect::kOpPin,    StrokeSelect::kOpUnpin,   StrokeSelect::kOpToFront,
+                                 StrokeSelect::kOpToBack, StrokeSelect::kOpCopy,    StrokeSelect::kOpCut,
+                                 StrokeSelect::kOpPaste};
 
 Ptr<ToolInfo> makeSelectTool(const ToolInfo::Params&) { return StrokeSelect::createToolInfo(); }
 
@@ -44,7 +44,8 @@ void StrokeSelect::SelectToolInfo::prepare(StrokeWorker* worker, int width, int 
   StrokeSelect::getCalcBitmap(worker, width, height);
 }
 
-Ptr<Stroke> StrokeSelect::SelectToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo>, const Matrix23& pageToView) {
+Ptr<Stroke> StrokeSelect::SelectToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo>,
+                                                       const Matrix23& pageToView) {
   return Stroke::make<StrokeSelect>(worker, width(), height(), pageToView);
 }
 
@@ -528,7 +529,7 @@ void StrokeSelect::runPendingOps(QuilloraArchive* archive) {
             page->bringSelection(ownerId, op == kOpToBack);
           } else {
             const uint8_t mask = op == kOpProtect || op == kOpUnprotect ? QuilloraObject::kFlagEraserSkips
-                                                                       : QuilloraObject::kFlagSelectAllSkips;
+                                                                        : QuilloraObject::kFlagSelectAllSkips;
             page->setSelectionFlags(ownerId, mask, op == kOpUnprotect || op == kOpUnpin);
           }
           break;
@@ -748,8 +749,8 @@ void StrokeSelect::onFrame() {
   worker()->reportUpdate(this, 0);
 }
 
-void StrokeSelect::onDraw(bitmap::wSingleBufferBitmap* target, int layer, QuilloraArchive* archive, IRect& area,
-                          int dx, int dy) {
+void StrokeSelect::onDraw(bitmap::wSingleBufferBitmap* target, int layer, QuilloraArchive* archive, IRect& area, int dx,
+                          int dy) {
   if (layer != kInkLayer) return;
   if (ProcessStroke(archive) == 0) drawable_->drawSelection(target, archive, area, dx, dy);
 }

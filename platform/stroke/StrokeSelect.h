@@ -183,8 +183,8 @@ class StrokeSelect : public Stroke {
  protected:
   int process() override;
   // Layer 0x80: ProcessStroke, then the selection image unless a tap applied the move.
-  void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area,
-              int dx, int dy) override;
+  void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
+              int dy) override;
   // The lasso dots; area becomes the empty box.
   void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override;
   // Queues a finished gesture for ProcessStroke. REQUIRES renderMutex.
@@ -208,8 +208,8 @@ class StrokeSelect : public Stroke {
 
   // UI thread, the selection logic of ProcessStroke and commit.
   struct Pass {
-    Matrix23 m;             // the pending transform the pass started with
-    IRect box;              // what to redraw
+    Matrix23 m;  // the pending transform the pass started with
+    IRect box;   // what to redraw
     bool selChanged = false;
   };
   void clear(document::QuilloraArchive* archive, Pass& pass);

@@ -203,8 +203,9 @@ void StrokeSelect::Drawable::drawSelectionLayer(document::QuilloraArchive* archi
   IRect bounds;
   if (page && page->hasSelection(owner)) {
     bounds = IRect::unbounded();
-    if (owner > 0) page->Draw(layer_.get(), owner, document::QuilloraPage::kDrawAll, 0,
-                              followedBy(pending, pageToView_), bounds, nullptr);
+    if (owner > 0)
+      page->Draw(layer_.get(), owner, document::QuilloraPage::kDrawAll, 0, followedBy(pending, pageToView_), bounds,
+                 nullptr);
   }
   Locked locked(lock_);
   selectionBounds_ = bounds;

@@ -57,8 +57,8 @@ class StrokeSelect::Drawable {
   void drawSelectionLayer(document::QuilloraArchive* archive);
   // UI thread: the selection image with its dashes onto target (the stroke's draw, layer
   // 0x80); redraws the image first when it is dirty.
-  void drawSelection(bitmap::wSingleBufferBitmap* target, document::QuilloraArchive* archive, const IRect& area,
-                     int dx, int dy);
+  void drawSelection(bitmap::wSingleBufferBitmap* target, document::QuilloraArchive* archive, const IRect& area, int dx,
+                     int dy);
   // UI thread: the lasso dots onto target (the stroke's drawOverlay); area becomes empty.
   void DrawCursor(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy);
 

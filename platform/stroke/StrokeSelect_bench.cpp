@@ -143,7 +143,8 @@ void BM_UiBusyShareWhileASelectionIsShown(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) {
     Ptr<document::QuilloraResourceBitmap> p = picture(colours[i]);
     archive->addResource(p);
-    Ptr<document::QuilloraObject> object = document::QuilloraBitmapObject::create(p, 0, 2.0f, 0.0f, centres[i][0], centres[i][1]);
+    Ptr<document::QuilloraObject> object =
+        document::QuilloraBitmapObject::create(p, 0, 2.0f, 0.0f, centres[i][0], centres[i][1]);
     archive->addObject(object);
     page->insert(page->count(), object);
   }

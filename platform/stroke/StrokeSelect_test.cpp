@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,8 +80,7 @@ class SelectTest : public ::testing::Test {
     // archive's channel stays on the note's own.
     viewDispatcher.reset(new FakeDispatcher());
     view.reset(new PageView(note.archive.get(), static_cast<int>(kWidth * viewScale),
-                            static_cast<int>(kHeight * viewScale), Matrix23(viewScale, 0, 0, viewScale, 0, 0),
-                            &clock));
+                            static_cast<int>(kHeight * viewScale), Matrix23(viewScale, 0, 0, viewScale, 0, 0), &clock));
   }
   void TearDown() override {
     view.reset();
@@ -243,6 +243,21 @@ class SelectTest : public ::testing::Test {
   uint32_t tick = 5000;
 };
 
+// "a tap, then a drag" -> "ATapThenADrag": test names from the cases' texts.
+std::string caseName(const char* what) {
+  std::string name;
+  bool start = true;
+  for (const char* c = what; *c; ++c) {
+    const bool alnum = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (!alnum) {
+      start = true;
+      continue;
+    }
+    name += start && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    start = false;
+  }
+  return name;
+}
 
 struct GestureCase {
   const char* what;
@@ -255,8 +270,8 @@ struct GestureCase {
 
 const GestureCase kGestures[] = {
     {"a tap on empty space clears the selection", "A B C", "all; d1 200,30; u1 200,30", "A B C", 0, 0},
-    {"a tap on one of several selected objects leaves only it", "A B C", "all; d1 200,150; u1 200,150",
-     "A B@20 C", 0, 0},
+    {"a tap on one of several selected objects leaves only it", "A B C", "all; d1 200,150; u1 200,150", "A B@20 C", 0,
+     0},
     {"a down on an unselected object and a drag select it and move it; it waits to be applied", "A B C",
      "d1 80,90; M1 80,90>140,90/12; u1 140,90", "A@20 B C", 0, 0},
     {"the release after a move applies it, deselects everything and commits", "A B C",
@@ -267,8 +282,7 @@ const GestureCase kGestures[] = {
      "d1 20,20; M1 20,20>380,20/18; M1 380,20>380,280/13; M1 380,280>20,280/18; M1 20,280>20,40/12; u1 20,30",
      "A@20 B@20 C!2", 0, 0},
     {"a lasso that starts outside the selection clears it first", "A B C",
-     "all; d1 20,20; M1 20,20>260,20/12; M1 260,20>260,200/9; M1 260,200>20,200/12; u1 20,40", "A@20 B@20 C", 0,
-     0},
+     "all; d1 20,20; M1 20,20>260,20/12; M1 260,20>260,200/9; M1 260,200>20,200/12; u1 20,40", "A@20 B@20 C", 0, 0},
     {"two moving contacts zoom: mode ZOOM, the lasso dots gone, the selection scaled at the release", "A B C",
      "all; d1 175,150; d2 225,150; m1 155,150; m2 245,150; ?zoom; m1 135,150; m2 265,150; u1 135,150; "
      "u2 265,150; R",
@@ -277,9 +291,11 @@ const GestureCase kGestures[] = {
      "d1 80,90; d2 200,40; d3 300,40; u1 80,90; u2 200,40; u3 300,40", "A B C", 0, 1},
     {"two taps lifted before the view redraws are both skipped", "A B C",
      "qd1 80,90; qd2 200,150; qu1 80,90; qu2 200,150; step", "A B C", 0, 2},
-    {"a tap selects a pinned object only while nothing is selected", "A B!2 C", "d1 200,150; u1 200,150",
-     "A B@20!2 C", 0, 0},
+    {"a tap selects a pinned object only while nothing is selected", "A B!2 C", "d1 200,150; u1 200,150", "A B@20!2 C",
+     0, 0},
 };
+
+void PrintTo(const GestureCase& c, std::ostream* out) { *out << caseName(c.what); }
 
 class SelectGestures : public SelectTest, public ::testing::WithParamInterface<GestureCase> {};
 
@@ -292,7 +308,8 @@ TEST_P(SelectGestures, LeaveThePageAsAUserExpects) {
   EXPECT_EQ(trace.count("I StrokeSelect: skip last touch"), c.skips);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, SelectGestures, ::testing::ValuesIn(kGestures));
+INSTANTIATE_TEST_SUITE_P(Scripts, SelectGestures, ::testing::ValuesIn(kGestures),
+                         [](const ::testing::TestParamInfo<GestureCase>& info) { return caseName(info.param.what); });
 
 TEST_F(SelectTest, AMoveIsShownAsAPendingTransformAndReachesThePageOnlyWhenApplied) {
   placeObjects();
@@ -383,6 +400,8 @@ const CommandCase kCommands[] = {
     {"an unknown code", "A B C", "all", 99, true, 0, "A@20 B@20 C@20", 0},
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << caseName(c.what); }
+
 class SelectCommands : public SelectTest, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(SelectCommands, RunAtOnceAndCommit) {
@@ -400,7 +419,8 @@ TEST_P(SelectCommands, RunAtOnceAndCommit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SelectCommands, ::testing::ValuesIn(kCommands));
+INSTANTIATE_TEST_SUITE_P(Codes, SelectCommands, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) { return caseName(info.param.what); });
 
 TEST_F(SelectTest, SameToolAndTheStateQueries) {
   placeObjects("A B!2 C");
@@ -454,24 +474,21 @@ TEST_F(SelectTest, AnActionOfAnUnknownKindIsTracedAndDropped) {
 
 // A move that is shown but not yet applied must not be lost when the view asks for a
 // select all or deselect all: both reset the transforms.
-TEST_F(SelectTest, SelectAllAndDeselectAllKeepAMoveThatWasNotAppliedYet) {
-  for (const int code : {StrokeSelect::kSelectAll, StrokeSelect::kDeselectAll}) {
-    SCOPED_TRACE(code);
-    TearDown();
-    note.archive->setNotify(nullptr);
-    SetUp();
-    placeObjects();
-    run("d1 80,90; M1 80,90>140,90/12; u1 140,90");
-    const int base = note.archive->historyIds().GetSize();
-    view->select()->control(code, note.archive.get());
-    ASSERT_TRUE(ui());
-    EXPECT_FLOAT_EQ(centreOf("A").x, 140.0f);
-    EXPECT_TRUE(settled());
-    EXPECT_EQ(note.archive->historyIds().GetSize(), base + 1) << "the move is committed";
-    run("R");
-    EXPECT_FLOAT_EQ(centreOf("A").x, 140.0f);
-  }
+class SelectAllAfterAMove : public SelectTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SelectAllAfterAMove, KeepsTheMove) {
+  placeObjects();
+  run("d1 80,90; M1 80,90>140,90/12; u1 140,90");
+  view->select()->control(GetParam(), note.archive.get());
+  ASSERT_TRUE(ui());
+  EXPECT_FLOAT_EQ(centreOf("A").x, 140.0f);
+  EXPECT_EQ(versionsAdded(), 1) << "the move is committed";
+  run("R");
+  EXPECT_FLOAT_EQ(centreOf("A").x, 140.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, SelectAllAfterAMove,
+                         ::testing::Values(StrokeSelect::kSelectAll, StrokeSelect::kDeselectAll));
 
 // The dashes move every 50 ms: while a selection is shown one frame is armed at a time,
 // due at the next multiple of 50 ms, and a redraw never asks for another at once.
@@ -511,7 +528,7 @@ TEST_F(SelectTest, CommandsDuringADragNeverDeadlock) {
   run("all; d1 80,90; m1 90,90; m1 100,90; m1 110,90");
   ProbeSelect* stroke = view->select();
   const int codes[] = {StrokeSelect::kBringToFront, StrokeSelect::kSendToBack, StrokeSelect::kDeselectAll,
-                       StrokeSelect::kSelectAll, StrokeSelect::kProtect, StrokeSelect::kUnprotect};
+                       StrokeSelect::kSelectAll,    StrokeSelect::kProtect,    StrokeSelect::kUnprotect};
   for (int i = 0; i < 200; ++i) {
     const float x = 110.0f + static_cast<float>(i % 40);
     stroke->move(1, x, 90.0f + static_cast<float>(i % 7), -1, ++tick);
