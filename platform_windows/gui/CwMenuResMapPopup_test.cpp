@@ -37,20 +37,18 @@ constexpr UINT kStepMs = 250;
 const CRect kOwnerArea(660, 12, 700, 40);
 const CPoint kMenuAt(702, 14);
 
-// The visible popup-menu windows of a thread, topmost menu first.
+BOOL CALLBACK addMenuWindow(HWND window, LPARAM found) {
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window))
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  return TRUE;
+}
+
+// The visible popup-menu windows of a thread.
 std::vector<HWND> menuWindows(DWORD thread) {
   std::vector<HWND> found;
-  EnumThreadWindows(
-      thread,
-      [](HWND window, LPARAM param) -> BOOL {
-        wchar_t name[16] = L"";
-        GetClassNameW(window, name, 16);
-        if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window)) {
-          reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(thread, &addMenuWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
