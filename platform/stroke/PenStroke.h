@@ -144,17 +144,22 @@ void PenStroke<Point>::cancel(uint32_t id, uint32_t tick) {
   const bool underWay = acceptsInput() && isDown(id);
   Stroke::cancel(id, tick);
   if (!underWay) return;
-  os::MutexLock lock(renderMutex());
-  const auto it = contacts_.find(static_cast<uint8_t>(id));
-  if (it == contacts_.end()) return;
-  CArray<Point>& points = it->second.points;
-  // The touch under way: the points after the last one that ended a touch.
-  int start = points.GetSize();
-  while (start > 0 && points[start - 1].flag == 0) --start;
-  for (int i = start; i < points.GetSize(); ++i) growCancelBox(points[i].x, points[i].y);
-  points.RemoveAt(start, points.GetSize() - start);
-  it->second.active = 0;
-  if (points.IsEmpty()) contacts_.erase(it);
+  {
+    os::MutexLock lock(renderMutex());
+    const auto it = contacts_.find(static_cast<uint8_t>(id));
+    if (it == contacts_.end()) return;
+    CArray<Point>& points = it->second.points;
+    // The touch under way: the points after the last one that ended a touch.
+    int start = points.GetSize();
+    while (start > 0 && points[start - 1].flag == 0) --start;
+    for (int i = start; i < points.GetSize(); ++i) growCancelBox(points[i].x, points[i].y);
+    points.RemoveAt(start, points.GetSize() - start);
+    it->second.active = 0;
+    if (points.IsEmpty()) contacts_.erase(it);
+  }
+  // The base's wake may have found no redraw to do yet; with another contact still down
+  // the worker would then wait for that contact's next point.
+  wakeWorker(tick);
 }
 
 template <class Point>

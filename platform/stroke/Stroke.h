@@ -181,14 +181,17 @@ class Stroke : public JObject {
   // Base: draws nothing and sets area to the empty box.
   virtual void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy);
 
+  // Tells the worker that input arrived at tick. A derived stroke that leaves the worker
+  // work of its own outside the queue (the redraw after a cancel) wakes it again once that
+  // work is in place: the wake of the base's input call may already have been used up.
+  void wakeWorker(uint32_t tick);
+
  private:
   friend class StrokeWorker;
   friend class StrokeNotifyHandler;
 
   // The queue writer shared by down, move and up: downCount after the call.
   int32_t pushPoint(uint32_t tick, bool isLast, uint8_t id, float x, float y, float size, bool isFirst);
-  // Tells the worker that a point was queued at tick.
-  void wakeWorker(uint32_t tick);
   void bindToWorker();
 
   // The release mark: claimed once (true for the caller that set it), or given back when
