@@ -211,6 +211,9 @@ void StrokeWorker::callViewUpdate(Stroke* stroke, int level) {
 
 StrokeWorker::Report StrokeWorker::reportRelease(uint32_t binding) {
   Report report = Report::kNothingDue;
+  // Before the report goes out: once the view has it, it may bind the next stroke and
+  // feed it, and that input's tick must not be overwritten here.
+  lastTick_.store(clock_.now(), std::memory_order_release);
   {
     os::MutexLock lock(mutex_);
     Stroke* stroke = boundStroke_.get();
@@ -220,7 +223,6 @@ StrokeWorker::Report StrokeWorker::reportRelease(uint32_t binding) {
       report = posted ? Report::kPosted : Report::kNotPosted;
     }
   }
-  lastTick_.store(clock_.now(), std::memory_order_release);
   reportAttempts_.fetch_add(1, std::memory_order_acq_rel);
   reported_.set();
   return report;
