@@ -1,11 +1,15 @@
 #include "platform/stroke/Pens.h"
 
 #include "platform/stroke/StrokeDrawNormal.h"
+#include "platform/stroke/StrokeIndicator.h"
 
 namespace quillora {
 namespace stroke {
 
-void installPens() { StrokeDrawNormal::install(); }
+void installPens() {
+  StrokeDrawNormal::install();
+  StrokeIndicator::install();
+}
 
 }  // namespace stroke
 }  // namespace quillora
