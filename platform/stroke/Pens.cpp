@@ -1,5 +1,6 @@
 #include "platform/stroke/Pens.h"
 
+#include "platform/stroke/StrokeCrop.h"
 #include "platform/stroke/StrokeDrawNormal.h"
 #include "platform/stroke/StrokeIndicator.h"
 
@@ -9,6 +10,7 @@ namespace stroke {
 void installPens() {
   StrokeDrawNormal::install();
   StrokeIndicator::install();
+  StrokeCrop::install();
 }
 
 }  // namespace stroke
