@@ -387,7 +387,7 @@ TEST(StrokeCropResult, NoResultWithoutParamRectangleBackgroundOrPicture) {
     const char* what;
     bool background;
     bool picture;
-    float far;
+    float reach;  // where the drag ends, both ways
     const char* trace;
   };
   const Case kCases[] = {
@@ -400,12 +400,14 @@ TEST(StrokeCropResult, NoResultWithoutParamRectangleBackgroundOrPicture) {
     CropRig rig;
     if (!c.picture) rig.view.picture = nullptr;
     Ptr<ProbeCrop> s = rig.crop(0x20, StrokeCrop::kDefaultFlags2, c.background);
-    rig.drag(*s, 20, 20, c.far, c.far);
+    rig.drag(*s, 20, 20, c.reach, c.reach);
     ASSERT_TRUE(s->isReleased());
     EXPECT_EQ(rig.view.result, 0);
     ASSERT_TRUE(rig.view.param);
     EXPECT_EQ(rig.view.param->picture, nullptr);
-    if (c.trace) EXPECT_EQ(rig.trace.count(c.trace), 1);
+    if (c.trace) {
+      EXPECT_EQ(rig.trace.count(c.trace), 1);
+    }
   }
 }
 
@@ -597,7 +599,9 @@ TEST(StrokeCropSnap, TheRectangleGrowsToPlainRowsAndColumnsWithinOneRectangleSiz
     SCOPED_TRACE(c.what);
     IRect snapped;
     ASSERT_EQ(StrokeCrop::snapToContent(*rig.background, c.ax, c.ay, c.cx, c.cy, snapped), c.snaps);
-    if (c.snaps) EXPECT_EQ(boxText(snapped), c.box);
+    if (c.snaps) {
+      EXPECT_EQ(boxText(snapped), c.box);
+    }
   }
   bitmap::testsupport::UnallocatedBitmap32 none;
   IRect snapped;
