@@ -86,9 +86,12 @@ class IndicatorRig {
     return s;
   }
 
-  // Waits until the traces' point counts read expected (the worker has taken the input).
+  // Waits until the traces' point counts read expected (the worker has taken the input)
+  // and the worker waits for more: process stamps every point of one call with the tick
+  // it read at the start, so a point queued after the clock moved must find the call that
+  // took the earlier points over.
   bool awaitTraces(StrokeIndicator& s, const std::vector<std::string>& expected) {
-    return awaitTrue([&] { return s.traceCounts() == expected; });
+    return awaitTrue([&] { return s.traceCounts() == expected; }) && clock.awaitIdle();
   }
   static bool awaitTrue(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
