@@ -26,6 +26,49 @@ bool isPointNearSegment(float px, float py, float x1, float y1, float x2, float 
   return cross * cross / length2 <= rr;
 }
 
+bool isSegmentNearBox(float x1, float y1, float x2, float y2, float r, float left, float top, float right,
+                      float bottom) {
+  // The segment crosses or touches the box: clipped against each side in turn, some part
+  // of it is left (an end inside the box included).
+  const float dx = x2 - x1;
+  const float dy = y2 - y1;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+  float t0 = 0.0f;
+  float t1 = 1.0f;
+  bool crosses = true;
+  for (int i = 0; i < 4 && crosses; ++i) {
+    if (p[i] == 0.0f) {
+      crosses = q[i] >= 0.0f;
+    } else {
+      const float t = q[i] / p[i];
+      if (p[i] < 0.0f) {
+        if (t > t1) crosses = false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) crosses = false;
+        if (t < t1) t1 = t;
+      }
+    }
+  }
+  if (crosses) return true;
+  // Otherwise the nearest point of the box to the segment is a corner, or the nearest
+  // point of the segment is an end.
+  const float xs[2] = {left, right};
+  const float ys[2] = {top, bottom};
+  for (float cx : xs) {
+    for (float cy : ys) {
+      if (isPointNearSegment(cx, cy, x1, y1, x2, y2, r)) return true;
+    }
+  }
+  const auto endNear = [&](float x, float y) {
+    const float ex = x < left ? left - x : (x > right ? x - right : 0.0f);
+    const float ey = y < top ? top - y : (y > bottom ? y - bottom : 0.0f);
+    return ex * ex + ey * ey <= r * r;
+  };
+  return endNear(x1, y1) || endNear(x2, y2);
+}
+
 namespace {
 
 // Which side of the scan line a corner lies on, compared by sign rather than by a

@@ -13,6 +13,37 @@ TEST(HitTest, CircleCountsItsRimAsInside) {
   EXPECT_TRUE(isPointInCircle(10, 10, 10, 10, 0));
 }
 
+// The box [10, 20] x [10, 14] against segments that pass it in every way.
+TEST(HitTest, ASegmentNearABoxCountsWhateverItsEnds) {
+  struct Case {
+    const char* what;
+    float x1, y1, x2, y2, r;
+    bool near;
+  };
+  const Case kCases[] = {
+      {"both ends outside, crossing the box", 0, 12, 30, 12, 0, true},
+      {"both ends outside, crossing a corner diagonally", 5, 20, 25, 0, 0, true},
+      {"one end inside", 15, 12, 40, 40, 0, true},
+      {"wholly inside", 12, 11, 18, 13, 0, true},
+      {"passing below, within r", 0, 16, 30, 16, 2, true},
+      {"passing below, beyond r", 0, 16, 30, 16, 1.9f, false},
+      // The nearest point of the box is its corner (20, 10), sqrt(8) from the segment.
+      {"passing the corner diagonally, within r", 20, 6, 26, 12, 2.9f, true},
+      {"passing the corner diagonally, beyond r", 20, 6, 26, 12, 2.8f, false},
+      {"ending short of the box, within r of an end", 0, 12, 8, 12, 2, true},
+      {"ending short of the box, beyond r", 0, 12, 7, 12, 2.9f, false},
+      {"a point on a side", 20, 12, 20, 12, 0, true},
+      {"a point beside it", 23, 12, 23, 12, 2.9f, false},
+      {"vertical, crossing", 15, 0, 15, 30, 0, true},
+      {"vertical, beside", 21, 0, 21, 30, 0.9f, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(isSegmentNearBox(c.x1, c.y1, c.x2, c.y2, c.r, 10, 10, 20, 14), c.near);
+    EXPECT_EQ(isSegmentNearBox(c.x2, c.y2, c.x1, c.y1, c.r, 10, 10, 20, 14), c.near);
+  }
+}
+
 TEST(HitTest, SegmentUsesTheLineBetweenItsEndsAndTheEndsBeyond) {
   struct Case {
     const char* what;

@@ -253,21 +253,26 @@ Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>
   const float scale = std::sqrt(std::fabs(pageToView.determinant()));
   const float pixel = scale > 0.0f ? 1.0f / scale : 0.0f;  // one view pixel in page units
 
-  // Collect the points whose reach meets the bounds into a copy's erase path; a point
-  // that follows a hit within its run is tested with the band from that hit.
+  // Collect the points whose reach meets the bounds into a copy's erase path: a run's
+  // first point by its own reach, every further point by the band the eraser swept to it
+  // (a fast swipe whose samples both miss the picture still crosses it).
   Ptr<QuilloraBitmapObject> copy;
   bool previousHit = false;
   QuilloraWidthPoint previous{};
+  float previousR = 0.0f;
+  bool runGoesOn = false;  // previous is a point of the path whose run goes on to p
   for (const QuilloraWidthPoint& p : path) {
     const float r = p.width * 0.5f + pixel;
-    RectF box(p.x - r, p.y - r, p.x + r, p.y + r);
-    if (previousHit && previous.flag == 0) {
-      box = RectF(std::min(previous.x, p.x) - r, std::min(previous.y, p.y) - r, std::max(previous.x, p.x) + r,
-                  std::max(previous.y, p.y) + r);
+    bool hit;
+    if (runGoesOn) {
+      hit = isSegmentNearBox(previous.x, previous.y, p.x, p.y, std::max(r, previousR), left_, top_, right_, bottom_);
+    } else {
+      hit = p.x + r >= left_ && p.x - r < right_ && p.y + r >= top_ && p.y - r < bottom_;
     }
-    const bool hit = box.right >= left_ && box.left < right_ && box.bottom >= top_ && box.top < bottom_;
     if (hit) {
       if (!copy) copy = new QuilloraBitmapObject(*this);
+      // The band starts at previous, which joins as the start of a run.
+      if (runGoesOn && !previousHit) copy->erasePath_.Add(previous);
       copy->erasePath_.Add(p);
     } else if (previousHit) {
       // The run ends where the path leaves the picture.
@@ -276,6 +281,8 @@ Ptr<QuilloraObject> QuilloraBitmapObject::erase(const CArray<QuilloraWidthPoint>
     }
     previousHit = hit;
     previous = p;
+    previousR = r;
+    runGoesOn = p.flag == 0;
   }
   if (!copy) return this;
   // Without a coverage bitmap nothing can be measured: the copy keeps every point

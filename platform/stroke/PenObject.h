@@ -145,6 +145,14 @@ class PenObject : public document::QuilloraObject {
     }
     return false;
   }
+  // Whether the band of half width h from a to b meets a Region's box.
+  bool meetsAnyRegionAlong(const document::QuilloraWidthPoint& a, const document::QuilloraWidthPoint& b,
+                           float h) const {
+    for (const Region& g : regions_) {
+      if (isSegmentNearBox(a.x, a.y, b.x, b.y, h, g.minX, g.minY, g.maxX, g.maxY)) return true;
+    }
+    return false;
+  }
 };
 
 template <class Point>
@@ -476,8 +484,8 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
   const float scale = DrawableStroke::scaleOf(pageToView);
   const float pixel = scale > 0.0f ? 1.0f / scale : 0.0f;  // one view pixel in page units
 
-  // What of the path reaches a Region, judged by the boxes alone. A point that the eraser
-  // ran on to from a point that reached is judged by the segment between them.
+  // What of the path reaches a Region, judged by the boxes alone: a run's first point by
+  // its own reach, every further point by the band the eraser swept to it.
   Ptr<PenObject> copy;
   int kept = 0;  // erase points the object had before
   const auto add = [&](const document::QuilloraWidthPoint& p) {
@@ -491,16 +499,20 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
     copy->addErasePoint(p);
   };
   document::QuilloraWidthPoint previous = path[0];
-  float h = previous.width * 0.5f + pixel;
-  bool previousAdded = meetsAnyRegion(previous.x - h, previous.y - h, previous.x + h, previous.y + h);
+  float previousH = previous.width * 0.5f + pixel;
+  bool previousAdded =
+      meetsAnyRegion(previous.x - previousH, previous.y - previousH, previous.x + previousH, previous.y + previousH);
   if (previousAdded) add(previous);
   for (int i = 1; i < path.GetSize(); ++i) {
     const document::QuilloraWidthPoint& q = path[i];
-    h = q.width * 0.5f + pixel;
+    const float h = q.width * 0.5f + pixel;
     bool reaches;
-    if (previousAdded && previous.flag == 0) {
-      reaches = meetsAnyRegion(std::min(previous.x, q.x) - h, std::min(previous.y, q.y) - h,
-                               std::max(previous.x, q.x) + h, std::max(previous.y, q.y) + h);
+    if (previous.flag == 0) {
+      // The eraser ran on from previous to q and cleared the band between them: a fast
+      // swipe whose samples both miss the line still crosses it.
+      reaches = meetsAnyRegionAlong(previous, q, std::max(h, previousH));
+      // The band starts at previous: it joins the copy's path as the start of a run.
+      if (reaches && !previousAdded) add(previous);
     } else {
       reaches = meetsAnyRegion(q.x - h, q.y - h, q.x + h, q.y + h);
     }
@@ -510,6 +522,7 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
       if (last.flag == 0) last.flag = 1;
     }
     previous = q;
+    previousH = h;
     previousAdded = reaches;
   }
   if (!copy) return this;

@@ -66,8 +66,18 @@ TEST(StrokeDrawNormalErase, ThePathCutsWhatItWhollyErasesAndKeepsWhatMatters) {
   const Case kCases[] = {
       {"a path beside the object", normalObject({{{10, 20}, {50, 20}}}), pathOf({{1, 30, 35, 6}}), kSame, "", 0, ""},
       {"a path that covers a dot", normalObject({{{20, 20}}}), pathOf({{1, 20, 20, 12}}), kGone, "", 0, ""},
+      // The band from (30, 10) takes ink beside the disc at (30, 20): its start stays.
       {"a path across a two-point run", normalObject({{{10, 20}, {50, 20}}}),
-       pathOf({{0, 30, 10, 6}, {0, 30, 20, 6}, {1, 30, 30, 6}}), kCopy, "10,20 50,20|", 1, "30,20 30,30|"},
+       pathOf({{0, 30, 10, 6}, {0, 30, 20, 6}, {1, 30, 30, 6}}), kCopy, "10,20 50,20|", 1, "30,10 30,20 30,30|"},
+      {"a fast swipe whose points both miss the line's box still crosses it", normalObject({{{10, 20}, {50, 20}}}),
+       pathOf({{0, 30, 2, 6}, {1, 30, 38, 6}}), kCopy, "10,20 50,20|", 1, "30,2 30,38|"},
+      {"a fast swipe over a dot takes it", normalObject({{{30, 20}}}), pathOf({{0, 30, 2, 8}, {1, 30, 38, 8}}), kGone,
+       "", 0, ""},
+      // (40, 2) to (40, 38), 28 wide: the segment (30, 20)-(50, 20) and the end's disc go.
+      {"a fast swipe over a run's end cuts it there", normalObject({{{10, 20}, {30, 20}, {50, 20}}}),
+       pathOf({{0, 40, 2, 28}, {1, 40, 38, 28}}), kCopy, "10,20 30,20|", 1, "40,2 40,38|"},
+      {"a finished run's point is tested alone", normalObject({{{10, 20}, {50, 20}}}),
+       pathOf({{1, 30, 2, 6}, {1, 30, 38, 6}}), kSame, "", 0, ""},
       {"Q2 to Q3 and Q3's disc erased: two runs", normalObject({{{5, 20}, {20, 20}, {35, 20}, {50, 20}}}),
        pathOf({{0, 21, 20, 12}, {1, 38, 20, 12}}), kCopy, "5,20 20,20| 35,20 50,20|", 2, "21,20 38,20|"},
       {"Q3 to Q4 erased too: Q4 alone remains", normalObject({{{5, 20}, {20, 20}, {35, 20}, {50, 20}}}),
@@ -77,7 +87,7 @@ TEST(StrokeDrawNormalErase, ThePathCutsWhatItWhollyErasesAndKeepsWhatMatters) {
       {"eraser points on empty paper inside the box go again",
        normalObject({{{10, 10}, {50, 10}, {50, 40}}}),
        pathOf({{1, 20, 30, 6}, {0, 30, 4, 4}, {0, 30, 10, 4}, {1, 30, 16, 4}}), kCopy, "10,10 50,10 50,40|", 1,
-       "30,10 30,16|"},
+       "30,4 30,10 30,16|"},
   };
   // Whatever an earlier object left in the shared work bitmap.
   for (const uint8_t left : {0x00, 0xFF, 0x5A}) {
