@@ -160,6 +160,8 @@ class Stroke : public JObject {
   // Grows the box of one contact level (0..255) alone: a redraw that concerns the whole
   // stroke grows level 0.
   void growContactBox(int level, const IRect& box);
+  // The box of one contact level (0..255), as the next update of that level takes it.
+  const IRect& contactBox(int level) const { return contactBox_[static_cast<size_t>(level & 0xFF)]; }
   const IRect& overallBox() const { return overallBox_; }
 
   // Guards the derived render state, the coverage bitmap while this stroke renders into
