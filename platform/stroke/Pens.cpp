@@ -2,6 +2,7 @@
 
 #include "platform/stroke/StrokeCrop.h"
 #include "platform/stroke/StrokeDrawNormal.h"
+#include "platform/stroke/StrokeEraser.h"
 #include "platform/stroke/StrokeIndicator.h"
 
 namespace quillora {
@@ -11,6 +12,7 @@ void installPens() {
   StrokeDrawNormal::install();
   StrokeIndicator::install();
   StrokeCrop::install();
+  StrokeEraser::install();
 }
 
 }  // namespace stroke
