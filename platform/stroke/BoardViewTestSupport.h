@@ -1,6 +1,6 @@
 // A drawing view built as the board views are, for tests of the tools that work together
 // through the input router: its three real workers (pen, eraser, select), the router, the
-// normal pen as its tool, the eraser's tool on its background layer, a select tool, its
+// normal pen as its tool, the eraser's tool on its background layer, the select tool, its
 // layers and screen, and a real archive of a memory store; the test's thread is its UI
 // thread. Touch input goes through the router as a view sends it, and released strokes
 // are handed to the router, committed, drawn and freed as the views do. Test code only.
@@ -19,6 +19,7 @@
 #include "platform/stroke/Pens.h"
 #include "platform/stroke/StrokeDrawNormal.h"
 #include "platform/stroke/StrokeEraser.h"
+#include "platform/stroke/StrokeSelect.h"
 #include "platform/stroke/StrokeTestSupport.h"
 #include "platform/stroke/ViewStrokeWorkers.h"
 
@@ -26,22 +27,10 @@ namespace quillora {
 namespace stroke {
 namespace testsupport {
 
-// Stands in for the select tool where none is installed: a recording stroke on the select
-// worker that, as the select tool, is never released by its worker on its own.
-class StandInSelectTool : public ToolInfo {
- public:
-  StandInSelectTool() : ToolInfo(kSelect, 0) {}
-  Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo>, const Matrix23&) override {
-    return Stroke::make<RecordingStroke>(worker, width(), height(), static_cast<int16_t>(-1));
-  }
-};
-
 class BoardView : public StrokeNotifyHandler {
  public:
-  // The view shows the page 1:1. paper: the colour of the background layer. selectTool:
-  // the select tool (null: a stand-in).
-  BoardView(int width, int height, document::QuilloraArchive* archive, StrokeWorker::Clock* clock, uint32_t paper,
-            Ptr<ToolInfo> selectTool = nullptr)
+  // The view shows the page 1:1. paper: the colour of the background layer.
+  BoardView(int width, int height, document::QuilloraArchive* archive, StrokeWorker::Clock* clock, uint32_t paper)
       : archive(archive),
         workers(this, clock),
         disposer(TRUE),
@@ -57,7 +46,7 @@ class BoardView : public StrokeNotifyHandler {
     pen->prepare(workers.pen(), width, height);
     eraser = ToolInfo::createEraser(back_);
     eraser->prepare(workers.eraser(), width, height);
-    select = selectTool ? selectTool : Ptr<ToolInfo>(new StandInSelectTool);
+    select = StrokeSelect::createToolInfo();
     select->prepare(workers.select(), width, height);
     penLine = LineInfo::fromBytes(SolidLineInfo::toBytes(6.0f, 0xFF203050));
   }
@@ -178,9 +167,9 @@ class BoardView : public StrokeNotifyHandler {
 // A board view on a real archive of a memory store, with the workers' clock moved by hand.
 class BoardRig {
  public:
-  explicit BoardRig(int width = 240, int height = 160, uint32_t paper = 0xFFFFFFFF, Ptr<ToolInfo> selectTool = nullptr)
+  explicit BoardRig(int width = 240, int height = 160, uint32_t paper = 0xFFFFFFFF)
       : note(static_cast<float>(width), static_cast<float>(height)),
-        view(width, height, note.archive.get(), &clock, paper, std::move(selectTool)) {}
+        view(width, height, note.archive.get(), &clock, paper) {}
 
   // Lets every release delay pass and pumps until done holds.
   bool settle(const std::function<bool()>& done) {

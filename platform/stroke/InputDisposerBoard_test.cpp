@@ -1,17 +1,19 @@
-// The input router end to end in a view built as the board views are: real workers for
-// the pen, the eraser and the select tool, the normal pen as the tool, and a real archive
-// of a memory store. Two strokes are drawn and one is erased across, by a palm in mode
-// 0x12 and by a finger in mode 0x20; and a palm erases across a stroke still being drawn,
-// which is then stored with the cut.
+// The input router end to end in a view built as the board views are: real workers and
+// tools for the pen, the eraser and the select tool, and a real archive of a memory store.
+// Two strokes are drawn and one is erased across, by a palm in mode 0x12 and by a finger
+// in mode 0x20; a palm erases across a stroke still being drawn, which is then stored
+// with the cut; in mode 0x32 a tap selects and a palm still erases.
 #include "platform/stroke/InputDisposer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/stroke/BoardViewTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
+#include "platform/stroke/SelectTestSupport.h"
 
 namespace quillora {
 namespace stroke {
@@ -138,6 +140,63 @@ TEST(InputDisposerBoard, APalmAcrossTheStrokeBeingDrawnIsTakenOutOfItWhenItIsSto
   EXPECT_EQ(rig.view.disposer.toolStroke(), nullptr);
   ASSERT_TRUE(rig.settle([&] { return true; }));
   EXPECT_EQ(rig.versions(), 2);
+}
+
+// The select tool with a probe that tells when its worker has handled every point.
+class ProbeSelectToolInfo : public StrokeSelect::SelectToolInfo {
+ public:
+  Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo>, const Matrix23& pageToView) override {
+    return Stroke::make<testsupport::ProbeSelect>(worker, width(), height(), pageToView);
+  }
+};
+
+TEST(InputDisposerBoard, InSelectModeATapSelectsAndAPalmStillErases) {
+  BoardRig rig;
+  ASSERT_TRUE(rig.note.attach());
+  rig.view.select = new ProbeSelectToolInfo;
+  rig.view.select->prepare(rig.view.workers.select(), 240, 160);
+  rig.view.disposer.setPalmSize(30);
+  uint32_t t = rig.clock.now();
+  line(rig, 1, 20, 220, 50, t);
+  ASSERT_TRUE(rig.settle([&] { return rig.objects().size() == 1; }));
+  line(rig, 1, 20, 220, 110, t);
+  ASSERT_TRUE(rig.settle([&] { return rig.objects().size() == 2; }));
+  const Ptr<QuilloraObject> lower = rig.objects()[1];
+
+  // Touch selects: a tap on the lower stroke. The tap is done once the worker has handled
+  // its points and the view has had every report of them.
+  rig.view.disposer.setMode(0x32);
+  rig.view.touchDown(1, 120, 110, 4, t += 100);
+  EXPECT_EQ(rig.view.disposer.stateOf(1), InputDisposer::kSelectStroke);
+  rig.view.touchUp(1, 120, 110, 4, t += 30);
+  auto* probe = dynamic_cast<testsupport::ProbeSelect*>(rig.view.disposer.selectStroke());
+  ASSERT_TRUE(probe);
+  ASSERT_TRUE(probe->awaitHandled());
+  ASSERT_TRUE(rig.note.pumpUntil([&] { return rig.note.dispatcher.runWakes() == 0; }));
+  Ptr<document::QuilloraPage> edit = rig.note.archive->getEditPage(false);
+  ASSERT_TRUE(edit && edit->count() == 2);
+  EXPECT_EQ(edit->objectAt(0)->isSelectedBy(StrokeWorker::kSelectWorker), 0);
+  EXPECT_EQ(edit->objectAt(1)->isSelectedBy(StrokeWorker::kSelectWorker), 1) << "the select tool took the tap";
+  edit = nullptr;
+
+  // A palm goes from the select stroke to the eraser and erases across the upper stroke.
+  rig.view.touchDown(2, 120, 20, 10, t += 100);
+  rig.view.touchMove(2, 120, 24, 40, t += 50);
+  EXPECT_EQ(rig.view.disposer.stateOf(2), InputDisposer::kEraserStroke);
+  for (float y = 40; y <= 60; y += 10) rig.view.touchMove(2, 120, y, 40, t += 10);
+  rig.view.touchUp(2, 120, 60, 40, t += 10);
+  ASSERT_TRUE(rig.settle([&] { return rig.view.releases.size() == 4 && rig.versions() == 4; }));
+  // Besides the two lines: the eraser and the view's pen stroke made at the tap's down,
+  // which got nothing (released by its worker or by the palm's hand-over, whichever is first).
+  std::vector<std::string> released = rig.view.releases;
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<std::string>{"eraser", "pen", "pen", "pen"}));
+  const std::vector<Ptr<QuilloraObject>> page = rig.objects();
+  ASSERT_EQ(page.size(), 2u);
+  auto* remainder = dynamic_cast<Object*>(page[0].get());
+  ASSERT_TRUE(remainder);
+  EXPECT_EQ(runsOf(*remainder), "20..81.25 140.156..200.02");
+  EXPECT_EQ(page[1]->id(), lower->id()) << "the selected stroke the palm did not reach";
 }
 
 }  // namespace
