@@ -1,6 +1,8 @@
 #include "platform/stroke/Pens.h"
 
 #include "platform/stroke/StrokeCrop.h"
+#include "platform/stroke/StrokeDrawChalk.h"
+#include "platform/stroke/StrokeDrawCrayon.h"
 #include "platform/stroke/StrokeDrawNormal.h"
 #include "platform/stroke/StrokeEraser.h"
 #include "platform/stroke/StrokeIndicator.h"
@@ -13,6 +15,8 @@ void installPens() {
   StrokeIndicator::install();
   StrokeCrop::install();
   StrokeEraser::install();
+  StrokeDrawChalk::install();
+  StrokeDrawCrayon::install();
 }
 
 }  // namespace stroke
