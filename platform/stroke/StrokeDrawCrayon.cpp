@@ -52,7 +52,8 @@ StrokeDrawCrayon::StrokeDrawCrayon(StrokeWorker* worker, int32_t width, int32_t 
 }
 
 GrainPenStroke::SizeRule StrokeDrawCrayon::sizeRule(float size) const {
-  return SizeRule{size <= 0.0f ? std::min(-size, 2.0f) : 1.0f, size};
+  // 0 - size: a size of 0 gives a width of +0, not -0.
+  return SizeRule{size <= 0.0f ? std::min(0.0f - size, 2.0f) : 1.0f, size};
 }
 
 bool StrokeDrawCrayon::agePoint(Point& p, uint32_t age, float) const {
