@@ -1,0 +1,9 @@
+// Resource ids of the framed-window tests.
+#pragma once
+
+#define IDD_FRAMED 201
+#define IDD_FRAMED_OLD 202
+#define IDD_MISSING 299
+
+#define IDC_LABEL 1001
+#define IDC_NAME 1002
