@@ -8,7 +8,7 @@ namespace platform_windows {
 IMPLEMENT_DYNAMIC(CChildDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(CChildDialog, CDialog)
-ON_MESSAGE(WM_PRINT, &CChildDialog::OnPrint)
+  ON_MESSAGE(WM_PRINT, &CChildDialog::OnPrint)
 END_MESSAGE_MAP()
 
 CChildDialog::CChildDialog(UINT id) : templateId(static_cast<WORD>(id)) {

@@ -45,7 +45,7 @@ class StepContent : public CChildDialog {
 };
 
 BEGIN_MESSAGE_MAP(StepContent, CChildDialog)
-ON_MESSAGE(kNextStep, &StepContent::OnNextStep)
+  ON_MESSAGE(kNextStep, &StepContent::OnNextStep)
 END_MESSAGE_MAP()
 
 // The font height a window uses.

@@ -56,7 +56,7 @@ class SheetContent : public CChildDialog {
 };
 
 BEGIN_MESSAGE_MAP(SheetContent, CChildDialog)
-ON_MESSAGE(kNextStep, &SheetContent::OnNextStep)
+  ON_MESSAGE(kNextStep, &SheetContent::OnNextStep)
 END_MESSAGE_MAP()
 
 Gdiplus::Bitmap* makeIcon() {

@@ -53,8 +53,8 @@ class TestFrame : public CQuilloraWindow {
 };
 
 BEGIN_MESSAGE_MAP(TestFrame, CQuilloraWindow)
-ON_WM_CLOSE()
-ON_WM_GETMINMAXINFO()
+  ON_WM_CLOSE()
+  ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 // A 32 x 32 orange square for the caption's icon.
