@@ -7,3 +7,8 @@
 
 #define IDC_LABEL 1001
 #define IDC_NAME 1002
+
+#define IDD_LINKS 203
+#define IDC_LINK 1010
+#define IDC_DEFLINK 1011
+#define IDC_CHECKBOX 1012
