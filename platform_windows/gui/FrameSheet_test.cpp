@@ -145,10 +145,11 @@ TEST_F(FrameSheetTest, FramedWindowAndDialogInBothReadingOrdersAreSavedAsPng) {
 TEST_F(FrameSheetTest, CaptionGradientRunsFromTopToBottomOfTheBandOnTheScreen) {
   SampleWindow window;
   window.setEnvironment(&env_);
-  // On top, in the display's top right: clear of the canvas sheet (top left), the
-  // control sheet (lower right) and the windows other tests show (lower left).
-  ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, nullptr, L"Q", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                              CRect(680, 20, 1000, 220), nullptr, 0))
+  // On top, at the display's right edge above the control sheet (lower right): clear of
+  // the canvas sheet (top left), the menu test's menus (top right, from x 660) and the
+  // windows other tests show (lower left). No title: the caption is gradient only.
+  ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                              CRect(1160, 150, 1275, 260), nullptr, 0))
       << "no window: is DISPLAY set?";
   window.ShowWindow(SW_SHOWNOACTIVATE);
   window.UpdateWindow();
@@ -162,7 +163,8 @@ TEST_F(FrameSheetTest, CaptionGradientRunsFromTopToBottomOfTheBandOnTheScreen) {
   window.ClientToScreen(&content);
   const int band = content.top - client.top;
   ASSERT_GT(band, 4);
-  const int x = (client.left + client.right) / 2;
+  // Between the title's place and the close button.
+  const int x = client.left + 30;
   struct Row {
     const char* what;
     int y;
