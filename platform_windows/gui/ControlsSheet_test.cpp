@@ -153,10 +153,22 @@ TEST(ControlsSheet, EveryControlInEachStateIsSavedAsPng) {
 
   host.ShowWindow(SW_SHOWNOACTIVATE);
   host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The text fields as high as they measure, as their owners lay them out.
+  for (const auto& control : controls) {
+    if (const auto* field = dynamic_cast<const CxEdit*>(control.get())) {
+      ASSERT_GT(field->measuredHeight, 0);
+      host.move(*field, CRect(field->rect.left, field->rect.top, field->rect.right,
+                              field->rect.top + field->measuredHeight));
+    }
+  }
+  host.move(openField, CRect(openField.rect.left, openField.rect.top, openField.rect.right,
+                             openField.rect.top + openField.measuredHeight));
+  // The colour transitions run their 200 ms, then the label's fade half its 300.
+  env.tick += 200;
+  host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   fading->fadeTo(-20);
   env.tick += 150;
   host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // The colour transitions have ended; the fade is half-way.
 
   CVkBitmap shot;
   ASSERT_TRUE(testsupport::renderWindow(host, shot));

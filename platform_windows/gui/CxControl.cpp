@@ -63,9 +63,10 @@ void CxControl::drawLabel(HDC dc, int width, int height, float alpha) {
   format.SetAlignment(cxdrawing::alignment(hAlign));
   format.SetLineAlignment(cxdrawing::alignment(vAlign));
   const Gdiplus::RectF box(0, 0, static_cast<float>(width), static_cast<float>(height));
-  graphics.DrawString(text.GetString(), -1, &textFont, box, &format, &brush);
   Gdiplus::RectF bounds;
   graphics.MeasureString(text.GetString(), -1, &textFont, box, &format, &bounds);
+  const Gdiplus::RectF area = rtl ? cxdrawing::rightToLeftArea(box, bounds.Width, hAlign) : box;
+  graphics.DrawString(text.GetString(), -1, &textFont, area, &format, &brush);
   contentWidth = static_cast<int>(bounds.Width);
   contentHeight = static_cast<int>(bounds.Height);
 }

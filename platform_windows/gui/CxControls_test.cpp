@@ -268,6 +268,50 @@ TEST_F(ControlTest, RightToLeftTheCheckBoxSitsAtTheFarEndAndItsTickIsMirrored) {
   EXPECT_EQ(darkAtTheFarEndLtr, 0);
 }
 
+TEST_F(ControlTest, ALabelsNearSideIsTheRightOneRightToLeft) {
+  struct Case {
+    const char* what;
+    bool rtl;
+    int8_t hAlign;
+    bool atTheRight;
+  };
+  const Case kCases[] = {
+      {"left to right, near", false, -1, false},
+      {"left to right, far", false, 1, true},
+      {"right to left, near", true, -1, true},
+      {"right to left, far", true, 1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ControlHost host;
+    CxControl label;
+    label.setText(L"Status");
+    label.hAlign = c.hAlign;
+    label.setRightToLeft(c.rtl);
+    host.place(label, 0, CRect(20, 60, 320, 90));
+    show(host);
+    CVkBitmap shot;
+    ASSERT_TRUE(testsupport::renderWindow(host, shot));
+    const POINT origin = clientOriginInWindow(host);
+    int first = -1, last = -1;
+    for (int x = 0; x < 300; ++x) {
+      for (int y = 0; y < 30; ++y) {
+        if ((testsupport::pixelAt(shot, origin.x + 20 + x, origin.y + 60 + y) & 0xFF) < 0x80) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+    }
+    ASSERT_GE(first, 0) << "the text is drawn";
+    EXPECT_LT(last - first, 100);
+    if (c.atTheRight) {
+      EXPECT_GT(first, 200);
+    } else {
+      EXPECT_LT(last, 100);
+    }
+  }
+}
+
 TEST_F(ControlTest, APictureThatCannotBeMadeDrawsNothing) {
   ControlHost host;
   CxControl label;

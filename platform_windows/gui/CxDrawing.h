@@ -25,6 +25,15 @@ inline float alignmentShare(int8_t value) {
   return value == 0 ? 0.5f : 1.0f;
 }
 
+// Right to left, the area of a text measured textWidth wide within box, placed by the
+// alignment from the right: the text lands on its side whether or not GDI+ lays
+// right-to-left text out from the right (Wine's does not).
+inline Gdiplus::RectF rightToLeftArea(const Gdiplus::RectF& box, float textWidth, int8_t hAlign) {
+  const float width = textWidth + 1 < box.Width ? textWidth + 1 : box.Width;
+  const float x = box.X + (box.Width - width) * (1.0f - alignmentShare(hAlign));
+  return Gdiplus::RectF(x, box.Y, width, box.Height);
+}
+
 // A COLORREF (0x00BBGGRR) at the given opacity.
 inline Gdiplus::Color withAlpha(BYTE alpha, COLORREF colour) {
   return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));

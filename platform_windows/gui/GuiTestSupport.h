@@ -110,6 +110,12 @@ class ControlHost : public CQuilloraWindow {
     control.attach(this, id);
     placed_.push_back({&control, rect});
   }
+  // Draws a placed control in rect from now on.
+  void move(const CxControl& control, const RECT& rect) {
+    for (Placed& p : placed_) {
+      if (p.control == &control) p.rect = rect;
+    }
+  }
   void close() override { DestroyWindow(); }
   void paintClient(CDC* dc, RECT content) override {
     dc->FillSolidRect(content, RGB(240, 244, 248));
