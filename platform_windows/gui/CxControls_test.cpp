@@ -395,5 +395,57 @@ TEST_F(ControlTest, ALinkButtonWindowIsOwnerDrawnAndPostsOneClickWhenReleasedOve
   dialog.DestroyWindow();
 }
 
+TEST_F(ControlTest, ALinkButtonWindowShowsAPressOffsetOnlyWhileThePointerIsOverIt) {
+  ControlHost host;
+  show(host);
+  CwLinkButton link;
+  const HWND button = CreateWindowExW(0, L"BUTTON", L"Home page", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 60, 160,
+                                      24, host, reinterpret_cast<HMENU>(2061), nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(link.SubclassWindow(button));
+  link.SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  link.backColor = 0xFFFFFF;
+  // The text's first column and first row drawn into a white item of 160 x 24.
+  const auto textCorner = [&](UINT state) {
+    CVkBitmap item;
+    EXPECT_TRUE(item.create(32, 160, 24));
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = 2061;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = button;
+    dis.hDC = item.dc();
+    dis.rcItem = RECT{0, 0, 160, 24};
+    link.DrawItem(&dis);
+    GdiFlush();
+    EXPECT_EQ(dis.hDC, item.dc()) << "the item's context is given back";
+    POINT corner = {-1, -1};
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        if (testsupport::pixelAt(item, x, y) == 0xFFFFFF) continue;
+        if (corner.x < 0 || x < corner.x) corner.x = x;
+        if (corner.y < 0 || y < corner.y) corner.y = y;
+      }
+    }
+    return corner;
+  };
+  struct Case {
+    const char* what;
+    BOOL hover;
+    int shift;
+  };
+  for (const Case& c : {Case{"pointer over it", TRUE, 1}, Case{"pointer outside", FALSE, 0}}) {
+    SCOPED_TRACE(c.what);
+    link.hover = c.hover;
+    const POINT up = textCorner(0);
+    const POINT down = textCorner(ODS_SELECTED);
+    ASSERT_GE(up.x, 0) << "the text is drawn";
+    EXPECT_EQ(down.x, up.x + c.shift);
+    EXPECT_EQ(down.y, up.y + c.shift);
+  }
+  link.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace platform_windows
