@@ -44,8 +44,9 @@ int wMdpServerSocketContainer::countPending() { return protocol_.countPending();
 
 void wMdpServerSocketContainer::stop() {
   if (!socket_.isOpen()) return;
-  protocol_.closeAll();
+  // Before the users hear of their close: by then the server is no longer started.
   started_.store(false);
+  protocol_.closeAll();
   socket_.interrupt();
   if (receiveThreadId_.load() == os::Thread::currentId()) return;
   thread_.join();

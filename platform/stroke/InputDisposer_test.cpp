@@ -29,6 +29,14 @@ using testsupport::FakeView;
 using testsupport::TraceLog;
 using Calls = std::vector<std::string>;
 
+// The errors among the traces: the workers' threads trace their start whenever they get to it.
+Calls errorsOf(const Calls& traces) {
+  Calls errors;
+  for (const std::string& line : traces)
+    if (line.compare(0, 2, "E ") == 0) errors.push_back(line);
+  return errors;
+}
+
 // A stroke without a worker that notes the input it is given: "tool down 1 10,10 -1".
 class CallStroke : public Stroke {
  public:
@@ -446,7 +454,7 @@ TEST(InputDisposerStrokes, MissingWorkersOrToolsAreTracedAndMakeNoStroke) {
     TraceLog trace;
     InputDisposer disposer(TRUE);
     disposer.prepareStrokes(c.eraserInfo, c.eraserWorker, Matrix23(), c.selectWorker, c.selectInfo);
-    EXPECT_EQ(trace.take(), c.traces);
+    EXPECT_EQ(errorsOf(trace.take()), c.traces);
     EXPECT_EQ(disposer.eraserStroke() != nullptr, c.eraser);
     EXPECT_EQ(disposer.selectStroke() != nullptr, c.select);
     // Made once: the next touch keeps them.

@@ -289,6 +289,9 @@ void StrokeWorker::workThread() {
       due = binding;
     }
     if (due == 0) continue;
+    // Read before the attempt: once it is reported, a waiting view may move on and the
+    // time with it, and the next try is counted from the attempt, not from later.
+    const uint32_t attemptedAt = clock_.now();
     if (reportRelease(due) != Report::kNotPosted) {
       retrying = false;
       waitForInput = true;
@@ -298,7 +301,7 @@ void StrokeWorker::workThread() {
     if (!retrying) logError(QX_HERE, "Strk", "WorkThread(%d) release not posted, trying again", id_);
     retrying = true;
     retryBinding = due;
-    retryAt = clock_.now() + static_cast<uint32_t>(kReportRetryMs);
+    retryAt = attemptedAt + static_cast<uint32_t>(kReportRetryMs);
   }
   logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) end", id_);
 }
