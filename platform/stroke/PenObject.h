@@ -111,6 +111,11 @@ class PenObject : public document::QuilloraObject {
   // points against the stroke. Both the line's radius plus one pixel.
   virtual float cutRadius(const Point& p, float scale) const { return paintRadius(p, scale); }
   virtual float paintRadius(const Point& p, float scale) const = 0;
+  // What erase adds to each eraser point's half width (page units) when it asks whether
+  // the point reaches a Region's box.
+  virtual float erasePathReach() const { return 0.0f; }
+  // addPoint has appended p (for a pen that keeps a figure over its points).
+  virtual void pointAdded(const Point&) {}
   // transform: scales the object's own widths, and the width a point carries (if any).
   virtual void scaleWidths(float scale) = 0;
   virtual void scalePoint(Point&, float) const {}
@@ -166,6 +171,7 @@ void PenObject<Point>::addPoint(const Point& p) {
   last.count += 1;
   last.grow(p.x, p.y, halfWidthOf(p));
   if (p.flag != 0) openRegion_ = 1;
+  pointAdded(p);
 }
 
 template <class Point>
@@ -483,6 +489,7 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
   if (path.IsEmpty()) return this;
   const float scale = DrawableStroke::scaleOf(pageToView);
   const float pixel = scale > 0.0f ? 1.0f / scale : 0.0f;  // one view pixel in page units
+  const float reach = erasePathReach() + pixel;
 
   // What of the path reaches a Region, judged by the boxes alone: a run's first point by
   // its own reach, every further point by the band the eraser swept to it.
@@ -499,13 +506,13 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
     copy->addErasePoint(p);
   };
   document::QuilloraWidthPoint previous = path[0];
-  float previousH = previous.width * 0.5f + pixel;
+  float previousH = previous.width * 0.5f + reach;
   bool previousAdded =
       meetsAnyRegion(previous.x - previousH, previous.y - previousH, previous.x + previousH, previous.y + previousH);
   if (previousAdded) add(previous);
   for (int i = 1; i < path.GetSize(); ++i) {
     const document::QuilloraWidthPoint& q = path[i];
-    const float h = q.width * 0.5f + pixel;
+    const float h = q.width * 0.5f + reach;
     bool reaches;
     if (previous.flag == 0) {
       // The eraser ran on from previous to q and cleared the band between them: a fast

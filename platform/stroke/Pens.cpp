@@ -3,6 +3,7 @@
 #include "platform/stroke/StrokeCrop.h"
 #include "platform/stroke/StrokeDrawChalk.h"
 #include "platform/stroke/StrokeDrawCrayon.h"
+#include "platform/stroke/StrokeDrawAirbrush.h"
 #include "platform/stroke/StrokeDrawNormal.h"
 #include "platform/stroke/StrokeEraser.h"
 #include "platform/stroke/StrokeIndicator.h"
@@ -17,6 +18,7 @@ void installPens() {
   StrokeEraser::install();
   StrokeDrawChalk::install();
   StrokeDrawCrayon::install();
+  StrokeDrawAirbrush::install();
 }
 
 }  // namespace stroke
