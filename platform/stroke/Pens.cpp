@@ -5,6 +5,8 @@
 #include "platform/stroke/StrokeDrawCrayon.h"
 #include "platform/stroke/StrokeDrawAirbrush.h"
 #include "platform/stroke/StrokeDrawNormal.h"
+#include "platform/stroke/StrokeDrawOutlinePen.h"
+#include "platform/stroke/StrokeDrawWatercolorBrush.h"
 #include "platform/stroke/StrokeEraser.h"
 #include "platform/stroke/StrokeIndicator.h"
 
@@ -19,6 +21,8 @@ void installPens() {
   StrokeDrawChalk::install();
   StrokeDrawCrayon::install();
   StrokeDrawAirbrush::install();
+  StrokeDrawOutlinePen::install();
+  StrokeDrawWatercolorBrush::install();
 }
 
 }  // namespace stroke
