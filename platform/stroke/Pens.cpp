@@ -1,9 +1,9 @@
 #include "platform/stroke/Pens.h"
 
 #include "platform/stroke/StrokeCrop.h"
+#include "platform/stroke/StrokeDrawAirbrush.h"
 #include "platform/stroke/StrokeDrawChalk.h"
 #include "platform/stroke/StrokeDrawCrayon.h"
-#include "platform/stroke/StrokeDrawAirbrush.h"
 #include "platform/stroke/StrokeDrawNormal.h"
 #include "platform/stroke/StrokeDrawOutlinePen.h"
 #include "platform/stroke/StrokeDrawWatercolorBrush.h"
