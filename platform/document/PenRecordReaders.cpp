@@ -8,22 +8,27 @@ namespace quillora {
 namespace document {
 namespace {
 
-std::atomic<PenRecordReaders::Reader> gReaders[PenRecordReaders::kPenCount];
+std::atomic<PenRecordReaders::Reader> gReaders[PenRecordReaders::kSlotCount];
 
 }  // namespace
 
 void PenRecordReaders::install(Pen pen, Reader reader) {
-  if (pen < 0 || pen >= kPenCount) return;
+  if (pen < 0 || pen >= kSlotCount) return;
   gReaders[pen].store(reader, std::memory_order_release);
 }
 
 Ptr<QuilloraObject> PenRecordReaders::read(uint16_t head, const Bytes& record) {
-  for (std::atomic<Reader>& slot : gReaders) {
-    const Reader reader = slot.load(std::memory_order_acquire);
+  for (int pen = 0; pen < kPenCount; ++pen) {
+    const Reader reader = gReaders[pen].load(std::memory_order_acquire);
     if (!reader) continue;
     if (Ptr<QuilloraObject> object = reader(head, record)) return object;
   }
   return nullptr;
+}
+
+Ptr<QuilloraObject> PenRecordReaders::readUnknownStroke(uint16_t head, const Bytes& record) {
+  const Reader reader = gReaders[kUnknownStroke].load(std::memory_order_acquire);
+  return reader ? reader(head, record) : nullptr;
 }
 
 }  // namespace document

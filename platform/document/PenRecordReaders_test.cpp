@@ -27,7 +27,7 @@ class PenRecordReadersTest : public ::testing::Test {
  protected:
   void SetUp() override { gAsked.clear(); }
   void TearDown() override {
-    for (int pen = 0; pen < PenRecordReaders::kPenCount; ++pen) {
+    for (int pen = 0; pen < PenRecordReaders::kSlotCount; ++pen) {
       PenRecordReaders::install(static_cast<PenRecordReaders::Pen>(pen), nullptr);
     }
   }
@@ -38,6 +38,7 @@ TEST_F(PenRecordReadersTest, OffersARecordToThePensInOrderUntilOneTakesIt) {
   PenRecordReaders::install(PenRecordReaders::kMarker, readerFor<0x2030, 'm'>);
   PenRecordReaders::install(PenRecordReaders::kNormal, readerFor<0x2010, 'n'>);
   PenRecordReaders::install(PenRecordReaders::kWatercolour, readerFor<0x2090, 'w'>);
+  PenRecordReaders::install(PenRecordReaders::kUnknownStroke, readerFor<0x2040, 'u'>);
 
   Ptr<QuilloraObject> o = PenRecordReaders::read(0x2030, Bytes(20));
   ASSERT_TRUE(o);
@@ -46,7 +47,14 @@ TEST_F(PenRecordReadersTest, OffersARecordToThePensInOrderUntilOneTakesIt) {
 
   gAsked.clear();
   EXPECT_FALSE(PenRecordReaders::read(0x2040, Bytes(20))) << "no pen takes it";
-  EXPECT_EQ(gAsked, (std::vector<std::string>{"n", "m", "w"}));
+  EXPECT_EQ(gAsked, (std::vector<std::string>{"n", "m", "w"})) << "the pens only";
+
+  // The unrecognised stroke is asked on its own, after the pens and the caller's trace.
+  gAsked.clear();
+  o = PenRecordReaders::readUnknownStroke(0x2040, Bytes(20));
+  ASSERT_TRUE(o);
+  EXPECT_EQ(static_cast<FakeObject*>(o.get())->name(), "u");
+  EXPECT_EQ(gAsked, (std::vector<std::string>{"u"}));
 }
 
 TEST_F(PenRecordReadersTest, ARemovedOrMissingPenReadsNothing) {
@@ -55,8 +63,10 @@ TEST_F(PenRecordReadersTest, ARemovedOrMissingPenReadsNothing) {
   EXPECT_TRUE(PenRecordReaders::read(0x2010, Bytes(20)));
   PenRecordReaders::install(PenRecordReaders::kNormal, nullptr);
   EXPECT_FALSE(PenRecordReaders::read(0x2010, Bytes(20)));
-  PenRecordReaders::install(static_cast<PenRecordReaders::Pen>(PenRecordReaders::kPenCount), readerFor<0x2010, 'x'>);
-  EXPECT_FALSE(PenRecordReaders::read(0x2010, Bytes(20))) << "an unknown pen slot is refused";
+  EXPECT_FALSE(PenRecordReaders::readUnknownStroke(0x2040, Bytes(20))) << "nothing installed";
+  PenRecordReaders::install(static_cast<PenRecordReaders::Pen>(PenRecordReaders::kSlotCount), readerFor<0x2010, 'x'>);
+  EXPECT_FALSE(PenRecordReaders::read(0x2010, Bytes(20))) << "an unknown slot is refused";
+  EXPECT_FALSE(PenRecordReaders::readUnknownStroke(0x2010, Bytes(20)));
 }
 
 }  // namespace

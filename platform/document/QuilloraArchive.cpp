@@ -223,8 +223,9 @@ void QuilloraArchive::BinaryIONotify_OnObjectData(Bytes* record) {
   if (!object) object = QuilloraBitmapObject::fromBytes(head, *record, pool_);
   if (!object) {
     logError(QX_HERE, "qx", "Broken bin in BinaryIONotify_OnObjectData");
-    object = QuilloraUnknownObject::fromBytes(record->data(), record->size(), pool_);
+    object = PenRecordReaders::readUnknownStroke(head, *record);
   }
+  if (!object) object = QuilloraUnknownObject::fromBytes(record->data(), record->size(), pool_);
   if (!object) {
     // Nothing reads it, not even as bytes to keep: the placeholder keeps the object's
     // place on the page, is not asked for again (the store would send the same bytes)

@@ -344,6 +344,7 @@ TEST_F(QuilloraArchiveTest, ObjectsNoReaderAcceptsAreKeptAsTheyCame) {
   // A record too short even to keep (its id readable): the placeholder stays in its
   // place, is no longer asked for and draws as nothing.
   object(ByteVector{0x15, 0x00, 0, 0, 0, 0, 0, 6, 0, 0});
+  EXPECT_TRUE(traces.has("E QX: object record of 10 bytes refused: unknown obj - broken"));
   // A damaged picture object whose flags byte is the placeholder's is not one.
   object(pictureObject(7, 15, QuilloraObject::kFlagsPlaceholder));
   EXPECT_EQ(objectIds(), (std::vector<int64_t>{5, 6, 7}));
@@ -353,10 +354,10 @@ TEST_F(QuilloraArchiveTest, ObjectsNoReaderAcceptsAreKeptAsTheyCame) {
   resource(15);
   EXPECT_TRUE(archive->isPageComplete());
   EXPECT_EQ(io->take(), Lines{});
-  // The unknown object holds drawing back (Part of its own rules); past it, the given-up
-  // placeholder draws as nothing.
+  // Neither the unknown object, which nothing here can show, nor the given-up placeholder
+  // holds drawing back: both draw as nothing.
   Ptr<bitmap::wBitmap32> target = bitmap::wBitmap32::create(40, 30);
-  EXPECT_EQ(archive->drawPageFrom(target.get(), 1, QuilloraPage::kDrawAll, Matrix23(), nullptr), 3);
+  EXPECT_EQ(archive->drawPageFrom(target.get(), 0, QuilloraPage::kDrawAll, Matrix23(), nullptr), 3);
   // Committed again, the page still names all three.
   Ptr<QuilloraPage> edit = archive->getEditPage(false);
   ASSERT_TRUE(archive->commitPage(edit));

@@ -4,6 +4,7 @@
 
 #include "platform/BinHead.h"
 #include "platform/BytesReader.h"
+#include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordTexts.h"
 #include "platform/document/PenRecordReaders.h"
@@ -62,7 +63,12 @@ Ptr<QuilloraUnknownObject> QuilloraUnknownObject::read(const uint8_t* data, int3
 
 Ptr<QuilloraUnknownObject> QuilloraUnknownObject::fromBytes(const uint8_t* data, int32_t length,
                                                             IResourcePool* pool) {
-  return readOrNull([&] { return read(data, length, pool); });
+  try {
+    return read(data, length, pool);
+  } catch (const RecordError& error) {
+    logError(QX_HERE, "QX", "object record of %d bytes refused: %s", length, error.text());
+    return nullptr;
+  }
 }
 
 Ptr<QuilloraUnknownObject> QuilloraUnknownObject::duplicate() const {
@@ -95,6 +101,7 @@ Ptr<QuilloraResource> QuilloraUnknownObject::getResource(int64_t id, int index) 
 Ptr<QuilloraObject> QuilloraUnknownObject::parse() {
   const uint16_t word = head();
   if (Ptr<QuilloraObject> pen = PenRecordReaders::read(word, raw_)) return pen;
+  if (Ptr<QuilloraObject> stroke = PenRecordReaders::readUnknownStroke(word, raw_)) return stroke;
   OwnResources pool(*this);
   return QuilloraBitmapObject::fromBytes(word, raw_, &pool);
 }
@@ -102,7 +109,11 @@ Ptr<QuilloraObject> QuilloraUnknownObject::parse() {
 int QuilloraUnknownObject::Draw(bitmap::wSingleBufferBitmap* target, int mode, const Matrix23& pageToView,
                                 IRect& area, bitmap::BitmapCache* cache) {
   Ptr<QuilloraObject> parsed = parse();
-  if (!parsed) return 0;
+  if (!parsed) {
+    // Kept, but nothing here can show it: stopping the page would hide all above it.
+    area = IRect::empty();
+    return 1;
+  }
   lastBounds_ = RectF::empty();
   parsed->getBounds(mode, lastBounds_);
   return parsed->Draw(target, mode, pageToView, area, cache);

@@ -2,7 +2,7 @@
 // and every object on a store's side (a store never parses objects for its bookkeeping).
 // It carries the resources that the record's common prefix names, writes the record back
 // unchanged and draws it by reading it on the fly with the readers it knows. It cannot be
-// selected, moved or copied; any eraser pass removes it.
+// selected, moved, copied or erased: an eraser cannot see what it would delete.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class QuilloraUnknownObject : public QuilloraObject {
   // Throws RecordError("unknown obj - broken") when the record is shorter than 14 bytes
   // or than its resource ids; pool is asked nothing then.
   static Ptr<QuilloraUnknownObject> read(const uint8_t* data, int32_t length, IResourcePool* pool);
-  // The same; null where read throws.
+  // The same; null where read throws, traced with the failure text.
   static Ptr<QuilloraUnknownObject> fromBytes(const uint8_t* data, int32_t length, IResourcePool* pool);
 
   // A second object with the same id, record and resources, for a reader that draws the
@@ -37,9 +37,9 @@ class QuilloraUnknownObject : public QuilloraObject {
 
   // Null: such an object is never copied by the tools.
   Ptr<QuilloraObject> clone() const override { return nullptr; }
-  // Null: any eraser pass removes it.
+  // This object unchanged: an eraser pass never removes a record it cannot show.
   Ptr<QuilloraObject> erase(const CArray<QuilloraWidthPoint>&, const Matrix23&, bitmap::wBitmap8*) override {
-    return nullptr;
+    return this;
   }
   // A copy of the record as it was read.
   Bytes toBin() const override { return raw_; }
@@ -48,9 +48,10 @@ class QuilloraUnknownObject : public QuilloraObject {
   // id < 0: the index-th slot; id > 0: the first resource with that id, in any state;
   // id == 0: the index-th resource still pending.
   Ptr<QuilloraResource> getResource(int64_t id, int index) override;
-  // Reads the record with the pen readers installed, then as a bitmap object whose
-  // picture comes from this object's own resource, and has the result draw. 0 (the page
-  // stops here) when no reader accepts the record.
+  // Reads the record with the pen readers installed, then with the unrecognised stroke's,
+  // then as a bitmap object whose picture comes from this object's own resource, and has
+  // the result draw (0 while that waits for its picture). When no reader accepts the
+  // record nothing is drawn and the page goes on: 1, area empty.
   int Draw(bitmap::wSingleBufferBitmap* target, int mode, const Matrix23& pageToView, IRect& area,
            bitmap::BitmapCache* cache) override;
   // Unites the bounds of the last drawing, whatever the owner.

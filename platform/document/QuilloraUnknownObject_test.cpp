@@ -8,8 +8,10 @@
 #include "platform/RecordError.h"
 #include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/bitmap/wBitmap8.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
+#include "platform/document/QuilloraPage.h"
 
 namespace quillora {
 namespace document {
@@ -60,7 +62,6 @@ TEST(QuilloraUnknownObjectTest, KeepsTheRecordByteForByte) {
   EXPECT_EQ(o->resourceCount(), 0);
   EXPECT_EQ(bytesOf(o->toBin()), bytes);
   EXPECT_FALSE(o->clone());
-  EXPECT_FALSE(o->erase(CArray<QuilloraWidthPoint>(), Matrix23(), nullptr)) << "any eraser pass removes it";
   EXPECT_EQ(o->selectInPolygon(nullptr, nullptr, 0, 2), 0);
   EXPECT_EQ(o->selectAt(0, 0, 100, 2), 0);
   EXPECT_EQ(o->owner(), 0);
@@ -95,8 +96,32 @@ TEST(QuilloraUnknownObjectTest, RefusesARecordShorterThanItsPrefixOrItsResources
       EXPECT_STREQ(e.text(), "unknown obj - broken");
     }
     EXPECT_TRUE(pool.asked().empty()) << "nothing is resolved from a broken record";
+    bitmap::testsupport::TraceRecorder trace;
     EXPECT_FALSE(QuilloraUnknownObject::fromBytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &pool));
+    EXPECT_EQ(trace.take(), std::vector<std::string>{"E QX: object record of " + std::to_string(c.bytes.size()) +
+                                                      " bytes refused: unknown obj - broken"});
   }
+}
+
+TEST(QuilloraUnknownObjectTest, AnEraserPassOverItsPageLeavesItsBytes) {
+  const ByteVector bytes = record({}, 6);
+  Ptr<QuilloraPage> page = new QuilloraPage(1, 40, 30);
+  page->insert(0, read(bytes, nullptr));
+  CArray<QuilloraWidthPoint> path;
+  for (float x : {-100.0f, 0.0f, 100.0f}) path.Add(QuilloraWidthPoint{0, x, 0.0f, 1000.0f});
+  path[2].flag = 1;
+  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(40, 30);
+  // As the eraser does: drop what gives null, replace what gives a copy.
+  for (int i = page->count() - 1; i >= 0; --i) {
+    Ptr<QuilloraObject> result = page->get(i)->erase(path, Matrix23(), work.get());
+    if (!result) {
+      page->removeObject(i);
+    } else if (result != page->get(i)) {
+      page->setObject(i, result);
+    }
+  }
+  ASSERT_EQ(page->count(), 1) << "an eraser cannot see what it would delete";
+  EXPECT_EQ(bytesOf(page->get(0)->toBin()), bytes);
 }
 
 TEST(QuilloraUnknownObjectTest, HoldsTheResourcesThePoolGivesForItsIds) {
@@ -174,17 +199,25 @@ TEST_F(QuilloraUnknownObjectDrawTest, DrawsABitmapRecordWithItsOwnResource) {
   }
 }
 
-TEST_F(QuilloraUnknownObjectDrawTest, ARecordNoReaderTakesStopsThePage) {
-  bitmap::testsupport::TraceRecorder trace;
+TEST_F(QuilloraUnknownObjectDrawTest, ARecordNoReaderTakesDrawsNothingAndThePageGoesOn) {
   Ptr<QuilloraUnknownObject> o = read(record({}, 6, 0x15), nullptr);
   Ptr<bitmap::wBitmap32> target = bitmap::wBitmap32::create(8, 8);
   target->Clear();
   IRect area{0, 0, 8, 8};
-  EXPECT_EQ(o->Draw(target.get(), -1, Matrix23(), area, nullptr), 0);
-  EXPECT_EQ(area, (IRect{0, 0, 8, 8}));
+  EXPECT_EQ(o->Draw(target.get(), -1, Matrix23(), area, nullptr), 1);
+  EXPECT_TRUE(area.isEmpty());
   RectF bounds;
   o->getBounds(-1, bounds);
   EXPECT_TRUE(bounds.isEmpty());
+
+  // Objects above it on its page are drawn.
+  Ptr<QuilloraResourceBitmap> picture = testsupport::picture(2, 2, [](int, int) { return 0xFF00FF00u; }, 0x2B);
+  Ptr<QuilloraPage> page = new QuilloraPage(1, 40, 30);
+  page->insert(0, o);
+  page->insert(1, QuilloraBitmapObject::create(picture, 0, 1, 0, 4, 4));
+  IRect pageArea{0, 0, 8, 8};
+  EXPECT_EQ(page->Draw(target.get(), 0, QuilloraPage::kDrawAll, 0, Matrix23(), pageArea, nullptr), 2);
+  EXPECT_EQ(target->row(4)[4], 0xFF00FF00u);
 }
 
 TEST_F(QuilloraUnknownObjectDrawTest, ADuplicateHoldsTheSameRecordAndResources) {
