@@ -52,6 +52,7 @@ class PenObject : public document::QuilloraObject {
 
   // Appends p. The first point, and each point after one whose flag is set, opens a new
   // Region; the last Region counts p and grows its box by p plus and minus halfWidthOf(p).
+  // Then pointAdded(p).
   void addPoint(const Point& p);
 
   // ---- QuilloraObject, shared by the pens. ----
@@ -122,6 +123,12 @@ class PenObject : public document::QuilloraObject {
   // A new object of this pen without points, with this object's flags and style and
   // owner as its owner: the part a run-by-run transform moves out.
   virtual Ptr<PenObject> newPart(int32_t owner) const = 0;
+  // What the pen keeps of each point addPoint adds (the marker its widest width).
+  virtual void pointAdded(const Point&) {}
+  // True for an object whose points an eraser never cuts (the unrecognised stroke, whose
+  // points are written back as read): erase then only adds the eraser points that erase
+  // some of its ink.
+  virtual bool keepsPoints() const { return false; }
 
   // Regions again from the point flags, none selected.
   void rebuildRegions();
@@ -547,12 +554,15 @@ Ptr<document::QuilloraObject> PenObject<Point>::erase(const CArray<document::Qui
       work->FillRect(scratch.left, scratch.top, scratch.right - scratch.left, scratch.bottom - scratch.top, value);
     }
   };
-  fill(255);
-  bitmap::eraseFootprint(pageToView, c.erasePath_, scale, 0.0f, work, scratch);
-  const bool cut =
-      cutPenPoints(c.points_, pageToView, [&](const Point& p) { return c.cutRadius(p, scale); }, *work, PenCut::kPoints);
-  if (c.points_.IsEmpty()) return nullptr;
-  c.rebuildRegions();
+  bool cut = false;
+  if (!c.keepsPoints()) {
+    fill(255);
+    bitmap::eraseFootprint(pageToView, c.erasePath_, scale, 0.0f, work, scratch);
+    cut = cutPenPoints(c.points_, pageToView, [&](const Point& p) { return c.cutRadius(p, scale); }, *work,
+                       PenCut::kPoints);
+    if (c.points_.IsEmpty()) return nullptr;
+    c.rebuildRegions();
+  }
 
   // The eraser points: only those that erase something of what remains stay.
   fill(0);
