@@ -4,9 +4,12 @@
 // and everything else (another object kind, a later version of a known pen) is kept
 // byte for byte and draws nothing while the page goes on. An eraser pass over the page
 // leaves the kept records as they are and adds to the strokes only an erase path; a
-// second archive reads it all back.
+// second archive reads it all back. The page before and after the eraser pass is saved
+// as "unrecognised_records_note.png" and "unrecognised_records_erased.png" in the build
+// folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/document/ArchiveTestSupport.h"
 #include "platform/document/NullObject.h"
+#include "platform/document/ZlibPngCodec.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/QuilloraUnknownStroke.h"
@@ -37,6 +41,18 @@ using testsupport::RecordBytes;
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
+// FNV-1a of the page as first drawn, the same natively and under Wine.
+constexpr uint32_t kNoteChecksum = 1183290861u;
+
+void savePng(const bitmap::wBitmap32& page, const char* name) {
+  document::ZlibPngCodec codec;
+  Bytes png;
+  ASSERT_TRUE(codec.encode(page.row(0), page.width(), page.height(), page.pitch(), png).ok());
+  FILE* file = std::fopen(name, "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
+  std::fclose(file);
+}
 
 // A stroke record of the self-describing layout from (20, y) to (140, y): style 0x04
 // (width in the header, 4 bytes more per point) or 0xC4 (the chalk's: a width per point).
@@ -66,6 +82,7 @@ struct Note {
   ByteVector unknownStroke = strokeRecord(0x2040, 12, 0x04, 20, 0xFF2040C0);
   ByteVector chalk = strokeRecord(0x2020, 13, 0xC4, 90, 0xFFC04020);
   ByteVector marker;
+  ByteVector laterMarker;
 
   Note() {
     Ptr<StrokeDrawNormal::MyObject> line = new StrokeDrawNormal::MyObject(0, 4.0f, 0xFF000000, 0);
@@ -81,9 +98,17 @@ struct Note {
     wide->addPoint(QuilloraWidthPoint{1, 130, 40, 10});
     wide->setId(15);
     marker = bytesOf(wide->toBin());
+    Ptr<StrokeDrawMarkerPen::MyObject> later = new StrokeDrawMarkerPen::MyObject(0, 0xFF0000FF, 0);
+    later->addPoint(QuilloraWidthPoint{0, 30, 105, 10});
+    later->addPoint(QuilloraWidthPoint{1, 130, 105, 10});
+    later->setId(16);
+    laterMarker = bytesOf(later->toBin());
+    laterMarker[1] = 0x31;  // version 1 of the marker
   }
-  std::vector<ByteVector> onPage() const { return {newKind, laterNormal, normal, unknownStroke, chalk, marker}; }
-  std::vector<int64_t> ids() const { return {11, 14, 10, 12, 13, 15}; }
+  std::vector<ByteVector> onPage() const {
+    return {newKind, laterNormal, normal, unknownStroke, chalk, marker, laterMarker};
+  }
+  std::vector<int64_t> ids() const { return {11, 14, 10, 12, 13, 15, 16}; }
 };
 
 uint32_t pageDrawn(QuilloraArchive& archive, Ptr<bitmap::wBitmap32>* out = nullptr) {
@@ -113,7 +138,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   dataspace::testsupport::TraceLines traces;
   ASSERT_TRUE(store.attach());
   QuilloraArchive& archive = *store.archive;
-  ASSERT_TRUE(store.pumpUntil([&] { return loaded(archive, 6); }));
+  ASSERT_TRUE(store.pumpUntil([&] { return loaded(archive, 7); }));
   const document::QuilloraPage& page = *archive.page();
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownObject*>(page.objectAt(0))) << "a kind nothing reads";
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownObject*>(page.objectAt(1))) << "a later version of the normal pen";
@@ -121,16 +146,20 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownStroke*>(page.objectAt(3)));
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownStroke*>(page.objectAt(4))) << "the chalk is not built here";
   EXPECT_TRUE(dynamic_cast<StrokeDrawMarkerPen::MyObject*>(page.objectAt(5)));
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(bytesOf(page.objectAt(i)->toBin()), note.onPage()[static_cast<size_t>(i)]) << i;
-  EXPECT_EQ(traces.count("E qx: Broken bin in BinaryIONotify_OnObjectData"), 4);
+  EXPECT_TRUE(dynamic_cast<QuilloraUnknownObject*>(page.objectAt(6))) << "a later version of the marker";
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(bytesOf(page.objectAt(i)->toBin()), note.onPage()[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(traces.count("E qx: Broken bin in BinaryIONotify_OnObjectData"), 5);
   EXPECT_EQ(traces.count("E UnknownStroke: record 2011 of 47 bytes left as it is"), 1);
+  EXPECT_EQ(traces.count("E UnknownStroke: record 2031 of 53 bytes left as it is"), 1);
 
   Ptr<bitmap::wBitmap32> before;
-  pageDrawn(archive, &before);
+  EXPECT_EQ(pageDrawn(archive, &before), kNoteChecksum);
+  savePng(*before, "unrecognised_records_note.png");
   EXPECT_EQ(before->row(60)[80], 0xFF000000u) << "the normal stroke above the kept records is drawn";
   EXPECT_EQ(before->row(20)[80], 0xFF2040C0u) << "the unrecognised stroke, drawn like a marker";
   EXPECT_EQ(before->row(90)[80], 0xFFC04020u) << "the chalk record, shown";
   EXPECT_EQ(before->row(40)[80], 0xFF40A040u);
+  EXPECT_EQ(before->row(105)[80], 0xFFFFFFFFu) << "the later marker is kept, not drawn";
 
   // An eraser pass down the middle of the page, committed as the eraser does.
   Ptr<document::QuilloraPage> edit = archive.getEditPage(false);
@@ -148,9 +177,10 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
       edit->setObject(i, result);
     }
   }
-  ASSERT_EQ(edit->count(), 6) << "nothing removed";
+  ASSERT_EQ(edit->count(), 7) << "nothing removed";
   EXPECT_EQ(edit->get(0)->id(), 11) << "kept as it was";
   EXPECT_EQ(edit->get(1)->id(), 14);
+  EXPECT_EQ(edit->get(6)->id(), 16);
   ASSERT_TRUE(archive.commitPage(edit));
   doc->replacePage(archive.getPageIndex(), edit->id());
   ASSERT_TRUE(archive.commitDocument(doc, true));
@@ -176,6 +206,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
 
   Ptr<bitmap::wBitmap32> after;
   pageDrawn(archive, &after);
+  savePng(*after, "unrecognised_records_erased.png");
   const uint32_t pixels = bitmap::testsupport::checksum(*after);
   EXPECT_EQ(after->row(20)[80], 0xFFFFFFFFu) << "erased through its erase path";
   EXPECT_EQ(after->row(20)[40], 0xFF2040C0u);
@@ -186,10 +217,11 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   Ptr<QuilloraArchive> reader = new QuilloraArchive(new dataspace::DirectBinaryIO(store.store));
   document::testsupport::RecordingArchiveListener listener;
   reader->setNotify(&listener);
-  ASSERT_TRUE(store.pumpUntil([&] { return loaded(*reader, 6); }));
+  ASSERT_TRUE(store.pumpUntil([&] { return loaded(*reader, 7); }));
   EXPECT_EQ(bytesOf(reader->page()->get(0)->toBin()), note.newKind);
   EXPECT_EQ(bytesOf(reader->page()->get(1)->toBin()), note.laterNormal);
-  for (int i = 0; i < 6; ++i) {
+  EXPECT_EQ(bytesOf(reader->page()->get(6)->toBin()), note.laterMarker);
+  for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(bytesOf(reader->page()->get(i)->toBin()), bytesOf(edit->get(i)->toBin())) << i;
   }
   EXPECT_EQ(pageDrawn(*reader), pixels);

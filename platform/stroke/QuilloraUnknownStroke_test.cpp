@@ -114,17 +114,29 @@ TEST(QuilloraUnknownStrokeRecord, AHeaderWidthServesEveryPointAndTheRecordComesB
 }
 
 TEST(QuilloraUnknownStrokeRecord, AWidthPerPointMakesTheWidestTheStrokesWidth) {
-  // S = 0x96: a width per point, two extra header bytes, points of 14 bytes.
-  const ByteVector record =
-      unknownRecord(0x2041, 0x96, 0, {{0, 8, 10, 3}, {0, 20, 12, 9}, {1, 36, 22, 4}}, {0xAA, 0xBB});
-  ASSERT_EQ(record.size(), 19u + 2 + 4 + 4 + 1 + 3 * 14) << "no width in the header";
-  Ptr<QuilloraUnknownStroke> stroke = readUnknown(record);
-  ASSERT_TRUE(stroke);
-  EXPECT_EQ(stroke->width(), 9.0f);
-  EXPECT_EQ(stroke->points()[2].width, 4.0f);
-  EXPECT_EQ(stroke->regions()[0].minY, 12.0f - 4.5f) << "each point grows its Region by its own half width";
-  EXPECT_EQ(bytesOf(stroke->toBin()), record);
-  EXPECT_EQ(bytesOf(stroke->clone()->toBin()).size(), record.size());
+  struct Case {
+    uint8_t style;
+    ByteVector extra;
+    size_t pointBytes;
+  };
+  // 0x84: the width in bytes 8-11 of each 12-byte point; 0x96: two extra header bytes
+  // and points of 14 bytes.
+  const Case kCases[] = {{0x84, {}, 12}, {0x96, {0xAA, 0xBB}, 14}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.style);
+    const ByteVector record =
+        unknownRecord(0x2041, c.style, 0, {{0, 8, 10, 3}, {0, 20, 12, 9}, {1, 36, 22, 4}}, c.extra);
+    ASSERT_EQ(record.size(), 19u + c.extra.size() + 4 + 4 + 1 + 3 * c.pointBytes) << "no width in the header";
+    Ptr<QuilloraUnknownStroke> stroke = readUnknown(record);
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->width(), 9.0f);
+    EXPECT_EQ(stroke->points()[2].width, 4.0f);
+    EXPECT_EQ(stroke->regions()[0].minY, 12.0f - 4.5f) << "each point grows its Region by its own half width";
+    EXPECT_EQ(bytesOf(stroke->toBin()), record);
+    ByteVector copy = record;
+    std::fill(copy.begin() + 2, copy.begin() + 8, 0);
+    EXPECT_EQ(bytesOf(stroke->clone()->toBin()), copy) << "a copy has no id until the archive gives one";
+  }
 
   // A negative point count reads as no point and is written back as it was.
   ByteVector none = unknownRecord(0x2040, 0x04, 5.0f, {});
@@ -182,7 +194,9 @@ TEST(QuilloraUnknownStrokeRecord, WhatItLeavesToTheUnrecognisedObject) {
     } else {
       EXPECT_TRUE(lines.empty());
     }
-    if (object) EXPECT_EQ(bytesOf(object->toBin()), c.record);
+    if (object) {
+      EXPECT_EQ(bytesOf(object->toBin()), c.record);
+    }
   }
   for (size_t n = 0; n < plain.size(); ++n) {
     SCOPED_TRACE(n);

@@ -146,7 +146,9 @@ TEST(StrokeDrawMarkerPenRecord, TheReaderRefusesWhatDoesNotReadWholeWithATrace) 
     } else {
       EXPECT_TRUE(lines.empty());
     }
-    if (object) EXPECT_EQ(bytesOf(object->toBin()), good);
+    if (object) {
+      EXPECT_EQ(bytesOf(object->toBin()), good);
+    }
   }
   for (size_t n = 0; n < good.size(); ++n) {
     SCOPED_TRACE(n);
