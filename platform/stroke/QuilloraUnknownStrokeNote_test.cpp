@@ -184,7 +184,11 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   ASSERT_TRUE(archive.commitPage(edit));
   doc->replacePage(archive.getPageIndex(), edit->id());
   ASSERT_TRUE(archive.commitDocument(doc, true));
-  ASSERT_TRUE(store.pumpUntil([&] { return archive.historyIds().GetSize() == 2; }));
+  // The note came with a version of its own: wait for the store to keep the new one.
+  ASSERT_TRUE(store.pumpUntil([&] {
+    const CArray<int64_t>& history = archive.historyIds();
+    return !history.IsEmpty() && history[history.GetUpperBound()] == doc->id();
+  }));
 
   // The strokes went to the store as copies with new ids: the same record up to the
   // erase path, and the same point section behind it.
