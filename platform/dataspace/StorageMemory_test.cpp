@@ -154,7 +154,7 @@ TEST_F(StorageMemoryTest, BriefPagesAreRenderedOnEveryRequest) {
   const std::vector<ByteVector> b = sendForBytes(*store, askBriefPage(8, 200));
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a, b) << "rendered twice alike";
-  EXPECT_EQ(trace.take(), (Lines{"E BriefPage: draw object fail", "E BriefPage: draw object fail"}));
+  EXPECT_EQ(trace.take(), Lines{}) << "the stroke nothing reads draws as nothing, and the page goes on";
 
   Ptr<QuilloraBriefPage> brief = QuilloraBriefPage::read(a[0].data(), static_cast<int32_t>(a[0].size()));
   EXPECT_EQ(brief->id(), 8);
