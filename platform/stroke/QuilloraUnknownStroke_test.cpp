@@ -256,7 +256,9 @@ TEST(QuilloraUnknownStrokeErase, AnEraserOnlyAddsThePointsThatEraseSomething) {
   };
   const Case kCases[] = {
       {"beside", {{1, 24, 24, 4}}, true, ""},
-      {"across run A", {{0, 9, 0, 4}, {0, 9, 6, 4}, {0, 9, 14, 4}, {1, 9, 30, 4}}, false, "9,6 9,14|"},
+      // The band from (9, 2) reaches run A's box, but neither it nor (9, 30) takes ink
+      // that (9, 6) to (9, 14) does not.
+      {"across run A", {{0, 9, 2, 4}, {0, 9, 6, 4}, {0, 9, 14, 4}, {1, 9, 30, 4}}, false, "9,6 9,14|"},
       {"over everything", {{1, 24, 10, 80}}, false, "24,10|"},
   };
   for (const Case& c : kCases) {
