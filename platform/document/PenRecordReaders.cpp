@@ -31,5 +31,9 @@ Ptr<QuilloraObject> PenRecordReaders::readUnknownStroke(uint16_t head, const Byt
   return reader ? reader(head, record) : nullptr;
 }
 
+bool PenRecordReaders::installed(Pen pen) {
+  return pen >= 0 && pen < kSlotCount && gReaders[pen].load(std::memory_order_acquire) != nullptr;
+}
+
 }  // namespace document
 }  // namespace quillora

@@ -35,6 +35,8 @@ class PenRecordReaders {
   // The object the unrecognised stroke's reader makes of a record no pen reads; null when
   // it refuses the record or is not installed.
   static Ptr<QuilloraObject> readUnknownStroke(uint16_t head, const Bytes& record);
+  // Whether a reader is installed in the slot.
+  static bool installed(Pen pen);
 };
 
 }  // namespace document

@@ -29,7 +29,10 @@ bool samePath(const CArray<QuilloraWidthPoint>& a, const CArray<QuilloraWidthPoi
 
 }  // namespace
 
+// A later version of a pen known here may have changed its layout, and a record the
+// installed pen refused is damaged: both are left to the unrecognised object.
 bool QuilloraUnknownStroke::readsHead(uint16_t head) {
+  const auto installed = [](document::PenRecordReaders::Pen pen) { return document::PenRecordReaders::installed(pen); };
   if (head < 0x2000 || head > 0x2FFF) return false;
   const BinHead h = BinHead::fromWord(head);
   switch (h.kind) {
@@ -37,12 +40,15 @@ bool QuilloraUnknownStroke::readsHead(uint16_t head) {
     case recordkind::kOutlinePen:
       return false;
     case recordkind::kChalk:
+      return h.version == 0 && !installed(document::PenRecordReaders::kChalk);
     case recordkind::kMarkerPen:
+      return h.version == 0 && !installed(document::PenRecordReaders::kMarker);
     case recordkind::kCrayon:
+      return h.version == 0 && !installed(document::PenRecordReaders::kCrayon);
     case recordkind::kAirbrush:
+      return h.version == 0 && !installed(document::PenRecordReaders::kAirbrush);
     case recordkind::kWatercolorBrush:
-      // A later version of a pen known here may have changed its layout.
-      return h.version == 0;
+      return h.version == 0 && !installed(document::PenRecordReaders::kWatercolour);
     default:
       return true;
   }

@@ -10,8 +10,9 @@
 // in bytes 8-11. Whatever follows the points is kept too.
 //
 // Not read (left to the unrecognised object, which keeps the bytes and draws nothing):
-// a version other than 0 of a pen kind this version knows, and the kinds of the normal and
-// the outline pen, whose own layouts do not describe themselves this way.
+// a version other than 0 of a pen kind this version knows, a record of a pen whose reader
+// is installed (that reader refused it), and the kinds of the normal and the outline pen,
+// whose own layouts do not describe themselves this way.
 //
 // The stroke is never moved or cut: transform changes nothing, and erase only adds the
 // eraser points that erase some of its ink. Only the erase path, the flags and, while the

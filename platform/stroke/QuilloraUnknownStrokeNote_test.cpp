@@ -17,6 +17,7 @@
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/document/ArchiveTestSupport.h"
 #include "platform/document/NullObject.h"
+#include "platform/document/PenRecordReaders.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/PenTestSupport.h"
@@ -129,6 +130,8 @@ bool loaded(QuilloraArchive& archive, int count) {
 
 TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   installPens();
+  // As a build without the chalk pen reads the note.
+  document::PenRecordReaders::install(document::PenRecordReaders::kChalk, nullptr);
   const Note note;
   document::testsupport::ArchiveOnStore store(kWidth, kHeight);
   for (const ByteVector& record : note.onPage()) sendRecord(*store.store, record);
@@ -144,7 +147,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownObject*>(page.objectAt(1))) << "a later version of the normal pen";
   EXPECT_TRUE(dynamic_cast<StrokeDrawNormal::MyObject*>(page.objectAt(2)));
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownStroke*>(page.objectAt(3)));
-  EXPECT_TRUE(dynamic_cast<QuilloraUnknownStroke*>(page.objectAt(4))) << "the chalk is not built here";
+  EXPECT_TRUE(dynamic_cast<QuilloraUnknownStroke*>(page.objectAt(4))) << "no chalk pen in this build";
   EXPECT_TRUE(dynamic_cast<StrokeDrawMarkerPen::MyObject*>(page.objectAt(5)));
   EXPECT_TRUE(dynamic_cast<QuilloraUnknownObject*>(page.objectAt(6))) << "a later version of the marker";
   for (int i = 0; i < 7; ++i) EXPECT_EQ(bytesOf(page.objectAt(i)->toBin()), note.onPage()[static_cast<size_t>(i)]) << i;

@@ -165,6 +165,8 @@ TEST(QuilloraUnknownStrokeRecord, WhatItLeavesToTheUnrecognisedObject) {
     bool accepted;
     const char* trace;  // null: no trace
   };
+  // As a build without the chalk pen reads.
+  document::PenRecordReaders::install(document::PenRecordReaders::kChalk, nullptr);
   const Case kCases[] = {
       {"an unknown kind", 0x2040, plain, true, nullptr},
       {"an unknown kind in version 1", 0x2041, headed(plain, 0x2041), true, nullptr},
@@ -208,6 +210,13 @@ TEST(QuilloraUnknownStrokeRecord, WhatItLeavesToTheUnrecognisedObject) {
   installPens();
   EXPECT_EQ(document::PenRecordReaders::read(0x2040, toBytes(plain)), nullptr) << "no pen reads it";
   EXPECT_TRUE(asUnknown(document::PenRecordReaders::readUnknownStroke(0x2040, toBytes(plain))));
+  // With the chalk pen installed, a chalk record its reader refused is damaged: left alone.
+  testsupport::TraceLog trace;
+  const ByteVector chalk = unknownRecord(0x2020, 0xC4, 0, two);
+  EXPECT_EQ(document::PenRecordReaders::readUnknownStroke(0x2020, toBytes(chalk)), nullptr);
+  EXPECT_EQ(trace.count("E UnknownStroke: record 2020 of " + std::to_string(chalk.size()) +
+                        " bytes left as it is: not this layout"),
+            1);
 }
 
 // Two runs: A from (4, 10) to (14, 10), B from (34, 10) to (44, 10), width 4.
