@@ -123,8 +123,6 @@ class PenObject : public document::QuilloraObject {
   // A new object of this pen without points, with this object's flags and style and
   // owner as its owner: the part a run-by-run transform moves out.
   virtual Ptr<PenObject> newPart(int32_t owner) const = 0;
-  // What the pen keeps of each point addPoint adds (the marker its widest width).
-  virtual void pointAdded(const Point&) {}
   // True for an object whose points an eraser never cuts (the unrecognised stroke, whose
   // points are written back as read): erase then only adds the eraser points that erase
   // some of its ink.

@@ -105,7 +105,7 @@ TEST(PenSheet, EveryInstalledPenAtThreeWidthsOverBoardAndPaperLooksTheSameInEver
       {"normal", toolId(9, 500), [](float w) { return SolidLineInfo::toBytes(w, 0xFF2F7FFF); }, 1412306080u},
       {"highlighter", toolId(12, 500), [](float w) { return SolidLineInfo::toBytes(w * 1.5f, 0x60FFE000); },
        2875770673u},
-      {"marker", toolId(11, 700), [](float w) { return SolidLineInfo::toBytes(w, 0xFFE03C3C); }, 0},
+      {"marker", toolId(11, 700), [](float w) { return SolidLineInfo::toBytes(w, 0xFFE03C3C); }, 901388654u},
       {"chalk", toolId(10, 700), [](float w) { return SolidLineInfo::toBytes(w, 0xFFFFC040); }, 1782640695u},
       {"crayon", toolId(13, 700), [](float w) { return SolidLineInfo::toBytes(w, 0xFF3CB43C); }, 3136156891u},
       {"airbrush", toolId(14, 0), [](float w) { return FogLineInfo::toBytes(w, 0xFFFF4080, 255); }, 366071715u},
