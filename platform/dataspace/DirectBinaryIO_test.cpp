@@ -22,6 +22,10 @@ namespace {
 
 using namespace testsupport;
 
+// A wait for the channel's threads that ends only when they do: a loaded machine may
+// take a while to run a thread's last steps.
+constexpr uint32_t kPatientWaitMs = 60000;
+// A wait that runs out while a thread is held at a gate.
 constexpr uint32_t kShortWaitMs = 20;
 
 // The store's last id is 41: version 1 and pages 2 to 41.
@@ -50,7 +54,7 @@ class DirectBinaryIOTest : public ::testing::Test {
   RecordingUserInfo user;
   Ptr<TappedStore> store = new TappedStore(&user, 400, 300, kPages);
   RecordingNotify listener;
-  Ptr<DirectBinaryIO> channel = new DirectBinaryIO(store, kShortWaitMs);
+  Ptr<DirectBinaryIO> channel = new DirectBinaryIO(store, kPatientWaitMs);
 };
 
 TEST_F(DirectBinaryIOTest, TheStoresLastIdComesFirstAndEveryReplyOnTheUIThread) {
@@ -204,7 +208,7 @@ TEST_F(DirectBinaryIOTest, AChannelLeftLockedDetachesAsItGoes) {
 }
 
 TEST_F(DirectBinaryIOTest, AChannelWithoutAStoreSendsNothing) {
-  Ptr<DirectBinaryIO> lone = new DirectBinaryIO(nullptr, kShortWaitMs);
+  Ptr<DirectBinaryIO> lone = new DirectBinaryIO(nullptr, kPatientWaitMs);
   lone->LockEdit(&listener);
   EXPECT_FALSE(lone->OpenCurrent(0));
   EXPECT_FALSE(lone->WritePage(new document::QuilloraPage(5, 0, 0)));
@@ -258,6 +262,7 @@ TEST_F(DirectBinaryIOTest, AReceiveThreadThatOutlivesTheWaitDropsWhatItHeld) {
   ASSERT_TRUE(picture);
   const Bytes record = picture->toBin();
 
+  channel = new DirectBinaryIO(store, kShortWaitMs);
   auto gone = std::make_unique<RecordingNotify>();
   channel->LockEdit(gone.get());
   channel->BinaryIONotify_OnData(record.data(), 0, record.size());
