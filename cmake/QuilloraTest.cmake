@@ -1,12 +1,13 @@
 include(GoogleTest)
 
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
-#               [PROPERTIES ...])
+#               [OPTIMIZED] [PROPERTIES ...])
 # One GoogleTest executable per test file, named after its folder and file. THREADS marks
 # tests that also run under ThreadSanitizer (the native-tsan build builds only those);
-# OWN_MAIN is for test files that define main() (to act as a second process, say).
+# OWN_MAIN is for test files that define main() (to act as a second process, say);
+# OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work.
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -20,6 +21,11 @@ function(quillora_test source)
   string(REPLACE "/" "_" prefix "${rel}")
   set(target ${prefix}_${stem})
   add_executable(${target} ${source} ${T_SOURCES})
+  # Test sources unoptimised: they take a third of the time to compile, and what they
+  # test (the libraries) keeps its optimisation.
+  if(NOT T_OPTIMIZED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(T_OWN_MAIN)
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   else()
