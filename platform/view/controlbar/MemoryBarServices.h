@@ -1,0 +1,30 @@
+// The bar's services in memory, for native builds and tests: the tick of a clock the
+// owner chooses (a hand-set one in tests), memory surfaces, no fonts.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/AnimationClock.h"
+#include "platform/view/controlbar/BarServices.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+class MemoryBarServices : public BarServices {
+ public:
+  // clock: not owned, outlives the services.
+  explicit MemoryBarServices(gui::AnimationClock& clock = gui::AnimationClock::system()) : clock_(clock) {}
+
+  uint32_t now() override { return clock_.now(); }
+  // A MemoryLayeredSurface.
+  std::unique_ptr<LayeredSurface> createSurface() override;
+  CanvasFontFactory* fonts() override { return nullptr; }
+
+ private:
+  gui::AnimationClock& clock_;  // not owned
+};
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora
