@@ -1,5 +1,6 @@
 #include "platform/dataspace/Storage.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,7 @@ namespace dataspace {
 
 using document::QuilloraBriefPage;
 using document::QuilloraDocument;
+using document::QuilloraMetaDocument;
 using document::QuilloraObject;
 using document::QuilloraPage;
 using document::QuilloraResource;
@@ -64,9 +66,20 @@ int lastIndexOf(const CArray<Ptr<T>>& list, int64_t id) {
   return -1;
 }
 
+// The last entry whose item has that id, taken out of the list; null when none has.
+template <class T>
+Ptr<T> takeLast(CArray<Ptr<T>>& list, int64_t id) {
+  const int at = lastIndexOf(list, id);
+  if (at < 0) return nullptr;
+  Ptr<T> item = std::move(list[at]);
+  list.RemoveAt(at);
+  return item;
+}
+
 }  // namespace
 
-Storage::Storage(UserInfo* user) : user_(user) {}
+Storage::Storage(UserInfo* user, Ptr<QuilloraMetaDocument> meta, int32_t historyLimit)
+    : meta_(std::move(meta)), historyLimit_(historyLimit), user_(user) {}
 
 Storage::~Storage() = default;
 
@@ -169,7 +182,7 @@ Bytes Storage::openPageAt(int32_t index) {
 
 bool Storage::Storage_SaveDocument(int64_t, const uint8_t*, int32_t, int32_t) { return true; }
 
-bool Storage::Storage_PrepareCommit(const QuilloraDocument&) { return true; }
+bool Storage::Storage_PrepareCommit(const QuilloraDocument&, const HistoryState&) { return true; }
 
 void Storage::Storage_DeleteDocument(QuilloraDocument* version) {
   for (int i = version->pageCount() - 1; i >= 0; --i) Storage_ReleasePage(version->pageId(i));
@@ -177,7 +190,7 @@ void Storage::Storage_DeleteDocument(QuilloraDocument* version) {
 
 Ptr<QuilloraObject> Storage::Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos, int32_t len) {
   try {
-    return QuilloraUnknownObject::read(data + pos, len, resourcePool_);
+    return QuilloraUnknownObject::read(data + pos, len, &Storage_ResourcePool());
   } catch (const RecordError& e) {
     logError(QX_HERE, "QX", "Storage::SendDat refused object (%lld): %s", static_cast<long long>(id), e.text());
     return nullptr;
@@ -211,6 +224,31 @@ Bytes Storage::buildHistoryRecord(int32_t extra) {
   return HistoryRecord::write(historyIndex_, ids, extra);
 }
 
+void Storage::startFresh(int64_t lastId, int32_t pageCount, int32_t pageIndex) {
+  history_.RemoveAll();
+  lastId_ = lastId;
+  makeFirstVersion(pageCount);
+  const int32_t pages = history_[historyIndex_]->pageCount();
+  pageIndex_ = pageIndex < 0 ? 0 : pageIndex >= pages ? pages - 1 : pageIndex;
+}
+
+void Storage::startHistory(CArray<Ptr<QuilloraDocument>> versions, int32_t index, int32_t pageIndex,
+                           int64_t lastId) {
+  history_ = std::move(versions);
+  historyIndex_ = index;
+  pageIndex_ = pageIndex;
+  lastId_ = lastId;
+  if (history_.IsEmpty()) {
+    logError(QX_HERE, "QX", "Storage: the history holds no version; a new one is made");
+    makeFirstVersion(1);
+  }
+  const int32_t n = history_.GetSize();
+  if (historyIndex_ < 0 || historyIndex_ >= n) {
+    logError(QX_HERE, "QX", "Storage: history index %d outside its %d versions", historyIndex_, n);
+    historyIndex_ = historyIndex_ < 0 ? 0 : n - 1;
+  }
+}
+
 void Storage::makeFirstVersion(int32_t pageCount) {
   Ptr<QuilloraDocument> version = new QuilloraDocument(*meta_, ++lastId_);
   for (int32_t i = 0; i < pageCount || i == 0; ++i) {
@@ -223,16 +261,23 @@ void Storage::makeFirstVersion(int32_t pageCount) {
   historyIndex_ = history_.GetSize() - 1;
 }
 
-void Storage::keepHistoryValid() {
-  if (history_.IsEmpty()) {
-    logError(QX_HERE, "QX", "Storage: the history holds no version; a new one is made");
-    makeFirstVersion(1);
-  }
-  const int32_t n = history_.GetSize();
-  if (historyIndex_ < 0 || historyIndex_ >= n) {
-    logError(QX_HERE, "QX", "Storage: history index %d outside its %d versions", historyIndex_, n);
-    historyIndex_ = historyIndex_ < 0 ? 0 : n - 1;
-  }
+HistoryState Storage::historyState() const {
+  HistoryState state;
+  for (const Ptr<QuilloraDocument>& version : history_) state.ids.Add(version->id());
+  state.index = historyIndex_;
+  state.pageIndex = pageIndex_;
+  state.lastId = lastId_;
+  return state;
+}
+
+Ptr<QuilloraObject> Storage::takePendingObject(int64_t id) { return takeLast(pendingObjects_, id); }
+
+Ptr<QuilloraResource> Storage::takePendingResource(int64_t id) { return takeLast(pendingResources_, id); }
+
+void Storage::keepPendingResource(Ptr<QuilloraResource> resource) {
+  const int64_t id = resource->id();
+  pendingResources_.Add(std::move(resource));
+  raiseLastId(id);
 }
 
 QuilloraDocument* Storage::currentVersion() const {
@@ -304,7 +349,17 @@ void Storage::commitVersion(const uint8_t* data, int32_t pos, int32_t len) {
       return;
     }
   }
-  if (!Storage_SaveDocument(version->id(), data, pos, len) || !Storage_PrepareCommit(*version)) {
+  // The history the commit makes: the versions up to the current one and the new one,
+  // the oldest beyond the limit dropped.
+  HistoryState next;
+  for (int i = 0; i <= historyIndex_ && i < history_.GetSize(); ++i) next.ids.Add(history_[i]->id());
+  next.ids.Add(version->id());
+  const int32_t dropped = next.ids.GetSize() - historyLimit_;
+  if (dropped > 0) next.ids.RemoveAt(0, dropped);
+  next.index = next.ids.GetSize() - 1;
+  next.pageIndex = version->getPageIndex();
+  next.lastId = std::max(lastId_, version->id());
+  if (!Storage_SaveDocument(version->id(), data, pos, len) || !Storage_PrepareCommit(*version, next)) {
     logError(QX_HERE, "QX", "Storage::SendDat refused Document (%lld): the store could not keep it",
              static_cast<long long>(version->id()));
     sendHistory();
@@ -355,7 +410,7 @@ void Storage::storePage(const uint8_t* data, int32_t pos, int32_t len) {
                static_cast<long long>(shape->id()));
       return;
     }
-    page = QuilloraPage::read(data + pos, len, resourcePool_);
+    page = QuilloraPage::read(data + pos, len, &Storage_ResourcePool());
   } catch (const RecordError& e) {
     logError(QX_HERE, "QX", "Storage::SendDat refused a Page: %s", e.text());
     return;

@@ -19,6 +19,7 @@
 #include "os/Mutex.h"
 #include "platform/Bytes.h"
 #include "platform/dataspace/BinaryIO.h"
+#include "platform/dataspace/HistoryState.h"
 #include "platform/document/QuilloraDocument.h"
 #include "platform/document/QuilloraMetaDocument.h"
 #include "platform/document/QuilloraObject.h"
@@ -51,9 +52,10 @@ class Storage : public BinaryIO {
   // The most versions a store keeps unless its constructor sets another limit.
   static constexpr int32_t kDefaultHistoryLimit = 10;
 
-  // user: not owned, may be null; must outlive the store. The concrete constructor sets
-  // the meta document and resourcePool_, then makes or loads the history.
-  explicit Storage(UserInfo* user);
+  // user: not owned, may be null; must outlive the store. meta: the note's meta
+  // document. The concrete constructor then starts the history (startFresh or
+  // startHistory) before anyone attaches.
+  Storage(UserInfo* user, Ptr<document::QuilloraMetaDocument> meta, int32_t historyLimit = kDefaultHistoryLimit);
   // Releases everything as plain references: no hook runs, nothing held is deleted.
   ~Storage() override;
 
@@ -64,9 +66,10 @@ class Storage : public BinaryIO {
   // the store makes itself. A commit that gets false is refused: nothing changes and the
   // editor gets the History record of the unchanged store.
   virtual bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len);
-  // The last word on a commit, after its record was kept and before anything changes
-  // (the disk store writes the history the commit makes). False refuses it as above.
-  virtual bool Storage_PrepareCommit(const document::QuilloraDocument& version);
+  // The last word on a commit, after its record was kept and before anything changes:
+  // next is the history the commit makes (the disk store writes it). False refuses it
+  // as above.
+  virtual bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next);
   // A version leaves the history: releases each of its page ids, last first.
   virtual void Storage_DeleteDocument(document::QuilloraDocument* version);
   // A new page (its id not held) with one reference, that of the pending entry it gets.
@@ -80,59 +83,64 @@ class Storage : public BinaryIO {
   // The BriefPage record of a page at size into out; false (traced) when the page is
   // unknown or no record could be made.
   virtual bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) = 0;
-  // A resource record of kind 0x300-0x3FF (at least 8 bytes): the store appends the
-  // resource to pendingResources_ and raises lastId_ itself.
+  // A resource record of kind 0x300-0x3FF (at least 8 bytes): the store hands the
+  // resource it keeps to keepPendingResource.
   virtual void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) = 0;
   // An object record (at least 8 bytes): the object that holds it, its resources
-  // resolved through resourcePool_; null (traced) when the record is broken.
+  // resolved through the store's pool; null (traced) when the record is broken.
   virtual Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos,
                                                            int32_t len);
   virtual void Storage_ReleaseObject(document::QuilloraObject* object);
   virtual void Storage_ReleaseResource(int64_t id);
   // The history changed or the open page moved.
   virtual void Storage_SaveHistory();
+  // The pool through which arriving page and object records find their objects and
+  // resources.
+  virtual document::QuilloraObject::IResourcePool& Storage_ResourcePool() = 0;
 
   // For the concrete stores.
   //
+  // A history of no version yet: lastId is the highest id in use, and a new version
+  // (the next id) of pageCount pages (at least one; the following ids) of the meta
+  // document's content size is saved page by page and then as a version. pageIndex,
+  // held within the pages, is the open page that 0xF1F reports.
+  void startFresh(int64_t lastId, int32_t pageCount, int32_t pageIndex);
+  // A history that was read back: an empty one gets a fresh version, and an index
+  // outside the versions is clamped into them (both traced), so the store holds at
+  // least one version and the index names one of them.
+  void startHistory(CArray<Ptr<document::QuilloraDocument>> versions, int32_t index, int32_t pageIndex,
+                    int64_t lastId);
   // Renders the BriefPage record of page at size (held within 200..1024) with the meta
   // document; false, out left empty, when no record could be made (no area, no codec).
   bool renderBriefPage(document::QuilloraPage& page, int32_t size, Bytes& out);
-  // Write the item's record and hand it to Storage_SaveDocument / Storage_SavePage.
-  void saveDocumentRecord(document::QuilloraDocument& version);
-  void savePageRecord(document::QuilloraPage& page);
   // The History record of the current state followed by extra zero bytes.
   Bytes buildHistoryRecord(int32_t extra);
-  // Appends a new version (id lastId_ + 1) of pageCount pages (at least one) of the
-  // meta document's content size with the following ids, saved page by page and then
-  // as a version, and makes it the current one.
-  void makeFirstVersion(int32_t pageCount);
-  // For a store that loaded its history: an empty history gets a fresh version, and an
-  // index outside the versions is clamped into them (both traced), so the store holds
-  // at least one version and historyIndex_ names one of them.
-  void keepHistoryValid();
-  void raiseLastId(int64_t id) {
-    if (id > lastId_) lastId_ = id;
-  }
-  // The store's lock, for a concrete store's own entry points.
-  os::Mutex& lock() { return lock_; }
-
-  Ptr<document::QuilloraMetaDocument> meta_;
-  CArray<Ptr<document::QuilloraDocument>> history_;  // oldest first; each holds a reference on its page ids
-  int32_t historyLimit_ = kDefaultHistoryLimit;
-  int32_t historyIndex_ = 0;
-  int32_t pageIndex_ = 0;                         // the open page within the current version
-  Ptr<document::QuilloraPage> currentPage_;       // holds one page reference
-  int64_t lastId_ = 0;                            // the highest id seen or handed out
-  document::QuilloraObject::IResourcePool* resourcePool_ = nullptr;  // not owned: the concrete store
-  // Items of the edit in progress that nothing has taken yet; each entry holds one
-  // reference on its item.
-  CArray<Ptr<document::QuilloraPage>> pendingPages_;
-  CArray<Ptr<document::QuilloraObject>> pendingObjects_;
-  CArray<Ptr<document::QuilloraResource>> pendingResources_;
+  HistoryState historyState() const;
+  const CArray<Ptr<document::QuilloraDocument>>& versions() const { return history_; }
+  // The open page; null when none is open.
+  document::QuilloraPage* openPage() const { return currentPage_.get(); }
+  const CArray<Ptr<document::QuilloraPage>>& pendingPages() const { return pendingPages_; }
+  const CArray<Ptr<document::QuilloraObject>>& pendingObjects() const { return pendingObjects_; }
+  // The pending entry of that id, taken out of its list (the taker has its reference);
+  // null when none is pending. The last entry of the id goes first.
+  Ptr<document::QuilloraObject> takePendingObject(int64_t id);
+  Ptr<document::QuilloraResource> takePendingResource(int64_t id);
+  // A resource the store keeps for a resource record: pending until an object takes it.
+  void keepPendingResource(Ptr<document::QuilloraResource> resource);
 
  private:
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
+
+  void raiseLastId(int64_t id) {
+    if (id > lastId_) lastId_ = id;
+  }
+  // Write the item's record and hand it to Storage_SaveDocument / Storage_SavePage.
+  void saveDocumentRecord(document::QuilloraDocument& version);
+  void savePageRecord(document::QuilloraPage& page);
+  // Appends a new version (id lastId_ + 1) of pageCount pages as startFresh says, and
+  // makes it the current one.
+  void makeFirstVersion(int32_t pageCount);
 
   // The version historyIndex_ names; null when it names none.
   document::QuilloraDocument* currentVersion() const;
@@ -167,6 +175,19 @@ class Storage : public BinaryIO {
   // Opens the page at index of the current version; false, changing nothing, when index
   // lies outside it or names id 0. page gets the Page record when the page was found.
   bool openPageByIndex(int32_t index, Bytes& page);
+
+  const Ptr<document::QuilloraMetaDocument> meta_;
+  const int32_t historyLimit_;
+  CArray<Ptr<document::QuilloraDocument>> history_;  // oldest first; each holds a reference on its page ids
+  int32_t historyIndex_ = 0;
+  int32_t pageIndex_ = 0;                         // the open page within the current version
+  Ptr<document::QuilloraPage> currentPage_;       // holds one page reference
+  int64_t lastId_ = 0;                            // the highest id seen or handed out
+  // Items of the edit in progress that nothing has taken yet; each entry holds one
+  // reference on its item.
+  CArray<Ptr<document::QuilloraPage>> pendingPages_;
+  CArray<Ptr<document::QuilloraObject>> pendingObjects_;
+  CArray<Ptr<document::QuilloraResource>> pendingResources_;
 
   os::Mutex lock_;
   Notify* listener_ = nullptr;  // not owned; null while no channel is attached

@@ -21,14 +21,15 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "classlib/CMap.h"
+#include "classlib/CArray.h"
 #include "classlib/CString.h"
 #include "os/FileSystem.h"
 #include "os/LocalTime.h"
 #include "platform/Bytes.h"
 #include "platform/dataspace/Storage.h"
+#include "platform/dataspace/WorkspaceFiles.h"
+#include "platform/dataspace/WorkspaceItems.h"
 #include "platform/document/QuilloraDocument.h"
 #include "platform/document/QuilloraObject.h"
 #include "platform/document/QuilloraPage.h"
@@ -77,7 +78,7 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override;
   // Writes history.bin as the commit will leave it.
-  bool Storage_PrepareCommit(const document::QuilloraDocument& version) override;
+  bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next) override;
   void Storage_DeleteDocument(document::QuilloraDocument* version) override;
   void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) override;
   void Storage_ReleasePage(int64_t id) override;
@@ -90,6 +91,7 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   void Storage_ReleaseObject(document::QuilloraObject* object) override;
   void Storage_ReleaseResource(int64_t id) override;
   void Storage_SaveHistory() override;
+  document::QuilloraObject::IResourcePool& Storage_ResourcePool() override;
 
   // The pool of arriving records: pending objects first (the page takes the entry),
   // then every object the store holds (one more holder).
@@ -98,100 +100,22 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   Ptr<document::QuilloraResource> ResourcePool_GetResource(int64_t id) override;
 
  private:
-  class LoadingPool;
-
-  // Each entry counts the holders of an item; written is false while its file, or the
-  // file of an item it names, could not be written (no commit may take it then).
-  struct PageMemory {
-    Ptr<document::QuilloraPage> page;
-    int32_t count = 0;
-    bool written = false;
-  };
-  struct ObjectMemory {
-    Ptr<document::QuilloraObject> object;
-    int32_t count = 0;
-    bool written = false;
-    bool ownsFile = false;  // false for a placeholder: a damaged file stays for repair
-  };
-  struct ResourceRef {
-    Ptr<document::QuilloraResource> resource;
-    int32_t count = 0;
-    bool written = false;
-  };
-  enum class Load { loaded, fresh, broken };
-
   StorageFile(const StorageFile&) = delete;
   StorageFile& operator=(const StorageFile&) = delete;
 
-  // Construction.
-  void openWorkspace(const CString& workspace);
-  void openHistory();
-  void listFolders();
-  // Removes the leftovers of interrupted writes from folder and from its entries.
-  void removeScratchFiles(const os::Utf16String& folder, std::vector<os::FolderEntry>& entries);
-  // A workspace without history.bin: fresh when it holds no record file. No commit was
-  // ever taken in a workspace whose store never saved its history: the one version it
-  // may hold (the store's first, of one empty page) is taken as the history, and a
-  // first version stopped half-written is made again. Anything else is broken.
-  Load loadWithoutHistory();
-  Load loadHistory();
-  // One version of the history with its pages (their objects and resources counted);
-  // null, changing nothing, when its record or one of its pages cannot be read.
-  Ptr<document::QuilloraDocument> loadDocumentInHistory(int64_t id);
-  // Forgets what a history that did not load left in the maps.
-  void forgetLoaded();
-  // Saves the workspace of a history that does not load: archived and read back, then
-  // emptied; or moved aside. Afterwards nothing of it is where new files will go.
-  void keepAside();
-  bool moveAside(const os::Utf16String& folder, const char* suffix);
-  // The highest id named by the files in the two folders.
-  int64_t highestFileId();
-
-  // Files.
-  os::Utf16String recordPath(int64_t id, const char* suffix) const;
-  os::Utf16String briefPath(int64_t id) const;
-  // Writes the bytes at path; false (traced with the OS error) when they did not reach it.
-  bool writeFile(const os::Utf16String& path, const uint8_t* data, int32_t size);
-  // The whole file; the OS error, or kErrorGeneral for a file too large for a record.
-  os::OsError readFile(const os::Utf16String& path, Bytes& out);
-  // Deleted once the history on the disk no longer lists the item (flushDeletions).
-  void deleteLater(os::Utf16String path);
-  void flushDeletions();
-  // The history.bin record of the given state.
-  Bytes historyFile(const CArray<int64_t>& ids, int32_t index, int32_t pageIndex, int64_t lastId) const;
   bool writeHistory(const Bytes& record);
-
-  // Items.
-  PageMemory* findPage(int64_t id);
-  ObjectMemory* findObject(int64_t id);
-  ResourceRef* findResource(int64_t id);
   bool objectWritten(document::QuilloraObject& object);
   bool pageWritten(document::QuilloraPage& page);
   // Writes again the files of a version the store made itself that could not be written
   // at first; whether the version and its pages are on the disk now.
   bool ensureWritten(const document::QuilloraDocument& version);
 
-  os::FileSystem& files_;  // not owned
-  CString archiveFolder_;
-  os::LocalTime (*now_)();
-  os::Utf16String editFolder_;   // W\doc_edit\ with its backslash
-  os::Utf16String briefFolder_;  // W\doc_brief\ with its backslash
-
-  CMap<int64_t, int64_t, PageMemory, const PageMemory&> pageMemories_;
-  CMap<int64_t, int64_t, ObjectMemory, const ObjectMemory&> objectMemories_;
-  CMap<int64_t, int64_t, ResourceRef, const ResourceRef&> resourceRefs_;
+  WorkspaceFiles files_;
+  WorkspaceItems items_;
   // Versions the store made whose files could not be written (retried before a commit).
   CArray<int64_t> unwrittenVersions_;
-  // Files whose deletion waits for the history on the disk to stop listing them.
-  std::vector<os::Utf16String> deletions_;
   // What history.bin holds, as far as this store wrote or read it; empty when unknown.
   Bytes historyOnDisk_;
-  // The folders' entries while the store opens (each folder listed once), and whether
-  // they are still what the folders hold.
-  std::vector<os::FolderEntry> editEntries_;
-  std::vector<os::FolderEntry> briefEntries_;
-  bool listed_ = false;
-  bool editUnreadable_ = false;  // the edit folder is there and cannot be listed
 };
 
 }  // namespace dataspace

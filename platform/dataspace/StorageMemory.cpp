@@ -20,13 +20,9 @@ constexpr UINT kPageBuckets = 17;
 
 StorageMemory::StorageMemory(UserInfo* user, float width, float height, float third, float left, float top,
                              float right, float bottom, int32_t pageCount, int32_t pageIndex)
-    : Storage(user) {
+    : Storage(user, new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom)) {
   pageMemories_.InitHashTable(kPageBuckets);
-  meta_ = new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom);
-  resourcePool_ = this;
-  makeFirstVersion(pageCount);
-  const int32_t pages = history_[0]->pageCount();
-  pageIndex_ = pageIndex < 0 ? 0 : pageIndex >= pages ? pages - 1 : pageIndex;
+  startFresh(0, pageCount, pageIndex);
 }
 
 StorageMemory::~StorageMemory() = default;
@@ -63,23 +59,19 @@ bool StorageMemory::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
 
 void StorageMemory::Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) {
   if (kind != recordkind::kBitmapResource) logError(QX_HERE, "QX", "Unkown Type Resource on ServerStorage");
-  pendingResources_.Add(new QuilloraResourceBin(id, Bytes(data + pos, len)));
-  raiseLastId(id);
+  keepPendingResource(new QuilloraResourceBin(id, Bytes(data + pos, len)));
 }
 
+QuilloraObject::IResourcePool& StorageMemory::Storage_ResourcePool() { return *this; }
+
 Ptr<QuilloraObject> StorageMemory::ResourcePool_GetObject(int64_t id) {
-  for (int i = pendingObjects_.GetSize() - 1; i >= 0; --i) {
-    if (pendingObjects_[i]->id() == id) {
-      Ptr<QuilloraObject> object = std::move(pendingObjects_[i]);
-      pendingObjects_.RemoveAt(i);
-      return object;
-    }
+  if (Ptr<QuilloraObject> object = takePendingObject(id)) return object;
+  const CArray<Ptr<QuilloraPage>>& pages = pendingPages();
+  for (int p = pages.GetSize() - 1; p >= 0; --p) {
+    if (QuilloraObject* object = objectIn(*pages[p], id)) return object;
   }
-  for (int p = pendingPages_.GetSize() - 1; p >= 0; --p) {
-    if (QuilloraObject* object = objectIn(*pendingPages_[p], id)) return object;
-  }
-  if (currentPage_) {
-    if (QuilloraObject* object = objectIn(*currentPage_, id)) return object;
+  if (QuilloraPage* open = openPage()) {
+    if (QuilloraObject* object = objectIn(*open, id)) return object;
   }
   logError(QX_HERE, "QX", "Can't find Object (%lld) !!!", static_cast<long long>(id));
   return nullptr;
@@ -105,20 +97,15 @@ Ptr<QuilloraResource> StorageMemory::resourceIn(QuilloraPage& page, int64_t id) 
 }
 
 Ptr<QuilloraResource> StorageMemory::ResourcePool_GetResource(int64_t id) {
-  for (int i = pendingResources_.GetSize() - 1; i >= 0; --i) {
-    if (pendingResources_[i]->id() == id) {
-      Ptr<QuilloraResource> resource = std::move(pendingResources_[i]);
-      pendingResources_.RemoveAt(i);
-      return resource;
-    }
-  }
+  if (Ptr<QuilloraResource> resource = takePendingResource(id)) return resource;
   // Objects answer ids below 1 with resources of other ids (by index, or pending).
   if (id > 0) {
-    for (int i = pendingObjects_.GetSize() - 1; i >= 0; --i) {
-      if (Ptr<QuilloraResource> resource = pendingObjects_[i]->getResource(id, 0)) return resource;
+    const CArray<Ptr<QuilloraObject>>& objects = pendingObjects();
+    for (int i = objects.GetSize() - 1; i >= 0; --i) {
+      if (Ptr<QuilloraResource> resource = objects[i]->getResource(id, 0)) return resource;
     }
-    if (currentPage_) {
-      if (Ptr<QuilloraResource> resource = resourceIn(*currentPage_, id)) return resource;
+    if (QuilloraPage* open = openPage()) {
+      if (Ptr<QuilloraResource> resource = resourceIn(*open, id)) return resource;
     }
     POSITION at = pageMemories_.GetStartPosition();
     while (at) {

@@ -47,6 +47,7 @@ class StorageMemory : public Storage, public document::QuilloraObject::IResource
   bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override;
   // Any kind is kept; kinds other than the bitmap resource are traced.
   void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) override;
+  document::QuilloraObject::IResourcePool& Storage_ResourcePool() override;
 
   // Objects: the pending objects (the page takes the entry), then the objects of the
   // pending pages, then those of the open page; each list from its last entry.

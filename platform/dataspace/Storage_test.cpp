@@ -41,10 +41,10 @@ class NotingStore : public StorageMemory {
 
   // As a store that read its history from a file: versions and index taken as read.
   void loadHistory(const std::vector<ByteVector>& versions, int32_t index) {
-    history_.RemoveAll();
-    for (const ByteVector& v : versions) history_.Add(QuilloraDocument::read(v.data(), static_cast<int32_t>(v.size())));
-    historyIndex_ = index;
-    keepHistoryValid();
+    CArray<Ptr<QuilloraDocument>> read;
+    for (const ByteVector& v : versions) read.Add(QuilloraDocument::read(v.data(), static_cast<int32_t>(v.size())));
+    const HistoryState now = historyState();
+    startHistory(std::move(read), index, now.pageIndex, now.lastId);
   }
 
   // Set to refuse commits at either hook, as a store that cannot write them does.
@@ -56,7 +56,7 @@ class NotingStore : public StorageMemory {
     note("saveDocument", id);
     return !refuseSave;
   }
-  bool Storage_PrepareCommit(const QuilloraDocument& version) override {
+  bool Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState&) override {
     note("prepareCommit", version.id());
     return !refusePrepare;
   }

@@ -1,0 +1,126 @@
+#include "platform/dataspace/WorkspaceFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "os/AnsiText.h"
+#include "os/CreateDirectories.h"
+#include "os/WholeFile.h"
+#include "platform/Log.h"
+
+namespace quillora {
+namespace dataspace {
+
+using os::OsError;
+using os::Utf16String;
+
+namespace {
+
+constexpr int64_t kPageIdMask = 0x7FFFFFFFFFFFll;
+constexpr int64_t kLastUsableId = kPageIdMask - (1 << 20);
+
+const char* const kRecordSuffixes[] = {".document.bin", ".page.bin", ".object.bin", ".resource.bin"};
+const char kBriefPage[] = ".briefpage.bin";
+
+Utf16String u16(const std::string& ascii) { return Utf16String(ascii.begin(), ascii.end()); }
+std::string ansi(const Utf16String& text) { return os::utf16ToAnsi(text); }
+
+const char* suffixOf(WorkspaceFiles::Record kind) { return kRecordSuffixes[static_cast<int>(kind)]; }
+
+}  // namespace
+
+void WorkspaceFiles::open(const CString& workspace) {
+  Utf16String edit = workspace.str() + u16("/doc_edit");
+  Utf16String brief = workspace.str() + u16("/doc_brief");
+  logInfo(QX_HERE, "QX", "StorageFile.workspace : %s", ansi(edit).c_str());
+  for (Utf16String* folder : {&edit, &brief}) {
+    std::replace(folder->begin(), folder->end(), static_cast<Utf16String::value_type>('/'),
+                 static_cast<Utf16String::value_type>('\\'));
+    OsError error = 0;
+    if (!os::createDirectories(files_, *folder, &error)) {
+      logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be made (error %u)", ansi(*folder).c_str(),
+               static_cast<unsigned>(error));
+    }
+    folder->push_back('\\');
+  }
+  editFolder_ = edit;
+  briefFolder_ = brief;
+}
+
+Utf16String WorkspaceFiles::recordPath(int64_t id, Record kind) const {
+  return editFolder_ + u16(std::to_string(static_cast<long long>(id)) + suffixOf(kind));
+}
+
+Utf16String WorkspaceFiles::briefPath(int64_t id) const {
+  return briefFolder_ + u16(std::to_string(static_cast<long long>(id)) + kBriefPage);
+}
+
+Utf16String WorkspaceFiles::historyPath() const { return editFolder_ + u16("history.bin"); }
+
+bool WorkspaceFiles::isRecordName(const Utf16String& name, Record kind) {
+  const char* suffix = suffixOf(kind);
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (name[name.size() - n + i] != static_cast<Utf16String::value_type>(suffix[i])) return false;
+  }
+  return true;
+}
+
+int64_t WorkspaceFiles::idOfName(const Utf16String& name) {
+  int64_t id = 0;
+  size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    id = id * 10 + (name[i] - '0');
+    if (id > kLastUsableId) return -1;
+  }
+  return i > 0 && i < name.size() && name[i] == '.' ? id : -1;
+}
+
+bool WorkspaceFiles::isId(int64_t id) { return id > 0 && id <= kLastUsableId; }
+
+OsError WorkspaceFiles::read(os::FileSystem& files, const Utf16String& path, Bytes& out) {
+  out = Bytes();
+  std::unique_ptr<os::File> file;
+  if (const OsError error = files.open(path, os::FileSystem::OpenMode::read, file)) return error;
+  int64_t size = 0;
+  if (const OsError error = file->size(size)) return error;
+  if (size < 0 || size > 0x7FFFFFFF) return os::kErrorGeneral;
+  Bytes bytes(static_cast<int32_t>(size));
+  uint32_t done = 0;
+  if (const OsError error = file->read(bytes.data(), static_cast<uint32_t>(size), done)) return error;
+  if (done != static_cast<uint32_t>(size)) return os::kErrorGeneral;
+  out = std::move(bytes);
+  return 0;
+}
+
+bool WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
+  const OsError error = os::writeWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
+  if (error) {
+    logError(QX_HERE, "QX", "StorageFile: %s not written (error %u)", ansi(path).c_str(),
+             static_cast<unsigned>(error));
+    return false;
+  }
+  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  return true;
+}
+
+void WorkspaceFiles::deleteLater(Utf16String path) { deletions_.push_back(std::move(path)); }
+
+void WorkspaceFiles::flushDeletions() {
+  std::vector<Utf16String> paths;
+  paths.swap(deletions_);
+  for (const Utf16String& path : paths) {
+    const OsError error = files_.remove(path);
+    if (error && !os::isNotFound(error)) {
+      logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(path).c_str(),
+               static_cast<unsigned>(error));
+    }
+  }
+}
+
+}  // namespace dataspace
+}  // namespace quillora

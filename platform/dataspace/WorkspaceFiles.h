@@ -1,0 +1,69 @@
+// The files of a disk store's workspace W: one record file per item in W\doc_edit, named
+// by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
+// W\doc_edit\history.bin. Every file is written beside its place, flushed and then put
+// in place, so a crash leaves the old file or the new one whole; deletions wait until
+// the history on the disk no longer lists the file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "classlib/CString.h"
+#include "os/FileSystem.h"
+#include "os/Utf16.h"
+#include "platform/Bytes.h"
+
+namespace quillora {
+namespace dataspace {
+
+class WorkspaceFiles {
+ public:
+  enum class Record { document, page, object, resource };
+
+  // files: not owned; must outlive this.
+  explicit WorkspaceFiles(os::FileSystem& files) : files_(files) {}
+
+  // Takes W\doc_edit\ and W\doc_brief\ ('/' read as '\') as the folders and makes them
+  // when missing; a folder that cannot be made is traced.
+  void open(const CString& workspace);
+
+  os::FileSystem& fileSystem() const { return files_; }
+  // Both end with a backslash.
+  const os::Utf16String& editFolder() const { return editFolder_; }
+  const os::Utf16String& briefFolder() const { return briefFolder_; }
+  os::Utf16String recordPath(int64_t id, Record kind) const;
+  os::Utf16String briefPath(int64_t id) const;
+  os::Utf16String historyPath() const;
+
+  // Whether name ends with the suffix of kind's files.
+  static bool isRecordName(const os::Utf16String& name, Record kind);
+  // The id that opens a file name ("42.page.bin"); -1 when it does not open with one.
+  static int64_t idOfName(const os::Utf16String& name);
+  // Ids are handed out one after the other, and pages carry 47 bits of them: an id read
+  // from a file that leaves less room than this above it, or one below 1, is damage.
+  static bool isId(int64_t id);
+
+  // The whole file; the OS error, or kErrorGeneral for a file too large for a record.
+  static os::OsError read(os::FileSystem& files, const os::Utf16String& path, Bytes& out);
+  os::OsError read(const os::Utf16String& path, Bytes& out) const { return read(files_, path, out); }
+  // Writes the bytes at path; false (traced with the OS error) when they did not reach
+  // it. A deletion of path still waiting is given up: the item came back.
+  bool write(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // Deleted by the next flushDeletions.
+  void deleteLater(os::Utf16String path);
+  // Deletes what waits; call once the history on the disk no longer lists it.
+  void flushDeletions();
+  void forgetDeletions() { deletions_.clear(); }
+
+ private:
+  WorkspaceFiles(const WorkspaceFiles&) = delete;
+  WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
+
+  os::FileSystem& files_;         // not owned
+  os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
+  os::Utf16String briefFolder_;   // W\doc_brief\ with its backslash
+  std::vector<os::Utf16String> deletions_;
+};
+
+}  // namespace dataspace
+}  // namespace quillora

@@ -1,0 +1,81 @@
+// Opens a disk store's workspace: removes the leftovers of interrupted writes, reads
+// history.bin and every version it lists with their pages, objects and resources
+// (entering each with its holders), and decides what a workspace that does not load
+// becomes. The store then starts with what it found.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "classlib/CArray.h"
+#include "os/FileSystem.h"
+#include "platform/Bytes.h"
+#include "platform/dataspace/LoadingErrorArchive.h"
+#include "platform/dataspace/WorkspaceFiles.h"
+#include "platform/dataspace/WorkspaceItems.h"
+#include "platform/document/QuilloraDocument.h"
+
+namespace quillora {
+namespace dataspace {
+
+class WorkspaceLoader {
+ public:
+  struct Result {
+    // The versions, their index, the open page and the last id, as read.
+    bool loaded = false;
+    CArray<Ptr<document::QuilloraDocument>> versions;
+    int32_t index = 0;
+    int32_t pageIndex = 0;
+    // The highest id in use: new ids follow it. Without a history that loaded, the
+    // store makes its first version after it.
+    int64_t lastId = 0;
+    // What history.bin holds when it loaded; empty otherwise.
+    Bytes historyOnDisk;
+  };
+
+  // Not owned; each must outlive the call of load. The folders of files are open.
+  WorkspaceLoader(WorkspaceFiles& files, WorkspaceItems& items, LoadingErrorArchive& archive)
+      : files_(files), items_(items), archive_(archive) {}
+
+  // A workspace whose history does not load is kept aside (the items forgotten).
+  Result load();
+
+ private:
+  class LoadingPool;
+  enum class Load { loaded, fresh, broken };
+
+  WorkspaceLoader(const WorkspaceLoader&) = delete;
+  WorkspaceLoader& operator=(const WorkspaceLoader&) = delete;
+
+  void listFolders();
+  // Removes the leftovers of interrupted writes from folder and from its entries.
+  void removeScratchFiles(const os::Utf16String& folder, std::vector<os::FolderEntry>& entries);
+  // A workspace without history.bin: fresh when it holds no record file. No commit was
+  // ever taken in a workspace whose store never saved its history: the one version it
+  // may hold (the store's first, of one empty page) is taken as the history, and a
+  // first version stopped half-written is made again. Anything else is broken.
+  Load loadWithoutHistory();
+  Load loadHistory();
+  // One version of the history with its pages (their objects and resources counted);
+  // null, changing nothing, when its record or one of its pages cannot be read.
+  Ptr<document::QuilloraDocument> loadDocumentInHistory(int64_t id);
+  // The highest id named by the files in the two folders.
+  int64_t highestFileId();
+  void raiseLastId(int64_t id) {
+    if (id > result_.lastId) result_.lastId = id;
+  }
+
+  WorkspaceFiles& files_;          // not owned
+  WorkspaceItems& items_;          // not owned
+  LoadingErrorArchive& archive_;   // not owned
+  Result result_;
+  // The folders' entries (each folder listed once), and whether they are still what
+  // the folders hold.
+  std::vector<os::FolderEntry> editEntries_;
+  std::vector<os::FolderEntry> briefEntries_;
+  bool listed_ = false;
+  bool editUnreadable_ = false;  // the edit folder is there and cannot be listed
+};
+
+}  // namespace dataspace
+}  // namespace quillora
