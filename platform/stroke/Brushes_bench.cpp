@@ -11,10 +11,10 @@
 
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/stroke/Pens.h"
-#include "platform/stroke/StrokeDrawAirbrush.h"
-#include "platform/stroke/StrokeDrawNormal.h"
-#include "platform/stroke/StrokeDrawWatercolorBrush.h"
-#include "platform/stroke/StrokeTestSupport.h"
+#include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
+#include "platform/stroke/pens/normal/StrokeDrawNormal.h"
+#include "platform/stroke/pens/watercolor/StrokeDrawWatercolorBrush.h"
+#include "platform/stroke/engine/StrokeTestSupport.h"
 
 namespace quillora {
 namespace stroke {

@@ -11,9 +11,9 @@
 #include "platform/bitmap/DrawBitmapCache.h"
 #include "platform/document/PenRecordReaders.h"
 #include "platform/stroke/PenTestSupport.h"
-#include "platform/stroke/StrokeDrawAirbrush.h"
-#include "platform/stroke/StrokeDrawOutlinePen.h"
-#include "platform/stroke/StrokeDrawWatercolorBrush.h"
+#include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
+#include "platform/stroke/pens/outline/StrokeDrawOutlinePen.h"
+#include "platform/stroke/pens/watercolor/StrokeDrawWatercolorBrush.h"
 
 namespace quillora {
 namespace stroke {

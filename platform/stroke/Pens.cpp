@@ -1,16 +1,16 @@
 #include "platform/stroke/Pens.h"
 
-#include "platform/stroke/QuilloraUnknownStroke.h"
-#include "platform/stroke/StrokeCrop.h"
-#include "platform/stroke/StrokeDrawAirbrush.h"
-#include "platform/stroke/StrokeDrawChalk.h"
-#include "platform/stroke/StrokeDrawCrayon.h"
-#include "platform/stroke/StrokeDrawMarkerPen.h"
-#include "platform/stroke/StrokeDrawNormal.h"
-#include "platform/stroke/StrokeDrawOutlinePen.h"
-#include "platform/stroke/StrokeDrawWatercolorBrush.h"
-#include "platform/stroke/StrokeEraser.h"
-#include "platform/stroke/StrokeIndicator.h"
+#include "platform/stroke/pens/unknown/QuilloraUnknownStroke.h"
+#include "platform/stroke/tools/crop/StrokeCrop.h"
+#include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
+#include "platform/stroke/pens/grain/StrokeDrawChalk.h"
+#include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
+#include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
+#include "platform/stroke/pens/normal/StrokeDrawNormal.h"
+#include "platform/stroke/pens/outline/StrokeDrawOutlinePen.h"
+#include "platform/stroke/pens/watercolor/StrokeDrawWatercolorBrush.h"
+#include "platform/stroke/tools/eraser/StrokeEraser.h"
+#include "platform/stroke/tools/indicator/StrokeIndicator.h"
 
 namespace quillora {
 namespace stroke {

@@ -15,14 +15,14 @@
 
 #include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/dataspace/DirectBinaryIO.h"
-#include "platform/document/ArchiveTestSupport.h"
-#include "platform/document/NullObject.h"
+#include "platform/archive/ArchiveTestSupport.h"
+#include "platform/archive/NullObject.h"
 #include "platform/document/PenRecordReaders.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/PenTestSupport.h"
-#include "platform/stroke/QuilloraUnknownStroke.h"
-#include "platform/stroke/StrokeDrawMarkerPen.h"
+#include "platform/stroke/pens/unknown/QuilloraUnknownStroke.h"
+#include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
 
 namespace quillora {
 namespace stroke {

@@ -15,7 +15,7 @@
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/Pens.h"
-#include "platform/stroke/QuilloraUnknownStroke.h"
+#include "platform/stroke/pens/unknown/QuilloraUnknownStroke.h"
 
 namespace {
 

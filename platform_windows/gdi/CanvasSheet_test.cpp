@@ -14,7 +14,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/CanvasFont.h"
+#include "platform/canvas/CanvasFont.h"
 
 namespace platform_windows {
 

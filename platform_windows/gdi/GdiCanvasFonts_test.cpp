@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/bitmap/BitmapTestSupport.h"
 
 namespace platform_windows {

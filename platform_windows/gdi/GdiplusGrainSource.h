@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/stroke/GrainTexture.h"
+#include "platform/stroke/pens/grain/GrainTexture.h"
 
 namespace platform_windows {
 

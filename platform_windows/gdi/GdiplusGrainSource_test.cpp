@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/stroke/GrainPenSheet.h"
-#include "platform/stroke/GrainPenTestSupport.h"
-#include "platform/stroke/StrokeDrawChalk.h"
-#include "platform/stroke/StrokeDrawCrayon.h"
+#include "platform/stroke/pens/grain/GrainPenSheet.h"
+#include "platform/stroke/pens/grain/GrainPenTestSupport.h"
+#include "platform/stroke/pens/grain/StrokeDrawChalk.h"
+#include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
 namespace platform_windows {

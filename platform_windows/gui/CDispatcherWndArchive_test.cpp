@@ -9,9 +9,9 @@
 
 #include "platform/dataspace/ChannelTestSupport.h"
 #include "platform/dataspace/DirectBinaryIO.h"
-#include "platform/document/ArchiveTestSupport.h"
+#include "platform/archive/ArchiveTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
-#include "platform/document/QuilloraArchive.h"
+#include "platform/archive/QuilloraArchive.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform_windows/gui/CDispatcherWnd.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/stroke/StrokeTestSupport.h"
+#include "platform/stroke/engine/StrokeTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
 
 namespace platform_windows {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/CanvasFont.h"
+#include "platform/canvas/CanvasFont.h"
 #include "platform/view/controlbar/LayeredSurface.h"
 
 namespace quillora {

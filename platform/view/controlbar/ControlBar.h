@@ -15,7 +15,7 @@
 
 #include "os/Types.h"
 #include "platform/Bytes.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Handler.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/gui/WindowOnBarSlot.h"

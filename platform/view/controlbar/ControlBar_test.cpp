@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gui/AnimationClock.h"
-#include "platform/stroke/StrokeTestSupport.h"
+#include "platform/stroke/engine/StrokeTestSupport.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/ControlBarTestSupport.h"
 #include "platform/view/controlbar/MemoryBarServices.h"

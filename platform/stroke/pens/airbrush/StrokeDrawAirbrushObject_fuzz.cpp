@@ -1,0 +1,11 @@
+// Feeds arbitrary bytes to the airbrush's record reader and works the object it gives
+// (PenRecordFuzz.h): an accepted record writes back to the same bytes.
+#include "platform/stroke/engine/PenRecordFuzz.h"
+#include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quillora::stroke;
+  const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2060;
+  fuzzsupport::checkWritesBack<StrokeDrawAirbrush::MyObject>(data, size, head, {0x41, 23, 9});
+  return 0;
+}

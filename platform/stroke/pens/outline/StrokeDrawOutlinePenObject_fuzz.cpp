@@ -1,0 +1,11 @@
+// Feeds arbitrary bytes to the outline pen's record reader and works the object it gives
+// (PenRecordFuzz.h): an accepted record writes back to the same bytes.
+#include "platform/stroke/engine/PenRecordFuzz.h"
+#include "platform/stroke/pens/outline/StrokeDrawOutlinePen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quillora::stroke;
+  const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2080;
+  fuzzsupport::checkWritesBack<StrokeDrawOutlinePen::MyObject>(data, size, head, {0xC4, 27, 12});
+  return 0;
+}
