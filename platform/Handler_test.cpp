@@ -13,56 +13,14 @@
 #include <vector>
 
 #include "os/Thread.h"
+#include "platform/HandlerTestSupport.h"
 #include "platform/Log.h"
 
 namespace quillora {
 namespace {
 
-constexpr int kKilled = -1;  // a killTimer call in FakeDispatcher::timerCalls
-// How long a test waits for what other threads must do before it fails instead of hanging.
-constexpr std::chrono::seconds kWatchdog{60};
-
-class FakeDispatcher : public Handler::HandlerDispatcher {
- public:
-  FakeDispatcher() { setCurrent(this); }
-  explicit FakeDispatcher(std::unique_ptr<Lock> lock) : HandlerDispatcher(std::move(lock)) { setCurrent(this); }
-  // First, as every implementation does: posts on other threads still call wake.
-  ~FakeDispatcher() override { resetCurrent(); }
-
-  BOOL wake(Handler* handler) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (!wakeSucceeds) return FALSE;
-    wakes_.push_back(handler);
-    return TRUE;
-  }
-  void setTimer(int ms) override { timerCalls.push_back(ms); }
-  void killTimer() override { timerCalls.push_back(kKilled); }
-
-  // Runs dispatch once for every wake recorded so far, as the window's queue would.
-  void runWakes() {
-    std::vector<Handler*> wakes;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      wakes.swap(wakes_);
-    }
-    for (Handler* handler : wakes) dispatch(handler);
-  }
-  size_t wakeCount() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return wakes_.size();
-  }
-
-  std::atomic<bool> wakeSucceeds{true};
-  std::atomic<uint32_t> now{1000};
-  std::vector<int> timerCalls;  // ms of each setTimer, kKilled for each killTimer
-
- protected:
-  uint32_t currentTick() const override { return now.load(); }
-
- private:
-  std::mutex mutex_;
-  std::vector<Handler*> wakes_;
-};
+using testsupport::UiDispatcher;
+constexpr int kKilled = UiDispatcher::kKilled;
 
 // Counts its own deletion, so that every path can be checked to free each message once.
 struct Numbered : Handler::Message {
@@ -95,20 +53,20 @@ TEST_F(HandlerTest, WithoutDispatcherPostsFailAndTheMessageStaysWithTheCaller) {
   EXPECT_FALSE(early.postDelayed(kept.get(), 10));
   EXPECT_FALSE(early.removeDelayed(kept.get()));
 
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   EXPECT_FALSE(early.post(kept.get())) << "a handler built without dispatcher was never registered";
   EXPECT_FALSE(early.postDelayed(kept.get(), 10));
-  EXPECT_EQ(dispatcher.wakeCount(), 0u);
-  EXPECT_TRUE(dispatcher.timerCalls.empty());
+  EXPECT_EQ(dispatcher.pendingWakes(), 0u);
+  EXPECT_TRUE(dispatcher.timerCalls().empty());
   kept.reset();
   EXPECT_EQ(deleted, 1);
 }
 
 TEST_F(HandlerTest, EachPostWakesAndMessagesArriveInPostingOrder) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   for (int n = 1; n <= 3; ++n) ASSERT_TRUE(handler.post(message(n)));
-  EXPECT_EQ(dispatcher.wakeCount(), 3u);
+  EXPECT_EQ(dispatcher.pendingWakes(), 3u);
   dispatcher.dispatch(&handler);
   EXPECT_EQ(handler.received, (std::vector<int>{1, 2, 3})) << "one wake delivers all that was queued";
   dispatcher.runWakes();
@@ -117,7 +75,7 @@ TEST_F(HandlerTest, EachPostWakesAndMessagesArriveInPostingOrder) {
 }
 
 TEST_F(HandlerTest, FailedWakeIsReportedAndStrandsNothing) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   ASSERT_TRUE(handler.post(message(1)));
   dispatcher.wakeSucceeds = false;
@@ -132,17 +90,17 @@ TEST_F(HandlerTest, FailedWakeIsReportedAndStrandsNothing) {
 }
 
 TEST_F(HandlerTest, PostToAnUnregisteredHandlerIsRefused) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   dispatcher.unregister(&handler);  // what the destructor does first
   std::unique_ptr<Numbered> kept(message(1));
   EXPECT_FALSE(handler.post(kept.get()));
   EXPECT_FALSE(handler.postDelayed(kept.get(), 5));
-  EXPECT_EQ(dispatcher.wakeCount(), 0u);
+  EXPECT_EQ(dispatcher.pendingWakes(), 0u);
 }
 
 TEST_F(HandlerTest, DestroyedHandlerFreesQueuedAndDelayedMessagesAndGetsNothingLater) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   auto handler = std::make_unique<Recorder>();
   Recorder other;
   ASSERT_TRUE(handler->post(message(1)));
@@ -151,18 +109,18 @@ TEST_F(HandlerTest, DestroyedHandlerFreesQueuedAndDelayedMessagesAndGetsNothingL
   ASSERT_TRUE(other.postDelayed(message(4), 80));
   handler.reset();
   EXPECT_EQ(deleted, 3);
-  EXPECT_EQ(dispatcher.timerCalls.back(), 80) << "its first entry gone, the timer waits for the next one";
+  EXPECT_EQ(dispatcher.timerCalls().back(), 80) << "its first entry gone, the timer waits for the next one";
 
   dispatcher.runWakes();  // wakes for a handler that is gone
   dispatcher.now += 100;
   dispatcher.onTimer();
   EXPECT_EQ(other.received, (std::vector<int>{4}));
-  EXPECT_EQ(dispatcher.timerCalls.back(), kKilled);
+  EXPECT_EQ(dispatcher.timerCalls().back(), kKilled);
   EXPECT_EQ(deleted, 4);
 }
 
 TEST_F(HandlerTest, HandlerDestroyedWhileHandlingEndsTheDispatch) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   struct SelfDestroying : Handler {
     void handleMessage(Message* message) override {
       ++handled;
@@ -178,7 +136,7 @@ TEST_F(HandlerTest, HandlerDestroyedWhileHandlingEndsTheDispatch) {
 }
 
 TEST_F(HandlerTest, MessagePostedFromHandleMessageWaitsForItsOwnWake) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   struct Reposting : Handler {
     void handleMessage(Message* message) override {
       ++handled;
@@ -190,13 +148,13 @@ TEST_F(HandlerTest, MessagePostedFromHandleMessageWaitsForItsOwnWake) {
   ASSERT_TRUE(handler.post(message(1)));
   dispatcher.runWakes();
   EXPECT_EQ(handler.handled, 1);
-  EXPECT_EQ(dispatcher.wakeCount(), 1u);
+  EXPECT_EQ(dispatcher.pendingWakes(), 1u);
   dispatcher.runWakes();
   EXPECT_EQ(handler.handled, 2);
 }
 
 TEST_F(HandlerTest, DelayedMessagesArriveInDueOrderEqualDueFirstInFirstOut) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   struct Post {
     int n;
@@ -207,43 +165,43 @@ TEST_F(HandlerTest, DelayedMessagesArriveInDueOrderEqualDueFirstInFirstOut) {
   dispatcher.now += 40;
   dispatcher.onTimer();
   EXPECT_EQ(handler.received, (std::vector<int>{6, 2, 5, 4, 1, 3}));
-  EXPECT_EQ(dispatcher.timerCalls.back(), kKilled);
+  EXPECT_EQ(dispatcher.timerCalls().back(), kKilled);
 }
 
 TEST_F(HandlerTest, TimerFollowsTheFirstEntryAndNothingComesEarly) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   ASSERT_TRUE(handler.postDelayed(message(1), 100));
-  EXPECT_EQ(dispatcher.timerCalls, (std::vector<int>{100}));
+  EXPECT_EQ(dispatcher.timerCalls(), (std::vector<int>{100}));
   ASSERT_TRUE(handler.postDelayed(message(2), 500));
-  EXPECT_EQ(dispatcher.timerCalls, (std::vector<int>{100})) << "not the first entry: timer unchanged";
+  EXPECT_EQ(dispatcher.timerCalls(), (std::vector<int>{100})) << "not the first entry: timer unchanged";
   ASSERT_TRUE(handler.postDelayed(message(3), 40));
-  EXPECT_EQ(dispatcher.timerCalls.back(), 40) << "a new first entry re-arms with its own delay";
+  EXPECT_EQ(dispatcher.timerCalls().back(), 40) << "a new first entry re-arms with its own delay";
 
   dispatcher.now += 39;  // a tick that comes before anything is due
   dispatcher.onTimer();
   EXPECT_TRUE(handler.received.empty());
-  EXPECT_EQ(dispatcher.timerCalls.back(), 1);
+  EXPECT_EQ(dispatcher.timerCalls().back(), 1);
 
   dispatcher.now += 1;
   dispatcher.onTimer();
   EXPECT_EQ(handler.received, (std::vector<int>{3}));
-  EXPECT_EQ(dispatcher.timerCalls.back(), 60) << "re-armed for the remaining time of the next entry";
+  EXPECT_EQ(dispatcher.timerCalls().back(), 60) << "re-armed for the remaining time of the next entry";
 
   dispatcher.now += 60;
   dispatcher.onTimer();
-  EXPECT_EQ(dispatcher.timerCalls.back(), 400);
+  EXPECT_EQ(dispatcher.timerCalls().back(), 400);
   dispatcher.now += 400;
   dispatcher.onTimer();
   EXPECT_EQ(handler.received, (std::vector<int>{3, 1, 2}));
-  EXPECT_EQ(dispatcher.timerCalls.back(), kKilled);
+  EXPECT_EQ(dispatcher.timerCalls().back(), kKilled);
 
   dispatcher.onTimer();  // a stray tick on an empty list
-  EXPECT_EQ(dispatcher.timerCalls.back(), kKilled);
+  EXPECT_EQ(dispatcher.timerCalls().back(), kKilled);
 }
 
 TEST_F(HandlerTest, DueTimesAreComparedAcrossTheTickCountWrap) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   dispatcher.now = 0xFFFFFFF0u;
   ASSERT_TRUE(handler.postDelayed(message(1), 100));  // due after the wrap
@@ -251,14 +209,14 @@ TEST_F(HandlerTest, DueTimesAreComparedAcrossTheTickCountWrap) {
   dispatcher.now += 10;
   dispatcher.onTimer();
   EXPECT_EQ(handler.received, (std::vector<int>{2}));
-  EXPECT_EQ(dispatcher.timerCalls.back(), 90);
+  EXPECT_EQ(dispatcher.timerCalls().back(), 90);
   dispatcher.now += 90;
   dispatcher.onTimer();
   EXPECT_EQ(handler.received, (std::vector<int>{2, 1}));
 }
 
 TEST_F(HandlerTest, RemoveDelayedTakesTheMessageBackOnceAndReArms) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   Recorder other;
   std::unique_ptr<Numbered> first(message(1));
@@ -268,7 +226,7 @@ TEST_F(HandlerTest, RemoveDelayedTakesTheMessageBackOnceAndReArms) {
   dispatcher.now += 10;
   EXPECT_TRUE(handler.removeDelayed(first.get()));
   EXPECT_FALSE(handler.removeDelayed(first.get()));
-  EXPECT_EQ(dispatcher.timerCalls.back(), 60) << "the timer now waits for the new first entry";
+  EXPECT_EQ(dispatcher.timerCalls().back(), 60) << "the timer now waits for the new first entry";
   first.reset();
 
   dispatcher.now += 60;
@@ -277,13 +235,13 @@ TEST_F(HandlerTest, RemoveDelayedTakesTheMessageBackOnceAndReArms) {
   std::unique_ptr<Numbered> only(message(3));
   ASSERT_TRUE(handler.postDelayed(only.get(), 5));
   EXPECT_TRUE(handler.removeDelayed(only.get()));
-  EXPECT_EQ(dispatcher.timerCalls.back(), kKilled);
+  EXPECT_EQ(dispatcher.timerCalls().back(), kKilled);
 }
 
 TEST_F(HandlerTest, DispatcherDestroyedWithDelayedMessagesFreesThem) {
   Recorder* handler;
   {
-    FakeDispatcher dispatcher;
+    UiDispatcher dispatcher;
     handler = new Recorder;
     ASSERT_TRUE(handler->postDelayed(message(1), 10));
     ASSERT_TRUE(handler->post(message(2)));
@@ -295,29 +253,29 @@ TEST_F(HandlerTest, DispatcherDestroyedWithDelayedMessagesFreesThem) {
 }
 
 TEST_F(HandlerTest, HandlerStaysWithTheDispatcherItRegisteredWith) {
-  FakeDispatcher first;
+  UiDispatcher first;
   auto handler = std::make_unique<Recorder>();
   ASSERT_TRUE(handler->postDelayed(message(1), 10));
   ASSERT_TRUE(handler->post(message(2)));
   {
-    FakeDispatcher second;  // the current one from here
+    UiDispatcher second;  // the current one from here
     ASSERT_TRUE(handler->post(message(3)));
-    EXPECT_EQ(first.wakeCount(), 2u);
-    EXPECT_EQ(second.wakeCount(), 0u);
+    EXPECT_EQ(first.pendingWakes(), 2u);
+    EXPECT_EQ(second.pendingWakes(), 0u);
     handler.reset();
     EXPECT_EQ(deleted, 3) << "its delayed and queued messages went with it";
-    EXPECT_TRUE(second.timerCalls.empty());
+    EXPECT_TRUE(second.timerCalls().empty());
   }
   // The first dispatcher must not know the handler any more.
   first.now += 20;
   first.onTimer();
   first.runWakes();
   EXPECT_EQ(deleted, 3);
-  EXPECT_EQ(first.timerCalls.back(), kKilled);
+  EXPECT_EQ(first.timerCalls().back(), kKilled);
 }
 
 TEST_F(HandlerTest, EndOfTheDispatchersTurnDetachesItsHandlers) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   ASSERT_TRUE(handler.postDelayed(message(1), 10));
   ASSERT_TRUE(handler.post(message(2)));
@@ -358,7 +316,7 @@ TEST_F(HandlerTest, DispatcherDestroyedWhileThreadsPostEndsEveryPostCleanly) {
   constexpr int kAcceptedBeforeDestroy = 50;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
-    auto dispatcher = std::make_unique<FakeDispatcher>();
+    auto dispatcher = std::make_unique<UiDispatcher>();
     std::vector<std::unique_ptr<Discarding>> handlers;
     for (int t = 0; t < kThreads; ++t) handlers.push_back(std::make_unique<Discarding>());
     std::atomic<int> created{0};
@@ -366,7 +324,7 @@ TEST_F(HandlerTest, DispatcherDestroyedWhileThreadsPostEndsEveryPostCleanly) {
     std::atomic<int> accepted{0};
     std::atomic<int> acceptedLate{0};
     std::atomic<bool> destroyed{false};
-    const auto giveUp = std::chrono::steady_clock::now() + kWatchdog;
+    const auto giveUp = std::chrono::steady_clock::now() + testsupport::kPatience;
     std::vector<std::unique_ptr<os::Thread>> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.push_back(std::make_unique<os::Thread>());
@@ -441,7 +399,7 @@ void countLockErrors(const char*, int, int level, const char*, const char* forma
 TEST_F(HandlerTest, LockThatCannotBeTakenRefusesTheOperationWithATrace) {
   auto owned = std::make_unique<FailingLock>();
   FailingLock& lock = *owned;
-  FakeDispatcher dispatcher(std::move(owned));
+  UiDispatcher dispatcher(std::move(owned));
   Recorder handler;
   ASSERT_TRUE(handler.post(message(1)));
   std::unique_ptr<Numbered> delayed(message(2));
@@ -462,7 +420,7 @@ TEST_F(HandlerTest, LockThatCannotBeTakenRefusesTheOperationWithATrace) {
   setTraceSink(saved);
   EXPECT_EQ(gLockErrors.load(), 5);
   EXPECT_TRUE(handler.received.empty()) << "nothing is handled without the lock";
-  EXPECT_EQ(dispatcher.wakeCount(), 0u);
+  EXPECT_EQ(dispatcher.pendingWakes(), 0u);
 
   // The lock back, everything still in place goes on.
   EXPECT_TRUE(handler.removeDelayed(delayed.get()));
@@ -472,7 +430,7 @@ TEST_F(HandlerTest, LockThatCannotBeTakenRefusesTheOperationWithATrace) {
 }
 
 TEST_F(HandlerTest, PostsFromThreeThreadsKeepEachThreadsOrder) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   Recorder handler;
   constexpr int kThreads = 3;
   constexpr int kEach = 500;
@@ -489,10 +447,7 @@ TEST_F(HandlerTest, PostsFromThreeThreadsKeepEachThreadsOrder) {
   }
   // The test thread acts as the UI thread, dispatching while the posts arrive. A lost
   // post must fail the test, not hang it.
-  const auto giveUp = std::chrono::steady_clock::now() + kWatchdog;
-  while (handler.received.size() < size_t{kThreads * kEach} && std::chrono::steady_clock::now() < giveUp) {
-    dispatcher.runWakes();
-  }
+  dispatcher.pumpUntil([&] { return handler.received.size() >= size_t{kThreads * kEach}; });
   for (auto& thread : threads) thread->join();
   dispatcher.runWakes();
   EXPECT_EQ(failed.load(), 0);

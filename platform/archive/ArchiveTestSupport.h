@@ -178,7 +178,7 @@ struct ArchiveOnStore {
   }
   bool pumpUntil(const std::function<bool()>& done) { return dispatcher.pumpUntil(done); }
 
-  dataspace::testsupport::PumpDispatcher dispatcher;  // first: the archive registers with it
+  dataspace::testsupport::UiDispatcher dispatcher;  // first: the archive registers with it
   Ptr<dataspace::testsupport::TappedStore> store;
   Ptr<dataspace::DirectBinaryIO> channel;
   Ptr<QuilloraArchive> archive;

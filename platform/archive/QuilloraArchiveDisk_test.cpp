@@ -29,7 +29,7 @@ namespace {
 using dataspace::DirectBinaryIO;
 using dataspace::StorageFile;
 using dataspace::testsupport::ByteVector;
-using dataspace::testsupport::PumpDispatcher;
+using dataspace::testsupport::UiDispatcher;
 using dataspace::testsupport::RecordingUserInfo;
 using os::testsupport::TempFolder;
 using testsupport::RecordingArchiveListener;
@@ -105,7 +105,7 @@ class QuilloraArchiveDiskTest : public ::testing::Test {
   }
 
   TempFolder temp;
-  PumpDispatcher dispatcher;
+  UiDispatcher dispatcher;
   ZlibPngCodec codec;
   ScopedPngCodec use{&codec};
   RecordingUserInfo user;

@@ -26,7 +26,7 @@ namespace {
 using dataspace::DirectBinaryIO;
 using dataspace::testsupport::ByteVector;
 using dataspace::testsupport::Gate;
-using dataspace::testsupport::PumpDispatcher;
+using dataspace::testsupport::UiDispatcher;
 using dataspace::testsupport::RecordingUserInfo;
 using dataspace::testsupport::TappedStore;
 using dataspace::testsupport::TraceLines;
@@ -82,7 +82,7 @@ class QuilloraArchiveStoreTest : public ::testing::Test {
     return dispatcher.pumpUntil([&] { return archive.page() && archive.isPageComplete(); });
   }
 
-  PumpDispatcher dispatcher;
+  UiDispatcher dispatcher;
   ZlibPngCodec codec;
   ScopedPngCodec use{&codec};
   RecordingUserInfo user;

@@ -24,7 +24,7 @@ using dataspace::testsupport::ByteVector;
 using dataspace::testsupport::documentRecord;
 using dataspace::testsupport::objectRecord;
 using dataspace::testsupport::pageRecord;
-using dataspace::testsupport::PumpDispatcher;
+using dataspace::testsupport::UiDispatcher;
 using dataspace::testsupport::TraceLines;
 using testsupport::RecordingArchiveListener;
 using testsupport::RecordingEditIO;
@@ -88,7 +88,7 @@ class QuilloraArchiveTest : public ::testing::Test {
     return out;
   }
 
-  PumpDispatcher dispatcher;  // the archive registers as a handler with it
+  UiDispatcher dispatcher;  // the archive registers as a handler with it
   ZlibPngCodec codec;
   ScopedPngCodec use{&codec};
   TraceLines traces;

@@ -18,6 +18,7 @@
 #include "os/Thread.h"
 #include "os/TickCount.h"
 #include "platform/Handler.h"
+#include "platform/HandlerTestSupport.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DataspaceTestSupport.h"
 #include "platform/dataspace/EditIO.h"
@@ -27,53 +28,10 @@ namespace quillora {
 namespace dataspace {
 namespace testsupport {
 
-// How long a test waits for anything before it fails instead of hanging.
-constexpr uint32_t kWatchdogMs = 10000;
+// How long a test waits for anything before it fails instead of hanging, in ms.
+constexpr uint32_t kWatchdogMs = static_cast<uint32_t>(quillora::testsupport::kPatience.count());
 
-// The UI thread's dispatcher: wakes are kept until the test runs them on its own thread.
-class PumpDispatcher : public Handler::HandlerDispatcher {
- public:
-  PumpDispatcher() { setCurrent(this); }
-  ~PumpDispatcher() override { resetCurrent(); }
-
-  BOOL wake(Handler* handler) override {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      wakes_.push_back(handler);
-    }
-    woken_.set();
-    return TRUE;
-  }
-  void setTimer(int) override {}
-  void killTimer() override {}
-
-  // Dispatches every wake kept so far; the number dispatched.
-  size_t runWakes() {
-    std::vector<Handler*> wakes;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      wakes.swap(wakes_);
-    }
-    for (Handler* handler : wakes) dispatch(handler);
-    return wakes.size();
-  }
-  // Dispatches until done() holds; false when it does not within limitMs.
-  bool pumpUntil(const std::function<bool()>& done, uint32_t limitMs = kWatchdogMs) {
-    const uint32_t start = os::tickCount();
-    for (;;) {
-      runWakes();
-      if (done()) return true;
-      const uint32_t spent = os::tickCount() - start;
-      if (spent >= limitMs) return false;
-      woken_.wait(limitMs - spent < 50 ? limitMs - spent : 50);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<Handler*> wakes_;  // guarded by mutex_
-  os::AutoResetEvent woken_{false};
-};
+using quillora::testsupport::UiDispatcher;
 
 // Collects "I category: text" / "E category: text" of every trace call, from any
 // thread, while it lives; one at a time.

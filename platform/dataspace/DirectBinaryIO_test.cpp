@@ -49,7 +49,7 @@ class DirectBinaryIOTest : public ::testing::Test {
     return dispatcher.pumpUntil([&] { return listener.calls.size() >= n; });
   }
 
-  PumpDispatcher dispatcher;
+  UiDispatcher dispatcher;
   TraceLines traces;
   RecordingUserInfo user;
   Ptr<TappedStore> store = new TappedStore(&user, 400, 300, kPages);

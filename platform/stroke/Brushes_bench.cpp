@@ -85,7 +85,7 @@ void inkThroughput(benchmark::State& state, const Bytes& toolId, const Bytes& st
   const std::vector<std::pair<float, float>> path = penPath();
   int64_t done = 0;
   for (auto _ : state) {
-    testsupport::FakeDispatcher dispatcher;
+    testsupport::UiDispatcher dispatcher;
     CompositingView view;
     Ptr<StrokeWorker> worker = new StrokeWorker(&view, StrokeWorker::kPenWorker);
     Ptr<ToolInfo> tool = ToolInfo::create(toolId);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/AwaitTestSupport.h"
+
 namespace platform_windows {
 namespace {
 
@@ -36,7 +38,7 @@ class Recorder : public Handler {
 };
 
 // How long a test waits for the window before it fails instead of hanging.
-constexpr DWORD kWatchdogMs = 60000;
+constexpr DWORD kWatchdogMs = static_cast<DWORD>(quillora::testsupport::kPatience.count());
 
 class CDispatcherWndTest : public ::testing::Test {
  protected:

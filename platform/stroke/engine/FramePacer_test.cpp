@@ -12,7 +12,7 @@ namespace quillora {
 namespace stroke {
 namespace {
 
-using testsupport::FakeDispatcher;
+using testsupport::UiDispatcher;
 
 TEST(FramePacer, TheNextFrameIsDueAtTheNextMultipleOfThePeriod) {
   struct Case {
@@ -24,32 +24,32 @@ TEST(FramePacer, TheNextFrameIsDueAtTheNextMultipleOfThePeriod) {
 }
 
 TEST(FramePacer, OneFrameIsArmedAtATimeAndRunsWhenItIsDue) {
-  FakeDispatcher dispatcher;
-  dispatcher.tick.store(1012);
+  UiDispatcher dispatcher;
+  dispatcher.now.store(1012);
   int frames = 0;
   std::unique_ptr<FramePacer> pacer;
   pacer.reset(new FramePacer(50, [&] {
     ++frames;
-    pacer->schedule(dispatcher.tick.load());  // the animation asks for the next one
+    pacer->schedule(dispatcher.now.load());  // the animation asks for the next one
   }));
   ASSERT_TRUE(pacer->schedule(1012));
   EXPECT_TRUE(pacer->schedule(1013)) << "already armed";
   EXPECT_TRUE(pacer->armed());
-  dispatcher.tick.store(1049);
+  dispatcher.now.store(1049);
   dispatcher.onTimer();
   EXPECT_EQ(frames, 0);
-  dispatcher.tick.store(1050);
+  dispatcher.now.store(1050);
   dispatcher.onTimer();
   EXPECT_EQ(frames, 1) << "one frame, not one per schedule";
   EXPECT_TRUE(pacer->armed());
   dispatcher.onTimer();
   EXPECT_EQ(frames, 1) << "the next is due at 1100";
-  dispatcher.tick.store(1100);
+  dispatcher.now.store(1100);
   dispatcher.onTimer();
   EXPECT_EQ(frames, 2);
   // Dropped with the pacer: nothing runs afterwards.
   pacer.reset();
-  dispatcher.tick.store(1200);
+  dispatcher.now.store(1200);
   dispatcher.onTimer();
   EXPECT_EQ(frames, 2);
 }

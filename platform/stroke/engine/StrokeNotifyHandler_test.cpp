@@ -91,7 +91,7 @@ TEST(StrokeNotifyUpdate, ADelayedUpdateArrivesOnTheTimer) {
   rig.worker->postUpdate(stroke.get(), 0, 50);
   rig.dispatcher.runWakes();
   EXPECT_TRUE(rig.view.calls.empty());
-  rig.dispatcher.tick += 50;
+  rig.dispatcher.now += 50;
   rig.dispatcher.onTimer();
   EXPECT_EQ(updateLevels(rig.view), std::vector<int>{0});
 }
@@ -116,7 +116,7 @@ TEST(StrokeNotifyUpdate, OnUpdatedIsSkippedWhenANewerUpdateOfTheLevelIsPosted) {
     }
     int postAgain = 1;
   };
-  testsupport::FakeDispatcher dispatcher;
+  testsupport::UiDispatcher dispatcher;
   testsupport::FakeClock clock;
   RenderingOnView view(16, 16);
   Ptr<StrokeWorker> worker(new StrokeWorker(&view, StrokeWorker::kPenWorker, &clock));

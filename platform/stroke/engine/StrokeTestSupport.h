@@ -21,6 +21,7 @@
 #include "os/AutoResetEvent.h"
 #include "os/TickCount.h"
 #include "platform/Handler.h"
+#include "platform/HandlerTestSupport.h"
 #include "platform/Log.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/stroke/engine/Stroke.h"
@@ -33,8 +34,8 @@ namespace quillora {
 namespace stroke {
 namespace testsupport {
 
-// How long a test waits for another thread before it gives up: reached only on a fault.
-constexpr std::chrono::seconds kPatience{20};
+using quillora::testsupport::awaitTrue;
+using quillora::testsupport::kPatience;
 
 inline std::string boxText(const IRect& box) {
   if (box.isEmpty()) return "empty";
@@ -176,56 +177,7 @@ class FakeClock : public StrokeWorker::Clock {
   std::vector<Waiter*> waiters_;
 };
 
-// A dispatcher whose wakes queue up until the test runs them on its thread, which thereby
-// plays the view's UI thread. Its delayed messages run on onTimer at its own tick count.
-class FakeDispatcher : public Handler::HandlerDispatcher {
- public:
-  FakeDispatcher() { setCurrent(this); }
-  ~FakeDispatcher() override { resetCurrent(); }
-
-  BOOL wake(Handler* handler) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!wakeSucceeds.load()) return FALSE;
-      wakes_.push_back(handler);
-    }
-    changed_.notify_all();
-    return TRUE;
-  }
-  void setTimer(int) override {}
-  void killTimer() override {}
-
-  // Dispatches every wake queued so far; returns how many.
-  size_t runWakes() {
-    std::deque<Handler*> wakes;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      wakes.swap(wakes_);
-    }
-    for (Handler* handler : wakes) dispatch(handler);
-    return wakes.size();
-  }
-  // Waits until at least n wakes are queued; false when they do not come within kPatience.
-  bool awaitWakes(size_t n) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kPatience, [&] { return wakes_.size() >= n; });
-  }
-  size_t pendingWakes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return wakes_.size();
-  }
-
-  std::atomic<bool> wakeSucceeds{true};
-  std::atomic<uint32_t> tick{1000};
-
- protected:
-  uint32_t currentTick() const override { return tick.load(); }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Handler*> wakes_;
-};
+using quillora::testsupport::UiDispatcher;
 
 // A stroke that renders as the pens do: each contact's first point a disc, every further
 // point a line piece from the previous one, into the worker's coverage bitmap; it grows the
@@ -447,7 +399,7 @@ class StrokeRig {
   const int width;
   const int height;
   TraceLog trace;
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   FakeClock clock;
   FakeView view;
   Ptr<StrokeWorker> worker;             // counted

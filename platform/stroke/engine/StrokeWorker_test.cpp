@@ -19,7 +19,7 @@ namespace stroke {
 namespace {
 
 using testsupport::FakeClock;
-using testsupport::FakeDispatcher;
+using testsupport::UiDispatcher;
 using testsupport::FakeView;
 using testsupport::RecordingStroke;
 using testsupport::StrokeRig;
@@ -285,7 +285,7 @@ TEST(StrokeWorkerCache, HoldsOneBitmapFoundByItsExactNameAndSize) {
 
 TEST(ViewStrokeWorkers, ThreeWorkersShareTheMappingAndStopReportingWhenTheViewGoes) {
   testsupport::TraceLog trace;
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   FakeClock clock;
   FakeView view(32, 32);
   auto workers = std::make_unique<ViewStrokeWorkers>(&view, &clock);

@@ -71,7 +71,7 @@ struct Pipeline {
     return true;
   }
 
-  testsupport::FakeDispatcher dispatcher;
+  testsupport::UiDispatcher dispatcher;
   TakingView view;
   Ptr<StrokeWorker> worker;
   Ptr<NoOpStroke> stroke;

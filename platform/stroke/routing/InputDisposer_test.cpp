@@ -24,7 +24,7 @@ namespace {
 
 using document::QuilloraWidthPoint;
 using testsupport::FakeClock;
-using testsupport::FakeDispatcher;
+using testsupport::UiDispatcher;
 using testsupport::FakeView;
 using testsupport::TraceLog;
 using Calls = std::vector<std::string>;
@@ -100,7 +100,7 @@ class Routing {
     disposer.prepareStrokes(eraserTool.get(), workers.eraser(), Matrix23(), workers.select(), selectTool.get());
   }
 
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   FakeClock clock;
   FakeView view{8, 8};
   ViewStrokeWorkers workers;
@@ -397,7 +397,7 @@ TEST(InputDisposerSettings, ModeAndPalmSizeWithTheirTraces) {
 }
 
 TEST(InputDisposerStrokes, MissingWorkersOrToolsAreTracedAndMakeNoStroke) {
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   FakeClock clock;
   FakeView view(8, 8);
   ViewStrokeWorkers workers(&view, &clock);
@@ -514,16 +514,11 @@ class InputDisposerRelease : public ::testing::Test {
   }
   // Waits until the worker thread has marked stroke released.
   bool awaitReleased(Stroke& stroke) {
-    const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
-    while (!stroke.isReleased()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::awaitTrue([&] { return stroke.isReleased(); });
   }
 
   TraceLog trace;
-  FakeDispatcher dispatcher;
+  UiDispatcher dispatcher;
   FakeClock clock;
   FakeView view{64, 48};
   ViewStrokeWorkers workers;

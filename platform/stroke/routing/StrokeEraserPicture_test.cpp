@@ -37,13 +37,8 @@ void savePng(const bitmap::wBitmap32& picture, const char* name) {
 }
 
 bool awaitPath(StrokeEraser& eraser, uint32_t id, int n) {
-  const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
   StrokeEraser::IdArrayQuilloraPoint contact{};
-  while (!eraser.contactOf(id, contact) || contact.path.GetSize() < n) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return testsupport::awaitTrue([&] { return eraser.contactOf(id, contact) && contact.path.GetSize() >= n; });
 }
 
 TEST(StrokeEraserPicture, TheEraserAtWorkLooksTheSameInEveryBuild) {

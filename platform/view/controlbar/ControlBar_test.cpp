@@ -20,7 +20,7 @@ namespace view {
 namespace controlbar {
 namespace {
 
-using stroke::testsupport::FakeDispatcher;
+using stroke::testsupport::UiDispatcher;
 using stroke::testsupport::TraceLog;
 using testsupport::bytesOf;
 using testsupport::hexOf;
@@ -32,11 +32,11 @@ using Strings = std::vector<std::string>;
 // The bar's time is the dispatcher's: one hand moves both.
 class DispatcherClock : public gui::AnimationClock {
  public:
-  explicit DispatcherClock(FakeDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-  uint32_t now() override { return dispatcher_.tick.load(); }
+  explicit DispatcherClock(UiDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+  uint32_t now() override { return dispatcher_.now.load(); }
 
  private:
-  FakeDispatcher& dispatcher_;
+  UiDispatcher& dispatcher_;
 };
 
 // Memory services that keep a view of the surface they made.
@@ -65,7 +65,7 @@ class ControlBarTest : public ::testing::Test {
   }
   // Moves the time on by ms and delivers what has come due.
   void advance(uint32_t ms) {
-    dispatcher.tick += ms;
+    dispatcher.now += ms;
     dispatcher.onTimer();
   }
   // Places the bar and lets the slide run to its end.
@@ -82,7 +82,7 @@ class ControlBarTest : public ::testing::Test {
   float sx(float x) const { return kLeft + x; }
   float sy(float y) const { return static_cast<float>(kTop + (kHeight - kBand)) + y; }
 
-  FakeDispatcher dispatcher;  // first: the bar registers with it
+  UiDispatcher dispatcher;  // first: the bar registers with it
   DispatcherClock clock{dispatcher};
   MemoryLayeredSurface* surface = nullptr;
   Strings log;

@@ -44,12 +44,7 @@ Ptr<StrokeDrawMarkerPen> markerStroke(PenRig& rig, const Bytes& lineBytes, int w
 
 // Waits until the contact holds n points (the worker has rendered them).
 bool awaitPoints(StrokeDrawMarkerPen& stroke, uint32_t id, int n) {
-  const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
-  while (stroke.pointsOf(id).GetSize() < n) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return testsupport::awaitTrue([&] { return stroke.pointsOf(id).GetSize() >= n; });
 }
 
 std::string pointsText(const CArray<QuilloraWidthPoint>& points) {

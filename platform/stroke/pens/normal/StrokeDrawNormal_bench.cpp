@@ -147,7 +147,7 @@ struct InkRoad {
     return true;
   }
 
-  testsupport::FakeDispatcher dispatcher;
+  testsupport::UiDispatcher dispatcher;
   CompositingView view;
   Ptr<StrokeWorker> worker;
   Ptr<Stroke> stroke;

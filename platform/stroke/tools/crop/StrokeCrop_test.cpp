@@ -133,7 +133,7 @@ class CropRig {
  public:
   CropRig() : view(kWidth, kHeight), worker(new StrokeWorker(&view, StrokeWorker::kSelectWorker, &clock)) {
     installPens();
-    dispatcher.tick.store(clock.now());
+    dispatcher.now.store(clock.now());
     background = filledBitmap32(kWidth, kHeight, kWhite);
     for (int y = 50; y < 90; ++y) {
       for (int x = 60; x < 140; ++x) {
@@ -177,7 +177,7 @@ class CropRig {
   // Both clocks on by ms; the frames that came due run, then the messages they posted.
   void advance(uint32_t ms) {
     clock.advance(ms);
-    dispatcher.tick.store(dispatcher.tick.load() + ms);
+    dispatcher.now.store(dispatcher.now.load() + ms);
     dispatcher.onTimer();
     dispatcher.runWakes();
   }
@@ -200,7 +200,7 @@ class CropRig {
   }
 
   testsupport::TraceLog trace;
-  testsupport::FakeDispatcher dispatcher;  // before the view and the strokes: they register with it
+  testsupport::UiDispatcher dispatcher;  // before the view and the strokes: they register with it
   testsupport::FakeClock clock;
   CropView view;
   Ptr<StrokeWorker> worker;           // counted

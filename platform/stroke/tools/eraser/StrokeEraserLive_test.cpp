@@ -64,13 +64,8 @@ class EraserRig : public PenRig {
   }
   // Waits until the worker has processed n points of the contact.
   bool awaitPath(StrokeEraser& stroke, uint32_t id, int n) {
-    const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
     StrokeEraser::IdArrayQuilloraPoint contact{};
-    while (!stroke.contactOf(id, contact) || contact.path.GetSize() < n) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::awaitTrue([&] { return stroke.contactOf(id, contact) && contact.path.GetSize() >= n; });
   }
   // Puts objects on the page as one version, through the archive's commit sequence.
   // Objects that already have an id (placeholders) are inserted as they are.

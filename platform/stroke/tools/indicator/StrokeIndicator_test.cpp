@@ -52,7 +52,7 @@ class IndicatorRig {
         width_(width),
         height_(height) {
     installPens();
-    dispatcher.tick.store(start);
+    dispatcher.now.store(start);
     worker->setViewMapping(0, 0, width, height, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
   }
   ~IndicatorRig() {
@@ -91,20 +91,12 @@ class IndicatorRig {
   // it read at the start, so a point queued after the clock moved must find the call that
   // took the earlier points over.
   bool awaitTraces(StrokeIndicator& s, const std::vector<std::string>& expected) {
-    return awaitTrue([&] { return s.traceCounts() == expected; }) && clock.awaitIdle();
-  }
-  static bool awaitTrue(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + testsupport::kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::awaitTrue([&] { return s.traceCounts() == expected; }) && clock.awaitIdle();
   }
   // Both clocks on by ms; the frames that came due run, then the messages they posted.
   void advance(uint32_t ms) {
     clock.advance(ms);
-    dispatcher.tick.store(dispatcher.tick.load() + ms);
+    dispatcher.now.store(dispatcher.now.load() + ms);
     dispatcher.onTimer();
     dispatcher.runWakes();
   }
@@ -126,7 +118,7 @@ class IndicatorRig {
   }
 
   testsupport::TraceLog trace;
-  testsupport::FakeDispatcher dispatcher;  // before the view and the strokes: they register with it
+  testsupport::UiDispatcher dispatcher;  // before the view and the strokes: they register with it
   testsupport::FakeClock clock;
   testsupport::FakeView view;
   Ptr<StrokeWorker> worker;  // counted

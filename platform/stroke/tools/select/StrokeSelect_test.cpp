@@ -36,7 +36,7 @@ using document::QuilloraBitmapObject;
 using document::QuilloraObject;
 using document::QuilloraPage;
 using testsupport::FakeClock;
-using testsupport::FakeDispatcher;
+using testsupport::UiDispatcher;
 using testsupport::PageView;
 using testsupport::ProbeSelect;
 using testsupport::TraceLog;
@@ -78,7 +78,7 @@ class SelectTest : public ::testing::Test {
     ASSERT_TRUE(note.attach());
     // The view and its strokes answer to a dispatcher whose time the test moves; the
     // archive's channel stays on the note's own.
-    viewDispatcher.reset(new FakeDispatcher());
+    viewDispatcher.reset(new UiDispatcher());
     view.reset(new PageView(note.archive.get(), static_cast<int>(kWidth * viewScale),
                             static_cast<int>(kHeight * viewScale), Matrix23(viewScale, 0, 0, viewScale, 0, 0), &clock));
   }
@@ -234,7 +234,7 @@ class SelectTest : public ::testing::Test {
   document::ScopedPngCodec useCodec{&codec};
   TraceLog trace;
   document::testsupport::ArchiveOnStore note{kWidth, kHeight};
-  std::unique_ptr<FakeDispatcher> viewDispatcher;
+  std::unique_ptr<UiDispatcher> viewDispatcher;
   FakeClock clock;
   std::unique_ptr<PageView> view;
   std::map<const document::QuilloraResource*, std::string> names;
@@ -504,7 +504,7 @@ TEST_F(SelectTest, TheOutlineIsRedrawnEveryFiftyMillisecondsWhileASelectionIsSho
   // The view dispatcher's own time passes (the clock the dashes read is the workers').
   for (int frame = 1; frame <= 3; ++frame) {
     view->calls.clear();
-    viewDispatcher->tick.store(viewDispatcher->tick.load() + 50);
+    viewDispatcher->now.store(viewDispatcher->now.load() + 50);
     viewDispatcher->onTimer();
     EXPECT_EQ(view->calls, std::vector<std::string>{"update 0"}) << frame;
     EXPECT_TRUE(stroke->isAnimating());
@@ -513,7 +513,7 @@ TEST_F(SelectTest, TheOutlineIsRedrawnEveryFiftyMillisecondsWhileASelectionIsSho
   // Nothing selected: the frame that comes redraws nothing and arms no other.
   run("none");
   view->calls.clear();
-  viewDispatcher->tick.store(viewDispatcher->tick.load() + 50);
+  viewDispatcher->now.store(viewDispatcher->now.load() + 50);
   viewDispatcher->onTimer();
   EXPECT_TRUE(view->calls.empty());
   EXPECT_FALSE(stroke->isAnimating());
