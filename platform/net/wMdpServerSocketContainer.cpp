@@ -5,7 +5,7 @@ namespace quillora::net {
 wMdpServerSocketContainer::wMdpServerSocketContainer() : wMdpServerSocketContainer(MdpSettings()) {}
 
 wMdpServerSocketContainer::wMdpServerSocketContainer(const MdpSettings& settings)
-    : settings_(settings), link_(*this), protocol_(link_, this, settings.clockOrSystem(), settings.waitMs) {}
+    : settings_(settings), link_(*this), protocol_(link_, this, settings.clockOrSystem(), settings.waitMs, settings.maxPending) {}
 
 wMdpServerSocketContainer::~wMdpServerSocketContainer() { stop(); }
 
