@@ -67,15 +67,16 @@ class LoopbackAdapters : public NetworkAdapterSource {
   bool readable_ = true;
 };
 
-// A bare UDP socket on an ephemeral loopback port that plays a peer byte by byte.
+// A bare UDP socket on an ephemeral port that plays a peer byte by byte; bound to every
+// local address, or to one loopback address (host order) to send from it.
 class PeerSocket {
  public:
-  PeerSocket() {
+  explicit PeerSocket(uint32_t host = 0) {
     EXPECT_TRUE(socket_.open());
-    EXPECT_TRUE(socket_.bind(os::SocketAddress::ipv4(0, 0)));
+    EXPECT_TRUE(socket_.bind(os::SocketAddress::ipv4(host, 0)));
     os::SocketAddress bound;
     EXPECT_TRUE(socket_.localAddress(bound));
-    address_ = os::SocketAddress::loopback(bound.portNumber());
+    address_ = host ? os::SocketAddress::ipv4(host, bound.portNumber()) : os::SocketAddress::loopback(bound.portNumber());
   }
   const os::SocketAddress& address() const { return address_; }
 
