@@ -1,7 +1,7 @@
-// A server flooded over loopback by 100,000 forged sources, each a socket bound to its
+// A server flooded over loopback by 100,000 forged sources (10,000 under Wine), each a socket bound to its
 // own 127.x.y.z address that sends one connect, which the owner answers as it answers
 // any client: the pending peers and the memory in use stay bounded, and a client
-// accepted before the flood keeps its session through it.
+// accepted before the flood keeps its session through it, sending all along.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,9 +21,13 @@ namespace quillora::net {
 namespace {
 
 using testsupport::EventLog;
-using testsupport::waitUntil;
 
+#ifdef _WIN32
+// Under Wine each socket costs about 3 ms of calls: a tenth, still 39 times the cap.
+constexpr uint32_t kForgedSources = 10000;
+#else
 constexpr uint32_t kForgedSources = 100000;
+#endif
 // Sent before the server is waited for: well within a loopback socket's receive buffer.
 constexpr uint32_t kBatch = 250;
 
@@ -88,7 +92,17 @@ TEST(MdpFlood, ForgedSourcesKeepPendingPeersAndMemoryBoundedAndAnAcceptedClientI
       ASSERT_TRUE(forged.bind(forgedSource(sent))) << sent;
       ASSERT_EQ(forged.sendTo(address, connect, sizeof connect), static_cast<int32_t>(sizeof connect));
     }
-    ASSERT_TRUE(waitUntil([&] { return server.forged.load() == sent; })) << server.forged.load() << " of " << sent;
+    // Loopback keeps the order of arrival: once the client's mark is handled, so is the batch.
+    const std::string mark = "mark " + std::to_string(sent);
+    ASSERT_EQ(client.send(mark.c_str(), static_cast<int>(mark.size())), 1);
+    ASSERT_TRUE(server.log.waitFor("data " + mark)) << server.forged.load() << " of " << sent;
+  }
+  if (testsupport::boundLoopbackSourcesKept()) {
+    EXPECT_EQ(server.forged.load(), kForgedSources);
+  } else {
+    // Every source reads as 127.0.0.1 with its port, and a closed socket's port comes
+    // back now and then: its connect comes from a registered peer and is ignored.
+    EXPECT_GT(server.forged.load(), kForgedSources * 9 / 10);
   }
 #ifdef QUILLORA_HEAP_IN_USE
   const size_t heapAfter = __sanitizer_get_current_allocated_bytes();

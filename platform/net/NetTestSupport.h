@@ -112,6 +112,17 @@ class PeerSocket {
   os::SocketAddress address_;
 };
 
+// Whether a datagram from a socket bound to 127.0.0.3 arrives from that address; under
+// Wine it does not, so tests that tell loopback senders apart by address skip there.
+inline bool boundLoopbackSourcesKept() {
+  PeerSocket sender(0x7F000003u);
+  PeerSocket receiver;
+  sender.send(receiver.address(), {1});
+  os::SocketAddress seen;
+  if (receiver.receive(&seen).empty()) return false;
+  return seen.hostAddress() == 0x7F000003u;
+}
+
 // Waits, bounded, until condition holds; its result.
 inline bool waitUntil(const std::function<bool()>& condition, uint32_t ms = kPatienceMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

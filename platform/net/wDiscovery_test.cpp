@@ -214,6 +214,7 @@ TEST_F(ListeningTest, RepeatedTraceLinesAreCoalescedAndCounted) {
 
 // Each query makes the listener answer with an announcement: once per 100 ms per sender.
 TEST_F(ListeningTest, QueriesReachTheListenerOncePerPeriodPerSenderAddress) {
+  if (!testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "senders bound to 127.0.0.x arrive from another address";
   PeerSocket first(kLoopback);
   PeerSocket second(kLoopback + 1);
   PeerSocket marker(kLoopback);
@@ -233,6 +234,7 @@ TEST_F(ListeningTest, QueriesReachTheListenerOncePerPeriodPerSenderAddress) {
 }
 
 TEST_F(ListeningTest, SendersOutsideTheAdaptersSubnetsAreNotHeard) {
+  if (!testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "senders bound to 127.0.0.x arrive from another address";
   PeerSocket outside(kLoopback + 2);  // 127.0.0.3: on neither adapter's subnet
   PeerSocket inside(kLoopback + 1);
   outside.send(listeningAddress(), tagged({'?', 0}));
