@@ -242,5 +242,27 @@ TEST_F(MdpSocketsTest, AThrowingOwnerEndsTheServersThreadAndIsTold) {
   }
 }
 
+// A client whose owner throws closes its session as its own side (the server hears the
+// close) and can connect again.
+TEST_F(MdpSocketsTest, AThrowingClientOwnerEndsItsSessionWithAClose1) {
+  testsupport::TraceRecorder traces;
+  LoggingServer server(quickSettings(&clock));
+  server.accepts = false;
+  ASSERT_EQ(server.start(), 1);
+  LoggingClient client(quickSettings(&clock));
+  client.answer = [](LoggingClient&, const std::string&) { throw std::runtime_error("owner failed"); };
+  ASSERT_EQ(client.connect(server.address(), 0, nullptr), 1);
+  ASSERT_TRUE(client.log.waitFor("close 1"));
+  EXPECT_EQ(client.state(), wMdpClientSocket::kClosed);
+  ASSERT_TRUE(server.log.waitFor("user close 0"));
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "E MDP: the client no longer receives: owner failed"), 1);
+
+  client.answer = nullptr;
+  ASSERT_EQ(client.connect(server.address(), 1, "2"), 1);
+  EXPECT_TRUE(client.log.waitForCount("reply NAME=server", 2));
+  EXPECT_EQ(client.state(), wMdpClientSocket::kConnected);
+}
+
 }  // namespace
 }  // namespace quillora::net
