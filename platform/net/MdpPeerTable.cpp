@@ -1,7 +1,9 @@
 #include "platform/net/MdpPeerTable.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace quillora::net {
 
