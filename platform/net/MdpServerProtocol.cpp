@@ -1,7 +1,9 @@
 #include "platform/net/MdpServerProtocol.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/Log.h"
 #include "platform/net/wMdpServerSocket.h"
 
 namespace quillora::net {
@@ -10,30 +12,43 @@ namespace {
 
 constexpr uint32_t kSilenceTimeOutMs = 15000;
 constexpr uint16_t kAcceptTimeOutMs = 15000;
+// A flood of connects drops pending peers by the thousand: one line a second at most.
+constexpr uint32_t kDropTraceEveryMs = 1000;
 
 }  // namespace
 
 MdpServerProtocol::MdpServerProtocol(Port& port, wMdpServerSocketContainer* container, Clock& clock,
-                                     uint32_t sweepEveryMs)
-    : port_(port), container_(container), clock_(clock), sweepEveryMs_(sweepEveryMs) {}
-
-int MdpServerProtocol::findFromLast(const os::SocketAddress& peer) const {
-  for (int i = static_cast<int>(peers_.size()) - 1; i >= 0; --i) {
-    if (peers_[static_cast<size_t>(i)].address == peer) return i;
-  }
-  return -1;
-}
-
-int MdpServerProtocol::findFromFirst(const os::SocketAddress& peer) const {
-  for (size_t i = 0; i < peers_.size(); ++i) {
-    if (peers_[i].address == peer) return static_cast<int>(i);
-  }
-  return -1;
-}
+                                     uint32_t sweepEveryMs, int32_t maxPending)
+    : port_(port),
+      container_(container),
+      clock_(clock),
+      sweepEveryMs_(sweepEveryMs),
+      maxPending_(maxPending < 1 ? 1u : static_cast<size_t>(maxPending)) {}
 
 bool MdpServerProtocol::sendHeader(const os::SocketAddress& to, uint8_t header) {
   buffer_[0] = header;
   return port_.sendTo(to, buffer_, 1);
+}
+
+bool MdpServerProtocol::expired(const MdpPeer& peer, uint32_t now) const {
+  return ticksSince(now, peer.lastReceive) > kSilenceTimeOutMs ||
+         (peer.acceptTimeOut != kNoAcceptTimeOut && ticksSince(now, peer.timeBase) > peer.acceptTimeOut);
+}
+
+void MdpServerProtocol::makeRoomForPending(uint32_t now) {
+  // A user's onClose may register peers again: the loop checks the count each time.
+  while (open_ && peers_.pendingCount() >= maxPending_) {
+    const os::SocketAddress oldest = peers_.oldestPending();
+    close(oldest, MdpPacket::kReasonTimeOut);
+    ++droppedSinceTrace_;
+  }
+  if (droppedSinceTrace_ > 0 && (!dropTraced_ || ticksSince(now, lastDropTrace_) >= kDropTraceEveryMs)) {
+    logError(QX_HERE, "MDP", "%u pending peers dropped, the oldest first: at most %u may wait for acceptance",
+             static_cast<unsigned>(droppedSinceTrace_), static_cast<unsigned>(maxPending_));
+    droppedSinceTrace_ = 0;
+    lastDropTrace_ = now;
+    dropTraced_ = true;
+  }
 }
 
 int MdpServerProtocol::reply(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data,
@@ -42,12 +57,13 @@ int MdpServerProtocol::reply(const os::SocketAddress& peer, wMdpServerSocket* us
   os::MutexLock lock(lock_);
   if (!open_) return 0;
   const uint32_t now = clock_.now();
-  const int found = findFromLast(peer);
-  if (found >= 0) {
+  if (MdpPeer* found = peers_.find(peer)) {
     // Its time base stays: a reply does not count as the peer's data.
-    peers_[static_cast<size_t>(found)].acceptTimeOut = kAcceptTimeOutMs;
+    found->acceptTimeOut = kAcceptTimeOutMs;
   } else {
-    peers_.push_back(MdpPeer{peer, now, now, kAcceptTimeOutMs, 0, 0, user});
+    makeRoomForPending(now);
+    if (!open_ || peers_.find(peer)) return 0;  // a user's onClose closed all or took the address
+    peers_.add(MdpPeer{peer, now, now, kAcceptTimeOutMs, 0, 0, user});
     user->peer_ = peer;
     user->container_ = container_;
   }
@@ -60,36 +76,33 @@ int MdpServerProtocol::reply(const os::SocketAddress& peer, wMdpServerSocket* us
 int MdpServerProtocol::accept(const os::SocketAddress& peer) {
   os::MutexLock lock(lock_);
   if (!open_) return 0;
-  const int found = findFromLast(peer);
-  if (found < 0 || peers_[static_cast<size_t>(found)].accepted) return 0;
+  MdpPeer* entry = peers_.find(peer);
+  if (!entry || entry->accepted) return 0;
   if (!sendHeader(peer, MdpPacket::kAccept)) return 0;
-  MdpPeer& entry = peers_[static_cast<size_t>(found)];
-  entry.acceptTimeOut = kNoAcceptTimeOut;
-  entry.accepted = 1;
-  entry.sequence = 0;
-  entry.user->onAccepted();
+  entry->acceptTimeOut = kNoAcceptTimeOut;
+  entry->sequence = 0;
+  peers_.markAccepted(*entry);
+  entry->user->onAccepted();
   return 1;
 }
 
 int MdpServerProtocol::close(const os::SocketAddress& peer, uint8_t reason) {
   os::MutexLock lock(lock_);
   if (!open_) return 0;
-  const int found = findFromLast(peer);
-  if (found >= 0) {
-    wMdpServerSocket* user = peers_[static_cast<size_t>(found)].user;
-    peers_.erase(peers_.begin() + found);
+  const MdpPeer* found = peers_.find(peer);
+  wMdpServerSocket* user = found ? found->user : nullptr;
+  if (found) {
+    peers_.remove(peer);
     user->container_ = nullptr;
     user->onClose(reason, container_);
   }
   sendHeader(peer, MdpPacket::closeHeader(reason));
-  return found >= 0 ? 1 : 0;
+  return user ? 1 : 0;
 }
 
 int MdpServerProtocol::countPending() {
   os::MutexLock lock(lock_);
-  int pending = 0;
-  for (const MdpPeer& peer : peers_) pending += peer.accepted ? 0 : 1;
-  return pending;
+  return static_cast<int>(peers_.pendingCount());
 }
 
 int MdpServerProtocol::countPeers() {
@@ -107,16 +120,15 @@ void MdpServerProtocol::closeAll() {
   os::MutexLock lock(lock_);
   // From the last to the first; a user's onClose may close others too.
   while (open_ && !peers_.empty()) {
-    const os::SocketAddress address = peers_.back().address;
+    const os::SocketAddress address = peers_.newest();
     close(address, MdpPacket::kReasonOwnSide);
   }
   open_ = false;
 }
 
 void MdpServerProtocol::dropRemaining() {
-  std::vector<MdpPeer> remaining;
   os::MutexLock lock(lock_);
-  remaining.swap(peers_);
+  const std::vector<MdpPeer> remaining = peers_.takeAll();
   for (const MdpPeer& peer : remaining) {
     peer.user->container_ = nullptr;
     peer.user->onClose(MdpPacket::kReasonOwnSide, container_);
@@ -130,16 +142,14 @@ void MdpServerProtocol::handleDatagram(const os::SocketAddress& from, const uint
     os::MutexLock lock(lock_);
     if (!open_) return;
     const uint8_t header = data[0];
-    const int found = findFromFirst(from);
-    if (found >= 0) {
-      MdpPeer& entry = peers_[static_cast<size_t>(found)];
-      entry.lastReceive = now;
+    if (MdpPeer* entry = peers_.find(from)) {
+      entry->lastReceive = now;
       if (header == MdpPacket::kData) {
-        entry.timeBase = now;
-        ++entry.sequence;
+        entry->timeBase = now;
+        ++entry->sequence;
         // The callback may close the peer: nothing of the entry is used after it.
-        port_.deliverReceive(from, entry.user, reinterpret_cast<const char*>(data + 1), length - 1,
-                             entry.sequence);
+        port_.deliverReceive(from, entry->user, reinterpret_cast<const char*>(data + 1), length - 1,
+                             entry->sequence);
       } else if (header == MdpPacket::kKeepAlive) {
         sendHeader(from, MdpPacket::kKeepAlive);
       } else if (MdpPacket::isClose(header)) {
@@ -163,26 +173,23 @@ void MdpServerProtocol::sweepIfDue() {
 }
 
 void MdpServerProtocol::sweep() {
-  for (;;) {
-    os::SocketAddress expired;
-    {
-      os::MutexLock lock(lock_);
-      if (!open_) return;
-      const uint32_t now = clock_.now();
-      lastSweep_ = now;
-      int found = -1;
-      for (size_t i = 0; i < peers_.size() && found < 0; ++i) {
-        const MdpPeer& peer = peers_[i];
-        if (ticksSince(now, peer.lastReceive) > kSilenceTimeOutMs ||
-            (peer.acceptTimeOut != kNoAcceptTimeOut && ticksSince(now, peer.timeBase) > peer.acceptTimeOut)) {
-          found = static_cast<int>(i);
-        }
-      }
-      if (found < 0) return;
-      expired = peers_[static_cast<size_t>(found)].address;
+  std::vector<os::SocketAddress> candidates;
+  {
+    os::MutexLock lock(lock_);
+    if (!open_) return;
+    const uint32_t now = clock_.now();
+    lastSweep_ = now;
+    for (const MdpPeer& peer : peers_.inOrder()) {
+      if (expired(peer, now)) candidates.push_back(peer.address);
     }
-    // Outside the lock, as the owner's close would be.
-    close(expired, MdpPacket::kReasonTimeOut);
+  }
+  // One at a time, letting the owner's threads in between, as the owner's close would.
+  // A user's onClose may have closed or renewed a later candidate: each is checked again.
+  for (const os::SocketAddress& address : candidates) {
+    os::MutexLock lock(lock_);
+    if (!open_) return;
+    const MdpPeer* peer = peers_.find(address);
+    if (peer && expired(*peer, clock_.now())) close(address, MdpPacket::kReasonTimeOut);
   }
 }
 

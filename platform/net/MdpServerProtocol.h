@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "os/Mutex.h"
 #include "os/SocketAddress.h"
 #include "platform/net/Clock.h"
 #include "platform/net/MdpPacket.h"
+#include "platform/net/MdpPeerTable.h"
 
 namespace quillora::net {
 
@@ -33,9 +33,14 @@ class MdpServerProtocol {
                                 int32_t length, uint8_t sequence) = 0;
   };
 
+  static constexpr int32_t kDefaultMaxPending = 256;
+
   // container: handed to the user objects (may be null where there is none).
   // sweepEveryMs: the receive wait; dead peers are also swept that often under traffic.
-  MdpServerProtocol(Port& port, wMdpServerSocketContainer* container, Clock& clock, uint32_t sweepEveryMs);
+  // maxPending: how many peers may wait for acceptance at once (at least 1); a reply
+  // that registers one more first closes the oldest pending peer with reason 2.
+  MdpServerProtocol(Port& port, wMdpServerSocketContainer* container, Clock& clock, uint32_t sweepEveryMs,
+                    int32_t maxPending = kDefaultMaxPending);
   MdpServerProtocol(const MdpServerProtocol&) = delete;
   MdpServerProtocol& operator=(const MdpServerProtocol&) = delete;
 
@@ -56,38 +61,37 @@ class MdpServerProtocol {
 
   // Receive thread. A datagram also sweeps when the last sweep lies sweepEveryMs back.
   void handleDatagram(const os::SocketAddress& from, const uint8_t* data, int32_t length);
-  // Closes with reason 2 every peer silent for more than 15 s or past its accept time-out.
+  // Closes with reason 2 every peer silent for more than 15 s or past its accept time-out,
+  // in the order of registration.
   void sweep();
   // Sweeps when the last sweep lies sweepEveryMs back: after anything but a quiet wait.
   void sweepIfDue();
 
  private:
-  struct MdpPeer {
-    os::SocketAddress address;
-    uint32_t lastReceive;  // last datagram of any content
-    uint32_t timeBase;     // registration, then the last data packet
-    uint16_t acceptTimeOut;  // ms; kNoAcceptTimeOut once accepted
-    uint8_t accepted;
-    uint8_t sequence;
-    wMdpServerSocket* user;  // not owned
-  };
-  static constexpr uint16_t kNoAcceptTimeOut = 0xFFFF;
+  using MdpPeer = MdpPeerTable::Peer;
+  static constexpr uint16_t kNoAcceptTimeOut = MdpPeerTable::kNoAcceptTimeOut;
 
-  // REQUIRES: lock_ held. Index of the peer, -1 when it is not registered.
-  int findFromLast(const os::SocketAddress& peer) const;
-  int findFromFirst(const os::SocketAddress& peer) const;
+  // REQUIRES: lock_ held.
   bool sendHeader(const os::SocketAddress& to, uint8_t header);
+  bool expired(const MdpPeer& peer, uint32_t now) const;
+  // Closes the oldest pending peers until one more fits; traces the drops at most once
+  // a second.
+  void makeRoomForPending(uint32_t now);
 
   Port& port_;                            // not owned
   wMdpServerSocketContainer* container_;  // not owned
   Clock& clock_;                          // not owned
   const uint32_t sweepEveryMs_;
+  const size_t maxPending_;
 
   // Guards everything below; held while the callbacks run.
   os::Mutex lock_;
   bool open_ = false;
-  std::vector<MdpPeer> peers_;  // in the order of registration
+  MdpPeerTable peers_;
   uint32_t lastSweep_ = 0;
+  uint32_t droppedSinceTrace_ = 0;  // pending peers dropped for room, not traced yet
+  uint32_t lastDropTrace_ = 0;
+  bool dropTraced_ = false;
   uint8_t buffer_[MdpPacket::kMaxDatagram];
 };
 

@@ -288,5 +288,64 @@ TEST_F(MdpServerProtocolTest, CallbacksMayCloseAndFreeTheirPeer) {
   EXPECT_EQ(protocol.countPeers(), 0);
 }
 
+// Forged connects that the owner answers must not crowd out accepted peers or grow the
+// table: past the cap the oldest pending peer goes first, and the drops are traced at
+// most once a second.
+TEST(MdpServerProtocolCap, TheOldestPendingPeerMakesRoomAndAcceptedPeersStay) {
+  testsupport::TraceRecorder traces;
+  std::vector<std::string> log;
+  ManualClock clock{1000};
+  RecordingPort port(log);
+  MdpServerProtocol protocol(port, nullptr, clock, 1000, 3);
+  protocol.open();
+  std::vector<std::unique_ptr<User>> users;
+  auto registerPeer = [&](uint16_t peer) {
+    users.push_back(std::make_unique<User>(log, std::to_string(peer)));
+    return protocol.reply(peerAt(peer), users.back().get(), "R", 1);
+  };
+  auto dropTraces = [&] {
+    std::vector<std::string> found;
+    for (const std::string& line : traces.lines()) {
+      if (line.rfind("E MDP: ", 0) == 0) found.push_back(line);
+    }
+    return found;
+  };
+
+  ASSERT_EQ(registerPeer(5000), 1);
+  ASSERT_EQ(protocol.accept(peerAt(5000)), 1);
+  for (uint16_t peer = 5001; peer <= 5003; ++peer) ASSERT_EQ(registerPeer(peer), 1);
+  EXPECT_EQ(protocol.countPending(), 3);
+  EXPECT_EQ(protocol.reply(peerAt(5002), users[2].get(), "again", 5), 1);  // registered: no drop
+  port.takeSent();
+  log.clear();
+
+  ASSERT_EQ(registerPeer(5004), 1);
+  EXPECT_EQ(log, std::vector<std::string>({"5001 close 2"}));
+  EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xF2}}, {5004, {0x81, 'R'}}}));
+  EXPECT_EQ(protocol.countPending(), 3);
+  EXPECT_EQ(protocol.countPeers(), 4);
+  EXPECT_EQ(dropTraces(), std::vector<std::string>(
+                              {"E MDP: 1 pending peers dropped, the oldest first: at most 3 may wait for acceptance"}));
+
+  // Within the second: dropped in order, not traced; the next second traces the count.
+  log.clear();
+  for (uint16_t peer = 5005; peer <= 5007; ++peer) ASSERT_EQ(registerPeer(peer), 1);
+  EXPECT_EQ(log, std::vector<std::string>({"5002 close 2", "5003 close 2", "5004 close 2"}));
+  EXPECT_EQ(dropTraces().size(), 1u);
+  clock.advance(1000);
+  ASSERT_EQ(registerPeer(5008), 1);
+  EXPECT_EQ(dropTraces().back(), "E MDP: 4 pending peers dropped, the oldest first: at most 3 may wait for acceptance");
+
+  // The accepted peer still has its session.
+  log.clear();
+
+  {
+    const uint8_t data[2] = {0x82, 'd'};
+    protocol.handleDatagram(peerAt(5000), data, 2);
+  }
+  EXPECT_EQ(log, std::vector<std::string>({"data 5000 #1 d"}));
+  protocol.closeAll();
+}
+
 }  // namespace
 }  // namespace quillora::net

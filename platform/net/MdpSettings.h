@@ -16,6 +16,9 @@ struct MdpSettings {
   uint32_t waitMs = 1000;
   // Server only: the address and port it receives on (port 0: one the system picks).
   os::SocketAddress local = os::SocketAddress::ipv4(0, 0);
+  // Server only: how many registered peers may wait for acceptance at once; a reply
+  // that registers one more closes the oldest waiting one (reason 2). At least 1.
+  int32_t maxPending = 256;
 
   Clock& clockOrSystem() const { return clock ? *clock : Clock::system(); }
 };

@@ -67,15 +67,16 @@ class LoopbackAdapters : public NetworkAdapterSource {
   bool readable_ = true;
 };
 
-// A bare UDP socket on an ephemeral loopback port that plays a peer byte by byte.
+// A bare UDP socket on an ephemeral port that plays a peer byte by byte; bound to every
+// local address, or to one loopback address (host order) to send from it.
 class PeerSocket {
  public:
-  PeerSocket() {
+  explicit PeerSocket(uint32_t host = 0) {
     EXPECT_TRUE(socket_.open());
-    EXPECT_TRUE(socket_.bind(os::SocketAddress::ipv4(0, 0)));
+    EXPECT_TRUE(socket_.bind(os::SocketAddress::ipv4(host, 0)));
     os::SocketAddress bound;
     EXPECT_TRUE(socket_.localAddress(bound));
-    address_ = os::SocketAddress::loopback(bound.portNumber());
+    address_ = host ? os::SocketAddress::ipv4(host, bound.portNumber()) : os::SocketAddress::loopback(bound.portNumber());
   }
   const os::SocketAddress& address() const { return address_; }
 
@@ -110,6 +111,17 @@ class PeerSocket {
   os::UdpSocket socket_;
   os::SocketAddress address_;
 };
+
+// Whether a datagram from a socket bound to 127.0.0.3 arrives from that address; under
+// Wine it does not, so tests that tell loopback senders apart by address skip there.
+inline bool boundLoopbackSourcesKept() {
+  PeerSocket sender(0x7F000003u);
+  PeerSocket receiver;
+  sender.send(receiver.address(), {1});
+  os::SocketAddress seen;
+  if (receiver.receive(&seen).empty()) return false;
+  return seen.hostAddress() == 0x7F000003u;
+}
 
 // Waits, bounded, until condition holds; its result.
 inline bool waitUntil(const std::function<bool()>& condition, uint32_t ms = kPatienceMs) {

@@ -1,6 +1,7 @@
 #include "platform/net/wDiscovery.h"
 
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "os/Utf16.h"
@@ -9,11 +10,23 @@
 
 namespace quillora::net {
 
+namespace {
+
+// How many equal lines a coalesced trace line stands for besides itself.
+std::string heldBackNote(uint32_t heldBack) {
+  return heldBack == 0 ? std::string() : " (" + std::to_string(heldBack) + " more held back)";
+}
+
+}  // namespace
+
 void wDiscovery::IDiscovery::onDiscovery(wDiscovery*, const void*, const os::SocketAddress*) {}
+
+void wDiscovery::IDiscovery::onDiscoveryEnded(wDiscovery*) {}
 
 wDiscovery::wDiscovery() : wDiscovery(Settings()) {}
 
-wDiscovery::wDiscovery(const Settings& settings) : settings_(settings), port_(settings.port) {}
+wDiscovery::wDiscovery(const Settings& settings)
+    : settings_(settings), port_(settings.port), clock_(settings.clock ? *settings.clock : Clock::system()) {}
 
 wDiscovery::~wDiscovery() { stop(); }
 
@@ -26,7 +39,9 @@ std::vector<uint32_t> wDiscovery::broadcastTargets(const std::vector<os::Network
 }
 
 int wDiscovery::start(IDiscovery* listener) {
-  if (socket_.isOpen()) return 0;
+  if (started_.load()) return 0;
+  stop();  // what a receive thread that ended on its own left behind
+  if (socket_.isOpen()) return 0;  // called from that thread's last callback
   if (!socket_.open()) return 0;
   if (!socket_.enableBroadcast()) {
     socket_.close();
@@ -49,6 +64,11 @@ int wDiscovery::start(IDiscovery* listener) {
   adaptersRead_ = source.read(adapters);
   targets_ = adaptersRead_ ? broadcastTargets(adapters) : std::vector<uint32_t>();
   if (!adaptersRead_) logError(QX_HERE, "Discovery", "the adapter list cannot be read: nothing can be sent");
+  subnets_.clear();
+  for (const os::NetworkAdapter& adapter : adapters) {
+    if (adapter.hasAddress) subnets_.emplace_back(adapter.address & adapter.mask, adapter.mask);
+  }
+  started_.store(true);
 
   if (!listener) return 1;
   if (!thread_.start([this] { receiveLoop(); })) {
@@ -65,6 +85,7 @@ int wDiscovery::start(IDiscovery* listener) {
 
 void wDiscovery::stop() {
   if (!socket_.isOpen()) return;
+  started_.store(false);
   listener_.store(nullptr);
   announce(nullptr, 0, nullptr);
   socket_.interrupt();
@@ -74,6 +95,7 @@ void wDiscovery::stop() {
   thread_.join();
   socket_.close();
   targets_.clear();
+  subnets_.clear();
   adaptersRead_ = false;
 }
 
@@ -113,6 +135,27 @@ int wDiscovery::sendToTargets(const Bytes& packet) {
   return 1;
 }
 
+bool wDiscovery::fromKnownSubnet(const os::SocketAddress& from) const {
+  if (subnets_.empty()) return true;
+  const uint32_t host = from.hostAddress();
+  for (const auto& subnet : subnets_) {
+    if ((host & subnet.second) == subnet.first) return true;
+  }
+  return false;
+}
+
+void wDiscovery::endReceiving(const char* why) {
+  logError(QX_HERE, "Discovery", "no longer listening: %s", why);
+  started_.store(false);
+  IDiscovery* listener = listener_.load();
+  if (!listener) return;
+  try {
+    listener->onDiscoveryEnded(this);
+  } catch (...) {
+    logError(QX_HERE, "Discovery", "the listener threw when told that listening ended");
+  }
+}
+
 void wDiscovery::receiveLoop() {
   receiveThreadId_.store(os::Thread::currentId());
   std::vector<uint8_t> buffer(DiscoveryPacket::kReceiveBuffer);
@@ -121,37 +164,79 @@ void wDiscovery::receiveLoop() {
     os::SocketAddress from;
     const os::UdpSocket::Receive result =
         socket_.receiveFrom(buffer.data(), static_cast<int32_t>(buffer.size()), length, from, os::kWaitForever);
-    if (result == os::UdpSocket::Receive::kInterrupted || result == os::UdpSocket::Receive::kError) {
-      receiveThreadId_.store(0);
-      return;
+    if (result == os::UdpSocket::Receive::kInterrupted) break;
+    if (result == os::UdpSocket::Receive::kError) {
+      endReceiving("the socket failed");
+      break;
     }
     if (result != os::UdpSocket::Receive::kDatagram) continue;  // too long for the buffer, or a reset
+    try {
+      handleDatagram(buffer, length, from);
+    } catch (const std::exception& e) {
+      endReceiving(e.what());
+      break;
+    } catch (...) {
+      endReceiving("the listener threw");
+      break;
+    }
+  }
+  receiveThreadId_.store(0);
+}
 
-    const DiscoveryPacket::Kind kind = DiscoveryPacket::classify(buffer.data(), length);
-    if (kind == DiscoveryPacket::Kind::kDropped) continue;
-    logInfo(QX_HERE, "Discovery", "received %c", buffer[DiscoveryPacket::kKindOffset]);
-    if (kind == DiscoveryPacket::Kind::kBadAnnounce) {
-      logError(QX_HERE, "Discovery", "announcement dropped: its length or name runs past the %d bytes received",
-               static_cast<int>(length));
-      continue;
+void wDiscovery::handleDatagram(std::vector<uint8_t>& buffer, int32_t length, const os::SocketAddress& from) {
+  const uint32_t now = clock_.now();
+  uint32_t heldBack = 0;
+  // Keys of the coalesced trace lines: the kind byte (0-255) or one of these.
+  constexpr uint32_t kBadAnnounceLine = 256;
+  constexpr uint32_t kForeignLine = 257;
+  constexpr uint32_t kQueryLimitLine = 258;
+
+  if (!fromKnownSubnet(from)) {
+    if (traces_.pass(kForeignLine, now, heldBack)) {
+      logError(QX_HERE, "Discovery", "dropped: the sender %08X is on none of the adapters' subnets%s",
+               static_cast<unsigned>(from.hostAddress()), heldBackNote(heldBack).c_str());
     }
-    IDiscovery* listener = listener_.load();
-    if (!listener) continue;
-    switch (kind) {
-      case DiscoveryPacket::Kind::kQuery:
-        listener->onDiscovery(this, nullptr, nullptr);
-        break;
-      case DiscoveryPacket::Kind::kBye:
-        listener->onDiscovery(this, nullptr, &from);
-        break;
-      case DiscoveryPacket::Kind::kAnnounce:
-        std::memmove(buffer.data(), buffer.data() + DiscoveryPacket::kBodyOffset,
-                     static_cast<size_t>(length - DiscoveryPacket::kBodyOffset));
-        listener->onDiscovery(this, buffer.data(), &from);
-        break;
-      default:
-        break;
+    return;
+  }
+  const DiscoveryPacket::Kind kind = DiscoveryPacket::classify(buffer.data(), length);
+  if (kind == DiscoveryPacket::Kind::kDropped) return;
+  const uint8_t kindByte = buffer[DiscoveryPacket::kKindOffset];
+  if (traces_.pass(kindByte, now, heldBack)) {
+    logInfo(QX_HERE, "Discovery", "received %c%s", kindByte, heldBackNote(heldBack).c_str());
+  }
+  if (kind == DiscoveryPacket::Kind::kBadAnnounce) {
+    if (traces_.pass(kBadAnnounceLine, now, heldBack)) {
+      logError(QX_HERE, "Discovery",
+               "announcement dropped: its length or name runs past the %d bytes received%s",
+               static_cast<int>(length), heldBackNote(heldBack).c_str());
     }
+    return;
+  }
+  IDiscovery* listener = listener_.load();
+  if (!listener) return;
+  switch (kind) {
+    case DiscoveryPacket::Kind::kQuery:
+      // Each query makes the listener announce: a sender gets that once per period.
+      if (!queries_.admit(from.hostAddress(), now)) {
+        if (traces_.pass(kQueryLimitLine, now, heldBack)) {
+          logInfo(QX_HERE, "Discovery", "query of %08X not passed on: within %u ms of its last%s",
+                  static_cast<unsigned>(from.hostAddress()), static_cast<unsigned>(kQueryEveryMs),
+                  heldBackNote(heldBack).c_str());
+        }
+        return;
+      }
+      listener->onDiscovery(this, nullptr, nullptr);
+      break;
+    case DiscoveryPacket::Kind::kBye:
+      listener->onDiscovery(this, nullptr, &from);
+      break;
+    case DiscoveryPacket::Kind::kAnnounce:
+      std::memmove(buffer.data(), buffer.data() + DiscoveryPacket::kBodyOffset,
+                   static_cast<size_t>(length - DiscoveryPacket::kBodyOffset));
+      listener->onDiscovery(this, buffer.data(), &from);
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,11 +1,15 @@
 // LAN discovery: query, announce and bye datagrams sent to the directed broadcast
 // address of each qualifying adapter, on UDP port 2123. Started with a listener it also
-// binds the port (one listener per computer) and hands every valid packet to the
-// listener from a receive thread; without one it only sends.
+// binds the port (one listener per computer) and hands valid packets to the listener
+// from a receive thread; without one it only sends. Received datagrams are outside
+// input: when the adapter list names addresses, only senders in their subnets are
+// heard; a query reaches the listener at most once per 100 ms per sender address; equal
+// trace lines are written at most once a second.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "os/NetworkAdapters.h"
@@ -13,8 +17,11 @@
 #include "os/Thread.h"
 #include "os/UdpSocket.h"
 #include "platform/Bytes.h"
+#include "platform/net/Clock.h"
 #include "platform/net/DiscoveryPacket.h"
 #include "platform/net/NetworkAdapterSource.h"
+#include "platform/net/SourceRateLimit.h"
+#include "platform/net/TraceThrottle.h"
 
 namespace quillora::net {
 
@@ -35,6 +42,10 @@ class wDiscovery {
     // from is the sender's address with its source port. Both are valid during the
     // call only.
     virtual void onDiscovery(wDiscovery* discovery, const void* payload, const os::SocketAddress* from);
+    // Receive thread, once, when it ends on its own: onDiscovery threw, or the socket
+    // failed. Nothing is heard any more and isStarted() is false; stop() (here or on the
+    // owner's thread) frees the rest, after which start() may be called again.
+    virtual void onDiscoveryEnded(wDiscovery* discovery);
   };
 
   struct Settings {
@@ -42,7 +53,9 @@ class wDiscovery {
     // and then sends to that.
     uint16_t port = kPort;
     NetworkAdapterSource* adapters = nullptr;  // not owned; null: the system's
+    Clock* clock = nullptr;                    // not owned; null: the system's tick count
   };
+  static constexpr uint32_t kQueryEveryMs = 100;  // per sender address
 
   wDiscovery();
   explicit wDiscovery(const Settings& settings);
@@ -52,6 +65,7 @@ class wDiscovery {
 
   // Owner's thread for all five. 1 started; 0 when started already or the socket, the
   // bind, the receive thread or the first query fails (the object is then stopped).
+  // After the receive thread ended on its own, start() stops first.
   int start(IDiscovery* listener);
   // Withdraws the announcement with a bye to every target, then closes the socket and
   // joins the receive thread: no callback runs after it returns. Called from a
@@ -65,7 +79,8 @@ class wDiscovery {
   int reannounce();
   int query();
 
-  bool isStarted() const { return socket_.isOpen(); }
+  // False once stopped, and once the receive thread ended on its own.
+  bool isStarted() const { return started_.load(); }
   // The port sent to (and, listening, bound).
   uint16_t port() const { return port_; }
   int targetCount() const { return static_cast<int>(targets_.size()); }
@@ -80,6 +95,11 @@ class wDiscovery {
   // read, since then nothing was sent.
   int sendToTargets(const Bytes& packet);
   void receiveLoop();
+  // Receive thread: one datagram of length bytes in buffer from from.
+  void handleDatagram(std::vector<uint8_t>& buffer, int32_t length, const os::SocketAddress& from);
+  bool fromKnownSubnet(const os::SocketAddress& from) const;
+  // Receive thread: the thread ends on its own; why, for the trace.
+  void endReceiving(const char* why);
 
   const Settings settings_;
   uint16_t port_;
@@ -88,6 +108,14 @@ class wDiscovery {
   os::UdpSocket socket_;
   std::vector<uint32_t> targets_;  // host order
   bool adaptersRead_ = false;
+  // (address & mask, mask) of every adapter with an address, host order; empty: any
+  // sender is heard. Set before the receive thread starts, cleared after it ended.
+  std::vector<std::pair<uint32_t, uint32_t>> subnets_;
+  Clock& clock_;
+  // Receive thread only.
+  TraceThrottle traces_{1000};
+  SourceRateLimit queries_{kQueryEveryMs, 1024};
+  std::atomic<bool> started_{false};
   os::Thread thread_;
   std::atomic<uint32_t> receiveThreadId_{0};
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,25 +90,35 @@ os::Utf16String u16(const char* ascii) {
 }
 
 // A listener on a port the system picks, whose adapter is 127.0.0.1 itself, so that
-// its own query comes back to it first.
+// its own query comes back to it first; a second adapter without a gateway is 127.0.0.2.
+// Its clock moves by hand, past the query period once its own query was heard.
 class ListeningTest : public ::testing::Test {
  protected:
-  ListeningTest() : adapters({LoopbackAdapters::unicast(kLoopback)}), listening(settings(0)) {}
+  ListeningTest()
+      : adapters({LoopbackAdapters::unicast(kLoopback), {kLoopback + 1, 0xFFFFFFFFu, true, false}}),
+        listening(settings(0)) {}
 
   void SetUp() override {
     ASSERT_EQ(listening.start(&listener), 1);
     ASSERT_NE(listening.port(), 0);
     ASSERT_EQ(kinds(listener.waitFor(1)), "?");  // its own query
+    clock.advance(wDiscovery::kQueryEveryMs);
   }
   wDiscovery::Settings settings(uint16_t port) {
     wDiscovery::Settings s;
     s.port = port;
     s.adapters = &adapters;
+    s.clock = &clock;
     return s;
+  }
+  size_t countLines(const std::string& line) const {
+    const std::vector<std::string> lines = traces.lines();
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
   os::SocketAddress listeningAddress() const { return os::SocketAddress::loopback(listening.port()); }
 
   testsupport::TraceRecorder traces;
+  testsupport::ManualClock clock;
   LoopbackAdapters adapters;
   RecordingListener listener;
   wDiscovery listening;
@@ -133,7 +144,7 @@ TEST_F(ListeningTest, HearsQueryAnnouncementAndByeOfASendingPeer) {
   EXPECT_EQ(heard[3].from, heard[2].from);
 
   const std::vector<std::string> lines = traces.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received ?"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received ?"), 1);  // the second within the second
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received @"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received ."), 1);
 }
@@ -182,7 +193,90 @@ TEST_F(ListeningTest, TakesOnlyDatagramsOfOurTagAndSizeAndSurvivesTheRest) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "I Discovery: received !"), 1);  // traced, not passed on
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("E Discovery: announcement dropped", 0) == 0; }),
-            2);
+            1);  // the second one within the second is held back
+}
+
+// A flood of equal datagrams writes one line a second, the next one counting the rest.
+TEST_F(ListeningTest, RepeatedTraceLinesAreCoalescedAndCounted) {
+  PeerSocket peer;
+  for (int i = 0; i < 5; ++i) peer.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_EQ(kinds(listener.waitFor(6)), "?.....");
+  EXPECT_EQ(countLines("I Discovery: received ."), 1u);
+  clock.advance(999);
+  peer.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_EQ(listener.waitFor(7).size(), 7u);
+  clock.advance(1);  // a second after the line written
+  peer.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_EQ(listener.waitFor(8).size(), 8u);
+  EXPECT_EQ(countLines("I Discovery: received ."), 1u);
+  EXPECT_EQ(countLines("I Discovery: received . (5 more held back)"), 1u);
+}
+
+// Each query makes the listener answer with an announcement: once per 100 ms per sender.
+TEST_F(ListeningTest, QueriesReachTheListenerOncePerPeriodPerSenderAddress) {
+  if (!testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "senders bound to 127.0.0.x arrive from another address";
+  PeerSocket first(kLoopback);
+  PeerSocket second(kLoopback + 1);
+  PeerSocket marker(kLoopback);
+  for (int i = 0; i < 3; ++i) first.send(listeningAddress(), tagged({'?', 0}));
+  for (int i = 0; i < 2; ++i) second.send(listeningAddress(), tagged({'?', 0}));
+  marker.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_EQ(kinds(listener.waitFor(4)), "???.");  // its own, then one of each sender
+  EXPECT_EQ(kinds(listener.heard()), "???.");
+
+  clock.advance(wDiscovery::kQueryEveryMs - 1);
+  first.send(listeningAddress(), tagged({'?', 0}));
+  marker.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_EQ(kinds(listener.waitFor(5)), "???..");
+  clock.advance(1);
+  first.send(listeningAddress(), tagged({'?', 0}));
+  EXPECT_EQ(kinds(listener.waitFor(6)), "???..?");
+}
+
+TEST_F(ListeningTest, SendersOutsideTheAdaptersSubnetsAreNotHeard) {
+  if (!testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "senders bound to 127.0.0.x arrive from another address";
+  PeerSocket outside(kLoopback + 2);  // 127.0.0.3: on neither adapter's subnet
+  PeerSocket inside(kLoopback + 1);
+  outside.send(listeningAddress(), tagged({'?', 0}));
+  outside.send(listeningAddress(), tagged({'.', 0}));
+  inside.send(listeningAddress(), tagged({'.', 0}));
+  const std::vector<Heard> heard = listener.waitFor(2);
+  ASSERT_EQ(kinds(heard), "?.");
+  EXPECT_EQ(heard[1].from, inside.address());
+  EXPECT_EQ(countLines("E Discovery: dropped: the sender 7F000003 is on none of the adapters' subnets"), 1u);
+}
+
+// A listener that throws ends the receive thread: the owner hears of it, the discovery
+// no longer counts as started, and it can be started again.
+TEST_F(ListeningTest, AThrowingListenerEndsListeningAndIsTold) {
+  class Throwing : public RecordingListener {
+   public:
+    void onDiscovery(wDiscovery* discovery, const void* payload, const os::SocketAddress* from) override {
+      RecordingListener::onDiscovery(discovery, payload, from);
+      if (from) throw std::runtime_error("listener failed");
+    }
+    void onDiscoveryEnded(wDiscovery* discovery) override {
+      EXPECT_FALSE(discovery->isStarted());
+      ++ended;
+    }
+    std::atomic<int> ended{0};
+  } throwing;
+  listening.stop();
+  ASSERT_EQ(listening.start(&throwing), 1);
+  ASSERT_EQ(kinds(throwing.waitFor(1)), "?");
+  PeerSocket peer;
+  peer.send(listeningAddress(), tagged({'.', 0}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return throwing.ended.load() == 1; }));
+  EXPECT_FALSE(listening.isStarted());
+  EXPECT_EQ(countLines("E Discovery: no longer listening: listener failed"), 1u);
+  peer.send(listeningAddress(), tagged({'.', 0}));  // nobody listens: not heard
+
+  clock.advance(wDiscovery::kQueryEveryMs);
+  ASSERT_EQ(listening.start(&listener), 1);  // stops what was left, then starts afresh
+  EXPECT_TRUE(listening.isStarted());
+  EXPECT_EQ(kinds(listener.waitFor(2)), "??");  // its own query, twice started
+  EXPECT_EQ(kinds(throwing.heard()), "?.");
+  EXPECT_EQ(throwing.ended.load(), 1);
 }
 
 TEST_F(ListeningTest, ASecondListenerOnThePortFailsAtBindAndTheFirstListensOn) {

@@ -1,5 +1,9 @@
 #include "platform/net/wMdpClientSocket.h"
 
+#include <exception>
+
+#include "platform/Log.h"
+
 namespace quillora::net {
 
 os::SocketAddress mdpServerAddress;
@@ -77,6 +81,15 @@ void wMdpClientSocket::Link::deliverAccepted() { owner_.onAccepted(); }
 
 void wMdpClientSocket::Link::deliverClose(uint8_t reason) { owner_.onClose(reason); }
 
+void wMdpClientSocket::endSession(const char* why) {
+  logError(QX_HERE, "MDP", "the client no longer receives: %s", why);
+  try {
+    protocol_.close(MdpPacket::kReasonOwnSide);
+  } catch (...) {
+    logError(QX_HERE, "MDP", "the owner threw when told that the session ended");
+  }
+}
+
 void wMdpClientSocket::receiveLoop() {
   receiveThreadId_.store(os::Thread::currentId());
   protocol_.threadStarted();
@@ -85,23 +98,31 @@ void wMdpClientSocket::receiveLoop() {
   while (next == MdpClientProtocol::Next::kWait) {
     int32_t length = 0;
     os::SocketAddress from;
-    switch (socket_.receiveFrom(buffer, sizeof buffer, length, from, settings_.waitMs)) {
-      case os::UdpSocket::Receive::kDatagram:
-        next = protocol_.handleDatagram(from, buffer, length);
-        break;
-      case os::UdpSocket::Receive::kTimeout:
-        next = protocol_.handleWaitEnded();
-        break;
-      case os::UdpSocket::Receive::kTruncated:  // longer than any MDP datagram: dropped
-      case os::UdpSocket::Receive::kConnectionReset:
-        next = protocol_.handleOtherEvent();
-        break;
-      case os::UdpSocket::Receive::kInterrupted:
-        next = MdpClientProtocol::Next::kEnd;
-        break;
-      case os::UdpSocket::Receive::kError:
-        next = protocol_.handleReceiveError();
-        break;
+    try {
+      switch (socket_.receiveFrom(buffer, sizeof buffer, length, from, settings_.waitMs)) {
+        case os::UdpSocket::Receive::kDatagram:
+          next = protocol_.handleDatagram(from, buffer, length);
+          break;
+        case os::UdpSocket::Receive::kTimeout:
+          next = protocol_.handleWaitEnded();
+          break;
+        case os::UdpSocket::Receive::kTruncated:  // longer than any MDP datagram: dropped
+        case os::UdpSocket::Receive::kConnectionReset:
+          next = protocol_.handleOtherEvent();
+          break;
+        case os::UdpSocket::Receive::kInterrupted:
+          next = MdpClientProtocol::Next::kEnd;
+          break;
+        case os::UdpSocket::Receive::kError:
+          next = protocol_.handleReceiveError();
+          break;
+      }
+    } catch (const std::exception& e) {
+      endSession(e.what());
+      next = MdpClientProtocol::Next::kEnd;
+    } catch (...) {
+      endSession("the owner threw");
+      next = MdpClientProtocol::Next::kEnd;
     }
   }
   receiveThreadId_.store(0);

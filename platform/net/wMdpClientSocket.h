@@ -38,8 +38,8 @@ class wMdpClientSocket : public wSocketEndPoint {
   // Receive thread: the accept (0x8F); from then on only keep-alives and closes count.
   virtual void onAccepted();
   // Once, when a connecting or connected session ends: the server's reason before
-  // acceptance, 0 when the server closes an accepted session, 1 for close(1) or stop(),
-  // 2 for a time-out. On the receive thread or the thread that closes, under the send
+  // acceptance, 0 when the server closes an accepted session, 1 for close(1) or stop()
+  // or when a callback threw (the receive thread then ends), 2 for a time-out. On the receive thread or the thread that closes, under the send
   // mutex.
   virtual void onClose(uint8_t reason);
 
@@ -86,6 +86,8 @@ class wMdpClientSocket : public wSocketEndPoint {
   // Joins an ended session's thread and frees its socket.
   void finishThread();
   void receiveLoop();
+  // Receive thread: a callback threw; closes the session with reason 1.
+  void endSession(const char* why);
 
   const MdpSettings settings_;
   Link link_;

@@ -1,11 +1,15 @@
 #include "platform/net/wMdpServerSocketContainer.h"
 
+#include <exception>
+
+#include "platform/Log.h"
+
 namespace quillora::net {
 
 wMdpServerSocketContainer::wMdpServerSocketContainer() : wMdpServerSocketContainer(MdpSettings()) {}
 
 wMdpServerSocketContainer::wMdpServerSocketContainer(const MdpSettings& settings)
-    : settings_(settings), link_(*this), protocol_(link_, this, settings.clockOrSystem(), settings.waitMs) {}
+    : settings_(settings), link_(*this), protocol_(link_, this, settings.clockOrSystem(), settings.waitMs, settings.maxPending) {}
 
 wMdpServerSocketContainer::~wMdpServerSocketContainer() { stop(); }
 
@@ -13,8 +17,12 @@ void wMdpServerSocketContainer::onAccept(const os::SocketAddress*, const char*, 
 
 void wMdpServerSocketContainer::onReceive(const os::SocketAddress*, wMdpServerSocket*, const char*, int, uint8_t) {}
 
+void wMdpServerSocketContainer::onEnded() {}
+
 int wMdpServerSocketContainer::start() {
-  if (started_.load() || socket_.isOpen()) return 0;
+  if (started_.load()) return 0;
+  stop();  // what a receive thread that ended on its own left behind
+  if (socket_.isOpen()) return 0;  // called from that thread's last callback
   if (!socket_.open()) return 0;
   if (!socket_.bind(settings_.local)) {
     socket_.close();
@@ -72,29 +80,51 @@ void wMdpServerSocketContainer::Link::deliverReceive(const os::SocketAddress& pe
   owner_.onReceive(&peer, user, data, length, sequence);
 }
 
+void wMdpServerSocketContainer::endReceiving(const char* why) {
+  logError(QX_HERE, "MDP", "the server no longer receives: %s", why);
+  started_.store(false);
+  try {
+    onEnded();
+  } catch (...) {
+    logError(QX_HERE, "MDP", "the owner threw when told that receiving ended");
+  }
+}
+
 void wMdpServerSocketContainer::receiveLoop() {
   receiveThreadId_.store(os::Thread::currentId());
   uint8_t buffer[MdpPacket::kMaxDatagram];
-  for (;;) {
+  for (bool receiving = true; receiving;) {
     int32_t length = 0;
     os::SocketAddress from;
-    switch (socket_.receiveFrom(buffer, sizeof buffer, length, from, settings_.waitMs)) {
-      case os::UdpSocket::Receive::kDatagram:
-        protocol_.handleDatagram(from, buffer, length);
-        break;
-      case os::UdpSocket::Receive::kTimeout:
-        protocol_.sweep();
-        break;
-      case os::UdpSocket::Receive::kTruncated:  // longer than any MDP datagram: dropped
-      case os::UdpSocket::Receive::kConnectionReset:
-        protocol_.sweepIfDue();
-        break;
-      case os::UdpSocket::Receive::kInterrupted:
-      case os::UdpSocket::Receive::kError:
-        receiveThreadId_.store(0);
-        return;
+    try {
+      switch (socket_.receiveFrom(buffer, sizeof buffer, length, from, settings_.waitMs)) {
+        case os::UdpSocket::Receive::kDatagram:
+          protocol_.handleDatagram(from, buffer, length);
+          break;
+        case os::UdpSocket::Receive::kTimeout:
+          protocol_.sweep();
+          break;
+        case os::UdpSocket::Receive::kTruncated:  // longer than any MDP datagram: dropped
+        case os::UdpSocket::Receive::kConnectionReset:
+          protocol_.sweepIfDue();
+          break;
+        case os::UdpSocket::Receive::kInterrupted:
+          receiving = false;
+          break;
+        case os::UdpSocket::Receive::kError:
+          endReceiving("the socket failed");
+          receiving = false;
+          break;
+      }
+    } catch (const std::exception& e) {
+      endReceiving(e.what());
+      receiving = false;
+    } catch (...) {
+      endReceiving("the owner threw");
+      receiving = false;
     }
   }
+  receiveThreadId_.store(0);
 }
 
 }  // namespace quillora::net

@@ -33,12 +33,20 @@ class wMdpServerSocketContainer {
   virtual void onReceive(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length,
                          uint8_t sequence);
 
+  // Receive thread, once, when it ends on its own: onAccept or onReceive threw, or the
+  // socket failed. The server hears nothing more and isStarted() is false; the peers
+  // stay registered until stop() (here or on the owner's thread) closes them.
+  virtual void onEnded();
+
   // Binds the settings' local address and starts the receive thread: 1, or 0 when
-  // started already or the socket or thread cannot be had.
+  // started already or the socket or thread cannot be had. After the receive thread
+  // ended on its own, it stops first.
   int start();
   // Registers the peer with user (a new peer) or re-arms its 15 s accept time-out (a
   // registered one), then sends 0x81 + data: 1 when it went out whole. 0 for a null user
   // or a length outside 0..4096 (nothing changes then). Null data: the header alone.
+  // When the settings' maxPending peers wait for acceptance already, the oldest of them
+  // is closed with reason 2 before a new peer is registered.
   int reply(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length);
   // Sends 0x8F to a registered peer not yet accepted and marks it accepted (its user's
   // onAccepted runs): 1; otherwise 0 and nothing is sent.
@@ -51,6 +59,7 @@ class wMdpServerSocketContainer {
   // a callback (the thread cannot join itself): it then only closes.
   void stop();
 
+  // False once stopped, and once the receive thread ended on its own.
   bool isStarted() const { return started_.load(); }
   // Where the server receives (the port the system picked for port 0); false when stopped.
   bool localAddress(os::SocketAddress& out) const;
@@ -69,6 +78,8 @@ class wMdpServerSocketContainer {
   };
 
   void receiveLoop();
+  // Receive thread: the loop ends on its own; why, for the trace.
+  void endReceiving(const char* why);
 
   const MdpSettings settings_;
   Link link_;

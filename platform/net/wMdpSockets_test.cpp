@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,78 @@ TEST_F(MdpSocketsTest, ConnectUsesTheProcessWideServerAddressAndRefusesWhileOpen
   EXPECT_EQ(server.receive(), Bytes_({0x80, 'x'}));
   client.stop();
   EXPECT_EQ(client.log.lines(), std::vector<std::string>({"close 1", "close 1"}));
+}
+
+// An owner that throws ends the receive thread: the owner hears of it, the server no
+// longer counts as started, its peers are closed at stop(), and it can start again.
+TEST_F(MdpSocketsTest, AThrowingOwnerEndsTheServersThreadAndIsTold) {
+  class Throwing : public LoggingServer {
+   public:
+    using LoggingServer::LoggingServer;
+    void onReceive(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length,
+                   uint8_t sequence) override {
+      LoggingServer::onReceive(peer, user, data, length, sequence);
+      throw std::runtime_error("owner failed");
+    }
+    void onEnded() override {
+      log.add(isStarted() ? "ended, still started" : "ended");
+      if (stopsWhenEnded) stop();
+    }
+    bool stopsWhenEnded = false;
+  };
+  for (const bool stopsWhenEnded : {false, true}) {
+    SCOPED_TRACE(stopsWhenEnded ? "the owner stops in onEnded" : "the owner stops later");
+    testsupport::TraceRecorder traces;
+    Throwing server(quickSettings(&clock));
+    server.accepts = false;
+    server.stopsWhenEnded = stopsWhenEnded;
+    ASSERT_EQ(server.start(), 1);
+    const os::SocketAddress address = server.address();
+    PeerSocket peer;
+    peer.send(address, {0x80});
+    const Bytes_ reply = peer.receive();
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply[0], 0x81);
+    peer.send(address, {0x82, 'x'});
+    ASSERT_TRUE(server.log.waitFor("ended"));
+    EXPECT_FALSE(server.isStarted());
+    const std::vector<std::string> lines = traces.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "E MDP: the server no longer receives: owner failed"), 1);
+
+    if (!stopsWhenEnded) {
+      EXPECT_EQ(server.countPending(), 1);  // deaf, but the peer is still listed
+    }
+    ASSERT_EQ(server.start(), 1);  // stops first: the peer hears its close
+    EXPECT_TRUE(isHeader(peer.receiveUntil([](const Bytes_& d) { return d.size() == 1; }), 0xF1));
+    EXPECT_EQ(server.log.count("user close 1"), 1);
+    EXPECT_EQ(server.countPending(), 0);
+    PeerSocket next;
+    next.send(server.address(), {0x80, 'n'});
+    EXPECT_TRUE(server.log.waitFor("connect n"));
+    server.stop();
+  }
+}
+
+// A client whose owner throws closes its session as its own side (the server hears the
+// close) and can connect again.
+TEST_F(MdpSocketsTest, AThrowingClientOwnerEndsItsSessionWithAClose1) {
+  testsupport::TraceRecorder traces;
+  LoggingServer server(quickSettings(&clock));
+  server.accepts = false;
+  ASSERT_EQ(server.start(), 1);
+  LoggingClient client(quickSettings(&clock));
+  client.answer = [](LoggingClient&, const std::string&) { throw std::runtime_error("owner failed"); };
+  ASSERT_EQ(client.connect(server.address(), 0, nullptr), 1);
+  ASSERT_TRUE(client.log.waitFor("close 1"));
+  EXPECT_EQ(client.state(), wMdpClientSocket::kClosed);
+  ASSERT_TRUE(server.log.waitFor("user close 0"));
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "E MDP: the client no longer receives: owner failed"), 1);
+
+  client.answer = nullptr;
+  ASSERT_EQ(client.connect(server.address(), 1, "2"), 1);
+  EXPECT_TRUE(client.log.waitForCount("reply NAME=server", 2));
+  EXPECT_EQ(client.state(), wMdpClientSocket::kConnected);
 }
 
 }  // namespace

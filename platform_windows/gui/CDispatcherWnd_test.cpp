@@ -148,7 +148,8 @@ TEST_F(CDispatcherWndTest, DelayedMessagesRunOnTimer21InDueOrderNeverEarly) {
     EXPECT_GE(handler.ticks[i] - posted[n], DWORD(delays[n])) << "message " << n << " came early";
     EXPECT_EQ(handler.threads[i], GetCurrentThreadId());
   }
-  EXPECT_GE(timerTicks(), 2);
+  // A late first tick finds all four due at once: how many ticks it took varies.
+  EXPECT_GE(timerTicks(), 1) << "the delayed messages run on timer 21";
 
   ASSERT_TRUE(handler.removeDelayed(hour.get()));
   const int ticks = timerTicks();
