@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/AwaitTestSupport.h"
 #include "os/NetworkAdapters.h"
 #include "os/SocketAddress.h"
 #include "os/ThreadCount.h"
@@ -27,7 +28,7 @@
 namespace quillora::net::testsupport {
 
 // Long enough for a loaded machine, short enough that a lost datagram fails the test.
-constexpr uint32_t kPatienceMs = 20000;
+constexpr uint32_t kPatienceMs = static_cast<uint32_t>(quillora::testsupport::kPatience.count());
 
 class ManualClock : public Clock {
  public:
@@ -123,20 +124,10 @@ inline bool boundLoopbackSourcesKept() {
   return seen.hostAddress() == 0x7F000003u;
 }
 
-// Waits, bounded, until condition holds; its result.
-inline bool waitUntil(const std::function<bool()>& condition, uint32_t ms = kPatienceMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // The process's thread count once it has settled at expected (a joined thread may be
 // listed a moment longer), or what it is after the bounded wait.
 inline int32_t settledThreadCount(int32_t expected) {
-  waitUntil([&] { return os::processThreadCount() == expected; }, 5000);
+  quillora::testsupport::awaitTrue([&] { return os::processThreadCount() == expected; }, std::chrono::milliseconds(5000));
   return os::processThreadCount();
 }
 

@@ -266,7 +266,7 @@ TEST_F(ListeningTest, AThrowingListenerEndsListeningAndIsTold) {
   ASSERT_EQ(kinds(throwing.waitFor(1)), "?");
   PeerSocket peer;
   peer.send(listeningAddress(), tagged({'.', 0}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return throwing.ended.load() == 1; }));
+  ASSERT_TRUE(quillora::testsupport::awaitTrue([&] { return throwing.ended.load() == 1; }));
   EXPECT_FALSE(listening.isStarted());
   EXPECT_EQ(countLines("E Discovery: no longer listening: listener failed"), 1u);
   peer.send(listeningAddress(), tagged({'.', 0}));  // nobody listens: not heard
@@ -433,7 +433,7 @@ TEST(wDiscovery, AListenerMayStopItFromItsCallback) {
   PeerSocket peer;
   peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
   peer.send(os::SocketAddress::loopback(listening.port()), tagged({'.', 0}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return listener.calls.load() == 1; }));
+  ASSERT_TRUE(quillora::testsupport::awaitTrue([&] { return listener.calls.load() == 1; }));
   listening.stop();  // joins the thread that ended after the callback
   EXPECT_FALSE(listening.isStarted());
   EXPECT_EQ(listener.calls.load(), 1);
