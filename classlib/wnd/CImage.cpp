@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "classlib/PngHeader.h"
 #include "classlib/wnd/AfxTrace.h"
 #include "classlib/wnd/CDC.h"
 #include "classlib/wnd/CWinApp.h"
@@ -56,9 +57,37 @@ void CImage::Destroy() {
   height_ = 0;
 }
 
+// Only a PNG whose header is sound and within the picture limits reaches GDI+, whose other
+// decoders (JPEG, TIFF, metafiles) would otherwise read any file handed in. The stream is
+// left where it was.
+HRESULT CImage::screen(IStream* stream) {
+  LARGE_INTEGER zero = {};
+  ULARGE_INTEGER start = {};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &start))) return E_FAIL;
+  uint8_t head[quillora::kPngHeaderBytes] = {};
+  ULONG got = 0;
+  const HRESULT read = stream->Read(head, sizeof head, &got);
+  LARGE_INTEGER back = {};
+  back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
+  if (FAILED(stream->Seek(back, STREAM_SEEK_SET, nullptr)) || FAILED(read)) return E_FAIL;
+  quillora::PngHeader header;
+  switch (quillora::readPngHeader(head, static_cast<int32_t>(got), header)) {
+    case quillora::PngHeaderCheck::kOk:
+      return S_OK;
+    case quillora::PngHeaderCheck::kTooLarge:
+      AfxTraceError(AFX_HERE, L"CImage: a picture beyond the size limits refused");
+      return E_OUTOFMEMORY;
+    default:
+      AfxTraceError(AFX_HERE, L"CImage: not a PNG picture");
+      return E_FAIL;
+  }
+}
+
 HRESULT CImage::Load(IStream* stream) {
   Destroy();
   if (!stream) return E_INVALIDARG;
+  const HRESULT screened = screen(stream);
+  if (screened != S_OK) return screened;
   Gdiplus::GpBitmap* raw = nullptr;
   const Gdiplus::GpStatus created = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &raw);
   ScopedGpBitmap picture(raw);

@@ -1,5 +1,5 @@
-// A picture decoded by GDI+ (PNG, also JPEG, BMP, GIF) from a stream, from bytes or from
-// a resource, held as a 32-bit top-down DIB section with its pixels premultiplied by
+// A PNG picture decoded by GDI+ from a stream, from bytes or from a resource (only a PNG
+// whose header passes readPngHeader reaches GDI+), held as a 32-bit top-down DIB section with its pixels premultiplied by
 // their alpha, as AlphaBlend and layered windows want them. GDI+ must be running (the
 // mode's GdiplusSession) while pictures are loaded.
 #pragma once
@@ -20,7 +20,7 @@ class CImage {
   CImage& operator=(CImage&& other) noexcept;
 
   // S_OK; E_INVALIDARG for no data, E_FAIL when GDI+ is not running or the data is not
-  // a picture, E_OUTOFMEMORY when the picture is too large. The previous picture is
+  // a sound PNG, E_OUTOFMEMORY when the picture is beyond the picture limits. The previous picture is
   // released first, so a failed load leaves the image empty.
   HRESULT Load(IStream* stream);
   HRESULT Load(const void* data, size_t size);
@@ -46,6 +46,7 @@ class CImage {
   BOOL Draw(HDC dc, const RECT& destination, const RECT& source) const;
 
  private:
+  static HRESULT screen(IStream* stream);
   CBitmap bitmap_;
   uint32_t* bits_ = nullptr;  // inside bitmap_
   int width_ = 0;

@@ -8,8 +8,10 @@
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "classlib/wnd/CDC.h"
@@ -111,6 +113,46 @@ TEST(CImage, WhatIsNotAPictureIsRefused) {
   EXPECT_EQ(image.Load(nullptr, 10), E_INVALIDARG);
   EXPECT_EQ(image.LoadFromResource(nullptr, 9999), E_FAIL);
   EXPECT_FALSE(image.Draw(nullptr, 0, 0));
+}
+
+// GDI+ decodes BMP, GIF, JPEG, TIFF and metafiles too; only a sound PNG within the picture
+// limits is handed to it. Each case starts from the quadrants PNG.
+TEST(CImage, OnlyASoundPngWithinTheLimitsReachesGdiplus) {
+  GdiplusRunning gdiplus;
+  const std::vector<BYTE> png = resourceBytes(IDB_QUADRANTS);
+  ASSERT_GE(png.size(), 33u);
+  const auto putBE = [](std::vector<BYTE>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (24 - 8 * i));
+  };
+  const auto withHeaderCrc = [&](std::vector<BYTE> b) {
+    putBE(b, 29, static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), b.data() + 12, 17)));
+    return b;
+  };
+  std::vector<BYTE> wide = png;
+  putBE(wide, 16, 9000);
+  std::vector<BYTE> badCrc = png;
+  badCrc[32] ^= 0xFF;
+  // A 1 x 1 24-bit BMP, which GDI+ would decode.
+  std::vector<BYTE> bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                           1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 255, 0};
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"the PNG itself", png, S_OK},
+      {"a BMP", bmp, E_FAIL},
+      {"a header CRC that does not match", badCrc, E_FAIL},
+      {"a sound header 9000 pixels wide", withHeaderCrc(wide), E_OUTOFMEMORY},
+      {"the signature alone", std::vector<BYTE>(png.begin(), png.begin() + 8), E_FAIL},
+  };
+  for (const Case& c : cases) {
+    CImage image;
+    EXPECT_EQ(image.Load(c.bytes.data(), c.bytes.size()), c.expected) << c.name;
+    EXPECT_EQ(image.IsNull(), c.expected != S_OK) << c.name;
+  }
 }
 
 }  // namespace
