@@ -45,15 +45,23 @@ class File {
 struct FolderEntry {
   Utf16String name;  // without the folder
   bool folder = false;
+  // Neither a plain file nor a plain folder: a link or reparse point (even to a folder),
+  // a pipe, a device, or an entry that could not be looked at.
+  bool other = false;
   int64_t size = 0;
   bool hasTime = false;  // whether modified could be read
   LocalTime modified{};  // last write, local time
+
+  // A plain file, whose content is its bytes.
+  bool isFile() const { return !folder && !other; }
 };
 
 enum class PathKind { absent, file, folder };
 
 class FileSystem {
  public:
+  // Only plain files open: a pipe, a device or a folder is refused at once (never waited
+  // on), and create does not follow a link in the place of the file.
   enum class OpenMode {
     read,    // an existing file, shared with other readers and writers
     create,  // a new empty file for writing and reading; an existing one is emptied

@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#endif
+
 #include "os/FileSystem.h"
 #include "os/TickCount.h"
 #include "os/Utf16.h"
@@ -317,5 +326,31 @@ class TempFolder {
  private:
   Utf16String path_;
 };
+
+#ifndef _WIN32
+// Runs body on a thread of its own. Should it still run after limitMs (held in an open
+// or a read of the pipe at the native path pipe), the pipe's writing end is opened and
+// closed until body ends, which lets each open and read return. False when that was
+// needed.
+inline bool runsWithoutWaitingOnPipe(const std::string& pipe, const std::function<void()>& body,
+                                     uint32_t limitMs = 5000) {
+  std::atomic<bool> done{false};
+  std::thread runner([&] {
+    body();
+    done.store(true);
+  });
+  bool waited = false;
+  for (uint32_t t = 0; !done.load(); t += 10) {
+    if (t >= limitMs) {
+      waited = true;
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  runner.join();
+  return !waited;
+}
+#endif
 
 }  // namespace quillora::os::testsupport

@@ -93,9 +93,18 @@ class PosixFile : public File {
 class PosixFileSystem : public FileSystem {
  public:
   OsError open(Utf16View path, OpenMode mode, std::unique_ptr<File>& out) override {
-    const int flags = mode == OpenMode::read ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC;
-    const int fd = ::open(nativePath(path).c_str(), flags | O_CLOEXEC, 0666);
+    // Non-blocking, so that a pipe in the place of a file does not hold the open.
+    const int flags = mode == OpenMode::read ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    const int fd = ::open(nativePath(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return lastError();
+    struct stat info;
+    OsError error = ::fstat(fd, &info) == 0 ? 0 : lastError();
+    if (!error && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : kErrorAccessDenied;
+    if (error) {
+      ::close(fd);
+      return error;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.reset(new PosixFile(fd));
     return 0;
   }
@@ -138,9 +147,12 @@ class PosixFileSystem : public FileSystem {
       if (name == "." || name == "..") continue;
       FolderEntry item;
       item.name = utf8ToUtf16(name);
+      // The entry itself: a link is not followed.
       struct stat info;
-      if (::stat((base + "/" + name).c_str(), &info) == 0) {
+      item.other = true;
+      if (::lstat((base + "/" + name).c_str(), &info) == 0) {
         item.folder = S_ISDIR(info.st_mode);
+        item.other = !item.folder && !S_ISREG(info.st_mode);
         item.size = info.st_size;
         std::tm parts{};
         if (localtime_r(&info.st_mtime, &parts)) {

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
@@ -132,6 +137,64 @@ TEST_F(FileSystemTest, FoldersMoveWithTheirFilesAndListWithKindsAndSizes) {
     EXPECT_EQ(p.kind("to"), PathKind::absent);
   }
 }
+
+#ifndef _WIN32
+// A folder from outside (a restored backup, a shared folder) may hold what is not a
+// plain file: each is listed as other, never opened (a pipe would hold the open for
+// good, a link to /dev/zero has no end), and a file is never created through a link.
+TEST(NativeFileSystem, OnlyPlainFilesOpenAndLinksAndPipesAreListedAsOther) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  std::string base = utf16ToUtf8(temp.path());
+  std::replace(base.begin(), base.end(), '\\', '/');
+  FileSystem& files = nativeFileSystem();
+  const Content bytes{1, 2, 3};
+  ASSERT_EQ(writeWholeFile(files, temp / "plain.bin", bytes.data(), 3), 0u);
+  ASSERT_EQ(writeWholeFile(files, temp / "target.bin", bytes.data(), 3), 0u);
+  ASSERT_EQ(::mkfifo((base + "/pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (base + "/zero.bin").c_str()), 0);
+  ASSERT_EQ(::symlink((base + "/target.bin").c_str(), (base + "/link.bin").c_str()), 0);
+  ASSERT_EQ(::symlink(base.c_str(), (base + "/linked folder").c_str()), 0);
+  ASSERT_EQ(files.makeFolder(temp / "folder"), 0u);
+
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(files.list(temp.path(), entries), 0u);
+  std::vector<std::string> listed;
+  for (const FolderEntry& e : entries) {
+    listed.push_back(ascii(e.name) + (e.isFile() ? " file" : e.folder ? " folder" : " other"));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"folder folder", "link.bin other", "linked folder other",
+                                              "pipe.bin other", "plain.bin file", "target.bin file",
+                                              "zero.bin other"}));
+
+  struct Case {
+    const char* name;
+    FileSystem::OpenMode mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"plain.bin", FileSystem::OpenMode::read, true},
+      {"link.bin", FileSystem::OpenMode::read, true},  // a link to a plain file reads it
+      {"pipe.bin", FileSystem::OpenMode::read, false},
+      {"zero.bin", FileSystem::OpenMode::read, false},
+      {"folder", FileSystem::OpenMode::read, false},
+      {"pipe.bin", FileSystem::OpenMode::create, false},
+      {"link.bin", FileSystem::OpenMode::create, false},
+  };
+  for (const Case& c : cases) {
+    const bool prompt = testsupport::runsWithoutWaitingOnPipe(base + "/pipe.bin", [&] {
+      std::unique_ptr<File> file;
+      EXPECT_EQ(files.open(temp / c.name, c.mode, file) == 0, c.opens)
+          << c.name << (c.mode == FileSystem::OpenMode::read ? " read" : " created");
+    });
+    EXPECT_TRUE(prompt) << c.name << ": the open waited on the pipe";
+  }
+  Content back;
+  EXPECT_EQ(readWholeFile(files, temp / "target.bin", back), 0u);
+  EXPECT_EQ(back, bytes) << "emptied through a link";
+}
+#endif
 
 TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewContent) {
   const Content before{1, 1, 1, 1}, after{2, 2, 2, 2, 2, 2};

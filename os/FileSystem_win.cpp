@@ -83,6 +83,11 @@ class WinFileSystem : public FileSystem {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastError();
+    // A device or pipe name ("CON", "\\.\pipe\x") opens as no disk file.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      return ERROR_ACCESS_DENIED;
+    }
     out.reset(new WinFile(handle));
     return 0;
   }
@@ -132,7 +137,9 @@ class WinFileSystem : public FileSystem {
       if (name == L"." || name == L"..") continue;
       FolderEntry item;
       item.name = Utf16String(name.begin(), name.end());
-      item.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      // A reparse point (a link, a junction) is never followed, even to a folder.
+      item.other = (data.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0;
+      item.folder = !item.other && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       item.size = static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
       item.hasTime = toLocalTime(data.ftLastWriteTime, item.modified);
       out.push_back(std::move(item));

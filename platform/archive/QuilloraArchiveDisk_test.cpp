@@ -5,8 +5,10 @@
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
@@ -95,8 +97,8 @@ bool samePixels(const bitmap::wBitmap32& a, const bitmap::wBitmap32& b) {
 
 class QuilloraArchiveDiskTest : public ::testing::Test {
  protected:
-  Ptr<StorageFile> openStore() {
-    return new StorageFile(&user, CString(temp / "Quillora3"), 400, 300, 0, 0, 0, 0, 0,
+  Ptr<StorageFile> openStore(const std::string& workspace = "Quillora3") {
+    return new StorageFile(&user, CString(temp / workspace), 400, 300, 0, 0, 0, 0, 0,
                            StorageFile::Environment{&os::nativeFileSystem(), CString(temp / "Documents"),
                                                     &dataspace::testsupport::fixedClock});
   }
@@ -186,6 +188,42 @@ TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedThroughTheChannelIsThereByteForB
       [&] { return reader->page() && reader->page()->id() == 6 && reader->isPageComplete(); }));
   checkReadBack("after undo and redo");
   reader->setNotify(nullptr);
+}
+
+// A view that commits a stroke as a pen does and closes soon after (its WM_DESTROY
+// detaches the archive): the stroke is in the workspace when it is opened again, however
+// short the time between the two.
+TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedJustBeforeTheViewClosesIsKept) {
+  constexpr int kRounds = 20;
+  for (const int delayMs : {0, 1, 5, 20}) {
+    const std::string workspace = "Delay" + std::to_string(delayMs);
+    ASSERT_FALSE(temp.path().empty());
+    for (int round = 0; round < kRounds; ++round) {
+      Ptr<StorageFile> store = openStore(workspace);
+      Ptr<QuilloraArchive> editor = new QuilloraArchive(new DirectBinaryIO(store));
+      RecordingArchiveListener listener;
+      editor->setNotify(&listener);
+      ASSERT_TRUE(complete(*editor));
+      ASSERT_EQ(editor->page()->count(), round) << "after " << delayMs << " ms: strokes lost before round " << round;
+      Ptr<QuilloraPage> page = editor->getEditPage(false);
+      Ptr<QuilloraDocument> doc = editor->getEditDocument(false);
+      const Ptr<PenLikeStroke> stroke = new PenLikeStroke({float(round), 10, float(round) + 5, 20});
+      ASSERT_TRUE(editor->addObject(stroke));
+      page->insert(page->count(), stroke);
+      ASSERT_TRUE(editor->commitPage(page));
+      doc->replacePage(editor->getPageIndex(), page->id());
+      ASSERT_TRUE(editor->commitDocument(doc, true));
+      if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      editor->setNotify(nullptr);
+    }
+    Ptr<StorageFile> store = openStore(workspace);
+    Ptr<QuilloraArchive> reader = new QuilloraArchive(new DirectBinaryIO(store));
+    RecordingArchiveListener listener;
+    reader->setNotify(&listener);
+    ASSERT_TRUE(complete(*reader));
+    EXPECT_EQ(reader->page()->count(), kRounds) << "after " << delayMs << " ms";
+    reader->setNotify(nullptr);
+  }
 }
 
 }  // namespace

@@ -268,22 +268,38 @@ class DirectBinaryIO::SendThead : public Thead {
   explicit SendThead(Ptr<BinaryIO> store) : store_(std::move(store)) {}
   ~SendThead() override { join(); }
 
+  // From here on what is still queued is dropped (each record traced) instead of sent.
+  void giveUp() { givenUp_.store(true); }
+
  private:
+  // A stop ends the thread only once the queue is empty: a record handed over before
+  // UnlockEdit (the last stroke of a closing view) still reaches the store.
   void run() override {
     logInfo(QX_HERE, "QX", "-- start DirectBinaryIO SendThead --");
-    while (!stopping()) {
+    for (;;) {
       Bytes record;
       if (!take(record)) {
+        if (stopping()) break;
         wake_.wait();
         continue;
       }
-      if (store_) store_->SendDat(record.data(), 0, record.size());
+      if (givenUp_.load()) {
+        traceDropped(record);
+      } else if (store_) {
+        store_->SendDat(record.data(), 0, record.size());
+      }
     }
     logInfo(QX_HERE, "QX", "!! exit DirectBinaryIO SendThead !!");
-    clearQueue();
+  }
+
+  static void traceDropped(const Bytes& record) {
+    const uint16_t kind = record.size() >= 2 ? readBinHead(record.data()).kind : 0;
+    const long long id = record.size() >= kIdRecordSize ? static_cast<long long>(readBinId(record.data())) : -1;
+    logError(QX_HERE, "QX", "DirectBinaryIO dropped record 0x%x id %lld: UnlockEdit's wait ran out", kind, id);
   }
 
   const Ptr<BinaryIO> store_;  // counted; may be null
+  std::atomic<bool> givenUp_{false};
 };
 
 DirectBinaryIO::DirectBinaryIO(Ptr<BinaryIO> store, uint32_t unlockWaitMs)
@@ -350,6 +366,7 @@ void DirectBinaryIO::UnlockEdit() {
     std::unique_ptr<SendThead> send = std::move(send_);
     send->stop();
     const bool ended = send->waitEnded(unlockWaitMs_);
+    if (!ended) send->giveUp();
     release(std::move(send), ended);
   }
   logInfo(QX_HERE, "QX", "DirectBinaryIO::UnlockEdit()3 0x%x", addressOf(this));

@@ -39,9 +39,10 @@ class DirectBinaryIO : public EditIO, public BinaryIO::Notify {
   // the store, which answers with its LastId at once.
   void LockEdit(EditIO::Notify* listener) override;
   // Detaches from the store, stops both threads and waits for each up to the unlock
-  // wait. A thread that outlives the wait drops whatever it still holds: once this
-  // returns nothing reaches the listener and nothing more reaches the store but the
-  // record the send thread is handing over.
+  // wait. The send thread first hands everything queued so far to the store. A thread
+  // that outlives the wait drops whatever it still holds (the send thread traces each
+  // record it drops by kind and id): once this returns nothing reaches the listener and
+  // nothing more reaches the store but the record the send thread is handing over.
   void UnlockEdit() override;
 
   bool RequestInfo(int32_t what) override;

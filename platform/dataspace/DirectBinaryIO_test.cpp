@@ -198,6 +198,43 @@ TEST_F(DirectBinaryIOTest, RequestsAfterUnlockEditAreDropped) {
   EXPECT_TRUE(traces.has("!! exit DirectBinaryIO SendThead !!"));
 }
 
+// What an editor hands over just before UnlockEdit (a view's last stroke at its close)
+// reaches the store in order before UnlockEdit returns.
+TEST_F(DirectBinaryIOTest, UnlockEditHandsOverEverythingQueuedFirst) {
+  Gate door;
+  store->holdNext(0xF04, &door);
+  channel->LockEdit(&listener);
+  ASSERT_TRUE(channel->RequestInfo(2));
+  ASSERT_TRUE(store->waitHeld());
+  std::vector<ByteVector> expected = {bytes({0xF0, 0x40})};
+  for (int id = 50; id < 60; ++id) {
+    ASSERT_TRUE(channel->RequestObject(id));
+    expected.push_back(bytes({0xF2, 0x50, 0, 0, 0, 0, 0, id}));
+  }
+  door.open();
+  channel->UnlockEdit();
+  EXPECT_EQ(store->received(), expected);
+}
+
+// When the wait runs out the send thread drops the rest, naming each record it drops.
+TEST_F(DirectBinaryIOTest, ASendThreadThatOutlivesTheWaitTracesWhatItDropsById) {
+  channel = new DirectBinaryIO(store, kShortWaitMs);
+  Gate door;
+  store->holdNext(0xF04, &door);
+  channel->LockEdit(&listener);
+  ASSERT_TRUE(channel->RequestInfo(2));
+  ASSERT_TRUE(store->waitHeld());
+  ASSERT_TRUE(channel->RequestObject(77));
+  ASSERT_TRUE(channel->WritePage(new document::QuilloraPage(78, 0, 0)));
+  channel->UnlockEdit();
+  EXPECT_TRUE(traces.has("a thread outlived the wait of UnlockEdit"));
+  door.open();
+  EXPECT_TRUE(traces.waitFor("dropped record 0xc id 78"));
+  EXPECT_TRUE(traces.has("dropped record 0xf25 id 77"));
+  channel = nullptr;  // joins the late thread
+  EXPECT_EQ(store->received(), std::vector<ByteVector>{bytes({0xF0, 0x40})}) << "only the record in hand";
+}
+
 TEST_F(DirectBinaryIOTest, AChannelLeftLockedDetachesAsItGoes) {
   channel->LockEdit(&listener);
   ASSERT_TRUE(pumpUntilCalls(1));

@@ -7,6 +7,7 @@
 #include "os/AnsiText.h"
 #include "os/CreateDirectories.h"
 #include "platform/Log.h"
+#include "platform/dataspace/WorkspaceFiles.h"
 #include "platform/zip/ZipFolder.h"
 
 namespace quillora {
@@ -51,13 +52,18 @@ void LoadingErrorArchive::keepAside(const Utf16String& editFolder, const Utf16St
   } else {
     logError(QX_HERE, "QX", "StorageFile: the history does not load and no archive of it could be written");
   }
-  // Only files that are in the archive are removed; a folder that keeps anything (a file
-  // that cannot be deleted, a folder in the way of a file) goes aside whole.
+  // Only files that are in the archive are removed, and only those the store names: a
+  // folder that keeps anything (a file that cannot be deleted, a folder in the way of a
+  // file, a name or a link the store never makes) goes aside whole.
   const auto clear = [&](const Utf16String& where) {
     std::vector<os::FolderEntry> entries;
     if (files_.list(where, entries)) return false;
     for (const os::FolderEntry& entry : entries) {
-      if (!entry.folder) files_.remove(where + entry.name);
+      if (entry.isFile() && WorkspaceFiles::isStoreName(entry.name)) {
+        files_.remove(where + entry.name);
+      } else if (!entry.folder) {
+        logError(QX_HERE, "QX", "StorageFile: %s is not the store's; it is left alone", ansi(entry.name).c_str());
+      }
     }
     return files_.list(where, entries) == 0 && entries.empty();
   };

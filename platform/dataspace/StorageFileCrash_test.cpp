@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,36 @@ Lines reopen(MemoryFileSystem& files) {
   return out;
 }
 
+// The names of the files of W\doc_edit that history.bin lists, down to the resources of
+// each object, with history.bin itself.
+std::set<std::string> listedFiles(const MemoryFileSystem& files) {
+  const std::string edit = "W\\doc_edit\\";
+  std::set<std::string> out{"history.bin"};
+  const auto read = [&](int64_t id, const char* suffix) {
+    const std::string name = std::to_string(id) + suffix;
+    out.insert(name);
+    return files.content(edit + name);
+  };
+  const ByteVector history = files.content(edit + "history.bin");
+  const int versions = history.size() >= 6 ? static_cast<int16_t>(getUInt16BE(history.data(), 4)) : 0;
+  for (int v = 0; v < versions && 6 + 8 * (v + 1) <= int(history.size()); ++v) {
+    const ByteVector document = read(getInt64BE(history.data(), 6 + 8 * v), ".document.bin");
+    const int pages = document.size() >= 40 ? getInt32BE(document.data(), 36) : 0;
+    for (int p = 0; p < pages && 40 + 8 * (p + 1) <= int(document.size()); ++p) {
+      const ByteVector page = read(getInt64BE(document.data(), 40 + 8 * p), ".page.bin");
+      const int objects = page.size() >= 20 ? getInt32BE(page.data(), 16) : 0;
+      for (int o = 0; o < objects && 20 + 8 * (o + 1) <= int(page.size()); ++o) {
+        const ByteVector object = read(getInt64BE(page.data(), 20 + 8 * o), ".object.bin");
+        const int resources = object.size() >= 14 ? object[13] : 0;
+        for (int r = 0; r < resources && 14 + 8 * (r + 1) <= int(object.size()); ++r) {
+          read(getInt64BE(object.data(), 14 + 8 * r), ".resource.bin");
+        }
+      }
+    }
+  }
+  return out;
+}
+
 TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTheInterruptedStep) {
   document::ZlibPngCodec codec;
   document::ScopedPngCodec use(&codec);
@@ -132,6 +163,14 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
       const Lines found = reopen(files);
       const Lines& before = states[step == 0 ? 0 : step - 1];
       const Lines& after = states[step];
+      // What the stopped step left that no version lists is gone once a store opened.
+      if (files.has("W\\doc_edit\\history.bin")) {
+        const std::set<std::string> listed = listedFiles(files);
+        for (const std::string& name : files.filesIn("W\\doc_edit")) {
+          EXPECT_EQ(listed.count(name), 1u) << name << " is listed by no version after a "
+                                            << (powerCut ? "power cut" : "crash") << " at point " << k;
+        }
+      }
       EXPECT_TRUE(found == before || found == after)
           << (powerCut ? "power cut" : "crash") << " at point " << k << " in step " << step << "\n"
           << ::testing::PrintToString(found) << "\nbefore: " << ::testing::PrintToString(before)

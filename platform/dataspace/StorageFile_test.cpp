@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
 #include "platform/ByteOrder.h"
@@ -608,6 +616,49 @@ TEST_F(StorageFileTest, LeftoversOfInterruptedWritesAreRemovedWhenAStoreOpens) {
   EXPECT_EQ(send(*store, command(0xF1F))[1], "History 2 of [1 5 8]");
 }
 
+// Files of an edit that was never committed, or of a commit or deletion that was
+// stopped, are no one's once a store loads a history whose every item loaded; while
+// anything of the history is damaged they stay, as they may be all that is left.
+TEST_F(StorageFileTest, RecordFilesNoVersionListsGoOnlyAfterAHistoryThatLoadedWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> damage;  // files removed before the store opens
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a history that loads whole", {}, true},
+      {"a version left out", {"4.page.bin"}, false},
+      {"an object kept as a placeholder", {"6.object.bin"}, false},
+  };
+  const Names orphans = {"10.page.bin", "11.document.bin", "12.resource.bin", "9.object.bin"};
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.putFolder("W");
+    files.putFolder("D");
+    DiskWorkspace disk(files);
+    {
+      Ptr<StorageFile> store = disk.open();
+      disk.commit(*store, {3}, 4, {3}, 5, {4});
+      disk.commit(*store, {6}, 7, {3, 6}, 8, {7});
+    }
+    for (const std::string& name : orphans) files.put(std::string(kEdit) + "\\" + name, {1, 2, 3});
+    files.put(std::string(kEdit) + "\\notes.txt", {4});
+    for (const std::string& name : c.damage) files.erase(std::string(kEdit) + "\\" + name);
+    TraceRecorder trace;
+    Ptr<StorageFile> store = disk.open();
+    Names expected = {"1.document.bin", "2.page.bin", "3.object.bin", "4.page.bin", "5.document.bin",
+                      "6.object.bin",   "7.page.bin", "8.document.bin", "history.bin", "notes.txt"};
+    if (!c.removed) expected.insert(expected.end(), orphans.begin(), orphans.end());
+    for (const std::string& name : c.damage) expected.erase(std::find(expected.begin(), expected.end(), name));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files.filesIn(kEdit), expected) << c.what;
+    EXPECT_EQ(tracesWith(trace.take(), "listed by no version; removed").size(), c.removed ? orphans.size() : 0u)
+        << c.what;
+    // New ids still follow the files that were there.
+    EXPECT_EQ(disk.lastId(), Lines{"LastId 12"}) << c.what;
+  }
+}
+
 // Real files: natively in a scratch folder, under Wine with Windows paths.
 TEST(StorageFileOnDisk, NotesSurviveTheStoreAndABrokenHistoryLeavesAnArchiveThatUnzipAccepts) {
   TempFolder temp;
@@ -691,6 +742,105 @@ TEST(StorageFileOnDisk, NotesSurviveTheStoreAndABrokenHistoryLeavesAnArchiveThat
   ASSERT_EQ(os::writeWholeFile(files, u16("loading-error.qxa"), archive.data(), static_cast<uint32_t>(archive.size())),
             0u);
 }
+
+#ifndef _WIN32
+// A workspace may come from a restored backup or a shared folder: natively a backslash
+// in a listed name is a separator, so a name the store never makes is never joined to
+// a folder to open, move or delete; and what is not a plain file is never read.
+std::string nativeOf(const os::Utf16String& path) {
+  std::string out = os::utf16ToUtf8(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+void putNative(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, "keep", 4), 4);
+  ::close(fd);
+}
+
+bool existsNative(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+class StorageFileOutsideInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp.path().empty());
+    ASSERT_TRUE(os::createDirectories(files, temp / "Quillora3\\doc_edit"));
+  }
+  void breakHistory() {
+    const uint8_t broken[] = {0, 0x20, 0, 0, 0};
+    ASSERT_EQ(os::writeWholeFile(files, temp / "Quillora3\\doc_edit\\history.bin", broken, 5), 0u);
+  }
+
+  TempFolder temp;
+  os::FileSystem& files = os::nativeFileSystem();
+  document::ZlibPngCodec codec;
+  document::ScopedPngCodec use{&codec};
+  DiskWorkspace disk{files, os::testsupport::ascii(temp / "Quillora3"),
+                     os::testsupport::ascii(temp / "Documents\\Quillora3")};
+  const std::string root = nativeOf(temp.path());
+  const std::string edit = root + "/Quillora3/doc_edit";
+};
+
+TEST_F(StorageFileOutsideInput, NamesTheStoreNeverMakesAreLeftAloneAndNothingOutsideIsTouched) {
+  {
+    Ptr<StorageFile> store = disk.open();
+    disk.commit(*store, {3}, 4, {3}, 5, {4});
+  }
+  // edit/../../ is the scratch folder's root.
+  putNative(root + "/victim.tmp");
+  putNative(root + "/victim.bin");
+  putNative(edit + "/..\\..\\victim.tmp");
+  {
+    TraceRecorder trace;
+    Ptr<StorageFile> store = disk.open();
+    EXPECT_TRUE(existsNative(root + "/victim.tmp")) << "deleted as a scratch file";
+    EXPECT_TRUE(existsNative(edit + "/..\\..\\victim.tmp"));
+    EXPECT_EQ(tracesWith(trace.take(), "is not a scratch file of the store; it is left alone").size(), 1u);
+    EXPECT_EQ(disk.send(*store, command(0xF1F))[1], "History 1 of [1 5]");
+  }
+  putNative(edit + "/..\\..\\victim.bin");
+  breakHistory();
+  TraceRecorder trace;
+  Ptr<StorageFile> store = disk.open();
+  EXPECT_EQ(disk.lastId(), Lines{"LastId 2"});
+  EXPECT_TRUE(existsNative(root + "/victim.bin")) << "deleted once the broken history was archived";
+  EXPECT_FALSE(tracesWith(trace.take(), "is not the store's; it is left alone").empty());
+  // The folder that kept them went aside whole; the new one holds only the store's files.
+  const std::string aside = edit + ".LoadingError20240102.030405";
+  EXPECT_TRUE(existsNative(aside + "/..\\..\\victim.bin"));
+  EXPECT_FALSE(existsNative(edit + "/..\\..\\victim.bin"));
+  // The scratch folder's removal cannot name these.
+  for (const std::string& folder : {edit, aside}) {
+    for (const char* name : {"/..\\..\\victim.bin", "/..\\..\\victim.tmp"}) ::unlink((folder + name).c_str());
+  }
+}
+
+TEST_F(StorageFileOutsideInput, APipeAsTheHistoryDoesNotHoldTheStoreAndIsKeptAside) {
+  ASSERT_EQ(::mkfifo((edit + "/history.bin").c_str(), 0600), 0);
+  EXPECT_TRUE(os::testsupport::runsWithoutWaitingOnPipe(edit + "/history.bin", [&] { disk.open(); }))
+      << "the store waited on the pipe";
+  EXPECT_EQ(disk.lastId(), Lines{"LastId 2"}) << "a fresh note";
+  EXPECT_TRUE(existsNative(edit + ".LoadingError20240102.030405/history.bin"));
+}
+
+TEST_F(StorageFileOutsideInput, ALinkToADeviceInABrokenWorkspaceIsNotPackedIntoTheArchive) {
+  ASSERT_EQ(::symlink("/dev/zero", (edit + "/3.object.bin").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (edit + "/4.object.bin.tmp").c_str()), 0);
+  breakHistory();
+  Ptr<StorageFile> store = disk.open();
+  EXPECT_EQ(disk.lastId(), Lines{"LastId 2"}) << "a fresh note";
+  std::vector<os::FolderEntry> archives;
+  ASSERT_EQ(files.list(temp / "Documents\\Quillora3", archives), 0u);
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_LT(archives[0].size, 1024) << "the archive holds what a device gave";
+  EXPECT_TRUE(existsNative(edit + ".LoadingError20240102.030405/3.object.bin"));
+}
+#endif
 
 }  // namespace
 }  // namespace dataspace

@@ -60,14 +60,39 @@ Utf16String WorkspaceFiles::briefPath(int64_t id) const {
 
 Utf16String WorkspaceFiles::historyPath() const { return editFolder_ + u16("history.bin"); }
 
-bool WorkspaceFiles::isRecordName(const Utf16String& name, Record kind) {
-  const char* suffix = suffixOf(kind);
+namespace {
+
+// An id as the store writes it (no leading zero) followed by suffix, nothing more.
+bool isIdThen(const Utf16String& name, const char* suffix) {
   const size_t n = std::strlen(suffix);
-  if (name.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (name[name.size() - n + i] != static_cast<Utf16String::value_type>(suffix[i])) return false;
+  if (name.size() <= n || name[0] == '0') return false;
+  const size_t digits = name.size() - n;
+  for (size_t i = 0; i < digits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
   }
-  return true;
+  for (size_t i = 0; i < n; ++i) {
+    if (name[digits + i] != static_cast<Utf16String::value_type>(suffix[i])) return false;
+  }
+  return WorkspaceFiles::idOfName(name) > 0;
+}
+
+}  // namespace
+
+bool WorkspaceFiles::isRecordName(const Utf16String& name, Record kind) { return isIdThen(name, suffixOf(kind)); }
+
+bool WorkspaceFiles::isBriefName(const Utf16String& name) { return isIdThen(name, kBriefPage); }
+
+bool WorkspaceFiles::isStoreName(const Utf16String& name) {
+  Utf16String bare = name;
+  const Utf16String scratch(os::kScratchSuffix);
+  if (bare.size() > scratch.size() && bare.compare(bare.size() - scratch.size(), scratch.size(), scratch) == 0) {
+    bare.resize(bare.size() - scratch.size());
+  }
+  if (bare == u16("history.bin") || isBriefName(bare)) return true;
+  for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
+    if (isRecordName(bare, kind)) return true;
+  }
+  return false;
 }
 
 int64_t WorkspaceFiles::idOfName(const Utf16String& name) {

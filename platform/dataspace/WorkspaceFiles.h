@@ -35,8 +35,14 @@ class WorkspaceFiles {
   os::Utf16String briefPath(int64_t id) const;
   os::Utf16String historyPath() const;
 
-  // Whether name ends with the suffix of kind's files.
+  // Whether name is that of a file of kind as the store names it: the id's digits and
+  // the kind's suffix, nothing more.
   static bool isRecordName(const os::Utf16String& name, Record kind);
+  static bool isBriefName(const os::Utf16String& name);
+  // Whether the store makes a file of that name: a record, a brief page, history.bin or
+  // the scratch file of one of them. A listed name that is not one is never turned into
+  // a path to open, move or delete: natively it could name a file elsewhere.
+  static bool isStoreName(const os::Utf16String& name);
   // The id that opens a file name ("42.page.bin"); -1 when it does not open with one.
   static int64_t idOfName(const os::Utf16String& name);
   // Ids are handed out one after the other, and pages carry 47 bits of them: an id read

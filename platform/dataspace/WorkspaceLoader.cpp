@@ -40,6 +40,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
   explicit LoadingPool(WorkspaceLoader& loader) : loader_(loader) {}
 
   Ptr<QuilloraObject> ResourcePool_GetObject(int64_t id) override {
+    loader_.listedFiles_.insert(loader_.files_.recordPath(id, Record::object));
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ObjectMemory* memory = items.findObject(id)) {
       ++memory->count;
@@ -71,12 +72,14 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
     }
     // The page keeps the id; the file, if any, stays where it is.
     logError(QX_HERE, "QX", "Object (%lld) is kept on its page as a placeholder", static_cast<long long>(id));
+    loader_.verified_ = false;
     Ptr<QuilloraObject> placeholder = new MissingObject(id);
     items.putObject(id, WorkspaceItems::ObjectMemory{placeholder, 1, true, false});
     return placeholder;
   }
 
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t id) override {
+    loader_.listedFiles_.insert(loader_.files_.recordPath(id, Record::resource));
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ResourceRef* ref = items.findResource(id)) {
       ++ref->count;
@@ -91,6 +94,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
     if (error || size < 8 || size > 0x7FFFFFFF) {
       logError(QX_HERE, "QX", "Broken resource file(%lld) (error %u, %lld bytes): a null resource in its place",
                static_cast<long long>(id), static_cast<unsigned>(error), static_cast<long long>(size));
+      loader_.verified_ = false;
       return document::CreateQuilloraNullResource(id);
     }
     Ptr<QuilloraResource> resource = new StorageFile::QuilloraResourceBin(id, static_cast<int32_t>(size), files, path);
@@ -113,11 +117,17 @@ WorkspaceLoader::Result WorkspaceLoader::load() {
       // an edit that was never committed, or a last id that was damaged.
       result_.lastId = std::max(result_.lastId, highestFileId());
       result_.loaded = true;
+      if (verified_) removeUnlisted();
       break;
     case Load::fresh:
       // Thumbnails left from another workspace would show for the new pages.
       for (const os::FolderEntry& entry : briefEntries_) {
-        if (!entry.folder) files_.fileSystem().remove(files_.briefFolder() + entry.name);
+        if (entry.isFile() && WorkspaceFiles::isBriefName(entry.name)) {
+          files_.fileSystem().remove(files_.briefFolder() + entry.name);
+        } else if (!entry.folder) {
+          logError(QX_HERE, "QX", "StorageFile: %s in the brief folder is not the store's; it is left alone",
+                   ansi(entry.name).c_str());
+        }
       }
       break;
     case Load::broken:
@@ -153,6 +163,11 @@ void WorkspaceLoader::removeScratchFiles(const Utf16String& folder, std::vector<
         entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
     }
+    if (!entry.isFile() || !WorkspaceFiles::isStoreName(entry.name)) {
+      logError(QX_HERE, "QX", "StorageFile: %s is not a scratch file of the store; it is left alone",
+               ansi(entry.name).c_str());
+      continue;
+    }
     if (const OsError error = files_.fileSystem().remove(folder + entry.name)) {
       logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(entry.name).c_str(),
                static_cast<unsigned>(error));
@@ -167,7 +182,7 @@ WorkspaceLoader::Load WorkspaceLoader::loadWithoutHistory() {
   int records = 0;
   for (const os::FolderEntry& entry : editEntries_) {
     for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
-      if (entry.folder || !WorkspaceFiles::isRecordName(entry.name, kind)) continue;
+      if (!entry.isFile() || !WorkspaceFiles::isRecordName(entry.name, kind)) continue;
       ++records;
       if (kind == Record::document) versions.push_back(WorkspaceFiles::idOfName(entry.name));
       if (kind == Record::page) pages.push_back(WorkspaceFiles::idOfName(entry.name));
@@ -224,6 +239,7 @@ WorkspaceLoader::Load WorkspaceLoader::loadHistory() {
   }
   HistoryState read;
   if (!HistoryFile::read(data, read)) return Load::broken;
+  verified_ = true;
   const int32_t n = read.ids.GetSize();
   if (read.index < 0 || read.index >= n) {
     logError(QX_HERE, "QX", "StorageFile: history.bin names version %d of %d; the nearest is taken", read.index, n);
@@ -246,6 +262,7 @@ WorkspaceLoader::Load WorkspaceLoader::loadHistory() {
     Ptr<QuilloraDocument> version = twice ? nullptr : loadDocumentInHistory(id);
     if (!version) {
       logError(QX_HERE, "QX", "StorageFile: version %lld is left out of the history", static_cast<long long>(id));
+      verified_ = false;
       continue;
     }
     versions.Add(version);
@@ -323,8 +340,10 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
     }
     fresh.emplace_back(pageId, std::move(page));
   }
+  listedFiles_.insert(files_.recordPath(id, Record::document));
   for (int i = version->pageCount() - 1; i >= 0; --i) {
     const int64_t pageId = version->pageId(i);
+    listedFiles_.insert(files_.recordPath(pageId, Record::page));
     if (WorkspaceItems::PageMemory* memory = items_.findPage(pageId)) {
       ++memory->count;
       continue;
@@ -338,6 +357,25 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
   }
   if (WorkspaceFiles::isId(id)) raiseLastId(id);
   return version;
+}
+
+void WorkspaceLoader::removeUnlisted() {
+  for (const os::FolderEntry& entry : editEntries_) {
+    bool record = false;
+    for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
+      record = record || WorkspaceFiles::isRecordName(entry.name, kind);
+    }
+    if (!record || !entry.isFile()) continue;
+    const Utf16String path = files_.editFolder() + entry.name;
+    if (listedFiles_.count(path)) continue;
+    const OsError error = files_.fileSystem().remove(path);
+    if (error && !os::isNotFound(error)) {
+      logError(QX_HERE, "QX", "StorageFile: %s, listed by no version, cannot be removed (error %u)",
+               ansi(entry.name).c_str(), static_cast<unsigned>(error));
+    } else {
+      logInfo(QX_HERE, "QX", "StorageFile: %s is listed by no version; removed", ansi(entry.name).c_str());
+    }
+  }
 }
 
 int64_t WorkspaceLoader::highestFileId() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "classlib/CArray.h"
@@ -59,6 +60,10 @@ class WorkspaceLoader {
   // One version of the history with its pages (their objects and resources counted);
   // null, changing nothing, when its record or one of its pages cannot be read.
   Ptr<document::QuilloraDocument> loadDocumentInHistory(int64_t id);
+  // After a history that loaded whole: removes the record files in the edit folder that
+  // no version lists (left by an edit that was never committed or a commit stopped
+  // half-way, and deletions that never came).
+  void removeUnlisted();
   // The highest id named by the files in the two folders.
   int64_t highestFileId();
   void raiseLastId(int64_t id) {
@@ -75,6 +80,10 @@ class WorkspaceLoader {
   std::vector<os::FolderEntry> briefEntries_;
   bool listed_ = false;
   bool editUnreadable_ = false;  // the edit folder is there and cannot be listed
+  // Whether history.bin read and every version, page, object and resource it lists
+  // loaded: only then is a file outside listedFiles_ known to be no one's.
+  bool verified_ = false;
+  std::set<os::Utf16String> listedFiles_;  // the paths of the record files loaded
 };
 
 }  // namespace dataspace

@@ -117,12 +117,15 @@ zlib_filefunc64_def callsOn(Context& context) {
   return calls;
 }
 
-// Folder ends with a backslash.
+// The plain files of folder (ending with a backslash). A name with a separator in it
+// (possible natively) would name another file once joined to the folder, and what is
+// not a plain file (a link, a pipe, a device) may never end: both are left out.
 std::vector<os::FolderEntry> filesIn(os::FileSystem& files, const os::Utf16String& folder, bool& listed) {
   std::vector<os::FolderEntry> entries, out;
   listed = files.list(folder, entries) == 0;
   for (os::FolderEntry& entry : entries) {
-    if (!entry.folder) out.push_back(std::move(entry));
+    const bool separated = entry.name.find_first_of(os::Utf16String{'\\', '/'}) != os::Utf16String::npos;
+    if (entry.isFile() && !separated) out.push_back(std::move(entry));
   }
   return out;
 }
@@ -133,16 +136,21 @@ os::Utf16String withBackslash(const CString& folder) {
   return path;
 }
 
-// Copies the file into the open entry; false when the archive could not be written.
-bool copyInto(zipFile zip, os::FileSystem& files, const os::Utf16String& path, const Context& context) {
+// Copies at most size bytes of the file (its size when it was listed) into the open
+// entry; false when the archive could not be written.
+bool copyInto(zipFile zip, os::FileSystem& files, const os::Utf16String& path, int64_t size,
+              const Context& context) {
   std::unique_ptr<os::File> file;
   if (files.open(path, os::FileSystem::OpenMode::read, file)) return true;
   std::vector<uint8_t> block(kBlockSize);
-  for (;;) {
+  for (int64_t left = size; left > 0;) {
     uint32_t done = 0;
-    if (file->read(block.data(), kBlockSize, done) || done == 0) return true;
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
+    if (file->read(block.data(), want, done) || done == 0) return true;
     if (zipWriteInFileInZip(zip, block.data(), done) != ZIP_OK || context.writeFailed) return false;
+    left -= done;
   }
+  return true;
 }
 
 }  // namespace
@@ -176,7 +184,7 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
       written = false;
       break;
     }
-    written = copyInto(zip, files, base + entry.name, context);
+    written = copyInto(zip, files, base + entry.name, entry.size, context);
     written = zipCloseFileInZip(zip) == ZIP_OK && written && !context.writeFailed;
   }
   written = zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;

@@ -9,10 +9,11 @@
 namespace quillora {
 namespace zip {
 
-// Packs every file directly inside folder (ending in a backslash; subfolders skipped)
-// into a new zip archive at archivePath, replacing any file there: each entry under the
-// file's name in the ANSI code page, deflated at the default level, dated with the
-// file's last write in local time, copied in 16 KB blocks. A file that cannot be read
+// Packs every plain file directly inside folder (ending in a backslash; subfolders,
+// links, pipes, devices and names holding a separator skipped) into a new zip archive at
+// archivePath, replacing any file there: each entry under the file's name in the ANSI
+// code page, deflated at the default level, dated with the file's last write in local
+// time, copied in 16 KB blocks up to the size the file had when the folder was listed. A file that cannot be read
 // gives an empty entry and does not fail the call. The archive is written beside its
 // place and put there only when complete, so a failure leaves no part of one and an
 // older file at archivePath unchanged. progress, when not null, goes 0..100.
