@@ -1,13 +1,14 @@
 include(GoogleTest)
 
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
-#               [OPTIMIZED] [PROPERTIES ...])
+#               [OPTIMIZED] [DESKTOP] [PROPERTIES ...])
 # One GoogleTest executable per test file, named after its folder and file. THREADS marks
 # tests that also run under ThreadSanitizer (the native-tsan build builds only those);
 # OWN_MAIN is for test files that define main() (to act as a second process, say);
-# OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work.
+# OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work;
+# DESKTOP is for tests that must have the Wine desktop to themselves (quillora_desktop_locks).
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -37,8 +38,45 @@ function(quillora_test source)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
+    quillora_desktop_locks(${target} ${T_DESKTOP})
   endif()
   quillora_check_binary(${target})
+endfunction()
+
+# Every test program of the win64 build runs on the one Wine desktop of the run. A
+# program marked DESKTOP must have it alone (a popup menu closes, a mouse capture goes
+# when another test's window takes the activation): its tests take every one of the
+# desktop's CTest locks, the tests of any other program one lock, in turn. So no other
+# Wine program runs beside them, while the tests of the native builds do (RUN_SERIAL
+# would stop those too). The tests of one program share its lock.
+set(QUILLORA_DESKTOP_LOCKS 16)
+function(quillora_desktop_locks target exclusive)
+  if(NOT WIN32)
+    return()
+  endif()
+  if(exclusive)
+    set(locks)
+    foreach(i RANGE 1 ${QUILLORA_DESKTOP_LOCKS})
+      list(APPEND locks desktop.${i})
+    endforeach()
+  else()
+    get_property(next GLOBAL PROPERTY QUILLORA_NEXT_DESKTOP_LOCK)
+    if(NOT next)
+      set(next 0)
+    endif()
+    math(EXPR slot "${next} % ${QUILLORA_DESKTOP_LOCKS} + 1")
+    math(EXPR next "${next} + 1")
+    set_property(GLOBAL PROPERTY QUILLORA_NEXT_DESKTOP_LOCK ${next})
+    set(locks desktop.${slot})
+  endif()
+  # The tests are listed only when CTest runs (PRE_TEST discovery): the locks go on them
+  # in a file CTest reads after the list (gtest_discover_tests' properties would split
+  # a list of locks).
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
+  file(WRITE ${file} "if(${target}_TESTS)\n"
+                     "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+                     "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # The win32 build cannot run its binaries: each one gets a static check instead

@@ -6,13 +6,15 @@
 
 #include "classlib/ScopedResource.h"
 
+// A GDI object of a given kind (HFONT, HBRUSH, HPEN, HBITMAP ...), or of any kind.
+template <class T = HGDIOBJ>
 struct GdiObjectTraits {
-  using Handle = HGDIOBJ;
+  using Handle = T;
   static Handle none() { return nullptr; }
   static bool valid(Handle h) { return h != nullptr; }
   static void close(Handle h) { DeleteObject(h); }
 };
-using ScopedGdiObj = ScopedResource<GdiObjectTraits>;
+using ScopedGdiObj = ScopedResource<GdiObjectTraits<>>;
 
 // A device context made by CreateCompatibleDC or CreateDC.
 struct CreatedDcTraits {
@@ -46,12 +48,3 @@ struct HookTraits {
   static void close(Handle h) { UnhookWindowsHookEx(h); }
 };
 using ScopedHook = ScopedResource<HookTraits>;
-
-// A kernel object; both null and INVALID_HANDLE_VALUE mean none.
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle none() { return nullptr; }
-  static bool valid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void close(Handle h) { CloseHandle(h); }
-};
-using ScopedKernelHandle = ScopedResource<KernelHandleTraits>;

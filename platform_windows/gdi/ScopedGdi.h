@@ -1,41 +1,16 @@
-// RAII owners of GDI objects and selections: move-only, released on destruction, so
-// that an early return never leaks a font, brush or bitmap or leaves one selected.
+// Owners of GDI objects of one kind and of selections, so that an early return never
+// leaks a font, brush or bitmap or leaves one selected.
 #pragma once
 
 #include <windows.h>
 
+#include "classlib/wnd/ScopedWin32.h"
+
 namespace platform_windows {
 
-// A GDI object (HFONT, HBRUSH, HPEN, HBITMAP ...), deleted on destruction.
+// A GDI object of one kind (HFONT, HBRUSH, HPEN, HBITMAP ...), deleted on destruction.
 template <class T>
-class ScopedGdiObject {
- public:
-  ScopedGdiObject() = default;
-  explicit ScopedGdiObject(T object) : object_(object) {}
-  ~ScopedGdiObject() { reset(); }
-  ScopedGdiObject(ScopedGdiObject&& other) noexcept : object_(other.release()) {}
-  ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  ScopedGdiObject(const ScopedGdiObject&) = delete;
-  ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
-
-  T get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  T release() {
-    T object = object_;
-    object_ = nullptr;
-    return object;
-  }
-  void reset(T object = nullptr) {
-    if (object_) DeleteObject(object_);
-    object_ = object;
-  }
-
- private:
-  T object_ = nullptr;  // owned
-};
+using ScopedGdiObject = ScopedResource<GdiObjectTraits<T>>;
 
 // Selects an object into a device context and selects the previous one back on
 // destruction, so that the object can be deleted afterwards.

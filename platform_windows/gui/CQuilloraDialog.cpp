@@ -3,29 +3,16 @@
 #include "classlib/wnd/AfxTrace.h"
 #include "classlib/wnd/CPaintDC.h"
 #include "classlib/wnd/CWinApp.h"
-#include "platform_windows/gui/WindowPrint.h"
 
 namespace platform_windows {
 
 IMPLEMENT_DYNAMIC(CQuilloraDialog, CDialog)
 
-BEGIN_MESSAGE_MAP(CQuilloraDialog, CDialog)
+BEGIN_MESSAGE_MAP(CQuilloraDialog, QuilloraFrame<CDialog>)
   ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_NCACTIVATE()
-  ON_WM_NCCALCSIZE()
-  ON_WM_NCHITTEST()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_SETTINGCHANGE()
-  ON_WM_NCPAINT()
-  ON_WM_NCMOUSEMOVE()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONUP()
-  ON_WM_TIMER()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
-  ON_MESSAGE(WM_PRINT, &CQuilloraDialog::OnPrint)
   ON_MESSAGE(WM_PRINTCLIENT, &CQuilloraDialog::OnPrintClient)
 END_MESSAGE_MAP()
 
@@ -52,8 +39,7 @@ INT_PTR CQuilloraDialog::DoModal() {
 }
 
 void CQuilloraDialog::updateDpi() {
-  dpiX = baseDpiX;
-  dpiY = baseDpiY;
+  setDpi(baseDpiX(), baseDpiY());
   if (const HWND parent = GetParent()) {
     RECT area;
     ::GetWindowRect(parent, &area);
@@ -84,78 +70,20 @@ void CQuilloraDialog::applyFont(unsigned dpi) {
 
 BOOL CQuilloraDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  applyFont(dpiY);
+  applyFont(dpiY());
   return TRUE;
 }
 
 int CQuilloraDialog::OnCreate(LPCREATESTRUCTW cs) {
-  dpiX = dpiY = 0;
-  if (CWnd::OnCreate(cs) == -1) return -1;
-  frameCreated(this);
+  if (QuilloraFrame::OnCreate(cs) == -1) return -1;
   if (!content->CreateIndirect(content->childTemplate, this)) return -1;
   return 0;
-}
-
-void CQuilloraDialog::OnDestroy() {
-  CWnd::OnDestroy();
-  frameDestroyed();
-}
-
-BOOL CQuilloraDialog::OnNcActivate(BOOL active) {
-  frameActivated(active);
-  Default();
-  paintFrame();
-  return TRUE;
-}
-
-void CQuilloraDialog::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
-  const RECT before = params->rgrc[0];
-  CWnd::OnNcCalcSize(calcValidRects, params);
-  calcFrame(before, &params->rgrc[0]);
-}
-
-LRESULT CQuilloraDialog::OnNcHitTest(CPoint point) { return hitTestFrame(point.x, point.y); }
-
-void CQuilloraDialog::OnWindowPosChanged(WINDOWPOS* pos) {
-  CWnd::OnWindowPosChanged(pos);
-  checkMonitorDpi();
-}
-
-void CQuilloraDialog::OnSettingChange(UINT flags, LPCWSTR section) {
-  CWnd::OnSettingChange(flags, section);
-  lookUpBaseDpi();
-  checkMonitorDpi();
-}
-
-void CQuilloraDialog::OnNcPaint() {
-  Default();
-  paintFrame();
-}
-
-void CQuilloraDialog::OnNcMouseMove(UINT, CPoint point) {
-  updateCaptionHover(point.x, point.y);
-  Default();
-}
-
-void CQuilloraDialog::OnNcLButtonDown(UINT, CPoint point) {
-  onFrameLButtonDown(point.x, point.y);
-  Default();
-}
-
-void CQuilloraDialog::OnNcLButtonUp(UINT, CPoint point) {
-  onFrameLButtonUp(point.x, point.y);
-  Default();
-}
-
-void CQuilloraDialog::OnTimer(UINT_PTR id) {
-  onFrameTimer(id);
-  Default();
 }
 
 void CQuilloraDialog::OnPaint() {
   CPaintDC dc(this);
   if (dialogFont) dc.SelectObject(dialogFont);
-  paintClient(&dc, contentRect);
+  paintClient(&dc, contentRect());
   dc.RestoreSelections();
   paintFrame();
 }
@@ -164,30 +92,13 @@ BOOL CQuilloraDialog::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CQuilloraDialog::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
-  if (content && content->GetSafeHwnd()) content->MoveWindow(contentRect, TRUE);
-}
-
-LRESULT CQuilloraDialog::OnPrint(WPARAM wParam, LPARAM lParam) {
-  HDC dc = reinterpret_cast<HDC>(wParam);
-  if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible()) return 0;
-  if (lParam & PRF_NONCLIENT) paintFrame(dc);
-  if (lParam & PRF_CLIENT) {
-    const POINT origin = clientOriginInWindow(m_hWnd);
-    const int saved = SaveDC(dc);
-    POINT viewport;
-    GetViewportOrgEx(dc, &viewport);
-    SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
-    SendMessage(WM_PRINTCLIENT, wParam, lParam);
-    RestoreDC(dc, saved);
-  }
-  if (lParam & PRF_CHILDREN) printChildren(m_hWnd, dc, lParam);
-  return 0;
+  if (content && content->GetSafeHwnd()) content->MoveWindow(contentRect(), TRUE);
 }
 
 LRESULT CQuilloraDialog::OnPrintClient(WPARAM wParam, LPARAM) {
   CDC dc(reinterpret_cast<HDC>(wParam));
   if (dialogFont) dc.SelectObject(dialogFont);
-  paintClient(&dc, contentRect);
+  paintClient(&dc, contentRect());
   return 0;
 }
 

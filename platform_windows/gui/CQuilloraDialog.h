@@ -1,7 +1,7 @@
 // The modal frame of a dialog template (the PDF reader's small dialogs): a window of the
 // template's own style, size and caption, without its controls, under the drawn caption
 // of QuilloraGUIWin; the controls come from the content, a CChildDialog made from the
-// same template and placed in contentRect. The frame owns the content. Its font is the
+// same template and placed in contentRect(). The frame owns the content. Its font is the
 // template's at 14 pixels for 96 DPI, scaled with the DPI.
 //
 // Use: CQuilloraDialog frame(new DReaderAbout); frame.DoModal(); then read the content.
@@ -15,11 +15,11 @@
 #include "classlib/wnd/CFont.h"
 #include "classlib/wnd/DialogTemplate.h"
 #include "platform_windows/gui/CChildDialog.h"
-#include "platform_windows/gui/QuilloraGUIWin.h"
+#include "platform_windows/gui/QuilloraFrame.h"
 
 namespace platform_windows {
 
-class CQuilloraDialog : public CDialog, public QuilloraGUIWin {
+class CQuilloraDialog : public QuilloraFrame<CDialog> {
   DECLARE_DYNAMIC(CQuilloraDialog)
 
  public:
@@ -45,22 +45,11 @@ class CQuilloraDialog : public CDialog, public QuilloraGUIWin {
  protected:
   BOOL OnInitDialog() override;
 
+  // The frame's, then the content made.
   int OnCreate(LPCREATESTRUCTW cs);
-  void OnDestroy();
-  BOOL OnNcActivate(BOOL active);
-  void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-  LRESULT OnNcHitTest(CPoint point);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnSettingChange(UINT flags, LPCWSTR section);
-  void OnNcPaint();
-  void OnNcMouseMove(UINT hitTest, CPoint point);
-  void OnNcLButtonDown(UINT hitTest, CPoint point);
-  void OnNcLButtonUp(UINT hitTest, CPoint point);
-  void OnTimer(UINT_PTR id);
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* dc);
   void OnSize(UINT type, int cx, int cy);
-  LRESULT OnPrint(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()

@@ -102,7 +102,7 @@ TEST_F(FramedDialogTest, TheContentIsTheTemplateAsAChildAndTheFrameTheTemplateWi
     seen.caption = frame.GetWindowText();
     c.GetWindowRect(&seen.contentPlace);
     MapWindowPoints(nullptr, frameWindow, reinterpret_cast<POINT*>(&seen.contentPlace), 2);
-    seen.contentRect = frame.contentRect;
+    seen.contentRect = frame.contentRect();
     // Enter in the content's edit: the default button ends the frame.
     PostMessageW(c.GetDlgItem(IDC_NAME), WM_KEYDOWN, VK_RETURN, 1);
   });
@@ -161,7 +161,7 @@ TEST_F(FramedDialogTest, OnAnOwnerOfAnotherDpiTheDialogIsRescaledBeforeItShowsAn
     c.PostMessage(WM_COMMAND, IDOK);
   });
   EXPECT_EQ(frame.DoModal(), IDOK);
-  EXPECT_EQ(frame.dpiY, 144u);
+  EXPECT_EQ(frame.dpiY(), 144u);
   EXPECT_EQ(shown.Width(), size96.cx * 3 / 2);
   EXPECT_EQ(shown.Height(), size96.cy * 3 / 2);
   CRect ownerRect;

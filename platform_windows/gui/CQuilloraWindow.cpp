@@ -1,32 +1,21 @@
 #include "platform_windows/gui/CQuilloraWindow.h"
 
+#include <algorithm>
+
 #include "classlib/wnd/CPaintDC.h"
-#include "platform_windows/gui/WindowPrint.h"
 
 namespace platform_windows {
 
 IMPLEMENT_DYNAMIC(CQuilloraWindow, CWnd)
 
-BEGIN_MESSAGE_MAP(CQuilloraWindow, CWnd)
-  ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(CQuilloraWindow, QuilloraFrame<CWnd>)
   ON_WM_DESTROY()
-  ON_WM_NCACTIVATE()
-  ON_WM_NCCALCSIZE()
-  ON_WM_NCHITTEST()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_SETTINGCHANGE()
-  ON_WM_NCPAINT()
-  ON_WM_NCMOUSEMOVE()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONUP()
-  ON_WM_TIMER()
   ON_WM_PAINT()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEWHEEL()
   ON_MESSAGE(WM_SETTEXT, &CQuilloraWindow::OnSetText)
-  ON_MESSAGE(WM_PRINT, &CQuilloraWindow::OnPrint)
   ON_MESSAGE(WM_PRINTCLIENT, &CQuilloraWindow::OnPrintClient)
 END_MESSAGE_MAP()
 
@@ -34,18 +23,20 @@ CQuilloraWindow::CQuilloraWindow() = default;
 
 CQuilloraWindow::~CQuilloraWindow() {
   if (m_hWnd) DestroyWindow();
+  // Controls that outlive the window forget it.
+  for (CxControl* control : controls_) control->owner = nullptr;
 }
 
 template <class Deliver>
 int CQuilloraWindow::route(int x, int y, Deliver deliver) {
-  if (CxControl* captured = capturedControl) {
+  if (CxControl* captured = capturedControl_) {
     deliver(captured, x - captured->rect.left, y - captured->rect.top);
     return 1;
   }
   int taken = 0;
   // By index: a control may attach another while it handles the event.
-  for (size_t i = 0; i < controls.size(); ++i) {
-    CxControl* control = controls[i];
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    CxControl* control = controls_[i];
     const POINT p = {x, y};
     if (!PtInRect(&control->rect, p)) continue;
     deliver(control, x - control->rect.left, y - control->rect.top);
@@ -67,13 +58,13 @@ int CQuilloraWindow::routeLButtonUp(UINT flags, int x, int y) {
 }
 
 int CQuilloraWindow::routeMouseWheel(UINT flags, short delta, int x, int y) {
-  if (CxControl* captured = capturedControl) {
+  if (CxControl* captured = capturedControl_) {
     captured->onMouseWheel(flags, delta, x, y);
     return 1;
   }
   int taken = 0;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    CxControl* control = controls[i];
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    CxControl* control = controls_[i];
     RECT onScreen = control->rect;
     MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
     if (onScreen.left > onScreen.right) std::swap(onScreen.left, onScreen.right);
@@ -84,79 +75,35 @@ int CQuilloraWindow::routeMouseWheel(UINT flags, short delta, int x, int y) {
   return taken;
 }
 
+void CQuilloraWindow::addControl(CxControl* control) {
+  if (control && std::find(controls_.begin(), controls_.end(), control) == controls_.end()) controls_.push_back(control);
+}
+
+void CQuilloraWindow::removeControl(const CxControl* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  releaseControl(control);
+}
+
+void CQuilloraWindow::captureControl(CxControl* control) { capturedControl_ = control; }
+
+void CQuilloraWindow::releaseControl(const CxControl* control) {
+  if (capturedControl_ == control) capturedControl_ = nullptr;
+}
+
 void CQuilloraWindow::onDpiChanged(unsigned, unsigned, unsigned, unsigned) {
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
-int CQuilloraWindow::OnCreate(LPCREATESTRUCTW cs) {
-  dpiX = dpiY = 0;
-  if (CWnd::OnCreate(cs) == -1) return -1;
-  frameCreated(this);
-  return 0;
-}
-
 void CQuilloraWindow::OnDestroy() {
-  CWnd::OnDestroy();
-  capturedControl = nullptr;
-  frameDestroyed();
-}
-
-BOOL CQuilloraWindow::OnNcActivate(BOOL active) {
-  frameActivated(active);
-  Default();
-  paintFrame();
-  return TRUE;
-}
-
-void CQuilloraWindow::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
-  const RECT before = params->rgrc[0];
-  CWnd::OnNcCalcSize(calcValidRects, params);
-  calcFrame(before, &params->rgrc[0]);
-}
-
-LRESULT CQuilloraWindow::OnNcHitTest(CPoint point) { return hitTestFrame(point.x, point.y); }
-
-void CQuilloraWindow::OnWindowPosChanged(WINDOWPOS* pos) {
-  CWnd::OnWindowPosChanged(pos);
-  checkMonitorDpi();
-}
-
-void CQuilloraWindow::OnSettingChange(UINT flags, LPCWSTR section) {
-  CWnd::OnSettingChange(flags, section);
-  lookUpBaseDpi();
-  checkMonitorDpi();
-}
-
-void CQuilloraWindow::OnNcPaint() {
-  Default();
-  paintFrame();
-}
-
-void CQuilloraWindow::OnNcMouseMove(UINT, CPoint point) {
-  updateCaptionHover(point.x, point.y);
-  Default();
-}
-
-void CQuilloraWindow::OnNcLButtonDown(UINT, CPoint point) {
-  onFrameLButtonDown(point.x, point.y);
-  Default();
-}
-
-void CQuilloraWindow::OnNcLButtonUp(UINT, CPoint point) {
-  onFrameLButtonUp(point.x, point.y);
-  Default();
-}
-
-void CQuilloraWindow::OnTimer(UINT_PTR id) {
-  onFrameTimer(id);
-  Default();
+  QuilloraFrame::OnDestroy();
+  capturedControl_ = nullptr;
 }
 
 void CQuilloraWindow::OnPaint() {
   CPaintDC dc(this);
   const RECT painted = dc.m_ps.rcPaint;
-  const RECT content = contentRect;
+  const RECT content = contentRect();
   {
     const int saved = dc.SaveDC();
     dc.IntersectClipRect(content);
@@ -197,28 +144,11 @@ LRESULT CQuilloraWindow::OnSetText(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-LRESULT CQuilloraWindow::OnPrint(WPARAM wParam, LPARAM lParam) {
-  HDC dc = reinterpret_cast<HDC>(wParam);
-  if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible()) return 0;
-  if (lParam & PRF_NONCLIENT) paintFrame(dc);
-  if (lParam & PRF_CLIENT) {
-    const POINT origin = clientOriginInWindow(m_hWnd);
-    const int saved = SaveDC(dc);
-    POINT viewport;
-    GetViewportOrgEx(dc, &viewport);
-    SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
-    SendMessage(WM_PRINTCLIENT, wParam, lParam);
-    RestoreDC(dc, saved);
-  }
-  if (lParam & PRF_CHILDREN) printChildren(m_hWnd, dc, lParam);
-  return 0;
-}
-
 LRESULT CQuilloraWindow::OnPrintClient(WPARAM wParam, LPARAM) {
   CDC dc(reinterpret_cast<HDC>(wParam));
   const int saved = dc.SaveDC();
-  dc.IntersectClipRect(contentRect);
-  paintClient(&dc, contentRect);
+  dc.IntersectClipRect(contentRect());
+  paintClient(&dc, contentRect());
   dc.RestoreDC(saved);
   return 0;
 }

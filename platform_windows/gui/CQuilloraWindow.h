@@ -1,10 +1,11 @@
 // The base of the system's own windows (print and export, note backup, settings, note
 // properties, the sensor report, the cast dialogs ...): a window with the drawn frame of
-// QuilloraGUIWin that owns the list of its windowless controls and routes mouse input to
-// them. Subclasses paint their content, controls included, in paintClient, laid out in
-// units of dpiX / 96 and dpiY / 96 inside contentRect, and call the controls' draw there.
+// QuilloraGUIWin that keeps the list of its windowless controls and routes mouse input
+// to them. Subclasses paint their content, controls included, in paintClient, laid out
+// in units of dpiX() / 96 and dpiY() / 96 inside contentRect(), and call the controls'
+// draw there. A control leaves the list when it is destroyed.
 //
-// Mouse routing: while a control holds the capture (`capturedControl`) only it gets the
+// Mouse routing: while a control holds the capture (`capturedControl()`) only it gets the
 // mouse; otherwise every control whose rect holds the point does, in attach order, at
 // its own coordinates (the wheel in screen coordinates). The window's handlers route
 // WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP and WM_MOUSEWHEEL; windows with handlers of
@@ -19,11 +20,11 @@
 
 #include "classlib/wnd/CWnd.h"
 #include "platform_windows/gui/CxControl.h"
-#include "platform_windows/gui/QuilloraGUIWin.h"
+#include "platform_windows/gui/QuilloraFrame.h"
 
 namespace platform_windows {
 
-class CQuilloraWindow : public CWnd, public QuilloraGUIWin {
+class CQuilloraWindow : public QuilloraFrame<CWnd> {
   DECLARE_DYNAMIC(CQuilloraWindow)
 
  public:
@@ -43,29 +44,27 @@ class CQuilloraWindow : public CWnd, public QuilloraGUIWin {
   // Recomputes the frame and repaints the whole window.
   void onDpiChanged(unsigned newDpiX, unsigned newDpiY, unsigned oldDpiX, unsigned oldDpiY) override;
 
-  std::vector<CxControl*> controls;      // not owned: the attached controls in attach order
-  CxControl* capturedControl = nullptr;  // not owned: the control that holds the mouse, or null
+  // The attached controls in attach order (not owned).
+  const std::vector<CxControl*>& controls() const { return controls_; }
+  // Appends a control (CxControl::attach); a control already in the list stays once.
+  void addControl(CxControl* control);
+  // Takes a control out of the list and out of the capture (its destructor does).
+  void removeControl(const CxControl* control);
+  // The control that holds the mouse, or null.
+  CxControl* capturedControl() const { return capturedControl_; }
+  // The control takes the mouse from whichever held it.
+  void captureControl(CxControl* control);
+  // The control gives the mouse up; nothing when another control holds it.
+  void releaseControl(const CxControl* control);
 
  protected:
-  int OnCreate(LPCREATESTRUCTW cs);
   void OnDestroy();
-  BOOL OnNcActivate(BOOL active);
-  void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-  LRESULT OnNcHitTest(CPoint point);
-  void OnWindowPosChanged(WINDOWPOS* pos);
-  void OnSettingChange(UINT flags, LPCWSTR section);
-  void OnNcPaint();
-  void OnNcMouseMove(UINT hitTest, CPoint point);
-  void OnNcLButtonDown(UINT hitTest, CPoint point);
-  void OnNcLButtonUp(UINT hitTest, CPoint point);
-  void OnTimer(UINT_PTR id);
   void OnPaint();
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPrint(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
@@ -74,6 +73,9 @@ class CQuilloraWindow : public CWnd, public QuilloraGUIWin {
   // Every control that takes a client point, at its own coordinates.
   template <class Deliver>
   int route(int x, int y, Deliver deliver);
+
+  std::vector<CxControl*> controls_;      // not owned
+  CxControl* capturedControl_ = nullptr;  // not owned
 };
 
 }  // namespace platform_windows

@@ -152,7 +152,7 @@ CxComboBox::~CxComboBox() {
 }
 
 float CxComboBox::dpiScale() const {
-  const unsigned dpi = owner && owner->dpiX ? owner->dpiX : 96;
+  const unsigned dpi = owner && owner->dpiX() ? owner->dpiX() : 96;
   return static_cast<float>(dpi) / 96.0f;
 }
 
@@ -204,8 +204,8 @@ void CxComboBox::drawContent(HDC dc, float, int index, BYTE alpha, COLORREF colo
 
 void CxComboBox::onMouseMove(UINT, int x, int y) {
   if (!owner) return;
-  if (owner->capturedControl != this) {
-    owner->capturedControl = this;
+  if (owner->capturedControl() != this) {
+    owner->captureControl(this);
     SetCapture(ownerWindow());
     invalidate();
     hover = TRUE;
@@ -214,7 +214,7 @@ void CxComboBox::onMouseMove(UINT, int x, int y) {
     hover = TRUE;
   } else {
     // Leaving releases the capture, pressed or not: the list takes the mouse.
-    owner->capturedControl = nullptr;
+    owner->releaseControl(this);
     ReleaseCapture();
     if (hover) invalidate();
     hover = FALSE;

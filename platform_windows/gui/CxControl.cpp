@@ -39,7 +39,9 @@ void CxControl::Offscreen::commitPart(const RECT& part) {
 
 CxControl::CxControl() = default;
 
-CxControl::~CxControl() = default;
+CxControl::~CxControl() {
+  if (owner) owner->removeControl(this);
+}
 
 void CxControl::draw(CDC* dc, int left, int top, int right, int bottom) {
   rect = RECT{left, top, right, bottom};
@@ -93,9 +95,10 @@ void CxControl::onMouseWheel(UINT, short, int, int) {}
 void CxControl::onAnimationStep() {}
 
 int CxControl::attach(CQuilloraWindow* newOwner, int newId) {
+  if (owner && owner != newOwner) owner->removeControl(this);
   owner = newOwner;
   id = newId;
-  if (owner) owner->controls.push_back(this);
+  if (owner) owner->addControl(this);
   return 1;
 }
 

@@ -12,7 +12,8 @@
 // self-invalidation, one frame per paint, on the owner's animation clock.
 //
 // Controls are plain members of their owner object and attached once; the owner's list
-// only points at them. Mouse coordinates are relative to the top-left corner of `rect`,
+// only points at them, and a control leaves it when destroyed (an owner destroyed first
+// lets its controls go). Mouse coordinates are relative to the top-left corner of `rect`,
 // except the wheel's, which are screen coordinates. Right to left, a control lays its
 // content out mirrored itself; its pictures are never drawn through a mirrored context
 // (GDI+ does not follow one). UI thread of the owner only.
@@ -50,7 +51,8 @@ class CxControl {
   // transitions): a subclass may invalidate more of its owner while it fades.
   virtual void onAnimationStep();
 
-  // Appends the control to the owner's list and keeps its command id; returns 1.
+  // Appends the control to the owner's list (leaving an earlier owner's) and keeps its
+  // command id; returns 1.
   int attach(CQuilloraWindow* owner, int id);
   // A null text is the empty text. Invalidates the control.
   void setText(const wchar_t* text);
@@ -79,6 +81,8 @@ class CxControl {
   int measuredHeight = 0;
 
  protected:
+  friend class CQuilloraWindow;
+
   // The off-screen picture of one draw: w x h at rect, holding the owner's pixels under
   // the control; drawn on in device coordinates, then copied back by commit. ok() is
   // false when no picture could be made (nothing is drawn then).
@@ -125,7 +129,7 @@ class CxControl {
   // Whether a point relative to rect lies inside it.
   bool contains(int x, int y) const;
 
-  CQuilloraWindow* owner = nullptr;  // not owned
+  CQuilloraWindow* owner = nullptr;  // not owned; cleared by an owner destroyed first
   int id = 0;
   CString text;
   BOOL rtl = FALSE;

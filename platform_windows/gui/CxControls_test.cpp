@@ -91,7 +91,7 @@ TEST_F(ControlTest, PressAndReleaseTablesPostOneClickOnlyWhenReleasedInsideWhile
     for (const Step& step : c.steps) mouse(host, button, step.message, step.x, step.y);
     EXPECT_FALSE(button.isPressed());
     if (c.clicks == 0 && c.steps.back().x < 0) {
-      EXPECT_EQ(host.capturedControl, nullptr) << "the capture goes with the release";
+      EXPECT_EQ(host.capturedControl(), nullptr) << "the capture goes with the release";
       EXPECT_NE(GetCapture(), host.GetSafeHwnd());
     }
     testsupport::dispatchPending();
@@ -143,7 +143,7 @@ TEST_F(ControlTest, ADisabledButtonShowsTheDisabledColoursWhileItStillTracksHove
   button.enable(FALSE);
   mouse(host, button, WM_MOUSEMOVE, 10, 10);
   EXPECT_TRUE(button.isHover());
-  EXPECT_EQ(host.capturedControl, &button) << "hover tracking takes the capture";
+  EXPECT_EQ(host.capturedControl(), &button) << "hover tracking takes the capture";
   paint(host);
   env_.tick += 200;
   paint(host);
@@ -160,7 +160,7 @@ TEST_F(ControlTest, ADisabledButtonShowsTheDisabledColoursWhileItStillTracksHove
   EXPECT_FALSE(button.isPressed()) << "presses are ignored";
   mouse(host, button, WM_MOUSEMOVE, -30, 10);
   EXPECT_FALSE(button.isHover());
-  EXPECT_EQ(host.capturedControl, nullptr);
+  EXPECT_EQ(host.capturedControl(), nullptr);
 }
 
 TEST_F(ControlTest, ATransitionRestartsFromTheColourShownAndTakesTheFullTime) {

@@ -148,19 +148,19 @@ void CxEdit::draw(CDC* dc, int left, int top, int right, int bottom) {
 }
 
 void CxEdit::onMouseMove(UINT, int x, int y) {
-  if (owner && owner->capturedControl == this) return;
+  if (owner && owner->capturedControl() == this) return;
   if (contains(x, y)) SetCursor(cursor);
 }
 
 void CxEdit::onLButtonDown(UINT, int, int) {
   if (!owner) return;
-  owner->capturedControl = this;
+  owner->captureControl(this);
   SetCapture(ownerWindow());
 }
 
 void CxEdit::onLButtonUp(UINT, int x, int y) {
-  if (owner && owner->capturedControl == this) {
-    owner->capturedControl = nullptr;
+  if (owner && owner->capturedControl() == this) {
+    owner->releaseControl(this);
     ReleaseCapture();
   }
   if (contains(x, y)) openEditBox();

@@ -84,9 +84,9 @@ TEST_F(EditTest, AClickOpensTheBoxAndEnterEndsTheEditOnce) {
   show(host, field);
   const LPARAM inside = MAKELPARAM(field.rect.left + 30, field.rect.top + 10);
   host.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, inside);
-  EXPECT_EQ(host.capturedControl, &field);
+  EXPECT_EQ(host.capturedControl(), &field);
   host.SendMessage(WM_LBUTTONUP, 0, inside);
-  EXPECT_EQ(host.capturedControl, nullptr);
+  EXPECT_EQ(host.capturedControl(), nullptr);
   ASSERT_NE(field.editBoxWindow(), nullptr);
   // The whole text is selected: typing replaces it.
   type(field, L"new", VK_RETURN);

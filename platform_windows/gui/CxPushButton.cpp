@@ -126,8 +126,8 @@ void CxPushButton::drawFrame(HDC dc, RECT box, DWORD tick) {
 
 void CxPushButton::onMouseMove(UINT, int x, int y) {
   if (!owner) return;
-  if (owner->capturedControl != this) {
-    owner->capturedControl = this;
+  if (owner->capturedControl() != this) {
+    owner->captureControl(this);
     SetCapture(ownerWindow());
     invalidate();
     hover = TRUE;
@@ -135,8 +135,8 @@ void CxPushButton::onMouseMove(UINT, int x, int y) {
     if (!hover) invalidate();
     hover = TRUE;
   } else {
-    if (!pressed && owner->capturedControl == this) {
-      owner->capturedControl = nullptr;
+    if (!pressed && owner->capturedControl() == this) {
+      owner->releaseControl(this);
       ReleaseCapture();
     }
     if (hover) invalidate();
@@ -147,15 +147,15 @@ void CxPushButton::onMouseMove(UINT, int x, int y) {
 void CxPushButton::onLButtonDown(UINT, int, int) {
   if (!enabled || !owner) return;
   owner->SetFocus();
-  owner->capturedControl = this;
+  owner->captureControl(this);
   SetCapture(ownerWindow());
   pressed = TRUE;
   invalidate();
 }
 
 void CxPushButton::onLButtonUp(UINT, int x, int y) {
-  if (owner && owner->capturedControl == this) {
-    owner->capturedControl = nullptr;
+  if (owner && owner->capturedControl() == this) {
+    owner->releaseControl(this);
     ReleaseCapture();
   }
   if (contains(x, y) && pressed && enabled) postCommand(BN_CLICKED);

@@ -159,7 +159,7 @@ TEST_F(FrameSheetTest, CaptionGradientRunsFromTopToBottomOfTheBandOnTheScreen) {
   CRect client;
   window.GetClientRect(&client);
   window.ClientToScreen(&client);
-  CRect content = window.contentRect;
+  CRect content = window.contentRect();
   window.ClientToScreen(&content);
   const int band = content.top - client.top;
   ASSERT_GT(band, 4);

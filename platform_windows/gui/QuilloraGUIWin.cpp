@@ -67,8 +67,8 @@ void QuilloraGUIWin::setEnvironment(GuiEnvironment* environment) {
 void QuilloraGUIWin::lookUpBaseDpi() {
   UINT x = 96, y = 96;
   environment_->monitorDpi(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &x, &y);
-  baseDpiX = x;
-  baseDpiY = y;
+  baseDpiX_ = x;
+  baseDpiY_ = y;
 }
 
 void QuilloraGUIWin::setIcon(Gdiplus::Bitmap* picture) { icon_.reset(picture); }
@@ -86,7 +86,7 @@ quillora::gui::CaptionHighlight& QuilloraGUIWin::highlightOf(CaptionButton butto
 }
 
 bool QuilloraGUIWin::hasStyle(DWORD bits) const {
-  return window && window->GetSafeHwnd() && (window->GetStyle() & bits) == bits;
+  return window_ && window_->GetSafeHwnd() && (window_->GetStyle() & bits) == bits;
 }
 
 bool QuilloraGUIWin::hasButton(CaptionButton button) const {
@@ -96,15 +96,15 @@ bool QuilloraGUIWin::hasButton(CaptionButton button) const {
 
 int QuilloraGUIWin::captionHeight() const {
   // Before the window has its DPI it is laid out for the primary monitor's.
-  const unsigned dpi = dpiY ? dpiY : baseDpiY;
-  return environment_->systemMetricForDpi(SM_CYCAPTION, dpi, baseDpiY);
+  const unsigned dpi = dpiY_ ? dpiY_ : baseDpiY_;
+  return environment_->systemMetricForDpi(SM_CYCAPTION, dpi, baseDpiY_);
 }
 
 void QuilloraGUIWin::updateDpi() {
-  dpiX = baseDpiX;
-  dpiY = baseDpiY;
+  dpiX_ = baseDpiX_;
+  dpiY_ = baseDpiY_;
   checkMonitorDpi();
-  if (window) window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
+  if (window_) window_->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 COLORREF QuilloraGUIWin::getBackgroundColor() { return GetSysColor(COLOR_MENU); }
@@ -118,15 +118,20 @@ int QuilloraGUIWin::getCaptionFont(LOGFONTW* out) {
 
 void QuilloraGUIWin::paintClient(CDC*, RECT) {}
 
+void QuilloraGUIWin::setDpi(unsigned x, unsigned y) {
+  dpiX_ = x;
+  dpiY_ = y;
+}
+
 void QuilloraGUIWin::frameCreated(CWnd* framed) {
-  window = framed;
+  window_ = framed;
   updateDpi();
 }
 
 void QuilloraGUIWin::frameDestroyed() {
-  if (frameTimer_ && window && window->GetSafeHwnd()) window->KillTimer(frameTimer_);
+  if (frameTimer_ && window_ && window_->GetSafeHwnd()) window_->KillTimer(frameTimer_);
   frameTimer_ = 0;
-  window = nullptr;
+  window_ = nullptr;
 }
 
 void QuilloraGUIWin::frameActivated(BOOL activeNow) {
@@ -136,12 +141,12 @@ void QuilloraGUIWin::frameActivated(BOOL activeNow) {
 
 QuilloraGUIWin::Rects QuilloraGUIWin::screenRects() const {
   Rects r = {};
-  const HWND hwnd = window->GetSafeHwnd();
+  const HWND hwnd = window_->GetSafeHwnd();
   GetWindowRect(hwnd, &r.window);
   RECT client;
   GetClientRect(hwnd, &client);
   r.client = clientToScreen(hwnd, client);
-  r.content = clientToScreen(hwnd, contentRect);
+  r.content = clientToScreen(hwnd, contentRect_);
   return r;
 }
 
@@ -156,16 +161,16 @@ void QuilloraGUIWin::calcFrame(const RECT& before, RECT* after) {
       return std::max(
           0, environment_->systemMetricForDpi(index, dpi, base) - environment_->systemMetricForDpi(index, 96, base));
     };
-    const int x = frame(SM_CXFRAME, dpiX ? dpiX : baseDpiX, baseDpiX);
-    const int y = frame(SM_CYFRAME, dpiY ? dpiY : baseDpiY, baseDpiY);
+    const int x = frame(SM_CXFRAME, dpiX_ ? dpiX_ : baseDpiX_, baseDpiX_);
+    const int y = frame(SM_CYFRAME, dpiY_ ? dpiY_ : baseDpiY_, baseDpiY_);
     InflateRect(&content, -x, -y);
   }
   if (hasStyle(WS_CAPTION)) content.top += captionHeight();
-  contentRect = content;
+  contentRect_ = content;
 }
 
 int QuilloraGUIWin::hitTestFrame(int x, int y) {
-  if (!window || !window->GetSafeHwnd()) return HTNOWHERE;
+  if (!window_ || !window_->GetSafeHwnd()) return HTNOWHERE;
   const Rects r = screenRects();
   quillora::gui::FrameHitInput in;
   in.window = toIRect(r.window);
@@ -174,23 +179,23 @@ int QuilloraGUIWin::hitTestFrame(int x, int y) {
   in.thickFrame = hasStyle(WS_THICKFRAME);
   in.minMaxBox = hasStyle(WS_MINIMIZEBOX) || hasStyle(WS_MAXIMIZEBOX);
   in.icon = icon_ != nullptr;
-  in.rtl = rtl != FALSE;
+  in.rtl = rtl_ != FALSE;
   lastHitTest_ = quillora::gui::hitTestFrame(in, x, y);
   return lastHitTest_;
 }
 
 void QuilloraGUIWin::updateCaptionHover(int x, int y) {
-  if (!window || !window->GetSafeHwnd()) return;
+  if (!window_ || !window_->GetSafeHwnd()) return;
   const Rects r = screenRects();
   const uint32_t now = environment_->now();
   const CaptionButton over =
-      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl != FALSE, x, y);
+      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl_ != FALSE, x, y);
   for (CaptionButton button : {kCloseButton, kMaximizeButton, kMinimizeButton}) {
     quillora::gui::CaptionHighlight& h = highlightOf(button);
     if (button != over) {
       h.fall(now);
     } else if (hasButton(button) && !h.rising() && (pressedButton_ == kNoButton || pressedButton_ == button)) {
-      if (!frameTimer_) frameTimer_ = window->SetTimer(kFrameTimerId, kFrameTimerMs);
+      if (!frameTimer_) frameTimer_ = window_->SetTimer(kFrameTimerId, kFrameTimerMs);
       h.rise(now);
     }
   }
@@ -199,12 +204,12 @@ void QuilloraGUIWin::updateCaptionHover(int x, int y) {
 }
 
 void QuilloraGUIWin::onFrameTimer(UINT_PTR id) {
-  if (!frameTimer_ || id != frameTimer_ || !window) return;
+  if (!frameTimer_ || id != frameTimer_ || !window_) return;
   if (captionHover_) {
     // The pointer may have left the buttons without a WM_NCMOUSEMOVE.
     const Rects r = screenRects();
     const POINT p = environment_->cursorPos();
-    if (!quillora::gui::nearCaptionButtons(toIRect(r.client), r.content.top, rtl != FALSE, p.x, p.y)) {
+    if (!quillora::gui::nearCaptionButtons(toIRect(r.client), r.content.top, rtl_ != FALSE, p.x, p.y)) {
       updateCaptionHover(p.x, p.y);
     }
   }
@@ -214,17 +219,17 @@ void QuilloraGUIWin::onFrameTimer(UINT_PTR id) {
     changed |= highlightOf(button).step(now);
   if (changed) paintFrame();
   if (!captionHover_ && closeHighlight_.settled() && maximizeHighlight_.settled() && minimizeHighlight_.settled()) {
-    window->KillTimer(frameTimer_);
+    window_->KillTimer(frameTimer_);
     frameTimer_ = 0;
   }
 }
 
 void QuilloraGUIWin::onFrameLButtonDown(int x, int y) {
-  if (!window || !window->GetSafeHwnd()) return;
+  if (!window_ || !window_->GetSafeHwnd()) return;
   if (!active_) active_ = TRUE;
   const Rects r = screenRects();
   const CaptionButton over =
-      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl != FALSE, x, y);
+      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl_ != FALSE, x, y);
   const bool maximizeBox = hasStyle(WS_MAXIMIZEBOX);
   const bool minimizeBox = hasStyle(WS_MINIMIZEBOX);
   if (over == kCloseButton) {
@@ -239,30 +244,30 @@ void QuilloraGUIWin::onFrameLButtonDown(int x, int y) {
 }
 
 void QuilloraGUIWin::onFrameLButtonUp(int x, int y) {
-  if (!window || !window->GetSafeHwnd() || pressedButton_ == kNoButton) return;
+  if (!window_ || !window_->GetSafeHwnd() || pressedButton_ == kNoButton) return;
   const Rects r = screenRects();
   const CaptionButton over =
-      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl != FALSE, x, y);
+      quillora::gui::captionButtonAt(toIRect(r.client), r.content.top, captionHeight(), rtl_ != FALSE, x, y);
   if (over != pressedButton_) return;
   if (over == kCloseButton) {
-    window->PostMessage(WM_CLOSE);
+    window_->PostMessage(WM_CLOSE);
   } else if (over == kMinimizeButton && hasStyle(WS_MINIMIZEBOX)) {
-    window->ShowWindow(SW_MINIMIZE);
+    window_->ShowWindow(SW_MINIMIZE);
   } else if (over == kMaximizeButton && hasStyle(WS_MAXIMIZEBOX)) {
-    window->ShowWindow(IsZoomed(window->GetSafeHwnd()) ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
+    window_->ShowWindow(IsZoomed(window_->GetSafeHwnd()) ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
   }
 }
 
 void QuilloraGUIWin::checkMonitorDpi() {
-  if (!dpiX || !dpiY || !window || !window->GetSafeHwnd()) return;
-  const HWND hwnd = window->GetSafeHwnd();
+  if (!dpiX_ || !dpiY_ || !window_ || !window_->GetSafeHwnd()) return;
+  const HWND hwnd = window_->GetSafeHwnd();
   const HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
-  UINT newX = dpiX, newY = dpiY;
+  UINT newX = dpiX_, newY = dpiY_;
   environment_->monitorDpi(monitor, &newX, &newY);
-  if (newX == dpiX && newY == dpiY) return;
-  const unsigned oldX = dpiX, oldY = dpiY;
-  dpiX = newX;
-  dpiY = newY;
+  if (newX == dpiX_ && newY == dpiY_) return;
+  const unsigned oldX = dpiX_, oldY = dpiY_;
+  dpiX_ = newX;
+  dpiY_ = newY;
 
   MONITORINFO info = {};
   info.cbSize = sizeof info;
@@ -272,7 +277,7 @@ void QuilloraGUIWin::checkMonitorDpi() {
   GetWindowPlacement(hwnd, &placement);
   // The placement of a window without WS_EX_TOOLWINDOW is in workspace coordinates.
   POINT workspace = {0, 0};
-  if (!(window->GetExStyle() & WS_EX_TOOLWINDOW)) {
+  if (!(window_->GetExStyle() & WS_EX_TOOLWINDOW)) {
     MONITORINFO primary = {};
     primary.cbSize = sizeof primary;
     GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &primary);
@@ -294,48 +299,48 @@ void QuilloraGUIWin::checkMonitorDpi() {
   });
   placement.rcNormalPosition = offsetRect(toRect(scaled), -workspace.x, -workspace.y);
   // A hidden window (one rescaled while it is made) stays hidden.
-  if (!window->IsWindowVisible()) placement.showCmd = SW_HIDE;
+  if (!window_->IsWindowVisible()) placement.showCmd = SW_HIDE;
   SetWindowPlacement(hwnd, &placement);
   onDpiChanged(newX, newY, oldX, oldY);
 }
 
 BOOL QuilloraGUIWin::centerOn(const RECT* area, BOOL show) {
-  if (!window || !window->GetSafeHwnd() || !area) return FALSE;
-  const HWND hwnd = window->GetSafeHwnd();
-  UINT newX = dpiX, newY = dpiY;
+  if (!window_ || !window_->GetSafeHwnd() || !area) return FALSE;
+  const HWND hwnd = window_->GetSafeHwnd();
+  UINT newX = dpiX_, newY = dpiY_;
   environment_->monitorDpi(MonitorFromRect(area, MONITOR_DEFAULTTONEAREST), &newX, &newY);
   RECT current;
   GetWindowRect(hwnd, &current);
   unsigned width = static_cast<unsigned>(current.right - current.left);
   unsigned height = static_cast<unsigned>(current.bottom - current.top);
   // A window without its DPI yet is only centred.
-  const bool rescale = dpiX && dpiY && (newX != dpiX || newY != dpiY);
-  const unsigned oldX = dpiX, oldY = dpiY;
+  const bool rescale = dpiX_ && dpiY_ && (newX != dpiX_ || newY != dpiY_);
+  const unsigned oldX = dpiX_, oldY = dpiY_;
   if (rescale) {
-    width = newX * width / dpiX;
-    height = height * newY / dpiY;
-    dpiX = newX;
-    dpiY = newY;
+    width = newX * width / dpiX_;
+    height = height * newY / dpiY_;
+    dpiX_ = newX;
+    dpiY_ = newY;
   }
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  window->MoveWindow(area->left + (area->right - area->left - w) / 2, area->top + (area->bottom - area->top - h) / 2, w,
+  window_->MoveWindow(area->left + (area->right - area->left - w) / 2, area->top + (area->bottom - area->top - h) / 2, w,
                      h, FALSE);
   if (rescale) onDpiChanged(newX, newY, oldX, oldY);
-  BOOL result = window->SetForegroundWindow();
-  if (show) result = window->ShowWindow(SW_SHOW);
+  BOOL result = window_->SetForegroundWindow();
+  if (show) result = window_->ShowWindow(SW_SHOW);
   return result;
 }
 
 void QuilloraGUIWin::paintFrame() {
-  if (!window || !window->GetSafeHwnd()) return;
-  CWindowDC dc(window);
+  if (!window_ || !window_->GetSafeHwnd()) return;
+  CWindowDC dc(window_);
   paintFrame(dc);
 }
 
 void QuilloraGUIWin::paintFrame(HDC dc) {
-  if (!window || !window->GetSafeHwnd() || !dc) return;
-  rtl = isRightToLeftLanguage() ? TRUE : FALSE;
-  const HWND hwnd = window->GetSafeHwnd();
+  if (!window_ || !window_->GetSafeHwnd() || !dc) return;
+  rtl_ = isRightToLeftLanguage() ? TRUE : FALSE;
+  const HWND hwnd = window_->GetSafeHwnd();
   const Rects r = screenRects();
   const int dx = -r.window.left, dy = -r.window.top;
   // In window coordinates: client K, content R, painted frame E.
@@ -381,7 +386,7 @@ void QuilloraGUIWin::drawCaption(HDC dc, const RECT& k, const RECT& content) {
   const int yOff = maximized ? (band - c) / 2 : 0;
   const int mid = band / 2 + yOff;
   const int g = c / 5;
-  const bool right = rtl != FALSE;
+  const bool right = rtl_ != FALSE;
   const COLORREF title = active_ ? RGB(255, 255, 255) : RGB(0xCC, 0xCC, 0xCC);
   {
     Gdiplus::Graphics graphics(picture.dc());
@@ -404,7 +409,7 @@ void QuilloraGUIWin::drawCaption(HDC dc, const RECT& k, const RECT& content) {
       Gdiplus::StringFormat format;
       format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
       format.SetAlignment(right ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear);
-      const CString text = window->GetWindowText();
+      const CString text = window_->GetWindowText();
       graphics.DrawString(text.GetString(), -1, &textFont, layout, &format, &titleBrush);
     }
 

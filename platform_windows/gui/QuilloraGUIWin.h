@@ -4,13 +4,13 @@
 // monitor it is on and mirrors its caption for right-to-left language packs.
 //
 // A mix-in of the two framed bases (CQuilloraWindow, CQuilloraDialog), whose message
-// handlers call the operations below: WM_NCCALCSIZE `calcFrame`, WM_NCHITTEST
+// handlers (QuilloraFrame, written once for both) call the operations below: WM_NCCALCSIZE `calcFrame`, WM_NCHITTEST
 // `hitTestFrame`, WM_NCPAINT / WM_NCACTIVATE / WM_SETTEXT `paintFrame`, WM_NCMOUSEMOVE
 // `updateCaptionHover`, WM_NCLBUTTONDOWN/UP `onFrameLButtonDown/Up`, WM_TIMER
 // `onFrameTimer`, WM_WINDOWPOSCHANGED / WM_SETTINGCHANGE `checkMonitorDpi`.
 //
-// Own windows lay out in units of dpiX / 96 and dpiY / 96 inside `contentRect`.
-// Coordinates: the frame operations take screen coordinates; `contentRect` is in client
+// Own windows lay out in units of dpiX() / 96 and dpiY() / 96 inside `contentRect()`.
+// Coordinates: the frame operations take screen coordinates; `contentRect()` is in client
 // coordinates. UI thread of the window only.
 #pragma once
 
@@ -95,16 +95,22 @@ class QuilloraGUIWin {
   int highlight(quillora::gui::CaptionButton button) const;
   int lastHitTest() const { return lastHitTest_; }
 
-  CWnd* window = nullptr;  // not owned: the framed window, from WM_CREATE to WM_DESTROY
-  BOOL rtl = FALSE;        // the caption runs right to left; taken at every paintFrame
-  unsigned dpiX = 0;       // the DPI the window is laid out for; 0 until created
-  unsigned dpiY = 0;
-  unsigned baseDpiX = 96;  // the primary monitor's DPI
-  unsigned baseDpiY = 96;
-  RECT contentRect = {0, 0, 0, 0};  // client coordinates: below the caption, inside the margins
+  // The framed window, from WM_CREATE to WM_DESTROY (null otherwise).
+  CWnd* window() const { return window_; }
+  // The caption runs right to left; taken at every paintFrame.
+  BOOL isRightToLeft() const { return rtl_; }
+  // The DPI the window is laid out for; 0 until created.
+  unsigned dpiX() const { return dpiX_; }
+  unsigned dpiY() const { return dpiY_; }
+  // The primary monitor's DPI.
+  unsigned baseDpiX() const { return baseDpiX_; }
+  unsigned baseDpiY() const { return baseDpiY_; }
+  // Client coordinates: below the caption, inside the margins.
+  const RECT& contentRect() const { return contentRect_; }
 
  protected:
   // The frame message steps the two framed bases share.
+  void setDpi(unsigned x, unsigned y);
   void frameCreated(CWnd* framed);
   void frameDestroyed();
   void frameActivated(BOOL activeNow);
@@ -136,6 +142,13 @@ class QuilloraGUIWin {
   quillora::gui::CaptionHighlight maximizeHighlight_;
   quillora::gui::CaptionHighlight minimizeHighlight_;
   int lastHitTest_ = 0;
+  CWnd* window_ = nullptr;  // not owned
+  BOOL rtl_ = FALSE;
+  unsigned dpiX_ = 0;
+  unsigned dpiY_ = 0;
+  unsigned baseDpiX_ = 96;
+  unsigned baseDpiY_ = 96;
+  RECT contentRect_ = {0, 0, 0, 0};
 };
 
 }  // namespace platform_windows

@@ -104,7 +104,7 @@ class FrameTest : public ::testing::Test {
     frame.GetWindowRect(&s.window);
     frame.GetClientRect(&s.client);
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&s.client), 2);
-    s.content = frame.contentRect;
+    s.content = frame.contentRect();
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&s.content), 2);
     for (CRect* r : {&s.client, &s.content}) {
       if (r->left > r->right) std::swap(r->left, r->right);
@@ -135,7 +135,7 @@ TEST_F(FrameTest, HitTestsOverAGridOfPointsInBothReadingOrders) {
     TestFrame frame;
     frame.setIcon(makeIcon());
     create(frame, WS_OVERLAPPEDWINDOW, order.exStyle);
-    ASSERT_EQ(frame.rtl != FALSE, rtl);
+    ASSERT_EQ(frame.isRightToLeft() != FALSE, rtl);
     const Screen s = screenOf(frame);
     const int border = s.window.bottom - s.content.bottom;
     ASSERT_GT(border, 1);
@@ -268,7 +268,7 @@ TEST_F(FrameTest, ADpiChangeRescalesTheWindowAboutThePointerWhileDraggedElseAbou
     env_.dpi = 96;
     TestFrame frame;
     create(frame, WS_OVERLAPPEDWINDOW, 0, 300, 200);
-    ASSERT_EQ(frame.dpiX, 96u);
+    ASSERT_EQ(frame.dpiX(), 96u);
     CRect before;
     frame.GetWindowRect(&before);
     const CPoint grip(before.left + 60, before.top + 10);
@@ -285,7 +285,7 @@ TEST_F(FrameTest, ADpiChangeRescalesTheWindowAboutThePointerWhileDraggedElseAbou
     EXPECT_EQ(frame.dpiCalls[0].newY, 144u);
     EXPECT_EQ(frame.dpiCalls[0].oldX, 96u);
     EXPECT_EQ(frame.dpiCalls[0].oldY, 96u);
-    EXPECT_EQ(frame.dpiX, 144u);
+    EXPECT_EQ(frame.dpiX(), 144u);
     const CPoint anchor = c.dragged ? grip : before.CenterPoint();
     const CRect expected(anchor.x + (before.left - anchor.x) * 3 / 2, anchor.y + (before.top - anchor.y) * 3 / 2,
                          anchor.x + (before.left - anchor.x) * 3 / 2 + 450,
@@ -345,17 +345,17 @@ TEST_F(FrameTest, MouseGoesToTheCapturedControlElseToEveryControlUnderIt) {
   a.rect = CRect(10, 40, 110, 80);
   b.rect = CRect(60, 60, 160, 100);  // overlaps a
   c.rect = CRect(200, 40, 260, 80);
-  ASSERT_EQ(frame.controls.size(), 3u);
+  ASSERT_EQ(frame.controls().size(), 3u);
 
   frame.SendMessage(WM_MOUSEMOVE, 0, pointParam(70, 70));
   frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, pointParam(220, 50));
   EXPECT_EQ(frame.routeLButtonUp(0, 5, 5), 0) << "over no control";
-  frame.capturedControl = &a;
+  frame.captureControl(&a);
   frame.SendMessage(WM_LBUTTONUP, 0, pointParam(220, 50));
   CPoint screen(70, 70);
   frame.ClientToScreen(&screen);
   frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), pointParam(screen.x, screen.y));
-  frame.capturedControl = nullptr;
+  frame.releaseControl(&a);
   frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), pointParam(screen.x, screen.y));
 
   const std::string wheelAt = std::to_string(screen.x) + "," + std::to_string(screen.y);
@@ -363,6 +363,32 @@ TEST_F(FrameTest, MouseGoesToTheCapturedControlElseToEveryControlUnderIt) {
             (std::vector<std::string>{"move 60,30", "up 210,10", "wheel 120 " + wheelAt, "wheel -120 " + wheelAt}));
   EXPECT_EQ(b.events, (std::vector<std::string>{"move 10,10", "wheel -120 " + wheelAt}));
   EXPECT_EQ(c.events, (std::vector<std::string>{"down 20,10"}));
+}
+
+TEST_F(FrameTest, ControlsLeaveTheListOfTheOwnerTheyNoLongerHave) {
+  TestFrame frame;
+  RecordingControl kept;
+  kept.attach(&frame, 3000);
+  kept.rect = CRect(10, 10, 50, 50);
+  {
+    RecordingControl gone;
+    gone.attach(&frame, 3001);
+    gone.rect = kept.rect;
+    frame.captureControl(&gone);
+    ASSERT_EQ(frame.controls().size(), 2u);
+  }
+  EXPECT_EQ(frame.controls(), std::vector<CxControl*>{&kept}) << "a destroyed control leaves the list";
+  EXPECT_EQ(frame.capturedControl(), nullptr) << "and the capture";
+  EXPECT_EQ(frame.routeMouseMove(0, 20, 20), 1);
+  EXPECT_EQ(kept.events, std::vector<std::string>{"move 10,10"});
+
+  {
+    TestFrame other;
+    kept.attach(&other, 3002);
+    EXPECT_TRUE(frame.controls().empty()) << "attached elsewhere, it leaves the first owner";
+    EXPECT_EQ(other.controls(), std::vector<CxControl*>{&kept});
+  }
+  EXPECT_EQ(kept.getOwner(), nullptr) << "an owner destroyed first lets its controls go";
 }
 
 }  // namespace
