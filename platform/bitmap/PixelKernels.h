@@ -248,8 +248,9 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
   using V = typename L::V;
   constexpr int kBlock = 2 * L::kPixels;
   const V alpha = L::splat(kAlphaByte);
-  // The terms of clear pixels, right for the zero pixels they stand for.
-  V last0 = L::zero(), last1 = L::zero();
+  // Any pixels with their terms will do to start; translucent ones, so that clear and
+  // opaque blocks still take their copies.
+  V last0 = L::splat(0x80000000u), last1 = last0;
   SourceTerms<L> terms0 = sourceTerms<L>(last0), terms1 = terms0;
   int i = 0;
   for (; i + kBlock <= count; i += kBlock) {
