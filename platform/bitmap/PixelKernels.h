@@ -35,36 +35,67 @@ bool any(typename L::V lanes) {
   return L::mask(lanes) != 0;
 }
 
+// The small helpers below are forced inline: a kernel that calls one from several places
+// would otherwise get a call per register, with its operands spilled.
+
 // Lanes of a where m is set, of b elsewhere.
 template <class L>
-typename L::V select(typename L::V m, typename L::V a, typename L::V b) {
+[[gnu::always_inline]] inline typename L::V select(typename L::V m, typename L::V a, typename L::V b) {
   return L::bitOr(L::bitAnd(m, a), L::andNot(m, b));
 }
 
 // floor(x / 255) of 16-bit lanes, exact for every x below 2^16: 0x8081 / 2^23 exceeds
 // 1 / 255 by 127 / (255 * 2^23), which moves no quotient of such an x to the next integer.
 template <class L>
-typename L::V divide255(typename L::V x) {
+[[gnu::always_inline]] inline typename L::V divide255(typename L::V x) {
   return L::template shiftRight16<7>(L::mulHigh16(x, L::splat(0x80818081u)));
 }
 
 // Each pixel's alpha (already shifted down to bits 0-7) in both 16-bit halves of its lane.
 template <class L>
-typename L::V alphaPairs(typename L::V alpha) {
+[[gnu::always_inline]] inline typename L::V alphaPairs(typename L::V alpha) {
   return L::bitOr(alpha, L::template shiftLeft32<16>(alpha));
 }
 
-// Source over opaque pixels, (s * a + d * (255 - a)) / 255 per channel with alpha 255,
-// given the sources' alpha pairs. Exact for every a, 0 and 255 included.
+// All ones in the lanes whose pixel has alpha 0.
 template <class L>
-typename L::V overOpaque(typename L::V s, typename L::V d, typename L::V pairs) {
-  const typename L::V redBlue = L::splat(kRedBlue);
-  const typename L::V rest = L::bitXor(pairs, redBlue);  // 255 - a
-  const typename L::V rb =
-      divide255<L>(L::add16(L::mulLow16(L::bitAnd(s, redBlue), pairs), L::mulLow16(L::bitAnd(d, redBlue), rest)));
-  const typename L::V ga = divide255<L>(
-      L::add16(L::mulLow16(L::template shiftRight16<8>(s), pairs), L::mulLow16(L::template shiftRight16<8>(d), rest)));
+[[gnu::always_inline]] inline typename L::V clearLanes(typename L::V p) {
+  return L::equal32(L::bitAnd(p, L::splat(kAlphaByte)), L::zero());
+}
+
+// All ones in the lanes whose pixel has alpha 255.
+template <class L>
+[[gnu::always_inline]] inline typename L::V opaqueLanes(typename L::V p) {
+  return L::equal32(L::bitOr(p, L::splat(~kAlphaByte)), L::splat(0xFFFFFFFFu));
+}
+
+// The source's share of source over opaque pixels: its alpha a and 255 - a in both
+// halves of each lane, and its channels times a.
+template <class L>
+struct SourceTerms {
+  typename L::V rest, redBlue, greenAlpha;
+};
+
+template <class L>
+[[gnu::always_inline]] inline SourceTerms<L> sourceTerms(typename L::V s) {
+  const typename L::V sGreenAlpha = L::template shiftRight16<8>(s);
+  const typename L::V pairs = L::highHalves(sGreenAlpha);
+  return {L::bitXor(pairs, L::splat(kRedBlue)), L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs),
+          L::mulLow16(sGreenAlpha, pairs)};
+}
+
+// Source over opaque pixels, (s * a + d * (255 - a)) / 255 per channel with alpha 255,
+// given the source's terms. Exact for every a, 0 and 255 included.
+template <class L>
+[[gnu::always_inline]] inline typename L::V overOpaque(const SourceTerms<L>& t, typename L::V d) {
+  const typename L::V rb = divide255<L>(L::add16(t.redBlue, L::mulLow16(L::bitAnd(d, L::splat(kRedBlue)), t.rest)));
+  const typename L::V ga = divide255<L>(L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest)));
   return L::bitOr(L::bitOr(rb, L::template shiftLeft16<8>(ga)), L::splat(kAlphaByte));
+}
+
+template <class L>
+[[gnu::always_inline]] inline typename L::V overOpaque(typename L::V s, typename L::V d) {
+  return overOpaque<L>(sourceTerms<L>(s), d);
 }
 
 // Source over of a register whose pixels are not all alike: over opaque pixels or with
@@ -73,66 +104,87 @@ typename L::V overOpaque(typename L::V s, typename L::V d, typename L::V pairs) 
 // division by the result's alpha (both alphas strictly between 0 and 255): that is the
 // scalar rule's.
 template <class L>
-bool sourceOverMixed(uint32_t* destination, typename L::V s, typename L::V a, typename L::V d) {
+bool sourceOverMixed(uint32_t* destination, typename L::V s, typename L::V d) {
   using V = typename L::V;
-  const V zero = L::zero();
-  const V opaque = L::splat(255);
-  const V dA = L::template shiftRight32<24>(d);
-  const V clear = L::equal32(a, zero);
-  const V full = L::equal32(a, opaque);
-  const V under = L::equal32(dA, opaque);
-  const V bare = L::equal32(dA, zero);
+  const V clear = clearLanes<L>(s);
+  const V full = opaqueLanes<L>(s);
+  const V under = opaqueLanes<L>(d);
+  const V bare = clearLanes<L>(d);
   if (!all<L>(L::bitOr(L::bitOr(clear, full), L::bitOr(under, bare)))) return false;
   // The opaque form gives the source itself at alpha 255.
-  const V out = select<L>(bare, s, overOpaque<L>(s, d, alphaPairs<L>(a)));
+  const V out = select<L>(bare, s, overOpaque<L>(s, d));
   L::store(destination, select<L>(clear, L::andNot(bare, d), out));
   return true;
 }
 
 // Source over (SourceOver.h) of source onto destination, two registers at a time so that
-// one test tells the common blocks apart: all sources clear (most of an ink layer), all
-// opaque, or all destinations opaque. Stops at the first block holding a pair that needs a
-// division by the result's alpha, or where fewer than two registers are left.
+// one test tells the common blocks apart: all sources clear (most of an ink layer: only
+// destinations of alpha 0 change), all opaque, or all destinations opaque. Stops at the
+// first block holding a pair that needs a division by the result's alpha, or where fewer
+// than two registers are left.
 template <class L>
 int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
   using V = typename L::V;
   constexpr int kBlock = 2 * L::kPixels;
-  const V zero = L::zero();
-  const V opaque = L::splat(255);
   int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
+  while (i + kBlock <= count) {
     uint32_t* const d0 = destination + i;
     uint32_t* const d1 = d0 + L::kPixels;
     const V s0 = L::load(source + i);
     const V s1 = L::load(source + i + L::kPixels);
-    const V a0 = L::template shiftRight32<24>(s0);
-    const V a1 = L::template shiftRight32<24>(s1);
-    if (all<L>(L::equal32(L::bitOr(a0, a1), zero))) {
+    if (all<L>(clearLanes<L>(L::bitOr(s0, s1)))) {
       // Alpha 0 keeps the destination, and over opaque pixels needs no store.
       const V e0 = L::load(d0);
       const V e1 = L::load(d1);
-      const V bare0 = L::equal32(L::template shiftRight32<24>(e0), zero);
-      const V bare1 = L::equal32(L::template shiftRight32<24>(e1), zero);
+      const V bare0 = clearLanes<L>(e0);
+      const V bare1 = clearLanes<L>(e1);
       if (any<L>(L::bitOr(bare0, bare1))) {
         L::store(d0, L::andNot(bare0, e0));
         L::store(d1, L::andNot(bare1, e1));
       }
+      i += kBlock;
       continue;
     }
-    if (all<L>(L::equal32(L::bitAnd(a0, a1), opaque))) {
+    if (all<L>(opaqueLanes<L>(L::bitAnd(s0, s1)))) {
       L::store(d0, s0);
       L::store(d1, s1);
+      i += kBlock;
       continue;
     }
     const V e0 = L::load(d0);
     const V e1 = L::load(d1);
-    if (all<L>(L::equal32(L::template shiftRight32<24>(L::bitAnd(e0, e1)), opaque))) {
-      L::store(d0, overOpaque<L>(s0, e0, alphaPairs<L>(a0)));
-      L::store(d1, overOpaque<L>(s1, e1, alphaPairs<L>(a1)));
+    if (all<L>(opaqueLanes<L>(L::bitAnd(e0, e1)))) {
+      L::store(d0, overOpaque<L>(s0, e0));
+      L::store(d1, overOpaque<L>(s1, e1));
+      i += kBlock;
+      // A run over opaque pixels (a translucent layer's): the opaque form is exact for
+      // every source alpha, so only the destination is tested, and a block of clear
+      // sources (whose destination need not be read) hands back to the tests above. A
+      // block of the same sources as the last (a flat colour) reuses their terms.
+      V last0 = s0, last1 = s1;
+      SourceTerms<L> terms0 = sourceTerms<L>(s0), terms1 = sourceTerms<L>(s1);
+      while (i + kBlock <= count) {
+        const V t0 = L::load(source + i);
+        const V t1 = L::load(source + i + L::kPixels);
+        if (!all<L>(L::bitAnd(L::equal32(t0, last0), L::equal32(t1, last1)))) {
+          if (all<L>(clearLanes<L>(L::bitOr(t0, t1)))) break;
+          last0 = t0;
+          last1 = t1;
+          terms0 = sourceTerms<L>(t0);
+          terms1 = sourceTerms<L>(t1);
+        }
+        const V f0 = L::load(destination + i);
+        const V f1 = L::load(destination + i + L::kPixels);
+        if (!all<L>(opaqueLanes<L>(L::bitAnd(f0, f1)))) break;
+        L::store(destination + i, overOpaque<L>(terms0, f0));
+        L::store(destination + i + L::kPixels, overOpaque<L>(terms1, f1));
+        i += kBlock;
+      }
       continue;
     }
-    if (!sourceOverMixed<L>(d0, s0, a0, e0)) break;
-    if (!sourceOverMixed<L>(d1, s1, a1, e1)) return i + L::kPixels;
+    if (!sourceOverMixed<L>(d0, s0, e0)) break;
+    if (!sourceOverMixed<L>(d1, s1, e1)) return i + L::kPixels;
+    i += kBlock;
   }
   return i;
 }
@@ -188,14 +240,43 @@ int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t col
 
 // Each pixel over the background pixel at the same place, opaque: the opaque form of
 // source over (alpha 255 gives the pixel, alpha 0 the background, both with alpha 255).
+// Blocks of two registers whose pixels are all opaque copy them without reading the
+// background, and all clear copy the background, with no arithmetic; a block of the same
+// pixels as the last one worked out (a flat colour) reuses their terms without a test.
 template <class L>
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
   using V = typename L::V;
+  constexpr int kBlock = 2 * L::kPixels;
+  const V alpha = L::splat(kAlphaByte);
+  // Any pixels with their terms will do to start; translucent ones, so that clear and
+  // opaque blocks still take their copies.
+  V last0 = L::splat(0x80000000u), last1 = last0;
+  SourceTerms<L> terms0 = sourceTerms<L>(last0), terms1 = terms0;
   int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    const V p0 = L::load(from + i);
+    const V p1 = L::load(from + i + L::kPixels);
+    if (!all<L>(L::bitAnd(L::equal32(p0, last0), L::equal32(p1, last1)))) {
+      if (all<L>(opaqueLanes<L>(L::bitAnd(p0, p1)))) {
+        L::store(to + i, p0);
+        L::store(to + i + L::kPixels, p1);
+        continue;
+      }
+      if (all<L>(clearLanes<L>(L::bitOr(p0, p1)))) {
+        L::store(to + i, L::bitOr(L::load(background + i), alpha));
+        L::store(to + i + L::kPixels, L::bitOr(L::load(background + i + L::kPixels), alpha));
+        continue;
+      }
+      last0 = p0;
+      last1 = p1;
+      terms0 = sourceTerms<L>(p0);
+      terms1 = sourceTerms<L>(p1);
+    }
+    L::store(to + i, overOpaque<L>(terms0, L::load(background + i)));
+    L::store(to + i + L::kPixels, overOpaque<L>(terms1, L::load(background + i + L::kPixels)));
+  }
   for (; i + L::kPixels <= count; i += L::kPixels) {
-    const V p = L::load(from + i);
-    const V b = L::load(background + i);
-    L::store(to + i, overOpaque<L>(p, b, alphaPairs<L>(L::template shiftRight32<24>(p))));
+    L::store(to + i, overOpaque<L>(L::load(from + i), L::load(background + i)));
   }
   return i;
 }

@@ -51,6 +51,9 @@ struct Lanes128 {
     return _mm_srli_epi32(a, n);
   }
 
+  // Each 32-bit lane's high 16-bit half in both of its halves.
+  static V highHalves(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xF5), 0xF5); }
+
   // All ones in each 32-bit lane where a equals b.
   static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
   // One bit per byte (the byte's top bit).

@@ -51,6 +51,8 @@ struct Lanes256 {
     return _mm256_srli_epi32(a, n);
   }
 
+  static V highHalves(V a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xF5), 0xF5); }
+
   static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
   static unsigned mask(V a) { return static_cast<unsigned>(_mm256_movemask_epi8(a)); }
 };

@@ -220,6 +220,84 @@ TEST(PixelRows, OverColourFollowsTheRuleForEveryPairOfAlphas) {
   }
 }
 
+// Rows of flat runs: one source pixel over destinations of one alpha whose channels vary
+// from pixel to pixel, so that a kernel reusing a flat source's terms, or skipping a clear
+// run, against the wrong destination shows. Each row is handed over whole, split at every
+// offset below 9 (unaligned starts and ends), and pixel by pixel.
+struct Run {
+  int length;
+  uint32_t source, destinationAlpha;
+};
+struct FlatRowCase {
+  const char* name;
+  std::vector<Run> runs;
+};
+
+const FlatRowCase kFlatRows[] = {
+    {"all clear over every kind of pixel", {{9, 0x00123456u, 255}, {7, 0x00123456u, 0}, {11, 0x00123456u, 90}}},
+    {"all zero over every kind of pixel", {{13, 0, 0}, {6, 0, 255}, {17, 0, 1}}},
+    {"clear run with unaligned ends", {{3, 0x80A0B0C0u, 255}, {29, 0x00FFFFFFu, 255}, {5, 0x80A0B0C0u, 255}}},
+    {"clear run over bare pixels", {{5, 0x80A0B0C0u, 255}, {21, 0, 0}, {6, 0x80A0B0C0u, 255}}},
+    {"flat translucent, the destination not opaque midway",
+     {{40, 0x80204060u, 255}, {1, 0x80204060u, 64}, {3, 0x80204060u, 0}, {21, 0x80204060u, 255}}},
+    {"flat colour changing midway", {{13, 0x80204060u, 255}, {19, 0x40FF0080u, 255}, {9, 0xC0010203u, 255}}},
+    {"flat translucent, clear, the same again", {{16, 0x80204060u, 255}, {8, 0, 255}, {24, 0x80204060u, 255}}},
+    {"flat opaque over translucent", {{10, 0xFF204060u, 255}, {20, 0xFF204060u, 128}, {10, 0x01020304u, 255}}},
+    {"flat translucent over bare then partial", {{12, 0x7F102030u, 0}, {12, 0x7F102030u, 200}}},
+    {"one pixel", {{1, 0x80204060u, 255}}},
+    {"one clear pixel over a bare one", {{1, 0, 0}}},
+};
+
+struct FlatRow {
+  std::vector<uint32_t> source, destination;
+};
+
+FlatRow flatRow(const FlatRowCase& c) {
+  FlatRow row;
+  uint32_t x = 0;
+  for (const Run& run : c.runs) {
+    for (int k = 0; k < run.length; ++k, ++x) {
+      row.source.push_back(run.source);
+      row.destination.push_back(colourAt(run.destinationAlpha, x * 5 + 1, x));
+    }
+  }
+  return row;
+}
+
+// The row in the given pieces: split at offset (0: whole), or one pixel at a time.
+void splitRow(int width, int offset, bool pixelByPixel, const std::function<void(int start, int count)>& piece) {
+  if (pixelByPixel) {
+    for (int x = 0; x < width; ++x) piece(x, 1);
+    return;
+  }
+  const int split = std::min(offset, width);
+  if (split > 0) piece(0, split);
+  if (split < width) piece(split, width - split);
+}
+
+TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
+  for (const Path& path : paths()) {
+    for (const FlatRowCase& c : kFlatRows) {
+      const FlatRow row = flatRow(c);
+      const int width = static_cast<int>(row.source.size());
+      for (int offset = 0; offset <= 9; ++offset) {
+        const bool pixelByPixel = offset == 9;
+        SCOPED_TRACE(::testing::Message() << path.name << ", " << c.name << ", split " << offset);
+        std::vector<uint32_t> over = row.destination, overBackground(row.source.size());
+        splitRow(width, offset, pixelByPixel, [&](int start, int count) {
+          path.rows->sourceOver(over.data() + start, row.source.data() + start, count);
+          path.rows->overBackground(overBackground.data() + start, row.source.data() + start,
+                                    row.destination.data() + start, count);
+        });
+        for (int x = 0; x < width; ++x) {
+          ASSERT_EQ(over[x], testsupport::sourceOverByTheRule(row.source[x], row.destination[x])) << x;
+          ASSERT_EQ(overBackground[x], overBackgroundByTheRule(row.source[x], row.destination[x])) << x;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bitmap
 }  // namespace quillora

@@ -1,5 +1,7 @@
 // The ink path's hot loops against plain memory copies of the same bytes: the full-screen
-// layer composite and the three display transfers, and one soft eraser dab.
+// layer composite and the three display transfers, and one soft eraser dab. The full-screen
+// figures take the screen's height as their last argument: 1080 (1920x1080) or 2160
+// (3840x2160, the classroom panel).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,23 +15,31 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
-constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int64_t kScreenBytes = int64_t{kWidth} * kHeight * 4;
+
+// A 16:9 screen of the given height.
+struct Screen {
+  int width, height;
+  explicit Screen(int64_t h) : width(static_cast<int>(h * 16 / 9)), height(static_cast<int>(h)) {}
+  int64_t bytes() const { return int64_t{width} * height * 4; }
+  size_t pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+};
+const std::vector<int64_t> kHeights = {1080, 2160};
 
 enum Content { kTransparent, kOpaque, kTranslucent, kInk };
 
 // A full-screen layer: all alpha 0, all alpha 255, all alpha 128, or ink: mostly
 // transparent with opaque strokes and their anti-aliased edges (about 12% covered).
-Ptr<wBitmap32> layer(Content content) {
-  Ptr<wBitmap32> b = wBitmap32::create(kWidth, kHeight);
+Ptr<wBitmap32> layer(Content content, const Screen& screen = Screen(kHeight)) {
+  const int width = screen.width, height = screen.height;
+  Ptr<wBitmap32> b = wBitmap32::create(width, height);
   const uint32_t fill[] = {0x00000000u, 0xFF2060A0u, 0x802060A0u, 0x00000000u};
-  b->FillRect(0, 0, kWidth, kHeight, fill[content]);
+  b->FillRect(0, 0, width, height, fill[content]);
   if (content == kInk) {
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
       uint32_t* row = b->row(y);
-      for (int band = (y * 7) % 160; band < kWidth; band += 160) {
-        for (int x = band; x < band + 20 && x < kWidth; ++x) {
+      for (int band = (y * 7) % 160; band < width; band += 160) {
+        for (int x = band; x < band + 20 && x < width; ++x) {
           const int edge = std::min(x - band, band + 19 - x);
           row[x] = edge >= 3 ? 0xFF2060A0u : (static_cast<uint32_t>(60 + 60 * edge) << 24) | 0x2060A0u;
         }
@@ -40,20 +50,18 @@ Ptr<wBitmap32> layer(Content content) {
 }
 
 void BM_DrawOverFullScreen(benchmark::State& state) {
-  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
-  Ptr<wBitmap32> destination = layer(kOpaque);
+  const Screen screen(state.range(1));
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
+  Ptr<wBitmap32> destination = layer(kOpaque, screen);
   for (auto _ : state) {
-    wBitmap32::drawOver(source.get(), destination.get(), 0, 0, kWidth, kHeight, 0, 0);
+    wBitmap32::drawOver(source.get(), destination.get(), 0, 0, screen.width, screen.height, 0, 0);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
 }
 BENCHMARK(BM_DrawOverFullScreen)
-    ->ArgName("content")
-    ->Arg(kTransparent)
-    ->Arg(kOpaque)
-    ->Arg(kTranslucent)
-    ->Arg(kInk)
+    ->ArgNames({"content", "height"})
+    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk}, kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 // The three transfers into a bottom-up display bitmap: premultiplied, over an opaque
@@ -61,30 +69,33 @@ BENCHMARK(BM_DrawOverFullScreen)
 enum Transfer { kPremultiplied, kOverColour, kOverBackground };
 
 void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
-  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
-  Ptr<wBitmap32> background = layer(kOpaque);
-  std::vector<uint32_t> display(static_cast<size_t>(kWidth) * kHeight);
-  const DisplayTarget target = {reinterpret_cast<uint8_t*>(display.data()), kWidth, kHeight, kWidth * 4, 32, true};
+  const Screen screen(state.range(2));
+  const int width = screen.width, height = screen.height;
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
+  Ptr<wBitmap32> background = layer(kOpaque, screen);
+  std::vector<uint32_t> display(screen.pixels());
+  const DisplayTarget target = {reinterpret_cast<uint8_t*>(display.data()), width, height, width * 4, 32, true};
   const Transfer transfer = static_cast<Transfer>(state.range(1));
   for (auto _ : state) {
     switch (transfer) {
       case kPremultiplied:
-        source->drawToVkBitmap(0, 0, kWidth, kHeight, target, 0, 0, 0);
+        source->drawToVkBitmap(0, 0, width, height, target, 0, 0, 0);
         break;
       case kOverColour:
-        source->drawToVkBitmapOver(0, 0, kWidth, kHeight, target, 0, 0, 0xFFF8F4E8u);
+        source->drawToVkBitmapOver(0, 0, width, height, target, 0, 0, 0xFFF8F4E8u);
         break;
       case kOverBackground:
-        source->drawToVkBitmapWithBackground(0, 0, kWidth, kHeight, target, 0, 0, background.get());
+        source->drawToVkBitmapWithBackground(0, 0, width, height, target, 0, 0, background.get());
         break;
     }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
 }
 BENCHMARK(BM_DrawToVkBitmapFullScreen)
-    ->ArgNames({"content", "transfer"})
-    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk}, {kPremultiplied, kOverColour, kOverBackground}})
+    ->ArgNames({"content", "transfer", "height"})
+    ->ArgsProduct(
+        {{kTransparent, kOpaque, kTranslucent, kInk}, {kPremultiplied, kOverColour, kOverBackground}, kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 // The same composites through the rows of each form (path 0 scalar, 1 SSE2, 2 AVX2) for a
@@ -98,48 +109,53 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
     state.SkipWithError("this processor lacks the instructions");
     return;
   }
-  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)));
-  Ptr<wBitmap32> background = layer(kOpaque);
-  std::vector<uint32_t> display(static_cast<size_t>(kWidth) * kHeight);
+  const Screen screen(state.range(3));
+  const int width = screen.width, height = screen.height;
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
+  Ptr<wBitmap32> background = layer(kOpaque, screen);
+  std::vector<uint32_t> display(screen.pixels());
   const RowComposite composite = static_cast<RowComposite>(state.range(1));
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; ++y) {
-      uint32_t* to = display.data() + static_cast<size_t>(kHeight - 1 - y) * kWidth;
+    for (int y = 0; y < height; ++y) {
+      uint32_t* to = display.data() + static_cast<size_t>(height - 1 - y) * width;
       switch (composite) {
         case kRowsOver:
-          rows->sourceOver(background->row(y), source->row(y), kWidth);
+          rows->sourceOver(background->row(y), source->row(y), width);
           break;
         case kRowsPremultiplied:
-          rows->premultiply(to, source->row(y), kWidth);
+          rows->premultiply(to, source->row(y), width);
           break;
         case kRowsOverColour:
-          rows->overColour(to, source->row(y), kWidth, 0xFFF8F4E8u);
+          rows->overColour(to, source->row(y), width, 0xFFF8F4E8u);
           break;
         case kRowsOverBackground:
-          rows->overBackground(to, source->row(y), background->row(y), kWidth);
+          rows->overBackground(to, source->row(y), background->row(y), width);
           break;
       }
     }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
 }
 BENCHMARK(BM_PixelRowsFullScreen)
-    ->ArgNames({"content", "composite", "path"})
-    ->ArgsProduct(
-        {{kTranslucent, kInk}, {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground}, {0, 1, 2}})
+    ->ArgNames({"content", "composite", "path", "height"})
+    ->ArgsProduct({{kTransparent, kTranslucent, kInk},
+                   {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground},
+                   {0, 1, 2},
+                   kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state) {
-  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x802060A0u);
+  const Screen screen(state.range(0));
+  std::vector<uint32_t> from(screen.pixels(), 0x802060A0u);
   std::vector<uint32_t> to(from.size());
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), static_cast<size_t>(kScreenBytes));
+    std::memcpy(to.data(), from.data(), static_cast<size_t>(screen.bytes()));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
 }
-BENCHMARK(BM_MemcpyFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFullScreen)->ArgName("height")->ArgsProduct({kHeights})->Unit(benchmark::kMicrosecond);
 
 // One eraser dab 64 pixels across (radius 28 and a soft margin of 4) on an ink layer.
 void BM_EraseCircleDab64(benchmark::State& state) {

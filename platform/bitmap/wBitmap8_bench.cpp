@@ -1,6 +1,8 @@
 // The pens' rendering into the coverage mask: a stroke of 1000 line pieces through
 // DrawLineTo (changing radius, as under pressure) and DrawLine with equal radii, at widths
-// 2, 8 and 32, reported in points per second; the soft discs and dabs of radius 32.
+// 2, 8 and 32, reported in points per second; the soft discs and dabs of radius 32. The
+// strokes take the screen's height as their last argument: 1080 (1920x1080) or 2160
+// (3840x2160).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -32,8 +34,8 @@ std::vector<StrokePoint> stroke(float width) {
   return points;
 }
 
-Ptr<wBitmap8> screen() {
-  Ptr<wBitmap8> b = wBitmap8::create(kWidth, kHeight);
+Ptr<wBitmap8> screen(int64_t height = kHeight) {
+  Ptr<wBitmap8> b = wBitmap8::create(static_cast<int>(height * 16 / 9), static_cast<int>(height));
   b->Clear();
   return b;
 }
@@ -45,7 +47,7 @@ void setPointsPerSecond(benchmark::State& state) {
 
 void BM_DrawLineToStroke(benchmark::State& state) {
   const std::vector<StrokePoint> points = stroke(static_cast<float>(state.range(0)));
-  Ptr<wBitmap8> b = screen();
+  Ptr<wBitmap8> b = screen(state.range(1));
   IRect dirty;
   for (auto _ : state) {
     for (int i = 1; i <= kSegments; ++i) {
@@ -57,12 +59,15 @@ void BM_DrawLineToStroke(benchmark::State& state) {
   }
   setPointsPerSecond(state);
 }
-BENCHMARK(BM_DrawLineToStroke)->ArgName("width")->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLineToStroke)
+    ->ArgNames({"width", "height"})
+    ->ArgsProduct({{2, 8, 32}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DrawLineEqualRadiiStroke(benchmark::State& state) {
   const std::vector<StrokePoint> points = stroke(static_cast<float>(state.range(0)));
   const float r = static_cast<float>(state.range(0)) * 0.5f;
-  Ptr<wBitmap8> b = screen();
+  Ptr<wBitmap8> b = screen(state.range(1));
   IRect dirty;
   for (auto _ : state) {
     for (int i = 1; i <= kSegments; ++i) {
@@ -74,13 +79,16 @@ void BM_DrawLineEqualRadiiStroke(benchmark::State& state) {
   }
   setPointsPerSecond(state);
 }
-BENCHMARK(BM_DrawLineEqualRadiiStroke)->ArgName("width")->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLineEqualRadiiStroke)
+    ->ArgNames({"width", "height"})
+    ->ArgsProduct({{2, 8, 32}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
 
 // The eraser's path: the same stroke erased from a full mask.
 void BM_EraseLineToStroke(benchmark::State& state) {
   const std::vector<StrokePoint> points = stroke(static_cast<float>(state.range(0)));
-  Ptr<wBitmap8> b = screen();
-  b->FillRect(0, 0, kWidth, kHeight, 255);
+  Ptr<wBitmap8> b = screen(state.range(1));
+  b->FillRect(0, 0, static_cast<int>(state.range(1) * 16 / 9), static_cast<int>(state.range(1)), 255);
   for (auto _ : state) {
     for (int i = 1; i <= kSegments; ++i) {
       const StrokePoint& p = points[static_cast<size_t>(i - 1)];
@@ -90,7 +98,10 @@ void BM_EraseLineToStroke(benchmark::State& state) {
   }
   setPointsPerSecond(state);
 }
-BENCHMARK(BM_EraseLineToStroke)->ArgName("width")->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseLineToStroke)
+    ->ArgNames({"width", "height"})
+    ->ArgsProduct({{8}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
 
 // A soft disc of radius 32: solid to 28, a rim of 4 (the select tool's and the shadows'
 // size), plain and through a profile.
