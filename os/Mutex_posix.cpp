@@ -2,14 +2,24 @@
 
 #include <chrono>
 
+#include "os/TsanMutex.h"
+
 namespace quillora::os {
 
-Mutex::Mutex() = default;
-Mutex::~Mutex() = default;
+Mutex::Mutex() { tsan::created(this, true); }
+Mutex::~Mutex() { tsan::destroyed(this); }
 
 void Mutex::lock() { tryLock(kWaitForever); }
 
 bool Mutex::tryLock(uint32_t timeoutMs) {
+  const bool timed = timeoutMs != kWaitForever;
+  tsan::beforeLock(this, timed);
+  const bool taken = take(timeoutMs);
+  tsan::afterLock(this, timed, taken);
+  return taken;
+}
+
+bool Mutex::take(uint32_t timeoutMs) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock<std::mutex> lock(state_);
   if (depth_ > 0 && owner_ == self) {
@@ -28,13 +38,21 @@ bool Mutex::tryLock(uint32_t timeoutMs) {
 }
 
 void Mutex::unlock() {
-  std::lock_guard<std::mutex> lock(state_);
   // Like ReleaseMutex, an unlock by a thread that does not own the mutex does nothing.
-  if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
-  if (--depth_ == 0) {
-    owner_ = std::thread::id();
-    released_.notify_one();
+  // Only the owner changes owner_ away from itself, so the answer holds after the check.
+  {
+    std::lock_guard<std::mutex> lock(state_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
   }
+  tsan::beforeUnlock(this);
+  {
+    std::lock_guard<std::mutex> lock(state_);
+    if (--depth_ == 0) {
+      owner_ = std::thread::id();
+      released_.notify_one();
+    }
+  }
+  tsan::afterUnlock(this);
 }
 
 }  // namespace quillora::os

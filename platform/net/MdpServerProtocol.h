@@ -9,6 +9,7 @@
 
 #include "os/Mutex.h"
 #include "os/SocketAddress.h"
+#include "os/ThreadAnnotations.h"
 #include "platform/net/Clock.h"
 #include "platform/net/MdpPacket.h"
 
@@ -73,22 +74,22 @@ class MdpServerProtocol {
   };
   static constexpr uint16_t kNoAcceptTimeOut = 0xFFFF;
 
-  // REQUIRES: lock_ held. Index of the peer, -1 when it is not registered.
-  int findFromLast(const os::SocketAddress& peer) const;
-  int findFromFirst(const os::SocketAddress& peer) const;
-  bool sendHeader(const os::SocketAddress& to, uint8_t header);
+  // Index of the peer, -1 when it is not registered.
+  int findFromLast(const os::SocketAddress& peer) const REQUIRES(lock_);
+  int findFromFirst(const os::SocketAddress& peer) const REQUIRES(lock_);
+  bool sendHeader(const os::SocketAddress& to, uint8_t header) REQUIRES(lock_);
 
   Port& port_;                            // not owned
   wMdpServerSocketContainer* container_;  // not owned
   Clock& clock_;                          // not owned
   const uint32_t sweepEveryMs_;
 
-  // Guards everything below; held while the callbacks run.
+  // Held while the callbacks run.
   os::Mutex lock_;
-  bool open_ = false;
-  std::vector<MdpPeer> peers_;  // in the order of registration
-  uint32_t lastSweep_ = 0;
-  uint8_t buffer_[MdpPacket::kMaxDatagram];
+  bool open_ GUARDED_BY(lock_) = false;
+  std::vector<MdpPeer> peers_ GUARDED_BY(lock_);  // in the order of registration
+  uint32_t lastSweep_ GUARDED_BY(lock_) = 0;
+  uint8_t buffer_[MdpPacket::kMaxDatagram] GUARDED_BY(lock_);
 };
 
 }  // namespace quillora::net
