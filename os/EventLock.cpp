@@ -4,19 +4,19 @@
 
 namespace quillora::os {
 
-EventLock::EventLock() { tsan::created(this, false); }
-EventLock::~EventLock() { tsan::destroyed(this); }
+EventLock::EventLock() { tsan::created(&tsanId_, false); }
+EventLock::~EventLock() { tsan::destroyed(&tsanId_); }
 
 void EventLock::lock() {
-  tsan::beforeLock(this, false);
+  tsan::beforeLock(&tsanId_, false);
   event_.wait();
-  tsan::afterLock(this, false, true);
+  tsan::afterLock(&tsanId_, false, true);
 }
 
 void EventLock::unlock() {
-  tsan::beforeUnlock(this);
+  tsan::beforeUnlock(&tsanId_);
   event_.set();
-  tsan::afterUnlock(this);
+  tsan::afterUnlock(&tsanId_);
 }
 
 }  // namespace quillora::os

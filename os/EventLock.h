@@ -20,6 +20,9 @@ class CAPABILITY("mutex") EventLock {
 
  private:
   AutoResetEvent event_{true};
+  // The address ThreadSanitizer knows the lock by: the object's own is that of the
+  // event's inner mutex, a lock of its own to it.
+  char tsanId_ = 0;
 };
 
 class SCOPED_CAPABILITY EventLockGuard {

@@ -6,16 +6,18 @@
 
 namespace quillora::os {
 
-Mutex::Mutex() { tsan::created(this, true); }
-Mutex::~Mutex() { tsan::destroyed(this); }
+// ThreadSanitizer knows the lock by the address of depth_: the object's own address is
+// that of state_, a mutex of its own to it.
+Mutex::Mutex() { tsan::created(&depth_, true); }
+Mutex::~Mutex() { tsan::destroyed(&depth_); }
 
 void Mutex::lock() { tryLock(kWaitForever); }
 
 bool Mutex::tryLock(uint32_t timeoutMs) {
   const bool timed = timeoutMs != kWaitForever;
-  tsan::beforeLock(this, timed);
+  tsan::beforeLock(&depth_, timed);
   const bool taken = take(timeoutMs);
-  tsan::afterLock(this, timed, taken);
+  tsan::afterLock(&depth_, timed, taken);
   return taken;
 }
 
@@ -44,7 +46,7 @@ void Mutex::unlock() {
     std::lock_guard<std::mutex> lock(state_);
     if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
   }
-  tsan::beforeUnlock(this);
+  tsan::beforeUnlock(&depth_);
   {
     std::lock_guard<std::mutex> lock(state_);
     if (--depth_ == 0) {
@@ -52,7 +54,7 @@ void Mutex::unlock() {
       released_.notify_one();
     }
   }
-  tsan::afterUnlock(this);
+  tsan::afterUnlock(&depth_);
 }
 
 }  // namespace quillora::os
