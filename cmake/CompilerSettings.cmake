@@ -57,3 +57,12 @@ else()
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
   endif()
 endif()
+
+# The lock rules written as annotations (os/ThreadAnnotations.h) are checked by clang's
+# thread-safety analysis; of our builds, native-fuzz is the clang one. A broken rule fails
+# the build.
+function(quillora_thread_safety_checks target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wthread-safety -Werror=thread-safety)
+  endif()
+endfunction()

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "os/AutoResetEvent.h"
+#include "os/EventLock.h"
 #include "os/Thread.h"
+#include "os/ThreadAnnotations.h"
 #include "os/Utf16.h"
 #include "platform/BinHead.h"
 #include "platform/ByteOrder.h"
@@ -79,9 +81,10 @@ class DirectBinaryIO::Thead {
     });
   }
   void push(Bytes record) {
-    queueLock_.wait();
-    queue_.push_back(std::move(record));
-    queueLock_.set();
+    {
+      os::EventLockGuard hold(queueLock_);
+      queue_.push_back(std::move(record));
+    }
     wake_.set();
   }
   // The thread leaves its loop at the next turn.
@@ -101,20 +104,16 @@ class DirectBinaryIO::Thead {
   void join() { thread_.join(); }
   // Takes the first queued record into out; false when the queue is empty.
   bool take(Bytes& out) {
-    queueLock_.wait();
-    const bool got = !queue_.empty();
-    if (got) {
-      out = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    queueLock_.set();
-    return got;
+    os::EventLockGuard hold(queueLock_);
+    if (queue_.empty()) return false;
+    out = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
   }
   // Drops what is still queued.
   void clearQueue() {
-    queueLock_.wait();
+    os::EventLockGuard hold(queueLock_);
     queue_.clear();
-    queueLock_.set();
   }
 
   os::AutoResetEvent wake_{false};  // set after every push and by stop
@@ -123,8 +122,8 @@ class DirectBinaryIO::Thead {
   Thead(const Thead&) = delete;
   Thead& operator=(const Thead&) = delete;
 
-  os::AutoResetEvent queueLock_{true};  // a lock: waiting takes it, setting gives it back
-  std::deque<Bytes> queue_;             // guarded by queueLock_; oldest first
+  os::EventLock queueLock_;
+  std::deque<Bytes> queue_ GUARDED_BY(queueLock_);  // oldest first
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
   os::AutoResetEvent ended_{false};
@@ -259,7 +258,7 @@ class DirectBinaryIO::ReceiveThead : public Thead {
 
   // Held while posting, so that once dropListener returns no post is under way.
   os::Mutex listenerLock_;
-  EditIO::Notify* listener_;  // not owned; guarded by listenerLock_
+  EditIO::Notify* listener_ GUARDED_BY(listenerLock_);  // not owned
 };
 
 // Hands the queued records to the store, one at a time, in queue order.

@@ -86,8 +86,8 @@ class DirectBinaryIO : public EditIO, public BinaryIO::Notify {
   // Guards listener_ and receive_, which BinaryIONotify_OnData reads on the store's
   // thread while LockEdit or UnlockEdit change them.
   os::Mutex fieldsLock_;
-  EditIO::Notify* listener_ = nullptr;       // not owned
-  std::unique_ptr<ReceiveThead> receive_;    // owned; null while not running
+  EditIO::Notify* listener_ GUARDED_BY(fieldsLock_) = nullptr;     // not owned
+  std::unique_ptr<ReceiveThead> receive_ GUARDED_BY(fieldsLock_);  // owned; null while not running
   std::unique_ptr<SendThead> send_;          // owned; null while not running; UI thread only
   std::vector<std::unique_ptr<Thead>> late_;  // owned: stopped threads that outlived the wait
 };

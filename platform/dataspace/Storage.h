@@ -17,6 +17,7 @@
 
 #include "classlib/CArray.h"
 #include "os/Mutex.h"
+#include "os/ThreadAnnotations.h"
 #include "platform/Bytes.h"
 #include "platform/dataspace/BinaryIO.h"
 #include "platform/dataspace/HistoryState.h"
@@ -145,36 +146,36 @@ class Storage : public BinaryIO {
   // The version historyIndex_ names; null when it names none.
   document::QuilloraDocument* currentVersion() const;
   // Replies to the listener, when there is one and the record is not empty.
-  void send(const Bytes& record);
-  void sendHistory();
+  void send(const Bytes& record) REQUIRES(lock_);
+  void sendHistory() REQUIRES(lock_);
   // Releases the pending resources and objects, and with withPages the pending pages,
   // each list from its last entry.
-  void discardPending(bool withPages);
+  void discardPending(bool withPages) REQUIRES(lock_);
   // Pending pages go only when a commit or 0xF0B has set the flag since.
-  void takeFlag();
-  void releaseCurrentPage();
+  void takeFlag() REQUIRES(lock_);
+  void releaseCurrentPage() REQUIRES(lock_);
 
   // One handler per kind; record is data + pos, len bytes.
-  void saveToolsInfo(const uint8_t* record, int32_t len);
-  void saveTouchMode(const uint8_t* record, int32_t len);
-  void savePalmSize(const uint8_t* record, int32_t len);
-  void commitVersion(const uint8_t* data, int32_t pos, int32_t len);
-  void storePage(const uint8_t* data, int32_t pos, int32_t len);
-  void storeObject(const uint8_t* data, int32_t pos, int32_t len);
-  void storeResource(const uint8_t* data, int32_t pos, int32_t len);
-  void sendToolsInfo();
-  void sendTouchMode();
-  void sendPalmSize(const uint8_t* record, int32_t len);
-  void keepCurrentVersionOnly();
-  void openCurrentVersion();
-  void openVersionById(const uint8_t* record, int32_t len);
-  void openPageById(const uint8_t* record, int32_t len);
-  void sendBriefPage(const uint8_t* record, int32_t len);
-  void sendObject(const uint8_t* record, int32_t len);
-  void sendResource(const uint8_t* record, int32_t len);
+  void saveToolsInfo(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void saveTouchMode(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void savePalmSize(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void commitVersion(const uint8_t* data, int32_t pos, int32_t len) REQUIRES(lock_);
+  void storePage(const uint8_t* data, int32_t pos, int32_t len) REQUIRES(lock_);
+  void storeObject(const uint8_t* data, int32_t pos, int32_t len) REQUIRES(lock_);
+  void storeResource(const uint8_t* data, int32_t pos, int32_t len) REQUIRES(lock_);
+  void sendToolsInfo() REQUIRES(lock_);
+  void sendTouchMode() REQUIRES(lock_);
+  void sendPalmSize(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void keepCurrentVersionOnly() REQUIRES(lock_);
+  void openCurrentVersion() REQUIRES(lock_);
+  void openVersionById(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void openPageById(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void sendBriefPage(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void sendObject(const uint8_t* record, int32_t len) REQUIRES(lock_);
+  void sendResource(const uint8_t* record, int32_t len) REQUIRES(lock_);
   // Opens the page at index of the current version; false, changing nothing, when index
   // lies outside it or names id 0. page gets the Page record when the page was found.
-  bool openPageByIndex(int32_t index, Bytes& page);
+  bool openPageByIndex(int32_t index, Bytes& page) REQUIRES(lock_);
 
   const Ptr<document::QuilloraMetaDocument> meta_;
   const int32_t historyLimit_;
@@ -190,9 +191,9 @@ class Storage : public BinaryIO {
   CArray<Ptr<document::QuilloraResource>> pendingResources_;
 
   os::Mutex lock_;
-  Notify* listener_ = nullptr;  // not owned; null while no channel is attached
+  Notify* listener_ GUARDED_BY(lock_) = nullptr;  // not owned; null while no channel is attached
   UserInfo* user_;              // not owned; may be null
-  bool dropPendingPages_ = false;
+  bool dropPendingPages_ GUARDED_BY(lock_) = false;
 };
 
 }  // namespace dataspace

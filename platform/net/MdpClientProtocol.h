@@ -7,6 +7,7 @@
 
 #include "os/Mutex.h"
 #include "os/SocketAddress.h"
+#include "os/ThreadAnnotations.h"
 #include "platform/net/Clock.h"
 #include "platform/net/MdpPacket.h"
 
@@ -78,23 +79,21 @@ class MdpClientProtocol {
   Next checkIfDue(uint32_t now);
   // The answer to the server's close: onClose(reported), 0xF0, closed.
   Next answerClose(uint8_t reported);
-  // REQUIRES: mutex_ held.
-  bool sendLocked(uint8_t header, const char* data, int32_t length);
-  int closeLocked(uint8_t reason, uint8_t header, bool report);
+  bool sendLocked(uint8_t header, const char* data, int32_t length) REQUIRES(mutex_);
+  int closeLocked(uint8_t reason, uint8_t header, bool report) REQUIRES(callbackLock_, mutex_);
 
   Port& port_;    // not owned
   Clock& clock_;  // not owned
   const uint32_t checkEveryMs_;
 
-  // Lock order: callbackLock_ before mutex_.
   // Held while a callback runs and by every close, so that closing waits for a
-  // callback in progress; guards callbacksOn_.
-  os::Mutex callbackLock_;
-  bool callbacksOn_ = true;
-  os::Mutex mutex_;  // the send mutex: guards open_, state_ and buffer_; held while onClose runs
-  bool open_ = false;
-  int32_t state_ = kIdle;
-  uint8_t buffer_[MdpPacket::kMaxDatagram];
+  // callback in progress.
+  os::Mutex callbackLock_ ACQUIRED_BEFORE(mutex_);
+  bool callbacksOn_ GUARDED_BY(callbackLock_) = true;
+  os::Mutex mutex_;  // the send mutex; held while onClose runs
+  bool open_ GUARDED_BY(mutex_) = false;
+  int32_t state_ GUARDED_BY(mutex_) = kIdle;
+  uint8_t buffer_[MdpPacket::kMaxDatagram] GUARDED_BY(mutex_);
 
   // Written by open() before the receive thread starts, then by that thread only.
   os::SocketAddress server_;

@@ -8,6 +8,7 @@
 
 #include "os/Mutex.h"
 #include "os/SocketAddress.h"
+#include "os/ThreadAnnotations.h"
 #include "platform/net/Clock.h"
 #include "platform/net/MdpPacket.h"
 #include "platform/net/MdpPeerTable.h"
@@ -71,12 +72,11 @@ class MdpServerProtocol {
   using MdpPeer = MdpPeerTable::Peer;
   static constexpr uint16_t kNoAcceptTimeOut = MdpPeerTable::kNoAcceptTimeOut;
 
-  // REQUIRES: lock_ held.
-  bool sendHeader(const os::SocketAddress& to, uint8_t header);
-  bool expired(const MdpPeer& peer, uint32_t now) const;
+  bool sendHeader(const os::SocketAddress& to, uint8_t header) REQUIRES(lock_);
+  static bool expired(const MdpPeer& peer, uint32_t now);
   // Closes the oldest pending peers until one more fits; traces the drops at most once
   // a second.
-  void makeRoomForPending(uint32_t now);
+  void makeRoomForPending(uint32_t now) REQUIRES(lock_);
 
   Port& port_;                            // not owned
   wMdpServerSocketContainer* container_;  // not owned
@@ -84,15 +84,15 @@ class MdpServerProtocol {
   const uint32_t sweepEveryMs_;
   const size_t maxPending_;
 
-  // Guards everything below; held while the callbacks run.
+  // Held while the callbacks run.
   os::Mutex lock_;
-  bool open_ = false;
-  MdpPeerTable peers_;
-  uint32_t lastSweep_ = 0;
-  uint32_t droppedSinceTrace_ = 0;  // pending peers dropped for room, not traced yet
-  uint32_t lastDropTrace_ = 0;
-  bool dropTraced_ = false;
-  uint8_t buffer_[MdpPacket::kMaxDatagram];
+  bool open_ GUARDED_BY(lock_) = false;
+  MdpPeerTable peers_ GUARDED_BY(lock_);
+  uint32_t lastSweep_ GUARDED_BY(lock_) = 0;
+  uint32_t droppedSinceTrace_ GUARDED_BY(lock_) = 0;  // pending peers dropped for room, not traced yet
+  uint32_t lastDropTrace_ GUARDED_BY(lock_) = 0;
+  bool dropTraced_ GUARDED_BY(lock_) = false;
+  uint8_t buffer_[MdpPacket::kMaxDatagram] GUARDED_BY(lock_);
 };
 
 }  // namespace quillora::net

@@ -53,33 +53,33 @@ class PenStroke : public PenStrokeBase {
  protected:
   using PenStrokeBase::PenStrokeBase;
 
-  // ---- What each pen supplies; worker thread, renderMutex held. ----
+  // ---- What each pen supplies; worker thread. ----
   // Appends what the input point gives (x, y: page coordinates after smoothing; the
   // last point of a touch carries flag 1) to contact.points and renders it. The box drawn
   // in coverage pixels (empty for nothing).
-  virtual IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) = 0;
+  virtual IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) REQUIRES(renderMutex()) = 0;
   // Renders points [first, first + count) (to the end for count < 0) of one contact;
   // clip comes in as the clip and goes out as the box drawn.
-  virtual void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) = 0;
+  virtual void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) REQUIRES(renderMutex()) = 0;
   // The margin around removed points that the redraw after a cancel clears: the line's
   // radius plus the renderer's rim, coverage pixels.
-  virtual float cancelMargin() = 0;
+  virtual float cancelMargin() REQUIRES(renderMutex()) = 0;
   // A page object of the pen without points, with the stroke's style. UI thread.
   virtual Ptr<PenObject<Point>> newObject() = 0;
 
   int process() override;
-  Ptr<document::QuilloraObject> buildObject() override;
+  Ptr<document::QuilloraObject> buildObject() override REQUIRES(renderMutex());
 
   // The contacts, for a pen whose hooks need all of them (the widest point of every
-  // contact, say). REQUIRES renderMutex.
-  std::map<uint8_t, ContactPoints>& contacts() { return contacts_; }
+  // contact, say).
+  std::map<uint8_t, ContactPoints>& contacts() REQUIRES(renderMutex()) { return contacts_; }
 
  private:
   // The redraw after a cancel: the removed points' area cleared and every contact drawn
   // again inside it; the box redrawn (empty for none).
-  IRect redrawCancelled();
+  IRect redrawCancelled() REQUIRES(renderMutex());
 
-  std::map<uint8_t, ContactPoints> contacts_;  // renderMutex
+  std::map<uint8_t, ContactPoints> contacts_ GUARDED_BY(renderMutex());
 };
 
 template <class Point>

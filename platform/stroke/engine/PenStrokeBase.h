@@ -6,7 +6,7 @@
 //
 // Threads: the UI thread builds, feeds, cancels, draws, commits and frees the stroke; the
 // worker thread renders in process. Everything here except the line style and the
-// renderer (fixed once built) is guarded by renderMutex.
+// renderer (fixed once built) is guarded by the render mutex.
 #pragma once
 
 #include <cstdint>
@@ -58,39 +58,39 @@ class PenStrokeBase : public Stroke {
   // ---- What each pen supplies. ----
   // Whether info is this pen's ToolInfo (a dynamic type test).
   virtual bool isOwnToolInfo(const ToolInfo* info) const = 0;
-  // REQUIRES renderMutex. The object the contacts make (each contact's last point then
+  // The object the contacts make (each contact's last point then
   // flagged in the live array too); null when there is no point.
-  virtual Ptr<document::QuilloraObject> buildObject() = 0;
+  virtual Ptr<document::QuilloraObject> buildObject() REQUIRES(renderMutex()) = 0;
 
   // The live renderer, set once by the pen's constructor before the stroke is bound.
   void setDrawable(Ptr<DrawableStroke> drawable) { drawable_ = drawable; }
   DrawableStroke* drawable() const { return drawable_.get(); }
   const char* category() const { return category_; }
 
-  // ---- REQUIRES renderMutex. ----
-  const CArray<document::QuilloraWidthPoint>& erasePath() const { return erasePath_; }
+  // ---- The eraser points handed over and the area a cancel left. ----
+  const CArray<document::QuilloraWidthPoint>& erasePath() const REQUIRES(renderMutex()) { return erasePath_; }
   // Clears the kept eraser points from the live coverage inside box (coverage pixels).
-  void eraseKeptPath(const IRect& box);
+  void eraseKeptPath(const IRect& box) REQUIRES(renderMutex());
   // Grows the area left to redraw by a removed point (page coordinates).
-  void growCancelBox(float x, float y);
+  void growCancelBox(float x, float y) REQUIRES(renderMutex());
   // The area left to redraw in coverage pixels, grown by margin on each side, and resets
   // it; the empty box when there is none.
-  IRect takeCancelBox(float margin);
+  IRect takeCancelBox(float margin) REQUIRES(renderMutex());
 
   // Layer 0x80: the live renderer's composite; other layers draw nothing.
-  void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area,
-              int dx, int dy) override;
+  void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
+              int dy) override REQUIRES(renderMutex());
 
  private:
   const Ptr<LineInfo> lineInfo_;  // counted
   const char* category_;          // not owned; static
   Ptr<DrawableStroke> drawable_;  // counted; owned by this stroke
-  CArray<document::QuilloraWidthPoint> erasePath_;  // renderMutex; page coordinates, in the order received
-  // renderMutex; page coordinates; empty while minX > maxX.
-  float cancelMinX_;
-  float cancelMinY_;
-  float cancelMaxX_;
-  float cancelMaxY_;
+  CArray<document::QuilloraWidthPoint> erasePath_ GUARDED_BY(renderMutex());  // page coordinates, in the order received
+  // Page coordinates; empty while minX > maxX.
+  float cancelMinX_ GUARDED_BY(renderMutex());
+  float cancelMinY_ GUARDED_BY(renderMutex());
+  float cancelMaxX_ GUARDED_BY(renderMutex());
+  float cancelMaxY_ GUARDED_BY(renderMutex());
 };
 
 }  // namespace stroke

@@ -10,29 +10,12 @@ namespace quillora {
 namespace stroke {
 namespace {
 
-// The dispatcher's lock idiom: an auto-reset event taken by wait and given back by set.
-class QueueLock {
- public:
-  explicit QueueLock(os::AutoResetEvent& lock) : lock_(lock) { lock_.wait(); }
-  ~QueueLock() { lock_.set(); }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-
- private:
-  os::AutoResetEvent& lock_;
-};
-
 unsigned addressOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 
 Stroke::Stroke(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay)
-    : workerRef_(worker),
-      boundWorker_(worker),
-      width_(width),
-      height_(height),
-      releaseDelay_(releaseDelay),
-      inputLock_(true) {
+    : workerRef_(worker), boundWorker_(worker), width_(width), height_(height), releaseDelay_(releaseDelay) {
   if (worker) {
     mapping_ = worker->viewMapping();
     worker->retireBound();
@@ -64,13 +47,13 @@ int32_t Stroke::pushPoint(uint32_t tick, bool isLast, uint8_t id, float x, float
     ++downCount_;
     flags = static_cast<uint8_t>(InputPt::kFirst | (isLast ? InputPt::kLast : 0));
   }
-  QueueLock lock(inputLock_);
+  os::EventLockGuard lock(inputLock_);
   queue_.push_back(InputPt{id, flags, static_cast<uint16_t>(tick & 0xFFFF), x, y, size});
   return downCount_;
 }
 
 bool Stroke::popPoint(InputPt& out) {
-  QueueLock lock(inputLock_);
+  os::EventLockGuard lock(inputLock_);
   if (queue_.empty()) return false;
   out = queue_.front();
   queue_.pop_front();
@@ -109,7 +92,7 @@ void Stroke::cancel(uint32_t id, uint32_t tick) {
   --downCount_;
   {
     // A rejected palm must leave no ink: what it queued is never rendered.
-    QueueLock lock(inputLock_);
+    os::EventLockGuard lock(inputLock_);
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [contact](const InputPt& p) { return p.id == contact; }),
                  queue_.end());
   }

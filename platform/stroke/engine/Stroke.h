@@ -25,8 +25,9 @@
 #include <utility>
 
 #include "classlib/CArray.h"
-#include "os/AutoResetEvent.h"
+#include "os/EventLock.h"
 #include "os/Mutex.h"
+#include "os/ThreadAnnotations.h"
 #include "os/Types.h"
 #include "platform/IRect.h"
 #include "platform/InputPt.h"
@@ -154,19 +155,21 @@ class Stroke : public JObject {
   // Takes the oldest queued point; false when the queue is empty. Any thread.
   bool popPoint(InputPt& out);
 
-  // ---- Dirty boxes, REQUIRES renderMutex. ----
+  // ---- Dirty boxes. ----
   // Grows the box of contact id and the overall box by box (nothing for an empty box).
-  void growDirty(uint32_t id, const IRect& box);
+  void growDirty(uint32_t id, const IRect& box) REQUIRES(renderMutex_);
   // Grows the box of one contact level (0..255) alone: a redraw that concerns the whole
   // stroke grows level 0.
-  void growContactBox(int level, const IRect& box);
+  void growContactBox(int level, const IRect& box) REQUIRES(renderMutex_);
   // The box of one contact level (0..255), as the next update of that level takes it.
-  const IRect& contactBox(int level) const { return contactBox_[static_cast<size_t>(level & 0xFF)]; }
-  const IRect& overallBox() const { return overallBox_; }
+  const IRect& contactBox(int level) const REQUIRES(renderMutex_) {
+    return contactBox_[static_cast<size_t>(level & 0xFF)];
+  }
+  const IRect& overallBox() const REQUIRES(renderMutex_) { return overallBox_; }
 
   // Guards the derived render state, the coverage bitmap while this stroke renders into
   // it, and the dirty boxes. Recursive.
-  os::Mutex& renderMutex() { return renderMutex_; }
+  os::Mutex& renderMutex() const RETURN_CAPABILITY(renderMutex_) { return renderMutex_; }
 
   // ---- Notifications through the worker. ----
   // Posts an update of level to the view (any thread; process calls it for the contact
@@ -177,11 +180,11 @@ class Stroke : public JObject {
   // thread both reach the view at once. Holding neither renderMutex nor the worker's mutex.
   void reportLastUpdateAndRelease();
 
-  // ---- Drawing, UI thread, renderMutex held. ----
-  virtual void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive,
-                      IRect& area, int dx, int dy) = 0;
+  // ---- Drawing, UI thread. ----
+  virtual void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area,
+                      int dx, int dy) REQUIRES(renderMutex_) = 0;
   // Base: draws nothing and sets area to the empty box.
-  virtual void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy);
+  virtual void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) REQUIRES(renderMutex_);
 
   // Tells the worker that input arrived at tick. A derived stroke that leaves the worker
   // work of its own outside the queue (the redraw after a cancel) wakes it again once that
@@ -216,12 +219,12 @@ class Stroke : public JObject {
   int32_t downCount_ = 0;                   // UI thread
   Matrix23 mapping_;
 
-  os::AutoResetEvent inputLock_;  // guards queue_ alone; held for one append or removal
-  std::deque<InputPt> queue_;     // oldest first
+  os::EventLock inputLock_;                           // held for one append or removal
+  std::deque<InputPt> queue_ GUARDED_BY(inputLock_);  // oldest first
 
-  os::Mutex renderMutex_;
-  std::array<IRect, kContactLevels> contactBox_;  // renderMutex; view (coverage) pixels
-  IRect overallBox_;                              // renderMutex
+  mutable os::Mutex renderMutex_;
+  std::array<IRect, kContactLevels> contactBox_ GUARDED_BY(renderMutex_);  // view (coverage) pixels
+  IRect overallBox_ GUARDED_BY(renderMutex_);
 };
 
 }  // namespace stroke

@@ -49,16 +49,14 @@ StrokeWorker::StrokeWorker(StrokeNotify* notify, int32_t id, Clock* clock)
 
 StrokeWorker::~StrokeWorker() {
   logInfo(QX_HERE, "QX", "%x] ~StrokeWorker 0x%x", os::Thread::currentId(), addressOf(this));
-  Ptr<Stroke> unbound;
-  {
-    os::MutexLock lock(mutex_);
-    notify_ = nullptr;
-    unbound = std::move(boundStroke_);
-    if (unbound) unbound->bound_.store(false, std::memory_order_release);
-  }
   stop_.store(true, std::memory_order_release);
   event_.set();
   thread_.join();
+  // The worker thread has ended, so nothing else reaches the fields and no lock is taken:
+  // the last reference may go while the count mutex is held, which comes after mutex_.
+  notify_ = nullptr;
+  Ptr<Stroke> unbound = std::move(boundStroke_);
+  if (unbound) unbound->bound_.store(false, std::memory_order_release);
 }
 
 bool StrokeWorker::onOwnerThread() const { return os::Thread::currentId() == ownerThreadId_; }

@@ -21,6 +21,7 @@
 #include "os/AutoResetEvent.h"
 #include "os/Mutex.h"
 #include "os/Thread.h"
+#include "os/ThreadAnnotations.h"
 #include "os/Types.h"
 #include "platform/JObject.h"
 #include "platform/Matrix23.h"
@@ -131,14 +132,14 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   void callViewStroke(Stroke* stroke, BOOL released);
   void callViewUpdate(Stroke* stroke, int level);
 
-  StrokeNotify* notify_;  // not owned; the view; null once detached; guarded by mutex_
+  StrokeNotify* notify_ GUARDED_BY(mutex_);  // not owned; the view; null once detached
   const uint32_t ownerThreadId_;
   const int32_t id_;
   Clock& clock_;          // not owned
-  Ptr<Stroke> boundStroke_;  // counted; guarded by mutex_
+  Ptr<Stroke> boundStroke_ GUARDED_BY(mutex_);  // counted
   // Counts the bindings, so that a decision made for one bound stroke never releases the
-  // next one. Guarded by mutex_.
-  uint32_t bindings_ = 0;
+  // next one.
+  uint32_t bindings_ GUARDED_BY(mutex_) = 0;
   // The binding whose stroke ReleaseStroke asked to release; 0 for none.
   std::atomic<uint32_t> releaseRequested_{0};
   std::atomic<int32_t> waitMs_{-1};

@@ -180,11 +180,11 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
     return dynamic_cast<const StrokeDrawAirbrushToolInfo*>(info) != nullptr;
   }
   // The raw sample, not the smoothed one: where the tip lingered is what counts.
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
   // The redraw after a cancel: the dabs are drawn apart and added only inside clip, so that
   // the paint around the cleared area is not laid twice.
-  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;
-  float cancelMargin() override;
+  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());
+  float cancelMargin() override REQUIRES(renderMutex());
   Ptr<PenObject<Point>> newObject() override;
 
  private:
@@ -194,7 +194,7 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
   uint32_t colour_;   // ARGB
   int32_t flow_;      // 0..255
   float depositBase_;
-  std::map<uint8_t, Spray> sprays_;  // renderMutex; by contact id
+  std::map<uint8_t, Spray> sprays_ GUARDED_BY(renderMutex());  // by contact id
 };
 
 }  // namespace stroke

@@ -61,11 +61,11 @@ class GrainPenStroke : public PenStroke<document::QuilloraWidthOpacityPoint> {
   // walk back over the touch at p (p left as it is).
   virtual bool agePoint(Point& p, uint32_t age, float strength) const = 0;
 
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
-  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
+  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());
   // The widest point the stroke ever laid, so that the ink of cancelled points is wiped
   // even when no other contact is left to measure.
-  float cancelMargin() override;
+  float cancelMargin() override REQUIRES(renderMutex());
 
   GrainPenDrawable* grainDrawable() const { return static_cast<GrainPenDrawable*>(drawable()); }
 
@@ -85,8 +85,8 @@ class GrainPenStroke : public PenStroke<document::QuilloraWidthOpacityPoint> {
 
   float lineWidth_;
   uint32_t colour_;
-  std::map<uint8_t, Touch> touches_;  // renderMutex
-  float widest_ = 0.0f;               // renderMutex; page units
+  std::map<uint8_t, Touch> touches_ GUARDED_BY(renderMutex());
+  float widest_ GUARDED_BY(renderMutex()) = 0.0f;  // page units
 };
 
 }  // namespace stroke

@@ -154,9 +154,10 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   }
   // Appends the point with the line's width, unless it repeats the contact's last point
   // in all four fields, and renders from the previous point on.
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
-  void renderPoints(const CArray<document::QuilloraWidthPoint>& points, int first, int count, IRect& clip) override;
-  float cancelMargin() override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
+  void renderPoints(const CArray<document::QuilloraWidthPoint>& points, int first, int count, IRect& clip) override
+      REQUIRES(renderMutex());
+  float cancelMargin() override REQUIRES(renderMutex());
   Ptr<PenObject<document::QuilloraWidthPoint>> newObject() override;
 
  private:

@@ -149,9 +149,10 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   bool isOwnToolInfo(const ToolInfo* info) const override {
     return dynamic_cast<const StrokeDrawNormalToolInfo*>(info) != nullptr;
   }
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
-  void renderPoints(const CArray<document::QuilloraPoint>& points, int first, int count, IRect& clip) override;
-  float cancelMargin() override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
+  void renderPoints(const CArray<document::QuilloraPoint>& points, int first, int count, IRect& clip) override
+      REQUIRES(renderMutex());
+  float cancelMargin() override REQUIRES(renderMutex());
   Ptr<PenObject<document::QuilloraPoint>> newObject() override;
 
  private:

@@ -176,9 +176,9 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   bool isOwnToolInfo(const ToolInfo* info) const override {
     return dynamic_cast<const StrokeDrawOutlinePenToolInfo*>(info) != nullptr;
   }
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
-  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;
-  float cancelMargin() override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
+  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());
+  float cancelMargin() override REQUIRES(renderMutex());
   Ptr<PenObject<Point>> newObject() override;
 
  private:
@@ -196,7 +196,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   uint32_t colour_;
   uint32_t secondColour_;
   float bandWidth_;
-  std::map<uint8_t, Taper> tapers_;  // renderMutex; by contact id
+  std::map<uint8_t, Taper> tapers_ GUARDED_BY(renderMutex());  // by contact id
 };
 
 }  // namespace stroke

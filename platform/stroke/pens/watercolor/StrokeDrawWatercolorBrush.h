@@ -143,10 +143,10 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   bool isOwnToolInfo(const ToolInfo* info) const override {
     return dynamic_cast<const StrokeDrawWatercolorBrushToolInfo*>(info) != nullptr;
   }
-  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
-  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;
+  IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
+  void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());
   // The widest point of all contacts' radius plus the rim.
-  float cancelMargin() override;
+  float cancelMargin() override REQUIRES(renderMutex());
   Ptr<PenObject<Point>> newObject() override;
 
  private:
@@ -160,7 +160,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
 
   float lineWidth_;  // page units
   uint32_t colour_;
-  std::map<uint8_t, Growth> growths_;  // renderMutex; by contact id
+  std::map<uint8_t, Growth> growths_ GUARDED_BY(renderMutex());  // by contact id
 };
 
 }  // namespace stroke

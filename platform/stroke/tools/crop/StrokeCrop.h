@@ -161,7 +161,7 @@ class StrokeCrop : public Stroke {
   int process() override;
   // Layer 0x80 without the off bit: the overlay, its dashes at the worker clock's phase.
   void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
-              int dy) override;
+              int dy) override REQUIRES(renderMutex());
 
  private:
   // Worker thread: the drag's first corner, or its other corner moved (and snapped), for
@@ -178,14 +178,16 @@ class StrokeCrop : public Stroke {
   const uint8_t cropFlags2_;
   const float tapLimit_ = kTapLimit;
 
-  os::Mutex cornerLock_;                          // over the fields below it
-  int32_t cropContact_ = -1;                      // the contact drawing the rectangle; -1 while none
-  std::vector<document::QuilloraPoint> corners_;  // view pixels: [0] where the drag began, [1] the latest
-  float anchorX_ = 0;                             // the drag's first and latest point, as dragged (before snapping)
-  float anchorY_ = 0;
-  float currentX_ = 0;
-  float currentY_ = 0;
-  Ptr<bitmap::wBitmap32> source_;  // counted; the view's background
+  os::Mutex cornerLock_;
+  int32_t cropContact_ GUARDED_BY(cornerLock_) = -1;  // the contact drawing the rectangle; -1 while none
+  // View pixels: [0] where the drag began, [1] the latest.
+  std::vector<document::QuilloraPoint> corners_ GUARDED_BY(cornerLock_);
+  // The drag's first and latest point, as dragged (before snapping).
+  float anchorX_ GUARDED_BY(cornerLock_) = 0;
+  float anchorY_ GUARDED_BY(cornerLock_) = 0;
+  float currentX_ GUARDED_BY(cornerLock_) = 0;
+  float currentY_ GUARDED_BY(cornerLock_) = 0;
+  Ptr<bitmap::wBitmap32> source_ GUARDED_BY(cornerLock_);  // counted; the view's background
 
   CProfile* profile_ = nullptr;         // not owned; UI thread
   std::unique_ptr<Drawable> drawable_;  // owned

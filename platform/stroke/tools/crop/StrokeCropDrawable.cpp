@@ -76,8 +76,7 @@ void StrokeCrop::Drawable::modeRectangleDraw(bitmap::wSingleBufferBitmap* target
   if (!target || target->bitsPerPixel() != 32 || area.isEmpty()) return;
   Rectangle rectangle{false, -1, -1, -1, -1};
   {
-    os::MutexLock lock(owner_.cornerLock_);
-    const std::vector<document::QuilloraPoint>& c = owner_.corners_;
+    const std::vector<document::QuilloraPoint> c = owner_.corners();
     if (c.size() >= 2) {
       rectangle =
           Rectangle{true, bitmap::truncToInt(std::min(c[0].x, c[1].x)), bitmap::truncToInt(std::min(c[0].y, c[1].y)),

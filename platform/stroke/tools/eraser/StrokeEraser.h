@@ -152,27 +152,28 @@ class StrokeEraser : public Stroke {
   int process() override;
   // Any layer: the background shows through the coverage onto target (the pixel rule).
   void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
-              int dy) override;
+              int dy) override REQUIRES(renderMutex());
   // The cursor of every contact whose path has not ended.
-  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override;
+  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override REQUIRES(renderMutex());
 
  private:
-  // REQUIRES renderMutex. The contact's cursor at view point (x, y) with the clamped size.
-  void showCursor(uint32_t id, float x, float y, float size);
-  // REQUIRES renderMutex. Renders path from index first on into the coverage, the shapes
+  // The contact's cursor at view point (x, y) with the clamped size.
+  void showCursor(uint32_t id, float x, float y, float size) REQUIRES(renderMutex());
+  // Renders path from index first on into the coverage, the shapes
   // that meet clip; the box drawn (empty for nothing).
-  IRect renderPath(const CArray<document::QuilloraWidthPoint>& path, int first, const IRect& clip);
-  // REQUIRES renderMutex. The whole path, each contact's last point flagged; with
+  IRect renderPath(const CArray<document::QuilloraWidthPoint>& path, int first, const IRect& clip)
+      REQUIRES(renderMutex());
+  // The whole path, each contact's last point flagged; with
   // endStoredRuns also in the contacts' own paths (the stroke is finished).
-  CArray<document::QuilloraWidthPoint> collectPath(bool endStoredRuns);
-  // REQUIRES renderMutex. Clears what a cancel left from the coverage and draws the other
+  CArray<document::QuilloraWidthPoint> collectPath(bool endStoredRuns) REQUIRES(renderMutex());
+  // Clears what a cancel left from the coverage and draws the other
   // touches there again; the box to redraw on the view (empty for none).
-  IRect clearCancelled();
+  IRect clearCancelled() REQUIRES(renderMutex());
 
   const float eraserWidth_;                           // page units; 0: from each contact's size
-  std::map<uint8_t, IdArrayQuilloraPoint> contacts_;  // renderMutex
-  RectF cancelArea_;                                  // renderMutex; page coordinates of the points a cancel took back
-  IRect cancelCursor_;                                // renderMutex; coverage pixels of the cursors a cancel hid
+  std::map<uint8_t, IdArrayQuilloraPoint> contacts_ GUARDED_BY(renderMutex());
+  RectF cancelArea_ GUARDED_BY(renderMutex());        // page coordinates of the points a cancel took back
+  IRect cancelCursor_ GUARDED_BY(renderMutex());      // coverage pixels of the cursors a cancel hid
   Drawable drawable_;                                 // fixed once built, but for the coverage's pixels (renderMutex)
 };
 

@@ -189,27 +189,27 @@ class StrokeIndicator : public Stroke {
   int process() override;
   // Layer 0x80: the traces, faded by the worker clock's now.
   void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
-              int dy) override;
+              int dy) override REQUIRES(renderMutex());
   // The markers of every contact record; area becomes their box.
-  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override;
+  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override REQUIRES(renderMutex());
 
  private:
-  // The marker's radius with the current style, view pixels. REQUIRES renderMutex.
-  float markerRadius() const;
+  // The marker's radius with the current style, view pixels.
+  float markerRadius() const REQUIRES(renderMutex());
   // View position of the marker for input at view (x, y). UI thread.
   void placeMarker(IdArrayQuilloraPoint& record, float x, float y);
   // The paced frame: redraws the traces that still have points.
   void onFrame();
   uint32_t now() const;
 
-  Ptr<LineInfo> lineInfo_;                                                  // counted; renderMutex; has a duration
-  std::map<uint8_t, std::unique_ptr<IdArrayQuilloraPoint>> contactPoints_;  // owned; renderMutex
+  Ptr<LineInfo> lineInfo_ GUARDED_BY(renderMutex());  // counted; has a duration
+  std::map<uint8_t, std::unique_ptr<IdArrayQuilloraPoint>> contactPoints_ GUARDED_BY(renderMutex());  // owned
   // View-pixel area of markers removed by cancel, still to redraw; empty while
-  // cancelMaxX_ < cancelMinX_. renderMutex.
-  float cancelMinX_;
-  float cancelMinY_;
-  float cancelMaxX_;
-  float cancelMaxY_;
+  // cancelMaxX_ < cancelMinX_.
+  float cancelMinX_ GUARDED_BY(renderMutex());
+  float cancelMinY_ GUARDED_BY(renderMutex());
+  float cancelMaxX_ GUARDED_BY(renderMutex());
+  float cancelMaxY_ GUARDED_BY(renderMutex());
   std::unique_ptr<Drawable> drawable_;  // owned; its traces under renderMutex
   std::unique_ptr<FramePacer> pacer_;   // owned; UI thread; gone once freed
 };

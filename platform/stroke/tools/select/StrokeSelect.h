@@ -212,27 +212,27 @@ class StrokeSelect : public Stroke {
   int process() override;
   // Layer 0x80: ProcessStroke, then the selection image unless a tap applied the move.
   void onDraw(bitmap::wSingleBufferBitmap* target, int layer, document::QuilloraArchive* archive, IRect& area, int dx,
-              int dy) override;
+              int dy) override REQUIRES(renderMutex());
   // The lasso dots; area becomes the empty box.
-  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override;
-  // Queues a finished gesture for ProcessStroke. REQUIRES renderMutex.
-  void addAction(int32_t kind, uint8_t id, const CArray<document::QuilloraPoint>& points);
+  void onDrawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) override REQUIRES(renderMutex());
+  // Queues a finished gesture for ProcessStroke.
+  void addAction(int32_t kind, uint8_t id, const CArray<document::QuilloraPoint>& points) REQUIRES(renderMutex());
 
  private:
   using Record = IdArrayQuilloraPoint;
 
-  // Worker thread, renderMutex held: the point handlers of the three gesture modes.
-  void idlePoint(Record* record, const document::QuilloraPoint& p);
-  void selectPoint(Record* record, const document::QuilloraPoint& p);
-  void zoomPoint(Record* record, const document::QuilloraPoint& p);
+  // Worker thread: the point handlers of the three gesture modes.
+  void idlePoint(Record* record, const document::QuilloraPoint& p) REQUIRES(renderMutex());
+  void selectPoint(Record* record, const document::QuilloraPoint& p) REQUIRES(renderMutex());
+  void zoomPoint(Record* record, const document::QuilloraPoint& p) REQUIRES(renderMutex());
   // Switches to ZOOM (and hands p on) when a second contact has moved away; true then.
-  bool zoomCheck(Record* record, const document::QuilloraPoint& p);
+  bool zoomCheck(Record* record, const document::QuilloraPoint& p) REQUIRES(renderMutex());
   // Appends p to the record's points when it is more than 1 page unit from the last one.
   static void appendWhenMoved(Record* record, const document::QuilloraPoint& p);
   // Removes the record of id from contactPoints and deletes it.
-  void dropRecord(uint8_t id);
+  void dropRecord(uint8_t id) REQUIRES(renderMutex());
   // Grows the box of contact level and reports it, unless box is empty.
-  void growAndReport(int level, const IRect& box);
+  void growAndReport(int level, const IRect& box) REQUIRES(renderMutex());
 
   // UI thread, the selection logic of ProcessStroke and commit.
   struct Pass {
@@ -259,14 +259,13 @@ class StrokeSelect : public Stroke {
   uint32_t now() const;
   IRect wholeArea() const { return IRect(0, 0, width(), height()); }
 
-  // renderMutex.
-  std::map<uint8_t, std::unique_ptr<Record>> contactPoints_;  // owned; ascending ids
-  std::deque<std::unique_ptr<QuilloraAction>> actions_;       // owned; oldest first
-  std::vector<IdSelPoint> dots_;                              // in drawing order
-  uint8_t zoomFirstId_ = 0;
-  uint8_t zoomSecondId_ = 0;
-  PointF zoomFirstPos_{0, 0};
-  PointF zoomSecondPos_{0, 0};
+  std::map<uint8_t, std::unique_ptr<Record>> contactPoints_ GUARDED_BY(renderMutex());  // owned; ascending ids
+  std::deque<std::unique_ptr<QuilloraAction>> actions_ GUARDED_BY(renderMutex());       // owned; oldest first
+  std::vector<IdSelPoint> dots_ GUARDED_BY(renderMutex());                              // in drawing order
+  uint8_t zoomFirstId_ GUARDED_BY(renderMutex()) = 0;
+  uint8_t zoomSecondId_ GUARDED_BY(renderMutex()) = 0;
+  PointF zoomFirstPos_ GUARDED_BY(renderMutex()){0, 0};
+  PointF zoomSecondPos_ GUARDED_BY(renderMutex()){0, 0};
   // Written by the worker thread under renderMutex, read by the UI thread.
   std::atomic<int32_t> gestureMode_{kIdle};
   std::atomic<int32_t> multiTouch_{0};

@@ -9,18 +9,6 @@
 namespace quillora {
 namespace stroke {
 
-// The transform lock: an auto-reset event taken by wait and given back by set.
-class StrokeSelect::Drawable::Locked {
- public:
-  explicit Locked(os::AutoResetEvent& lock) : lock_(lock) { lock_.wait(); }
-  ~Locked() { lock_.set(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  os::AutoResetEvent& lock_;
-};
-
 namespace {
 
 Matrix23 followedBy(const Matrix23& first, const Matrix23& second) {
@@ -36,7 +24,7 @@ Matrix23 inverseOf(const Matrix23& m) {
 }  // namespace
 
 StrokeSelect::Drawable::Drawable(const Matrix23& pageToView, Ptr<wCalcBitmap8> coverage, StrokeSelect* stroke)
-    : pageToView_(pageToView), lock_(true), coverage_(std::move(coverage)), stroke_(stroke) {
+    : pageToView_(pageToView), coverage_(std::move(coverage)), stroke_(stroke) {
   pageToView_.invert(viewToPage_);
   if (coverage_) {
     coverage_->Clear();
@@ -140,7 +128,7 @@ IRect StrokeSelect::Drawable::selectionFrameBox() {
   Matrix23 display;
   IRect bounds;
   {
-    Locked locked(lock_);
+    os::EventLockGuard locked(lock_);
     display = displayTransform_;
     bounds = selectionBounds_;
   }
@@ -149,17 +137,17 @@ IRect StrokeSelect::Drawable::selectionFrameBox() {
 }
 
 IRect StrokeSelect::Drawable::selectionBounds() {
-  Locked locked(lock_);
+  os::EventLockGuard locked(lock_);
   return selectionBounds_;
 }
 
 Matrix23 StrokeSelect::Drawable::pendingTransform() {
-  Locked locked(lock_);
+  os::EventLockGuard locked(lock_);
   return pendingTransform_;
 }
 
 void StrokeSelect::Drawable::resetTransforms(bool clearBounds) {
-  Locked locked(lock_);
+  os::EventLockGuard locked(lock_);
   nextPending_ = false;
   layerTransform_ = pendingTransform_ = displayTransform_ = displayInverse_ = Matrix23();
   if (clearBounds) selectionBounds_ = IRect::empty();
@@ -172,7 +160,7 @@ IRect StrokeSelect::Drawable::setGestureTransform(float dx, float dy, float pivo
   const Matrix23 g = followedBy(followedBy(toPivot, scaling), back);
   IRect bounds;
   {
-    Locked locked(lock_);
+    os::EventLockGuard locked(lock_);
     nextTransform_ = followedBy(layerTransform_, g);
     nextPending_ = true;
     bounds = selectionBounds_;
@@ -188,7 +176,7 @@ void StrokeSelect::Drawable::drawSelectionLayer(document::QuilloraArchive* archi
   layer_->Clear();
   Matrix23 pending;
   {
-    Locked locked(lock_);
+    os::EventLockGuard locked(lock_);
     // The latest gesture step too: the image is drawn where the selection is shown.
     if (nextPending_) {
       pendingTransform_ = nextTransform_;
@@ -207,7 +195,7 @@ void StrokeSelect::Drawable::drawSelectionLayer(document::QuilloraArchive* archi
       page->Draw(layer_.get(), owner, document::QuilloraPage::kDrawAll, 0, followedBy(pending, pageToView_), bounds,
                  nullptr);
   }
-  Locked locked(lock_);
+  os::EventLockGuard locked(lock_);
   selectionBounds_ = bounds;
 }
 
@@ -216,7 +204,7 @@ void StrokeSelect::Drawable::drawSelection(bitmap::wSingleBufferBitmap* target, 
   if (!target) return;
   Matrix23 inverse;
   {
-    Locked locked(lock_);
+    os::EventLockGuard locked(lock_);
     if (nextPending_) {
       pendingTransform_ = nextTransform_;
       displayTransform_ =
@@ -229,7 +217,7 @@ void StrokeSelect::Drawable::drawSelection(bitmap::wSingleBufferBitmap* target, 
   if (layerDirty_) {
     layerDirty_ = 0;
     drawSelectionLayer(archive);
-    Locked locked(lock_);
+    os::EventLockGuard locked(lock_);
     inverse = displayInverse_;
   }
   if (!layer_) return;

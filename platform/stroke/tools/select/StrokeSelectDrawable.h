@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-#include "os/AutoResetEvent.h"
+#include "os/EventLock.h"
+#include "os/ThreadAnnotations.h"
 #include "platform/IRect.h"
 #include "platform/JObject.h"
 #include "platform/Matrix23.h"
@@ -73,8 +74,6 @@ class StrokeSelect::Drawable {
   IRect selectionBounds();
 
  private:
-  class Locked;
-
   // Draws one dot at view point n; its box.
   IRect drawDot(const PointF& n);
   // Lays dots from the record's last dot towards target, dotSpacing apart.
@@ -85,15 +84,14 @@ class StrokeSelect::Drawable {
 
   const Matrix23 pageToView_;
   Matrix23 viewToPage_;
-  // Under lock_.
-  Matrix23 layerTransform_;    // the pending transform the image was last drawn with
-  Matrix23 pendingTransform_;  // page units; shown, not yet applied to the page
-  Matrix23 nextTransform_;     // layerTransform_ followed by the latest gesture
-  bool nextPending_ = false;   // nextTransform_ is newer than pendingTransform_
-  IRect selectionBounds_;      // view pixels the image covers
-  Matrix23 displayTransform_;  // view pixels: where the image was drawn to where it is shown
-  Matrix23 displayInverse_;
-  os::AutoResetEvent lock_;
+  os::EventLock lock_;
+  Matrix23 layerTransform_ GUARDED_BY(lock_);    // the pending transform the image was last drawn with
+  Matrix23 pendingTransform_ GUARDED_BY(lock_);  // page units; shown, not yet applied to the page
+  Matrix23 nextTransform_ GUARDED_BY(lock_);     // layerTransform_ followed by the latest gesture
+  bool nextPending_ GUARDED_BY(lock_) = false;   // nextTransform_ is newer than pendingTransform_
+  IRect selectionBounds_ GUARDED_BY(lock_);      // view pixels the image covers
+  Matrix23 displayTransform_ GUARDED_BY(lock_);  // view pixels: where the image was drawn to where it is shown
+  Matrix23 displayInverse_ GUARDED_BY(lock_);
 
   Ptr<wCalcBitmap8> coverage_;    // counted; the worker's shared coverage bitmap
   Ptr<bitmap::wBitmap16> layer_;  // counted; the selection image; UI thread
