@@ -73,7 +73,7 @@ class MdpServerProtocol {
   static constexpr uint16_t kNoAcceptTimeOut = MdpPeerTable::kNoAcceptTimeOut;
 
   bool sendHeader(const os::SocketAddress& to, uint8_t header) REQUIRES(lock_);
-  static bool expired(const MdpPeer& peer, uint32_t now);
+  bool expired(const MdpPeer& peer, uint32_t now) const;
   // Closes the oldest pending peers until one more fits; traces the drops at most once
   // a second.
   void makeRoomForPending(uint32_t now) REQUIRES(lock_);
