@@ -17,10 +17,13 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -66,21 +69,25 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
     }
   };
 
-  // A finished marker stroke on a page. Record 0x203, big-endian: head 0x2030, id (48
-  // bits), owner (int32, written, read as 0), flags, 0, 0x84, colour, E and the erase path
-  // in flag groups of x, y, width, N and the points in flag groups of x, y, width, and a
-  // closing 0 byte.
+  // A finished marker stroke on a page. Record 0x203 in the pen frame (PenRecord): mark
+  // 0x84 (the layout the unrecognised stroke reads: a width per point), colour, the points
+  // as x, y, width, and a closing 0 byte.
   class MyObject : public PenObject<document::QuilloraWidthPoint> {
    public:
+    static constexpr PenRecord<document::QuilloraWidthPoint> kRecord{
+        recordkind::kMarkerPen, &kMarkerPenTexts, kCategory, "StrokeDrawMarkerPen", 0x84, 4, kWidthPointCodec, true};
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : PenObject(flags, owner), colour_(colour) {}
 
     // Null unless (head & 0xFFF0) == 0x2030; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and the closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length for E erase points and N points: 28 + 12 (E + N) + ceil(E / 8)
     // + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     // Empty, traced, when the record would not fit in 2^31 bytes.

@@ -18,10 +18,13 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -90,21 +93,24 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
     }
   };
 
-  // A finished outline stroke on a page. Record 0x208, big-endian: head 0x2080, id (48
-  // bits), owner (int32, written, read as 0), flags, 0, 0xC4 (not read), colour, second
-  // colour, band width (float), E and the erase path in flag groups of x, y, width, N and
-  // the points coded the same way, then one closing 0.
+  // A finished outline stroke on a page. Record 0x208 in the pen frame (PenRecord): mark
+  // 0xC4, colour, second colour, band width (float), the points as x, y, width, and a
+  // closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
+    static constexpr PenRecord<Point> kRecord{recordkind::kOutlinePen, &kOutlinePenTexts, kCategory, "StrokeDrawOutlinePen", 0xC4, 12, kWidthPointCodec, true};
+
     MyObject(uint8_t flags, uint32_t colour, uint32_t secondColour, float bandWidth, int32_t owner)
         : PenObject(flags, owner), colour_(colour), secondColour_(secondColour), bandWidth_(bandWidth) {}
 
     // Null unless (head & 0xFFF0) == 0x2080; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and its closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length: 36 + 12 (E + N) + ceil(E / 8) + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     Bytes toBin() const override;
