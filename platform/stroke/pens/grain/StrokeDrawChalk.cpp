@@ -21,8 +21,8 @@ int clampedTrunc(float v, int limit) {
 
 }  // namespace
 
-const GrainPenObject::Kind StrokeDrawChalk::MyObject::kKind{recordkind::kChalk, &kChalkTexts, kCategory,
-                                                             "StrokeDrawChalk"};
+const GrainPenObject::Kind StrokeDrawChalk::MyObject::kKind =
+    GrainPenObject::recordOf(recordkind::kChalk, &kChalkTexts, kCategory, "StrokeDrawChalk");
 
 Ptr<Stroke> StrokeDrawChalk::StrokeDrawChalkToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo,
                                                                    const Matrix23& pageToView) {

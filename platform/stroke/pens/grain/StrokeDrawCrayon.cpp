@@ -15,8 +15,8 @@ Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) { return StrokeDrawCr
 
 }  // namespace
 
-const GrainPenObject::Kind StrokeDrawCrayon::MyObject::kKind{recordkind::kCrayon, &kCrayonTexts, kCategory,
-                                                             "StrokeDrawCrayon"};
+const GrainPenObject::Kind StrokeDrawCrayon::MyObject::kKind =
+    GrainPenObject::recordOf(recordkind::kCrayon, &kCrayonTexts, kCategory, "StrokeDrawCrayon");
 
 Ptr<Stroke> StrokeDrawCrayon::StrokeDrawCrayonToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo,
                                                                    const Matrix23& pageToView) {

@@ -95,8 +95,10 @@ class StrokeDrawCrayon : public GrainPenStroke {
     }
     Ptr<PenObject> newPart(int32_t owner) const override { return new MyObject(flags_, colour(), owner); }
 
-   private:
+    // The record: the grain frame under this pen's kind.
     static const Kind kKind;
+
+   private:
     MyObject(const MyObject& other) = default;
   };
 

@@ -17,10 +17,13 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -77,16 +80,22 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   // the erase path in flag groups of x, y, width, N and the points in flag groups of x, y.
   class MyObject : public PenObject<document::QuilloraPoint> {
    public:
+    // No mark byte and no closing byte.
+    static constexpr PenRecord<document::QuilloraPoint> kRecord{
+        recordkind::kNormalPen, &kNormalPenTexts, kCategory, "StrokeDrawNormal", -1, 8, kPlainPointCodec, false};
+
     MyObject(uint8_t flags, float width, uint32_t colour, int32_t owner)
         : PenObject(flags, owner), colour_(colour), width_(width) {}
 
     // Null unless (head & 0xFFF0) == 0x2010; null, traced, when the record does not read
     // whole (a version other than 0, a record shorter than its counts, a negative count).
     // Bytes after the points are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length for E erase points and N points: 30 + 12 E + ceil(E / 8) +
     // 8 N + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     // Empty, traced, when the record would not fit in 2^31 bytes.
