@@ -23,6 +23,7 @@
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
@@ -42,12 +43,14 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
   // The tool id's first byte.
   static constexpr uint8_t kToolKind = 14;
 
-  class StrokeDrawAirbrushToolInfo : public PenToolInfo {
+  // Null without a Fog line style (traced by LineInfo::withFlow).
+  class StrokeDrawAirbrushToolInfo : public PenToolInfoOf<StrokeDrawAirbrush> {
    public:
-    explicit StrokeDrawAirbrushToolInfo(int16_t releaseDelay) : PenToolInfo(kAirbrush, releaseDelay, kCategory) {}
-    // Null without a Fog line style (traced by LineInfo::withFlow).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kAirbrush, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kAirbrush, &needsFlow};
+  using Frame = PenFrame<StrokeDrawAirbrush, StrokeDrawAirbrushToolInfo>;
 
   // What one contact's spraying remembers between samples, view pixels and ms.
   struct Spray {
@@ -171,12 +174,14 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
   static uint8_t opacityOf(float depositBase, float width, float dist, float speed, float size);
 
   // An airbrush ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {14, 0, 0}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with rim 3.0. Building one clears that bitmap. Null when the bitmap cannot be
   // made.
@@ -186,7 +191,7 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
                                               int bitmapHeight, const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo is a Fog style;
   // pageToView maps page coordinates to the view (coverage) pixels.
@@ -197,7 +202,7 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawAirbrushToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // The raw sample, not the smoothed one: where the tip lingered is what counts.
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;

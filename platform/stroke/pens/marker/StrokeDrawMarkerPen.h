@@ -22,6 +22,7 @@
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
@@ -39,12 +40,14 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   static constexpr uint8_t kToolKind = 11;
   static constexpr int16_t kReleaseDelay = 700;
 
-  class StrokeDrawMarkerPenToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawMarkerPenToolInfo : public PenToolInfoOf<StrokeDrawMarkerPen> {
    public:
-    explicit StrokeDrawMarkerPenToolInfo(int16_t releaseDelay) : PenToolInfo(kMarker, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kMarker, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kMarker, &needsColour};
+  using Frame = PenFrame<StrokeDrawMarkerPen, StrokeDrawMarkerPenToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -125,12 +128,14 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   };
 
   // A marker ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {11, 0x02, 0xBC}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's previews: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -148,7 +153,7 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
                            const CArray<document::QuilloraWidthPoint>& points, IRect& clip);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour; pageToView
   // maps page coordinates to the view (coverage) pixels.
@@ -157,7 +162,7 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawMarkerPenToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // Appends the point with the line's width, unless it repeats the contact's last point
   // in all four fields, and renders from the previous point on.

@@ -22,6 +22,7 @@
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
@@ -40,12 +41,14 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   static constexpr uint8_t kToolKind = 9;
   static constexpr int16_t kDefaultReleaseDelay = 500;
 
-  class StrokeDrawNormalToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawNormalToolInfo : public PenToolInfoOf<StrokeDrawNormal> {
    public:
-    explicit StrokeDrawNormalToolInfo(int16_t releaseDelay) : PenToolInfo(kNormal, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kNormal, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kNormal, &needsColour};
+  using Frame = PenFrame<StrokeDrawNormal, StrokeDrawNormalToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -125,12 +128,14 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   };
 
   // A normal-pen ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {9, delay >> 8, delay & 0xFF}.
-  static Bytes toolBytes(int16_t releaseDelay);
+  static Bytes toolBytes(int16_t releaseDelay) { return Frame::toolBytes(releaseDelay); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's previews: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -147,7 +152,7 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
                            IRect& box);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour; pageToView
   // maps page coordinates to the view (coverage) pixels.
@@ -156,7 +161,7 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawNormalToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
   void renderPoints(const CArray<document::QuilloraPoint>& points, int first, int count, IRect& clip) override;

@@ -23,6 +23,7 @@
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
@@ -49,12 +50,14 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   static constexpr int32_t kFullWidthTime = 100;
   static constexpr int32_t kTaperTime = 30;
 
-  class StrokeDrawOutlinePenToolInfo : public PenToolInfo {
+  // Null without a TwoColorSolid line style (traced by LineInfo::withSecondColour).
+  class StrokeDrawOutlinePenToolInfo : public PenToolInfoOf<StrokeDrawOutlinePen> {
    public:
-    explicit StrokeDrawOutlinePenToolInfo(int16_t releaseDelay) : PenToolInfo(kOutline, releaseDelay, kCategory) {}
-    // Null without a TwoColorSolid line style (traced by LineInfo::withSecondColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kOutline, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kOutline, &needsSecondColour};
+  using Frame = PenFrame<StrokeDrawOutlinePen, StrokeDrawOutlinePenToolInfo>;
 
   // The colour renderer: a point of width pw is a core of radius pw * scale / 2 wrapped in
   // a band of bandWidth * scale plus the rim, shaded by the profile; coverage 255 is the
@@ -159,10 +162,12 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   };
 
   // An outline-pen ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {16, 0x02, 0xBC}.
-  static Bytes toolBytes();
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Bytes toolBytes() { return Frame::toolBytes(); }
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with colours 0 and rim 3.0. Building one clears that bitmap. Null when the
   // bitmap cannot be made.
@@ -172,7 +177,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
                                               int bitmapHeight, const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo is a TwoColorSolid style.
   StrokeDrawOutlinePen(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
@@ -180,7 +185,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawOutlinePenToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
   void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;

@@ -23,6 +23,7 @@
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
@@ -45,13 +46,14 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   // The ink's largest alpha.
   static constexpr uint32_t kAlphaCap = 224;
 
-  class StrokeDrawWatercolorBrushToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawWatercolorBrushToolInfo : public PenToolInfoOf<StrokeDrawWatercolorBrush> {
    public:
-    explicit StrokeDrawWatercolorBrushToolInfo(int16_t releaseDelay)
-        : PenToolInfo(kWatercolour, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kWatercolour, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kWatercolour, &needsColour};
+  using Frame = PenFrame<StrokeDrawWatercolorBrush, StrokeDrawWatercolorBrushToolInfo>;
 
   // The colour renderer: discs and line pieces of each point's own radius; coverage c is
   // the ink alpha c * 224 / 255 (the colour's own alpha is not used).
@@ -125,10 +127,12 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   static float grownWidth(float width, int32_t age, int32_t laidAt, float lineWidth, float f);
 
   // A watercolour ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {17, 0, 0}.
-  static Bytes toolBytes();
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Bytes toolBytes() { return Frame::toolBytes(); }
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with colour 0 and rim 3.0. Building one clears that bitmap. Null when the bitmap
   // cannot be made.
@@ -138,7 +142,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
                                               const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour.
   StrokeDrawWatercolorBrush(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
@@ -146,7 +150,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawWatercolorBrushToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override;
   void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override;
