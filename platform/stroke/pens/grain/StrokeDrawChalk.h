@@ -81,6 +81,9 @@ class StrokeDrawChalk : public GrainPenStroke {
   // A finished chalk stroke on a page, record kind 0x202 (head 0x2020).
   class MyObject : public GrainPenObject {
    public:
+    // The record: the grain frame under this pen's kind.
+    static const Kind kKind;
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : GrainPenObject(kKind, flags, colour, owner) {}
 
     // Null unless (head & 0xFFF0) == 0x2020; null, traced, when the record does not read
@@ -98,9 +101,6 @@ class StrokeDrawChalk : public GrainPenStroke {
       static_cast<GrainPenDrawable*>(renderer)->renderPoints(points_, first, count, clip);
     }
     Ptr<PenObject> newPart(int32_t owner) const override { return new MyObject(flags_, colour(), owner); }
-
-    // The record: the grain frame under this pen's kind.
-    static const Kind kKind;
 
    private:
     MyObject(const MyObject& other) = default;

@@ -80,6 +80,9 @@ class StrokeDrawCrayon : public GrainPenStroke {
   // A finished crayon stroke on a page, record kind 0x205 (head 0x2050).
   class MyObject : public GrainPenObject {
    public:
+    // The record: the grain frame under this pen's kind.
+    static const Kind kKind;
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : GrainPenObject(kKind, flags, colour, owner) {}
 
     // Null unless (head & 0xFFF0) == 0x2050; null, traced, when the record does not read
@@ -97,9 +100,6 @@ class StrokeDrawCrayon : public GrainPenStroke {
       static_cast<GrainPenDrawable*>(renderer)->renderPoints(points_, first, count, clip);
     }
     Ptr<PenObject> newPart(int32_t owner) const override { return new MyObject(flags_, colour(), owner); }
-
-    // The record: the grain frame under this pen's kind.
-    static const Kind kKind;
 
    private:
     MyObject(const MyObject& other) = default;
