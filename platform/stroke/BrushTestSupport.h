@@ -71,10 +71,11 @@ void expectRecordCases(Read read, const char* category, const std::vector<Record
   }
 }
 
-// A record cut short anywhere, its closing byte included, is refused with one trace.
+// A record cut short anywhere before its closing byte (which is not read) is refused
+// with one trace.
 template <class Read>
 void expectEveryCutRefused(Read read, uint16_t head, const ByteVector& good) {
-  for (size_t n = 0; n < good.size(); ++n) {
+  for (size_t n = 0; n + 1 < good.size(); ++n) {
     SCOPED_TRACE(n);
     TraceLog trace;
     const ByteVector cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));

@@ -1,8 +1,10 @@
 // Shared checks of the pen record fuzz targets: an accepted record writes back to the same
-// bytes (but for what the reader does not read: the owner, written as 0, bytes 13 and 14,
-// written as 0 and the pen's mark, flag bits of absent points and bytes after the closing
-// byte), reads again to the same bytes, and drawing, selecting, transforming and erasing
-// the object stay within their bitmaps whatever floats the record holds. Fuzz code only.
+// bytes (but for what the reader does not read: the owner, written as 0, byte 13 and the
+// pen's mark, written as 0 and the mark, flag bits of absent points and bytes after the
+// last point group, the closing byte among them), reads again to the same bytes, and
+// drawing, selecting, transforming and erasing the object stay within their bitmaps
+// whatever floats the record holds. The layout checked is the pen's own PenRecord.
+// Fuzz code only.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/document/FlagGroups.h"
 #include "platform/document/QuilloraObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 
 namespace quillora {
 namespace stroke {
@@ -45,68 +48,75 @@ inline int32_t checkFlagGroups(const uint8_t* written, const uint8_t* input, int
   return pos;
 }
 
-// The layout the three brushes' records share: head, id, owner, flags, 0, mark, the
-// pen's own fields up to eraseAt, the erase path, the points, the closing byte.
-struct Layout {
-  uint8_t mark;
-  int32_t eraseAt;
-  int32_t pointBytes;
-};
-
-template <class Object>
-void checkWritesBack(const uint8_t* data, size_t size, uint16_t head, const Layout& layout) {
-  const Bytes record(data, static_cast<int32_t>(size));
-  Ptr<document::QuilloraObject> object = Object::fromBytes(head, record);
-  if (!object) return;
-
-  const Bytes written = object->toBin();
-  check(written.size() > layout.eraseAt && written.size() <= record.size());
-  const uint8_t* w = written.data();
-  check(std::memcmp(w, data, 8) == 0);
-  check(int32At(w + 8) == 0);
-  check(w[12] == data[12] && w[13] == 0 && w[14] == layout.mark);
-  check(std::memcmp(w + 15, data + 15, static_cast<size_t>(layout.eraseAt - 15)) == 0);
-  int32_t at = checkFlagGroups(w, data, layout.eraseAt, document::kErasePointBytes);
-  at = checkFlagGroups(w, data, at, layout.pointBytes);
-  check(at + 1 == written.size() && w[at] == 0);
-  Ptr<document::QuilloraObject> again = Object::fromBytes(head, written);
-  check(again != nullptr);
-  const Bytes rewritten = again->toBin();
-  check(rewritten.size() == written.size() &&
-        std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) == 0);
-
+// Draws, selects, transforms and erases object (its first point at (x, y)) in small
+// bitmaps: nothing reaches beyond them, and every object it gives reads back (reread(record)
+// is true).
+template <class Reread>
+void exerciseObject(document::QuilloraObject& object, float x, float y, Reread reread) {
   bitmap::DrawBitmapCache cache;
   Ptr<bitmap::wBitmap32> colour = bitmap::wBitmap32::create(24, 20);
   colour->Clear();
   const Matrix23 views[] = {Matrix23(), Matrix23(0.5f, 0.25f, -0.25f, 0.5f, 3.0f, 4.0f)};
   for (const Matrix23& view : views) {
     IRect area(0, 0, 24, 20);
-    object->Draw(colour.get(), -1, view, area, &cache);
+    object.Draw(colour.get(), -1, view, area, &cache);
     check(area.isEmpty() || (area.left >= 0 && area.top >= 0 && area.right <= 24 && area.bottom <= 20));
   }
-  auto* pen = static_cast<Object*>(object.get());
-  const float x = pen->points().IsEmpty() ? 0.0f : pen->points()[0].x;
-  const float y = pen->points().IsEmpty() ? 0.0f : pen->points()[0].y;
-  object->selectAt(x, y, 2.0f, 3);
+  object.selectAt(x, y, 2.0f, 3);
   const float xs[] = {x - 5, x + 5, x}, ys[] = {y - 5, y - 5, y + 5};
-  object->deselect(-1);
-  object->selectInPolygon(xs, ys, 3, 3);
+  object.deselect(-1);
+  object.selectInPolygon(xs, ys, 3, 3);
   Ptr<bitmap::wBitmap16> layer = bitmap::wBitmap16::create(24, 20);
   layer->Clear();
   IRect greyArea(0, 0, 24, 20);
-  object->Draw(layer.get(), 3, views[1], greyArea, &cache);
+  object.Draw(layer.get(), 3, views[1], greyArea, &cache);
   const Matrix23 turn(0.0f, 1.0f, -1.0f, 0.0f, 10.0f, 0.0f);
-  object->clone()->transform(3, &turn);
+  Ptr<document::QuilloraObject> moved = object.clone();
+  Ptr<document::QuilloraObject> part = moved->transform(3, &turn);
+  if (part) check(reread(part->toBin()));
 
   CArray<document::QuilloraWidthPoint> path;
   path.Add(document::QuilloraWidthPoint{0, x, y, 4.0f});
   path.Add(document::QuilloraWidthPoint{1, x + 3, y + 2, 4.0f});
   Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(24, 20);
   for (const Matrix23& view : views) {
-    Ptr<document::QuilloraObject> erased = object->erase(path, view, work.get());
-    check(!erased || erased == object || erased->id() == 0);
-    if (erased && erased != object) check(Object::fromBytes(head, erased->toBin()) != nullptr);
+    Ptr<document::QuilloraObject> erased = object.erase(path, view, work.get());
+    check(!erased || erased.get() == &object || erased->id() == 0);
+    if (erased && erased.get() != &object) check(reread(erased->toBin()));
   }
+}
+
+template <class Object, class Point>
+void checkWritesBack(const uint8_t* data, size_t size, uint16_t head, const PenRecord<Point>& layout) {
+  const Bytes record(data, static_cast<int32_t>(size));
+  Ptr<document::QuilloraObject> object = Object::fromBytes(head, record);
+  if (!object) return;
+
+  const Bytes written = object->toBin();
+  const int32_t closing = layout.closingByte ? 1 : 0;
+  check(written.size() >= layout.eraseAt() + 8 + closing);
+  const uint8_t* w = written.data();
+  check(std::memcmp(w, data, 8) == 0);
+  check(int32At(w + 8) == 0);
+  check(w[12] == data[12] && w[13] == 0);
+  if (layout.mark != PenRecord<Point>::kNoMark) check(w[14] == layout.mark);
+  check(std::memcmp(w + layout.styleAt(), data + layout.styleAt(), static_cast<size_t>(layout.styleBytes)) == 0);
+  int32_t at = checkFlagGroups(w, data, layout.eraseAt(), document::kErasePointBytes);
+  at = checkFlagGroups(w, data, at, layout.point.bytes);
+  check(at <= record.size());
+  check(at + closing == written.size());
+  if (closing) check(w[at] == 0);
+  const auto reread = [head](const Bytes& bytes) { return Object::fromBytes(head, bytes) != nullptr; };
+  Ptr<document::QuilloraObject> again = Object::fromBytes(head, written);
+  check(again != nullptr);
+  const Bytes rewritten = again->toBin();
+  check(rewritten.size() == written.size() &&
+        std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) == 0);
+
+  auto* pen = static_cast<Object*>(object.get());
+  const float x = pen->points().IsEmpty() ? 0.0f : pen->points()[0].x;
+  const float y = pen->points().IsEmpty() ? 0.0f : pen->points()[0].y;
+  exerciseObject(*object, x, y, reread);
 }
 
 }  // namespace fuzzsupport

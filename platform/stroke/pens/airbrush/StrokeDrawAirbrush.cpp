@@ -78,18 +78,7 @@ float distance(float x0, float y0, float x1, float y1) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) {
-  return StrokeDrawAirbrush::createToolInfo(params.releaseDelay);
-}
-
 }  // namespace
-
-Ptr<Stroke> StrokeDrawAirbrush::StrokeDrawAirbrushToolInfo::createStroke(StrokeWorker* worker,
-                                                                         Ptr<LineInfo> lineInfo,
-                                                                         const Matrix23& pageToView) {
-  if (!LineInfo::withFlow(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawAirbrush>(worker, width(), height(), releaseDelay(), std::move(lineInfo), pageToView);
-}
 
 float StrokeDrawAirbrush::depositBaseOf(int32_t flow) {
   const int32_t f = std::min<int32_t>(std::max<int32_t>(flow, 0), 255);
@@ -101,27 +90,6 @@ uint8_t StrokeDrawAirbrush::opacityOf(float depositBase, float width, float dist
   int opacity = opacityByte((1.0 - unitPower(depositBase, t)) / width * 255.0);
   if (size <= 0.0f) opacity = opacityByte(-static_cast<double>(size) * opacity);
   return static_cast<uint8_t>(opacity);
-}
-
-Ptr<ToolInfo> StrokeDrawAirbrush::createToolInfo(int16_t releaseDelay) {
-  return new StrokeDrawAirbrushToolInfo(releaseDelay);
-}
-
-Bytes StrokeDrawAirbrush::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = 0;
-  bytes.data()[2] = 0;
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawAirbrush::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  return ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-}
-
-void StrokeDrawAirbrush::install() {
-  ToolInfo::install(ToolInfo::kAirbrush, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kAirbrush, &MyObject::fromBytes);
 }
 
 StrokeDrawAirbrush::StrokeDrawAirbrush(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,

@@ -17,11 +17,15 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -39,12 +43,14 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
   // The tool id's first byte.
   static constexpr uint8_t kToolKind = 14;
 
-  class StrokeDrawAirbrushToolInfo : public PenToolInfo {
+  // Null without a Fog line style (traced by LineInfo::withFlow).
+  class StrokeDrawAirbrushToolInfo : public PenToolInfoOf<StrokeDrawAirbrush> {
    public:
-    explicit StrokeDrawAirbrushToolInfo(int16_t releaseDelay) : PenToolInfo(kAirbrush, releaseDelay, kCategory) {}
-    // Null without a Fog line style (traced by LineInfo::withFlow).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kAirbrush, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kAirbrush, &needsFlow};
+  using Frame = PenFrame<StrokeDrawAirbrush, StrokeDrawAirbrushToolInfo>;
 
   // What one contact's spraying remembers between samples, view pixels and ms.
   struct Spray {
@@ -99,22 +105,39 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
     }
   };
 
-  // A finished airbrush stroke on a page. Record 0x206, big-endian: head 0x2060, id (48
-  // bits), owner (int32, written, read as 0), flags, 0, 0x41 (not read), colour, width
-  // (float), E and the erase path in flag groups of x, y, width, N and the points in flag
-  // groups of x, y (float) and opacity (1 byte), then one closing 0.
+  // x, y and the opacity byte.
+  static constexpr PointCodec<Point> kOpacityPointCodec{
+      9,
+      [](BytesReader& r, Point& p) {
+        p.x = r.readFloat();
+        p.y = r.readFloat();
+        p.opacity = r.readUInt8();
+      },
+      [](BytesWriter& w, int32_t pos, const Point& p) {
+        w.putFloat(pos, p.x);
+        w.putFloat(pos + 4, p.y);
+        w.putInt8(pos + 8, p.opacity);
+      }};
+
+  // A finished airbrush stroke on a page. Record 0x206 in the pen frame (PenRecord): mark
+  // 0x41, colour, width (float), the points as x, y (float) and opacity (1 byte), and a
+  // closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
+    static constexpr PenRecord<Point> kRecord{recordkind::kAirbrush, &kAirbrushTexts, kCategory, "StrokeDrawAirbrush", 0x41, 8, kOpacityPointCodec, true};
+
     MyObject(uint8_t flags, float width, uint32_t colour, int32_t owner)
         : PenObject(flags, owner), colour_(colour), width_(width) {}
 
     // Null unless (head & 0xFFF0) == 0x2060; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and its closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length for E erase points and N points: 32 + 12 E + ceil(E / 8) +
     // 9 N + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     // Empty, traced, when the record would not fit in 2^31 bytes.
@@ -151,12 +174,14 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
   static uint8_t opacityOf(float depositBase, float width, float dist, float speed, float size);
 
   // An airbrush ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {14, 0, 0}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with rim 3.0. Building one clears that bitmap. Null when the bitmap cannot be
   // made.
@@ -166,7 +191,7 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
                                               int bitmapHeight, const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo is a Fog style;
   // pageToView maps page coordinates to the view (coverage) pixels.
@@ -177,7 +202,7 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawAirbrushToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // The raw sample, not the smoothed one: where the tip lingered is what counts.
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());

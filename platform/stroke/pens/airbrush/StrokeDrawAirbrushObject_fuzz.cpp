@@ -6,6 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillora::stroke;
   const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2060;
-  fuzzsupport::checkWritesBack<StrokeDrawAirbrush::MyObject>(data, size, head, {0x41, 23, 9});
+  fuzzsupport::checkWritesBack<StrokeDrawAirbrush::MyObject>(data, size, head, StrokeDrawAirbrush::MyObject::kRecord);
   return 0;
 }

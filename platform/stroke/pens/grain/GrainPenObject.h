@@ -1,21 +1,19 @@
 // The stored object of the grainy pens (chalk, crayon): points that carry their own width
 // and opacity, one colour for the whole object and no width of its own. Both pens keep
-// one record layout under their own head, big-endian:
-//
-//   head, id (48 bits), owner (int32; written, read as 0), flags, 0, 0xC4, colour,
-//   E and the erase path in flag groups of x, y, width (12 bytes a point),
-//   N and the points in flag groups of x, y, the three high bytes of width, opacity,
-//   one closing 0 byte.
+// one record layout under their own head, in the pen frame (PenRecord): mark 0xC4,
+// colour, the points as x, y, the three high bytes of width, opacity, and a closing 0.
 //
 // A width keeps only the top 24 bits of its float: it reads back with the lowest 8 bits 0.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Bytes.h"
 #include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 
 namespace quillora {
 namespace stroke {
@@ -24,17 +22,43 @@ class GrainPenObject : public PenObject<document::QuilloraWidthOpacityPoint> {
  public:
   using Point = document::QuilloraWidthOpacityPoint;
 
-  // What tells the two pens' records apart.
-  struct Kind {
-    uint16_t recordKind;
-    const RecordTexts* texts;
-    const char* category;  // the pen tag of the traces
-    const char* name;      // the class named in a writer's trace
-  };
+  // x, y, the three high bytes of the width's float, opacity.
+  static constexpr PointCodec<Point> kPointCodec{
+      12,
+      [](BytesReader& r, Point& p) {
+        p.x = r.readFloat();
+        p.y = r.readFloat();
+        const uint32_t high = r.readUInt8();
+        const uint32_t middle = r.readUInt8();
+        const uint32_t low = r.readUInt8();
+        const uint32_t bits = high << 24 | middle << 16 | low << 8;
+        std::memcpy(&p.width, &bits, sizeof bits);
+        p.opacity = r.readUInt8();
+      },
+      [](BytesWriter& w, int32_t pos, const Point& p) {
+        w.putFloat(pos, p.x);
+        w.putFloat(pos + 4, p.y);
+        uint32_t width;
+        std::memcpy(&width, &p.width, sizeof width);
+        w.putInt8(pos + 8, static_cast<uint8_t>(width >> 24));
+        w.putInt8(pos + 9, static_cast<uint8_t>(width >> 16));
+        w.putInt8(pos + 10, static_cast<uint8_t>(width >> 8));
+        w.putInt8(pos + 11, p.opacity);
+      }};
+
+  // A pen's record: what tells the two pens' records apart is the kind, the refusals'
+  // texts, the trace tag and the class a writer's trace names.
+  using Kind = PenRecord<Point>;
+  static constexpr Kind recordOf(uint16_t recordKind, const RecordTexts* texts, const char* category,
+                                 const char* name) {
+    return Kind{recordKind, texts, category, name, 0xC4, 4, kPointCodec, true};
+  }
 
   // The record's length for E erase points and N points: 28 + 12 (E + N) + ceil(E / 8)
   // + ceil(N / 8).
-  static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+  static int64_t recordSize(int64_t eraseCount, int64_t pointCount) {
+    return recordOf(0, nullptr, nullptr, nullptr).size(eraseCount, pointCount);
+  }
 
   // Empty, traced, when the record would not fit in 2^31 bytes.
   Bytes toBin() const override;
@@ -53,9 +77,11 @@ class GrainPenObject : public PenObject<document::QuilloraWidthOpacityPoint> {
   // Object(kind) before read fills it.
   template <class Object>
   static Ptr<document::QuilloraObject> fromRecord(const Kind& kind, uint16_t head, const Bytes& data) {
-    if ((head & 0xFFF0) != (kind.recordKind << 4)) return nullptr;
-    Ptr<Object> object = new Object(0, 0, 0);
-    return static_cast<GrainPenObject*>(object.get())->read(data) ? object : nullptr;
+    return kind.readOrNull(head, data, [&data] {
+      Ptr<Object> object = new Object(0, 0, 0);
+      static_cast<GrainPenObject*>(object.get())->read(data);
+      return object;
+    });
   }
 
   float halfWidthOf(const Point& p) const override { return p.width * 0.5f; }
@@ -64,8 +90,8 @@ class GrainPenObject : public PenObject<document::QuilloraWidthOpacityPoint> {
   void scalePoint(Point& p, float scale) const override { p.width *= scale; }
 
  private:
-  // Fills this empty object from a record; false, traced, when it does not read whole.
-  bool read(const Bytes& data);
+  // Fills this empty object from a record; throws RecordError when it does not read whole.
+  void read(const Bytes& data);
 
   const Kind* kind_;  // not owned; static
   uint32_t colour_;

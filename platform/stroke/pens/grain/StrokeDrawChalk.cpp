@@ -11,8 +11,6 @@ namespace quillora {
 namespace stroke {
 namespace {
 
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) { return StrokeDrawChalk::createToolInfo(params.releaseDelay); }
-
 // min(limit, trunc(v)) for v >= 0; 0 for anything else (a NaN size among them).
 int clampedTrunc(float v, int limit) {
   if (!(v > 0.0f)) return 0;
@@ -21,35 +19,8 @@ int clampedTrunc(float v, int limit) {
 
 }  // namespace
 
-const GrainPenObject::Kind StrokeDrawChalk::MyObject::kKind{recordkind::kChalk, &kChalkTexts, kCategory,
-                                                             "StrokeDrawChalk"};
-
-Ptr<Stroke> StrokeDrawChalk::StrokeDrawChalkToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo,
-                                                                   const Matrix23& pageToView) {
-  if (!LineInfo::withColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawChalk>(worker, width(), height(), releaseDelay(), std::move(lineInfo), pageToView);
-}
-
-Ptr<ToolInfo> StrokeDrawChalk::createToolInfo(int16_t releaseDelay) { return new StrokeDrawChalkToolInfo(releaseDelay); }
-
-Bytes StrokeDrawChalk::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = static_cast<uint8_t>(kReleaseDelay >> 8);
-  bytes.data()[2] = static_cast<uint8_t>(kReleaseDelay & 0xFF);
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawChalk::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  Ptr<wCalcBitmap8> coverage = ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-  ensureTexture();
-  return coverage;
-}
-
-void StrokeDrawChalk::install() {
-  ToolInfo::install(ToolInfo::kChalk, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kChalk, &MyObject::fromBytes);
-}
+const GrainPenObject::Kind StrokeDrawChalk::MyObject::kKind =
+    GrainPenObject::recordOf(recordkind::kChalk, &kChalkTexts, kCategory, "StrokeDrawChalk");
 
 StrokeDrawChalk::StrokeDrawChalk(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
                                  Ptr<LineInfo> lineInfo, const Matrix23& pageToView)

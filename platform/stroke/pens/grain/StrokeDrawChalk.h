@@ -23,6 +23,7 @@
 #include "platform/stroke/pens/grain/GrainPenStroke.h"
 #include "platform/stroke/pens/grain/GrainTexture.h"
 #include "platform/stroke/engine/LineInfo.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
 #include "platform/stroke/engine/wCalcBitmap8.h"
@@ -38,12 +39,14 @@ class StrokeDrawChalk : public GrainPenStroke {
   static constexpr uint8_t kToolKind = 10;
   static constexpr int16_t kReleaseDelay = 700;
 
-  class StrokeDrawChalkToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawChalkToolInfo : public PenToolInfoOf<StrokeDrawChalk> {
    public:
-    explicit StrokeDrawChalkToolInfo(int16_t releaseDelay) : PenToolInfo(kChalk, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kChalk, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kChalk, &needsColour};
+  using Frame = PenFrame<StrokeDrawChalk, StrokeDrawChalkToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -78,6 +81,9 @@ class StrokeDrawChalk : public GrainPenStroke {
   // A finished chalk stroke on a page, record kind 0x202 (head 0x2020).
   class MyObject : public GrainPenObject {
    public:
+    // The record: the grain frame under this pen's kind.
+    static const Kind kKind;
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : GrainPenObject(kKind, flags, colour, owner) {}
 
     // Null unless (head & 0xFFF0) == 0x2020; null, traced, when the record does not read
@@ -97,7 +103,6 @@ class StrokeDrawChalk : public GrainPenStroke {
     Ptr<PenObject> newPart(int32_t owner) const override { return new MyObject(flags_, colour(), owner); }
 
    private:
-    static const Kind kKind;
     MyObject(const MyObject& other) = default;
   };
 
@@ -107,12 +112,14 @@ class StrokeDrawChalk : public GrainPenStroke {
   static void ensureTexture() { texture().tile(); }
 
   // A chalk ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // {10, 0x02, 0xBC}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size from cache (made and kept there on a
   // miss, traced "create calcBitmap"), and the chalk texture made.
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's preview: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -122,7 +129,7 @@ class StrokeDrawChalk : public GrainPenStroke {
                                               const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo.
   StrokeDrawChalk(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay, Ptr<LineInfo> lineInfo,
@@ -130,7 +137,7 @@ class StrokeDrawChalk : public GrainPenStroke {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawChalkToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // A size of 0 or below counts as -1.5 times itself (a mouse's -1 as 1.5).
   SizeRule sizeRule(float size) const override;

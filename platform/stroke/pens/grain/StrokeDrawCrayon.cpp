@@ -11,39 +11,10 @@ namespace quillora {
 namespace stroke {
 namespace {
 
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) { return StrokeDrawCrayon::createToolInfo(params.releaseDelay); }
-
 }  // namespace
 
-const GrainPenObject::Kind StrokeDrawCrayon::MyObject::kKind{recordkind::kCrayon, &kCrayonTexts, kCategory,
-                                                             "StrokeDrawCrayon"};
-
-Ptr<Stroke> StrokeDrawCrayon::StrokeDrawCrayonToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo,
-                                                                   const Matrix23& pageToView) {
-  if (!LineInfo::withColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawCrayon>(worker, width(), height(), releaseDelay(), std::move(lineInfo), pageToView);
-}
-
-Ptr<ToolInfo> StrokeDrawCrayon::createToolInfo(int16_t releaseDelay) { return new StrokeDrawCrayonToolInfo(releaseDelay); }
-
-Bytes StrokeDrawCrayon::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = static_cast<uint8_t>(kReleaseDelay >> 8);
-  bytes.data()[2] = static_cast<uint8_t>(kReleaseDelay & 0xFF);
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawCrayon::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  Ptr<wCalcBitmap8> coverage = ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-  ensureTexture();
-  return coverage;
-}
-
-void StrokeDrawCrayon::install() {
-  ToolInfo::install(ToolInfo::kCrayon, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kCrayon, &MyObject::fromBytes);
-}
+const GrainPenObject::Kind StrokeDrawCrayon::MyObject::kKind =
+    GrainPenObject::recordOf(recordkind::kCrayon, &kCrayonTexts, kCategory, "StrokeDrawCrayon");
 
 StrokeDrawCrayon::StrokeDrawCrayon(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
                                  Ptr<LineInfo> lineInfo, const Matrix23& pageToView)

@@ -22,6 +22,7 @@
 #include "platform/stroke/pens/grain/GrainPenStroke.h"
 #include "platform/stroke/pens/grain/GrainTexture.h"
 #include "platform/stroke/engine/LineInfo.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
 #include "platform/stroke/engine/wCalcBitmap8.h"
@@ -37,12 +38,14 @@ class StrokeDrawCrayon : public GrainPenStroke {
   static constexpr uint8_t kToolKind = 13;
   static constexpr int16_t kReleaseDelay = 700;
 
-  class StrokeDrawCrayonToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawCrayonToolInfo : public PenToolInfoOf<StrokeDrawCrayon> {
    public:
-    explicit StrokeDrawCrayonToolInfo(int16_t releaseDelay) : PenToolInfo(kCrayon, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kCrayon, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kCrayon, &needsColour};
+  using Frame = PenFrame<StrokeDrawCrayon, StrokeDrawCrayonToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -77,6 +80,9 @@ class StrokeDrawCrayon : public GrainPenStroke {
   // A finished crayon stroke on a page, record kind 0x205 (head 0x2050).
   class MyObject : public GrainPenObject {
    public:
+    // The record: the grain frame under this pen's kind.
+    static const Kind kKind;
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : GrainPenObject(kKind, flags, colour, owner) {}
 
     // Null unless (head & 0xFFF0) == 0x2050; null, traced, when the record does not read
@@ -96,7 +102,6 @@ class StrokeDrawCrayon : public GrainPenStroke {
     Ptr<PenObject> newPart(int32_t owner) const override { return new MyObject(flags_, colour(), owner); }
 
    private:
-    static const Kind kKind;
     MyObject(const MyObject& other) = default;
   };
 
@@ -106,12 +111,14 @@ class StrokeDrawCrayon : public GrainPenStroke {
   static void ensureTexture() { texture().tile(); }
 
   // A crayon ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // {13, 0x02, 0xBC}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size from cache (made and kept there on a
   // miss, traced "create calcBitmap"), and the crayon texture made.
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's preview: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -121,7 +128,7 @@ class StrokeDrawCrayon : public GrainPenStroke {
                                               const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo.
   StrokeDrawCrayon(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay, Ptr<LineInfo> lineInfo,
@@ -129,7 +136,7 @@ class StrokeDrawCrayon : public GrainPenStroke {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawCrayonToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // A size of 0 or below scales the width by -size, by 2 at most; the size sets no opacity.
   SizeRule sizeRule(float size) const override;

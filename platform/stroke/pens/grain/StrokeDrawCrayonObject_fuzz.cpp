@@ -1,7 +1,12 @@
-// Feeds arbitrary bytes to the crayon's record reader (GrainPenObjectFuzz.h tells what is checked).
-#include "platform/stroke/pens/grain/GrainPenObjectFuzz.h"
+// Feeds arbitrary bytes to the crayon's record reader and works the object it gives
+// (PenRecordFuzz.h): an accepted record writes back to the same bytes.
+#include "platform/stroke/engine/PenRecordFuzz.h"
 #include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return quillora::stroke::fuzz::fuzzGrainRecord<quillora::stroke::StrokeDrawCrayon::MyObject>(data, size, 0x2050);
+  using namespace quillora::stroke;
+  using Object = StrokeDrawCrayon::MyObject;
+  const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2050;
+  fuzzsupport::checkWritesBack<Object>(data, size, head, Object::kKind);
+  return 0;
 }

@@ -8,42 +8,6 @@
 
 namespace quillora {
 namespace stroke {
-namespace {
-
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) {
-  return StrokeDrawMarkerPen::createToolInfo(params.releaseDelay);
-}
-
-}  // namespace
-
-Ptr<Stroke> StrokeDrawMarkerPen::StrokeDrawMarkerPenToolInfo::createStroke(StrokeWorker* worker,
-                                                                           Ptr<LineInfo> lineInfo,
-                                                                           const Matrix23& pageToView) {
-  if (!LineInfo::withColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawMarkerPen>(worker, width(), height(), releaseDelay(), std::move(lineInfo),
-                                           pageToView);
-}
-
-Ptr<ToolInfo> StrokeDrawMarkerPen::createToolInfo(int16_t releaseDelay) {
-  return new StrokeDrawMarkerPenToolInfo(releaseDelay);
-}
-
-Bytes StrokeDrawMarkerPen::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = static_cast<uint8_t>(kReleaseDelay >> 8);
-  bytes.data()[2] = static_cast<uint8_t>(kReleaseDelay & 0xFF);
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawMarkerPen::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  return ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-}
-
-void StrokeDrawMarkerPen::install() {
-  ToolInfo::install(ToolInfo::kMarker, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kMarker, &MyObject::fromBytes);
-}
 
 StrokeDrawMarkerPen::StrokeDrawMarkerPen(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
                                          Ptr<LineInfo> lineInfo, const Matrix23& pageToView)

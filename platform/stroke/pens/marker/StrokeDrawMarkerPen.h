@@ -17,10 +17,14 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -36,12 +40,14 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   static constexpr uint8_t kToolKind = 11;
   static constexpr int16_t kReleaseDelay = 700;
 
-  class StrokeDrawMarkerPenToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawMarkerPenToolInfo : public PenToolInfoOf<StrokeDrawMarkerPen> {
    public:
-    explicit StrokeDrawMarkerPenToolInfo(int16_t releaseDelay) : PenToolInfo(kMarker, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kMarker, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kMarker, &needsColour};
+  using Frame = PenFrame<StrokeDrawMarkerPen, StrokeDrawMarkerPenToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -66,21 +72,25 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
     }
   };
 
-  // A finished marker stroke on a page. Record 0x203, big-endian: head 0x2030, id (48
-  // bits), owner (int32, written, read as 0), flags, 0, 0x84, colour, E and the erase path
-  // in flag groups of x, y, width, N and the points in flag groups of x, y, width, and a
-  // closing 0 byte.
+  // A finished marker stroke on a page. Record 0x203 in the pen frame (PenRecord): mark
+  // 0x84 (the layout the unrecognised stroke reads: a width per point), colour, the points
+  // as x, y, width, and a closing 0 byte.
   class MyObject : public PenObject<document::QuilloraWidthPoint> {
    public:
+    static constexpr PenRecord<document::QuilloraWidthPoint> kRecord{
+        recordkind::kMarkerPen, &kMarkerPenTexts, kCategory, "StrokeDrawMarkerPen", 0x84, 4, kWidthPointCodec, true};
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : PenObject(flags, owner), colour_(colour) {}
 
     // Null unless (head & 0xFFF0) == 0x2030; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and the closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length for E erase points and N points: 28 + 12 (E + N) + ceil(E / 8)
     // + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     // Empty, traced, when the record would not fit in 2^31 bytes.
@@ -118,12 +128,14 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   };
 
   // A marker ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {11, 0x02, 0xBC}.
-  static Bytes toolBytes();
+  static Bytes toolBytes() { return Frame::toolBytes(); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's previews: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -141,7 +153,7 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
                            const CArray<document::QuilloraWidthPoint>& points, IRect& clip);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour; pageToView
   // maps page coordinates to the view (coverage) pixels.
@@ -150,7 +162,7 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawMarkerPenToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   // Appends the point with the line's width, unless it repeats the contact's last point
   // in all four fields, and renders from the previous point on.

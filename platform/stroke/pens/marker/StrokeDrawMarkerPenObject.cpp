@@ -1,95 +1,19 @@
 // The marker's stored object: its record, its renderers for page drawing.
-#include <utility>
-
-#include "platform/BinHead.h"
-#include "platform/BytesReader.h"
-#include "platform/BytesWriter.h"
-#include "platform/Log.h"
-#include "platform/RecordError.h"
-#include "platform/RecordKind.h"
-#include "platform/RecordTexts.h"
-#include "platform/document/CheckedRecord.h"
-#include "platform/document/FlagGroups.h"
 #include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
 
 namespace quillora {
 namespace stroke {
-namespace {
-
-// x, y, width.
-constexpr int32_t kPointBytes = 12;
-// Head, id, owner, flags, 0, 0x84, colour, E, N and the closing byte.
-constexpr int32_t kFixedSize = 28;
-// Byte 14: the layout the unrecognised stroke reads (a width per point, 4 bytes past
-// x and y); written, never read.
-constexpr uint8_t kStyle = 0x84;
-
-}  // namespace
-
-int64_t StrokeDrawMarkerPen::MyObject::recordSize(int64_t eraseCount, int64_t pointCount) {
-  return kFixedSize + document::flagGroupsSize(eraseCount, document::kErasePointBytes) +
-         document::flagGroupsSize(pointCount, kPointBytes);
-}
 
 StrokeDrawMarkerPen::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0) {
-  BytesReader reader(data);
-  id_ = readCheckedHeadAndId(reader, recordkind::kMarkerPen, kMarkerPenTexts);
-  reader.skip(4);  // the owner when written: an object is read unselected
-  flags_ = reader.readUInt8();
-  reader.skip(2);
-  colour_ = reader.readUInt32();
-  document::readErasePath(reader, erasePath_);
-  const int32_t count = reader.readInt32();
   CArray<document::QuilloraWidthPoint> points;
-  if (reader.ok()) {
-    document::readFlagGroups(reader, count, kPointBytes, points,
-                             [](BytesReader& r, document::QuilloraWidthPoint& p) {
-                               p.x = r.readFloat();
-                               p.y = r.readFloat();
-                               p.width = r.readFloat();
-                             });
-  }
-  reader.skip(1);  // the closing byte
-  reader.throwIfFailed(kTextRecordTruncated);
+  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) { colour_ = r.readUInt32(); });
   for (const document::QuilloraWidthPoint& p : points) addPoint(p);
 }
 
-Ptr<document::QuilloraObject> StrokeDrawMarkerPen::MyObject::fromBytes(uint16_t head, const Bytes& data) {
-  if ((head & 0xFFF0) != headWord(recordkind::kMarkerPen)) return nullptr;
-  try {
-    return new MyObject(data);
-  } catch (const RecordError& error) {
-    logError(QX_HERE, kCategory, "record of %d bytes refused at %d: %s", data.size(), error.offset(), error.text());
-    return nullptr;
-  }
-}
-
 Bytes StrokeDrawMarkerPen::MyObject::toBin() const {
-  const int64_t size = recordSize(erasePath_.GetSize(), points_.GetSize());
-  if (size > 0x7FFFFFFF) {
-    logError(QX_HERE, kCategory, "object %lld: %d points too many for a record", static_cast<long long>(id_),
-             points_.GetSize());
-    return Bytes();
-  }
-  Bytes record(static_cast<int32_t>(size));
-  BytesWriter writer(record);
-  putHeadAndId(writer, 0, recordkind::kMarkerPen, id_);
-  writer.putInt32(8, owner_);
-  writer.putInt8(12, flags_);
-  writer.putInt8(13, 0);
-  writer.putInt8(14, kStyle);
-  writer.putInt32(15, static_cast<int32_t>(colour_));
-  document::putErasePath(writer, 19, erasePath_);
-  const int32_t at = writer.position();
-  writer.putInt32(at, points_.GetSize());
-  document::putFlagGroups(writer, at + 4, points_.GetData(), points_.GetSize(), kPointBytes,
-                          [](BytesWriter& w, int32_t pos, const document::QuilloraWidthPoint& p) {
-                            w.putFloat(pos, p.x);
-                            w.putFloat(pos + 4, p.y);
-                            w.putFloat(pos + 8, p.width);
-                          });
-  writer.putInt8(writer.position(), 0);
-  return document::checkedRecord(writer, std::move(record), "StrokeDrawMarkerPen", id_);
+  return kRecord.write(id_, owner_, flags_, erasePath_, points_, [this](BytesWriter& w, int32_t at) {
+    w.putInt32(at, static_cast<int32_t>(colour_));
+  });
 }
 
 Ptr<DrawableStroke> StrokeDrawMarkerPen::MyObject::createRenderer(bitmap::BitmapCache* cache, bool grey, int width,

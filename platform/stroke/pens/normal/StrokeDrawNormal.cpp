@@ -7,38 +7,6 @@
 
 namespace quillora {
 namespace stroke {
-namespace {
-
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) {
-  return StrokeDrawNormal::createToolInfo(params.releaseDelay);
-}
-
-}  // namespace
-
-Ptr<Stroke> StrokeDrawNormal::StrokeDrawNormalToolInfo::createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo,
-                                                                     const Matrix23& pageToView) {
-  if (!LineInfo::withColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawNormal>(worker, width(), height(), releaseDelay(), std::move(lineInfo), pageToView);
-}
-
-Ptr<ToolInfo> StrokeDrawNormal::createToolInfo(int16_t releaseDelay) { return new StrokeDrawNormalToolInfo(releaseDelay); }
-
-Bytes StrokeDrawNormal::toolBytes(int16_t releaseDelay) {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = static_cast<uint8_t>(static_cast<uint16_t>(releaseDelay) >> 8);
-  bytes.data()[2] = static_cast<uint8_t>(releaseDelay & 0xFF);
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawNormal::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  return ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-}
-
-void StrokeDrawNormal::install() {
-  ToolInfo::install(ToolInfo::kNormal, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kNormal, &MyObject::fromBytes);
-}
 
 StrokeDrawNormal::StrokeDrawNormal(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
                                    Ptr<LineInfo> lineInfo, const Matrix23& pageToView)

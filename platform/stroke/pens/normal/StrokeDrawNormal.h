@@ -17,10 +17,14 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -37,12 +41,14 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   static constexpr uint8_t kToolKind = 9;
   static constexpr int16_t kDefaultReleaseDelay = 500;
 
-  class StrokeDrawNormalToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawNormalToolInfo : public PenToolInfoOf<StrokeDrawNormal> {
    public:
-    explicit StrokeDrawNormalToolInfo(int16_t releaseDelay) : PenToolInfo(kNormal, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kNormal, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kNormal, &needsColour};
+  using Frame = PenFrame<StrokeDrawNormal, StrokeDrawNormalToolInfo>;
 
   using IdArrayQuilloraPoint = ContactPoints;
 
@@ -77,16 +83,22 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   // the erase path in flag groups of x, y, width, N and the points in flag groups of x, y.
   class MyObject : public PenObject<document::QuilloraPoint> {
    public:
+    // No mark byte and no closing byte.
+    static constexpr PenRecord<document::QuilloraPoint> kRecord{
+        recordkind::kNormalPen, &kNormalPenTexts, kCategory, "StrokeDrawNormal", -1, 8, kPlainPointCodec, false};
+
     MyObject(uint8_t flags, float width, uint32_t colour, int32_t owner)
         : PenObject(flags, owner), colour_(colour), width_(width) {}
 
     // Null unless (head & 0xFFF0) == 0x2010; null, traced, when the record does not read
     // whole (a version other than 0, a record shorter than its counts, a negative count).
     // Bytes after the points are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length for E erase points and N points: 30 + 12 E + ceil(E / 8) +
     // 8 N + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     // Empty, traced, when the record would not fit in 2^31 bytes.
@@ -116,12 +128,14 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
   };
 
   // A normal-pen ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {9, delay >> 8, delay & 0xFF}.
-  static Bytes toolBytes(int16_t releaseDelay);
+  static Bytes toolBytes(int16_t releaseDelay) { return Frame::toolBytes(releaseDelay); }
   // The coverage bitmap of a view of that size, from cache (made and kept there on a
   // miss, traced "create calcBitmap").
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight), for page objects and the
   // tool bar's previews: colour with rim 1.0, grey with rim 3.0. Building one clears that
   // bitmap. Null when the bitmap cannot be made.
@@ -138,7 +152,7 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
                            IRect& box);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour; pageToView
   // maps page coordinates to the view (coverage) pixels.
@@ -147,7 +161,7 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawNormalToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
   void renderPoints(const CArray<document::QuilloraPoint>& points, int first, int count, IRect& clip) override

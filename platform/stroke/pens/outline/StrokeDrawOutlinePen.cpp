@@ -9,46 +9,10 @@
 
 namespace quillora {
 namespace stroke {
-namespace {
-
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) {
-  return StrokeDrawOutlinePen::createToolInfo(params.releaseDelay);
-}
-
-}  // namespace
 
 float outlinePenHalfWidth(float w) {
   const float half = w / 2.0f;
   return half >= 0.5f ? half : 0.5f;
-}
-
-Ptr<Stroke> StrokeDrawOutlinePen::StrokeDrawOutlinePenToolInfo::createStroke(StrokeWorker* worker,
-                                                                             Ptr<LineInfo> lineInfo,
-                                                                             const Matrix23& pageToView) {
-  if (!LineInfo::withSecondColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawOutlinePen>(worker, width(), height(), releaseDelay(), std::move(lineInfo),
-                                            pageToView);
-}
-
-Ptr<ToolInfo> StrokeDrawOutlinePen::createToolInfo(int16_t releaseDelay) {
-  return new StrokeDrawOutlinePenToolInfo(releaseDelay);
-}
-
-Bytes StrokeDrawOutlinePen::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = static_cast<uint8_t>(kReleaseDelay >> 8);
-  bytes.data()[2] = static_cast<uint8_t>(kReleaseDelay & 0xFF);
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawOutlinePen::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  return ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-}
-
-void StrokeDrawOutlinePen::install() {
-  ToolInfo::install(ToolInfo::kOutline, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kOutline, &MyObject::fromBytes);
 }
 
 StrokeDrawOutlinePen::StrokeDrawOutlinePen(StrokeWorker* worker, int32_t width, int32_t height,

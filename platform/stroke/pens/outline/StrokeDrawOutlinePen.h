@@ -18,10 +18,14 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -46,12 +50,14 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   static constexpr int32_t kFullWidthTime = 100;
   static constexpr int32_t kTaperTime = 30;
 
-  class StrokeDrawOutlinePenToolInfo : public PenToolInfo {
+  // Null without a TwoColorSolid line style (traced by LineInfo::withSecondColour).
+  class StrokeDrawOutlinePenToolInfo : public PenToolInfoOf<StrokeDrawOutlinePen> {
    public:
-    explicit StrokeDrawOutlinePenToolInfo(int16_t releaseDelay) : PenToolInfo(kOutline, releaseDelay, kCategory) {}
-    // Null without a TwoColorSolid line style (traced by LineInfo::withSecondColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kOutline, kToolKind, kReleaseDelay, kCategory,
+                                               document::PenRecordReaders::kOutline, &needsSecondColour};
+  using Frame = PenFrame<StrokeDrawOutlinePen, StrokeDrawOutlinePenToolInfo>;
 
   // The colour renderer: a point of width pw is a core of radius pw * scale / 2 wrapped in
   // a band of bandWidth * scale plus the rim, shaded by the profile; coverage 255 is the
@@ -90,21 +96,24 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
     }
   };
 
-  // A finished outline stroke on a page. Record 0x208, big-endian: head 0x2080, id (48
-  // bits), owner (int32, written, read as 0), flags, 0, 0xC4 (not read), colour, second
-  // colour, band width (float), E and the erase path in flag groups of x, y, width, N and
-  // the points coded the same way, then one closing 0.
+  // A finished outline stroke on a page. Record 0x208 in the pen frame (PenRecord): mark
+  // 0xC4, colour, second colour, band width (float), the points as x, y, width, and a
+  // closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
+    static constexpr PenRecord<Point> kRecord{recordkind::kOutlinePen, &kOutlinePenTexts, kCategory, "StrokeDrawOutlinePen", 0xC4, 12, kWidthPointCodec, true};
+
     MyObject(uint8_t flags, uint32_t colour, uint32_t secondColour, float bandWidth, int32_t owner)
         : PenObject(flags, owner), colour_(colour), secondColour_(secondColour), bandWidth_(bandWidth) {}
 
     // Null unless (head & 0xFFF0) == 0x2080; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and its closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length: 36 + 12 (E + N) + ceil(E / 8) + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     Bytes toBin() const override;
@@ -153,10 +162,12 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   };
 
   // An outline-pen ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {16, 0x02, 0xBC}.
-  static Bytes toolBytes();
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Bytes toolBytes() { return Frame::toolBytes(); }
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with colours 0 and rim 3.0. Building one clears that bitmap. Null when the
   // bitmap cannot be made.
@@ -166,7 +177,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
                                               int bitmapHeight, const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo is a TwoColorSolid style.
   StrokeDrawOutlinePen(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
@@ -174,7 +185,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawOutlinePenToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
   void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());

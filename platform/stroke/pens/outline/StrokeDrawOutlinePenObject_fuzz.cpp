@@ -6,6 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillora::stroke;
   const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2080;
-  fuzzsupport::checkWritesBack<StrokeDrawOutlinePen::MyObject>(data, size, head, {0xC4, 27, 12});
+  fuzzsupport::checkWritesBack<StrokeDrawOutlinePen::MyObject>(data, size, head, StrokeDrawOutlinePen::MyObject::kRecord);
   return 0;
 }

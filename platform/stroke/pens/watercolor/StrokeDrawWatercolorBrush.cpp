@@ -17,19 +17,7 @@ constexpr double kBirth = static_cast<double>(0.1f);             // a new point'
 constexpr double kCapPace = static_cast<double>(312.5f);
 constexpr double kCapStart = static_cast<double>(0.2f);
 
-Ptr<ToolInfo> makeToolInfo(const ToolInfo::Params& params) {
-  return StrokeDrawWatercolorBrush::createToolInfo(params.releaseDelay);
-}
-
 }  // namespace
-
-Ptr<Stroke> StrokeDrawWatercolorBrush::StrokeDrawWatercolorBrushToolInfo::createStroke(StrokeWorker* worker,
-                                                                                       Ptr<LineInfo> lineInfo,
-                                                                                       const Matrix23& pageToView) {
-  if (!LineInfo::withColour(lineInfo.get(), kCategory)) return nullptr;
-  return Stroke::make<StrokeDrawWatercolorBrush>(worker, width(), height(), releaseDelay(), std::move(lineInfo),
-                                                 pageToView);
-}
 
 float StrokeDrawWatercolorBrush::sizeFactor(float size) {
   if (size > 0.0f) return size;
@@ -41,27 +29,6 @@ float StrokeDrawWatercolorBrush::grownWidth(float width, int32_t age, int32_t la
   double g = age < kGrowthTime ? (age / kGrowthPace + kBirth) * lineWidth * f : width;
   if (laidAt < kGrowthTime) g = std::min(g, (laidAt / kCapPace + kCapStart) * lineWidth);
   return static_cast<float>(g);
-}
-
-Ptr<ToolInfo> StrokeDrawWatercolorBrush::createToolInfo(int16_t releaseDelay) {
-  return new StrokeDrawWatercolorBrushToolInfo(releaseDelay);
-}
-
-Bytes StrokeDrawWatercolorBrush::toolBytes() {
-  Bytes bytes(3);
-  bytes.data()[0] = kToolKind;
-  bytes.data()[1] = 0;
-  bytes.data()[2] = 0;
-  return bytes;
-}
-
-Ptr<wCalcBitmap8> StrokeDrawWatercolorBrush::getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
-  return ToolInfo::getCalcBitmap(cache, width, height, kCategory);
-}
-
-void StrokeDrawWatercolorBrush::install() {
-  ToolInfo::install(ToolInfo::kWatercolour, &makeToolInfo);
-  document::PenRecordReaders::install(document::PenRecordReaders::kWatercolour, &MyObject::fromBytes);
 }
 
 StrokeDrawWatercolorBrush::StrokeDrawWatercolorBrush(StrokeWorker* worker, int32_t width, int32_t height,

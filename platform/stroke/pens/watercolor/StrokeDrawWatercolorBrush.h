@@ -18,10 +18,14 @@
 #include "platform/Bytes.h"
 #include "platform/IRect.h"
 #include "platform/Matrix23.h"
+#include "platform/RecordKind.h"
+#include "platform/RecordTexts.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/PenDrawable.h"
+#include "platform/stroke/engine/PenFrame.h"
 #include "platform/stroke/engine/PenObject.h"
+#include "platform/stroke/engine/PenRecord.h"
 #include "platform/stroke/engine/PenStroke.h"
 #include "platform/stroke/engine/PenToolInfo.h"
 #include "platform/stroke/engine/StrokeBitmapCache.h"
@@ -42,13 +46,14 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   // The ink's largest alpha.
   static constexpr uint32_t kAlphaCap = 224;
 
-  class StrokeDrawWatercolorBrushToolInfo : public PenToolInfo {
+  // Null without a line style that has a colour (traced by LineInfo::withColour).
+  class StrokeDrawWatercolorBrushToolInfo : public PenToolInfoOf<StrokeDrawWatercolorBrush> {
    public:
-    explicit StrokeDrawWatercolorBrushToolInfo(int16_t releaseDelay)
-        : PenToolInfo(kWatercolour, releaseDelay, kCategory) {}
-    // Null without a line style that has a colour (traced by LineInfo::withColour).
-    Ptr<Stroke> createStroke(StrokeWorker* worker, Ptr<LineInfo> lineInfo, const Matrix23& pageToView) override;
+    using PenToolInfoOf::PenToolInfoOf;
   };
+  static constexpr PenDescription kDescription{ToolInfo::kWatercolour, kToolKind, 0, kCategory,
+                                               document::PenRecordReaders::kWatercolour, &needsColour};
+  using Frame = PenFrame<StrokeDrawWatercolorBrush, StrokeDrawWatercolorBrushToolInfo>;
 
   // The colour renderer: discs and line pieces of each point's own radius; coverage c is
   // the ink alpha c * 224 / 255 (the colour's own alpha is not used).
@@ -72,20 +77,22 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
     }
   };
 
-  // A finished watercolour stroke on a page. Record 0x209, big-endian: head 0x2090, id
-  // (48 bits), owner (int32, written, read as 0), flags, 0, 0x84 (not read), colour, E
-  // and the erase path in flag groups of x, y, width, N and the points coded the same
-  // way, then one closing 0.
+  // A finished watercolour stroke on a page. Record 0x209 in the pen frame (PenRecord):
+  // mark 0x84, colour, the points as x, y, width, and a closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
+    static constexpr PenRecord<Point> kRecord{recordkind::kWatercolorBrush, &kWatercolorBrushTexts, kCategory, "StrokeDrawWatercolorBrush", 0x84, 4, kWidthPointCodec, true};
+
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : PenObject(flags, owner), colour_(colour) {}
 
     // Null unless (head & 0xFFF0) == 0x2090; null, traced, when the record does not read
-    // whole (a version other than 0, a record shorter than its counts and its closing
-    // byte, a negative count). Bytes after the closing byte are ignored.
-    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data);
+    // whole (a version other than 0, a record shorter than its counts, a negative count).
+    // Bytes after the last point group, the closing byte among them, are ignored.
+    static Ptr<document::QuilloraObject> fromBytes(uint16_t head, const Bytes& data) {
+      return kRecord.readOrNull(head, data, [&data] { return new MyObject(data); });
+    }
     // The record's length: 28 + 12 (E + N) + ceil(E / 8) + ceil(N / 8).
-    static int64_t recordSize(int64_t eraseCount, int64_t pointCount);
+    static int64_t recordSize(int64_t eraseCount, int64_t pointCount) { return kRecord.size(eraseCount, pointCount); }
 
     Ptr<document::QuilloraObject> clone() const override { return new MyObject(*this); }
     Bytes toBin() const override;
@@ -120,10 +127,12 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   static float grownWidth(float width, int32_t age, int32_t laidAt, float lineWidth, float f);
 
   // A watercolour ToolInfo with the delay (negative as 0), prepared for 1 x 1.
-  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay);
+  static Ptr<ToolInfo> createToolInfo(int16_t releaseDelay) { return Frame::createToolInfo(releaseDelay); }
   // The tool id: {17, 0, 0}.
-  static Bytes toolBytes();
-  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height);
+  static Bytes toolBytes() { return Frame::toolBytes(); }
+  static Ptr<wCalcBitmap8> getCalcBitmap(StrokeBitmapCache* cache, int width, int height) {
+    return Frame::getCalcBitmap(cache, width, height);
+  }
   // Renderers on getCalcBitmap(cache, bitmapWidth, bitmapHeight): colour with rim 1.0,
   // grey with colour 0 and rim 3.0. Building one clears that bitmap. Null when the bitmap
   // cannot be made.
@@ -133,7 +142,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
                                               const Matrix23& pageToView);
 
   // Installs the pen's tool factory (ToolInfo) and record reader (PenRecordReaders).
-  static void install();
+  static void install() { Frame::install(); }
 
   // UI thread, through Stroke::make from the ToolInfo: lineInfo has a colour.
   StrokeDrawWatercolorBrush(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
@@ -141,7 +150,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
 
  protected:
   bool isOwnToolInfo(const ToolInfo* info) const override {
-    return dynamic_cast<const StrokeDrawWatercolorBrushToolInfo*>(info) != nullptr;
+    return Frame::isOwnToolInfo(info);
   }
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
   void renderPoints(const CArray<Point>& points, int first, int count, IRect& clip) override REQUIRES(renderMutex());

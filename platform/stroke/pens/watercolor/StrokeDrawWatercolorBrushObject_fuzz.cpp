@@ -6,6 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillora::stroke;
   const uint16_t head = size >= 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : 0x2090;
-  fuzzsupport::checkWritesBack<StrokeDrawWatercolorBrush::MyObject>(data, size, head, {0x84, 19, 12});
+  fuzzsupport::checkWritesBack<StrokeDrawWatercolorBrush::MyObject>(data, size, head, StrokeDrawWatercolorBrush::MyObject::kRecord);
   return 0;
 }
