@@ -1,14 +1,16 @@
 include(GoogleTest)
 
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
-#               [OPTIMIZED] [DESKTOP] [PROPERTIES ...])
+#               [OPTIMIZED] [DESKTOP] [PICTURES refs.png...] [PROPERTIES ...])
 # One GoogleTest executable per test file, named after its folder and file. THREADS marks
 # tests that also run under ThreadSanitizer (the native-tsan build builds only those);
 # OWN_MAIN is for test files that define main() (to act as a second process, say);
 # OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work;
 # DESKTOP is for tests that must have the Wine desktop to themselves (quillora_desktop_locks).
+# PICTURES are reference PNGs (paths from the test's folder) copied into "pictures/" of the
+# test's working folder, where document/PictureTestSupport.h compares against them.
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PICTURES;PROPERTIES" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -22,6 +24,10 @@ function(quillora_test source)
   string(REPLACE "/" "_" prefix "${rel}")
   set(target ${prefix}_${stem})
   add_executable(${target} ${source} ${T_SOURCES})
+  foreach(picture ${T_PICTURES})
+    get_filename_component(pictureName ${picture} NAME)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${picture} ${CMAKE_CURRENT_BINARY_DIR}/pictures/${pictureName} COPYONLY)
+  endforeach()
   # Test sources unoptimised: they take a third of the time to compile, and what they
   # test (the libraries) keeps its optimisation.
   if(NOT T_OPTIMIZED)

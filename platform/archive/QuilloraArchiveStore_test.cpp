@@ -16,6 +16,7 @@
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/archive/ArchiveTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/archive/NullObject.h"
 #include "platform/document/QuilloraBitmapObject.h"
 
@@ -60,16 +61,6 @@ bool samePixels(const bitmap::wBitmap32& a, const bitmap::wBitmap32& b) {
     }
   }
   return true;
-}
-
-void savePng(const bitmap::wBitmap32& bitmap, const char* name) {
-  Bytes png;
-  if (!pngCodec() || !pngCodec()->encode(bitmap.row(0), bitmap.width(), bitmap.height(), bitmap.pitch(), png).ok())
-    return;
-  if (FILE* f = std::fopen(name, "wb")) {
-    std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), f);
-    std::fclose(f);
-  }
 }
 
 class QuilloraArchiveStoreTest : public ::testing::Test {
@@ -136,7 +127,7 @@ TEST_F(QuilloraArchiveStoreTest, ACommitReadsBackByteForByteAndUndoAndRedoTakeIt
   EXPECT_EQ(reader->document()->id(), 6);
   EXPECT_EQ(reader->historyIndex(), 1);
   EXPECT_EQ(reader->lastId(), 6);
-  savePng(*drawn(*reader), "archive_store_read_back.png");
+  EXPECT_TRUE(testsupport::writePngFile(*drawn(*reader), "archive_store_read_back.png"));
 
   // Undo: the version before, whose page is empty.
   ASSERT_TRUE(reader->canUndo());

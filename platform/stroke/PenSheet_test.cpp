@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 
 namespace quillora {
@@ -66,16 +66,6 @@ int inkedPixels(const bitmap::wBitmap32& sheet, int top, int left, uint32_t back
     for (int x = left; x < left + kHalf; ++x) count += sheet.row(y)[x] != background ? 1 : 0;
   }
   return count;
-}
-
-void savePng(const bitmap::wBitmap32& sheet, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(sheet.row(0), sheet.width(), sheet.height(), sheet.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
 }
 
 // One wave of 24 samples, 8 ms apart, by each of two contacts at once: one over the board
@@ -133,7 +123,7 @@ TEST(PenSheet, EveryInstalledPenAtThreeWidthsOverBoardAndPaperLooksTheSameInEver
   sheet->FillRect(0, 0, kHalf, kHeight, kBoard);
   IRect area(0, 0, kWidth, kHeight);
   rig.note.archive->drawPage(area, sheet.get(), Matrix23(), document::QuilloraPage::kDrawAll);
-  savePng(*sheet, "pen_sheet.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*sheet, "pen_sheet.png"));
 
   for (int r = 0; r < kRows; ++r) {
     SCOPED_TRACE(kTable[r].pen);

@@ -18,7 +18,7 @@
 #include "platform/archive/ArchiveTestSupport.h"
 #include "platform/archive/NullObject.h"
 #include "platform/document/PenRecordReaders.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/pens/unknown/QuilloraUnknownStroke.h"
@@ -44,16 +44,6 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 // FNV-1a of the page as first drawn, the same natively and under Wine.
 constexpr uint32_t kNoteChecksum = 1183290861u;
-
-void savePng(const bitmap::wBitmap32& page, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(page.row(0), page.width(), page.height(), page.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
 
 // A stroke record of the self-describing layout from (20, y) to (140, y): style 0x04
 // (width in the header, 4 bytes more per point) or 0xC4 (the chalk's: a width per point).
@@ -157,7 +147,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
 
   Ptr<bitmap::wBitmap32> before;
   EXPECT_EQ(pageDrawn(archive, &before), kNoteChecksum);
-  savePng(*before, "unrecognised_records_note.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*before, "unrecognised_records_note.png"));
   EXPECT_EQ(before->row(60)[80], 0xFF000000u) << "the normal stroke above the kept records is drawn";
   EXPECT_EQ(before->row(20)[80], 0xFF2040C0u) << "the unrecognised stroke, drawn like a marker";
   EXPECT_EQ(before->row(90)[80], 0xFFC04020u) << "the chalk record, shown";
@@ -213,7 +203,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
 
   Ptr<bitmap::wBitmap32> after;
   pageDrawn(archive, &after);
-  savePng(*after, "unrecognised_records_erased.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*after, "unrecognised_records_erased.png"));
   const uint32_t pixels = bitmap::testsupport::checksum(*after);
   EXPECT_EQ(after->row(20)[80], 0xFFFFFFFFu) << "erased through its erase path";
   EXPECT_EQ(after->row(20)[40], 0xFF2040C0u);

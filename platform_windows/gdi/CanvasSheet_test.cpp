@@ -17,6 +17,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/gdi/GdiCanvasFonts.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"
 
 namespace platform_windows {
@@ -274,6 +275,7 @@ TEST(CanvasSheet, WindowShowsTheSheetAndIsSavedAsPng) {
     for (int x = 0; x < kWidth; ++x) differing += rgbAt(shot, x, y) != rgbAt(sheet, x, y);
   }
   EXPECT_EQ(differing, 0) << "pixels on the screen that differ from the sheet";
+  EXPECT_TRUE(testsupport::looksLikeReference(shot.bitmap(), "canvas_sheet.png"));
 
   GdiPlusSession gdiplus;
   ASSERT_TRUE(gdiplus.ok());

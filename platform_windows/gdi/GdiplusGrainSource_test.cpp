@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/pens/grain/GrainPenSheet.h"
 #include "platform/stroke/pens/grain/GrainPenTestSupport.h"
 #include "platform/stroke/pens/grain/StrokeDrawChalk.h"
@@ -68,7 +69,9 @@ TEST_F(GdiplusGrainSourceTest, AMissingResourceIsRefusedAndThePenDrawsWithTheFla
 TEST_F(GdiplusGrainSourceTest, TheSheetOfChalkAndCrayonIsTheNativeBuildsPixelForPixel) {
   stroke::testsupport::GrainPenSheet sheet;
   quillora::Ptr<quillora::bitmap::wBitmap32> drawn = sheet.draw();
-  stroke::testsupport::GrainPenSheet::save(*drawn, "grain_pen_sheet_wine.png");
+  // The native build's reference: the same pixels from the resources.
+  EXPECT_TRUE(quillora::document::testsupport::looksLikeReference(*drawn, "grain_pen_sheet.png",
+                                                                  "grain_pen_sheet_wine.png"));
   EXPECT_TRUE(stroke::StrokeDrawChalk::texture().fromImage());
   EXPECT_TRUE(stroke::StrokeDrawCrayon::texture().fromImage());
   EXPECT_EQ(quillora::bitmap::testsupport::checksum(*drawn), stroke::testsupport::GrainPenSheet::kChecksum);

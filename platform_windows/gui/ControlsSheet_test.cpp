@@ -10,6 +10,7 @@
 
 #include "classlib/wnd/WndTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CwLinkButton.h"
 #include "platform_windows/gui/CxCheckButton.h"
 #include "platform_windows/gui/CxComboEdit.h"
@@ -21,7 +22,7 @@
 namespace platform_windows {
 namespace {
 
-constexpr wchar_t kPngName[] = L"windowless_controls.png";
+constexpr char kPngName[] = "windowless_controls.png";
 
 // A control put in a state by hand, as the mouse would.
 template <class Control>
@@ -212,7 +213,7 @@ TEST(ControlsSheet, EveryControlInEachStateIsSavedAsPng) {
   PostMessageW(openField.editControl(), WM_KEYDOWN, VK_ESCAPE, 1);
   testsupport::dispatchUntil([&] { return openField.editBoxWindow() == nullptr; });
 
-  EXPECT_TRUE(testsupport::savePng(sheet, kPngName));
+  EXPECT_TRUE(testsupport::looksLikeReference(sheet.bitmap(), kPngName));
 }
 
 }  // namespace

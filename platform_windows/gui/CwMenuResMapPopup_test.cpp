@@ -18,6 +18,7 @@
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/MenuTestSupport.h"
 #include "platform_windows/text/LanguageText.h"
 #include "testdata/menu_test_ids.h"
@@ -224,7 +225,7 @@ TEST(CwMenuResMapPopup, ARealPopupMenuIsMeasuredAndDrawnThroughTheMapAndSavedAsP
   EXPECT_TRUE(lastDrawn(shown, ID_ANNOTATION)->state & ODS_SELECTED);
 
   ASSERT_TRUE(owner.shot.bits());
-  EXPECT_TRUE(testsupport::savePng(owner.shot.bitmap(), L"menu_popup.png"));
+  EXPECT_TRUE(testsupport::looksLikeReference(owner.shot.bitmap(), "menu_popup.png"));
   const auto screen = [&](int x, int y) { return pixel(owner.shot, x - owner.shotArea.left, y - owner.shotArea.top); };
   const int iconWidth = map.iconWidth();
   {

@@ -15,6 +15,7 @@
 #include "classlib/wnd/CMenu.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/MenuTestSupport.h"
 #include "platform_windows/text/LanguageText.h"
 #include "testdata/menu_test_ids.h"
@@ -559,7 +560,7 @@ TEST_F(CwMenuResMapTest, EveryStateIsDrawnOntoASheetSavedAsPng) {
       left += static_cast<int>(size.itemWidth);
     }
   }
-  EXPECT_TRUE(testsupport::savePng(sheet.bitmap(), L"menu_items.png"));
+  EXPECT_TRUE(testsupport::looksLikeReference(sheet.bitmap(), "menu_items.png"));
 }
 
 }  // namespace

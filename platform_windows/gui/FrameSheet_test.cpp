@@ -8,6 +8,7 @@
 
 #include "classlib/wnd/WndTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CQuilloraDialog.h"
 #include "platform_windows/gui/CQuilloraWindow.h"
 #include "platform_windows/gui/GuiTestSupport.h"
@@ -19,7 +20,7 @@ namespace {
 
 using testsupport::TestEnvironment;
 
-constexpr wchar_t kPngName[] = L"framed_windows.png";
+constexpr char kPngName[] = "framed_windows.png";
 constexpr UINT kNextStep = WM_APP + 10;
 
 class SampleWindow : public CQuilloraWindow {
@@ -139,7 +140,7 @@ TEST_F(FrameSheetTest, FramedWindowAndDialogInBothReadingOrdersAreSavedAsPng) {
   EXPECT_TRUE(red(testsupport::pixelAt(ltr, ltr.width() - 12, 8)))
       << std::hex << testsupport::pixelAt(ltr, ltr.width() - 12, 8);
   EXPECT_FALSE(red(testsupport::pixelAt(rtl, rtl.width() - 12, 8)));
-  EXPECT_TRUE(testsupport::savePng(sheet, kPngName));
+  EXPECT_TRUE(testsupport::looksLikeReference(sheet.bitmap(), kPngName));
 }
 
 TEST_F(FrameSheetTest, CaptionGradientRunsFromTopToBottomOfTheBandOnTheScreen) {

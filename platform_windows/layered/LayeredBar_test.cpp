@@ -14,6 +14,7 @@
 #include "platform/view/controlbar/ControlBarTestSupport.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
@@ -105,7 +106,7 @@ TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   ASSERT_TRUE(::testsupport::pumpUntil(
       [&] { return captureScreen(area, shot) && testsupport::pixelAt(shot, 100, bandTop) == 0xAAAAAA; }, 5000))
       << "the band's top line never reached the screen";
-  EXPECT_TRUE(testsupport::savePng(shot, L"bar_frame.png"));
+  EXPECT_TRUE(testsupport::looksLikeReference(shot.bitmap(), "bar_frame.png"));
   EXPECT_EQ(testsupport::pixelAt(shot, 100, bandTop - 1), testsupport::rgbOf(kViewColour));
   EXPECT_EQ(testsupport::pixelAt(shot, 100, bandTop + 1), 0x0E0E0Eu);
   EXPECT_EQ(testsupport::pixelAt(shot, 100, area.Height() - 1), 0x000000u);

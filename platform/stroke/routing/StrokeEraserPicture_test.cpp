@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/routing/BoardViewTestSupport.h"
 
 namespace quillora {
@@ -25,16 +25,6 @@ constexpr uint32_t kPaper = 0xFFFBF8EE;
 constexpr uint32_t kRule = 0xFFB8D0E8;
 // FNV-1a of the screen's pixels, the same natively and under Wine.
 constexpr uint32_t kScreenChecksum = 1380326820u;
-
-void savePng(const bitmap::wBitmap32& picture, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(picture.row(0), picture.width(), picture.height(), picture.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
 
 bool awaitPath(StrokeEraser& eraser, uint32_t id, int n) {
   StrokeEraser::IdArrayQuilloraPoint contact{};
@@ -75,7 +65,7 @@ TEST(StrokeEraserPicture, TheEraserAtWorkLooksTheSameInEveryBuild) {
   ASSERT_TRUE(awaitPath(*eraser, 7, points));
   rig.view.composeScreen(IRect(0, 0, kWidth, kHeight));
   const bitmap::wBitmap32& screen = *rig.view.screen();
-  savePng(screen, "eraser_at_work.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(screen, "eraser_at_work.png"));
 
   // The paper shows where the band crossed the ink, the rules with it; away from the
   // band the screen is the ink layer; the cursor sits under the finger.

@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <initializer_list>
 
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
 #include "platform/stroke/pens/grain/GrainPenTestSupport.h"
 #include "platform/stroke/pens/grain/StrokeDrawChalk.h"
 #include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
@@ -50,15 +48,6 @@ class GrainPenSheet {
     return sheet;
   }
 
-  static void save(const bitmap::wBitmap32& sheet, const char* name) {
-    document::ZlibPngCodec codec;
-    Bytes png;
-    ASSERT_TRUE(codec.encode(sheet.row(0), sheet.width(), sheet.height(), sheet.pitch(), png).ok());
-    FILE* file = std::fopen(name, "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-    std::fclose(file);
-  }
 
   PenRig rig{kWidth, kHeight};
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
 
@@ -24,16 +24,6 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 // FNV-1a of the sheet's pixels, the same natively and under Wine.
 constexpr uint32_t kSheetChecksum = 255072707u;
-
-void savePng(const bitmap::wBitmap32& sheet, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(sheet.row(0), sheet.width(), sheet.height(), sheet.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
 
 class Sheet {
  public:
@@ -116,7 +106,7 @@ TEST(StrokeDrawMarkerPenSheet, ASheetOfStrokesLooksTheSameInEveryBuild) {
   });
 
   Ptr<bitmap::wBitmap32> drawn = sheet.drawPage();
-  savePng(*drawn, "marker_pen_sheet.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*drawn, "marker_pen_sheet.png"));
   EXPECT_EQ(sheet.rig.note.archive->page()->count(), 14);
   EXPECT_EQ(drawn->row(190)[100], 0xFFFFF000u) << "the marker covers the black line";
   EXPECT_EQ(drawn->row(190)[10], 0xFF000000u) << "which shows beyond it";

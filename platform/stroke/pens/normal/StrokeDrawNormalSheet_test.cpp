@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 
 namespace quillora {
@@ -22,16 +22,6 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 // FNV-1a of the sheet's pixels, the same natively and under Wine.
 constexpr uint32_t kSheetChecksum = 1648817435u;
-
-void savePng(const bitmap::wBitmap32& sheet, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(sheet.row(0), sheet.width(), sheet.height(), sheet.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
 
 class Sheet {
  public:
@@ -115,7 +105,7 @@ TEST(StrokeDrawNormalSheet, ASheetOfStrokesLooksTheSameInEveryBuild) {
   });
 
   Ptr<bitmap::wBitmap32> drawn = sheet.drawPage();
-  savePng(*drawn, "normal_pen_sheet.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*drawn, "normal_pen_sheet.png"));
   EXPECT_EQ(sheet.rig.note.archive->page()->count(), 13);
   EXPECT_EQ(drawn->row(290)[360], 0xFFFFFFFFu) << "the cancelled finger left nothing";
   EXPECT_EQ(bitmap::testsupport::checksum(*drawn), kSheetChecksum);

@@ -19,7 +19,7 @@
 
 #include "classlib/CProfile.h"
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/Pens.h"
 #include "platform/stroke/tools/select/StrokeSelect.h"
@@ -735,16 +735,6 @@ TEST(StrokeCropPace, TheDashesAreRedrawnEvery50MsWhileARectangleIsShown) {
 
 // ---- Pictures. ----
 
-void savePng(const bitmap::wBitmap32& picture, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(picture.row(0), picture.width(), picture.height(), picture.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
-
 // FNV-1a of the pictures' pixels, the same natively and under Wine.
 constexpr uint32_t kOverlayChecksum = 286563117u;
 constexpr uint32_t kCutOutChecksum = 839894171u;
@@ -779,7 +769,7 @@ TEST(StrokeCropPicture, ACropUnderWayAndTheCutOutPicture) {
   rig.drag(*s, 30, 30, 175, 120, false);
   Ptr<bitmap::wBitmap32> screen = filledBitmap32(kWidth, kHeight, 0);
   bitmap::wBitmap::copy(screen.get(), 0, 0, kWidth, kHeight, rig.view.screen(), 0, 0);
-  savePng(*screen, "crop_under_way.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*screen, "crop_under_way.png"));
   EXPECT_EQ(pixel(*screen, 10, 10), StrokeCrop::dim(kPage));
   EXPECT_EQ(pixel(*screen, 40, 40), kPage);
 
@@ -787,7 +777,7 @@ TEST(StrokeCropPicture, ACropUnderWayAndTheCutOutPicture) {
   rig.settle(*s);
   ASSERT_EQ(rig.view.result, 1);
   const bitmap::wBitmap32& cut = *rig.view.param->picture;
-  savePng(cut, "crop_cut_out.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(cut, "crop_cut_out.png"));
   // For the eye: the cut-out over a checkerboard, where its transparency shows.
   Ptr<bitmap::wBitmap32> checks = filledBitmap32(cut.width(), cut.height(), 0xFFFFFFFF);
   for (int y = 0; y < checks->height(); ++y) {
@@ -796,7 +786,7 @@ TEST(StrokeCropPicture, ACropUnderWayAndTheCutOutPicture) {
     }
   }
   bitmap::wBitmap32::drawOver(rig.view.param->picture.get(), checks.get(), 0, 0, cut.width(), cut.height(), 0, 0);
-  savePng(*checks, "crop_cut_out_on_checks.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*checks, "crop_cut_out_on_checks.png"));
   EXPECT_EQ(cut.width(), 146);
   EXPECT_EQ(cut.height(), 91);
   EXPECT_EQ(pixel(cut, 0, 0) >> 24, 0u) << "the page is transparent";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/bitmap/BitmapTestSupport.h"
-#include "platform/document/ZlibPngCodec.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/Pens.h"
 #include "platform/stroke/engine/StrokeTestSupport.h"
@@ -433,16 +433,6 @@ TEST(StrokeIndicatorPace, AfterFreeWhatStillShowsIsRedrawnWithoutItAndNoFrameFol
 // FNV-1a of the picture's pixels, the same natively and under Wine.
 constexpr uint32_t kFadingChecksum = 249883418u;
 
-void savePng(const bitmap::wBitmap32& picture, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(picture.row(0), picture.width(), picture.height(), picture.pitch(), png).ok());
-  FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
-}
-
 // A wave drawn over 600 ms, shown as the view shows it (on a white page, with the finger's
 // marker) when just drawn, 600 ms and 1200 ms later: three panels side by side.
 TEST(StrokeIndicatorPicture, ATraceFadingAtThreeAges) {
@@ -472,7 +462,7 @@ TEST(StrokeIndicatorPicture, ATraceFadingAtThreeAges) {
     bitmap::wBitmap::copy(picture.get(), panel * kPanel, 0, kPanel, kHeight, page.get(), 0, 0);
     rig.clock.advance(600);
   }
-  savePng(*picture, "indicator_fading.png");
+  EXPECT_TRUE(document::testsupport::looksLikeReference(*picture, "indicator_fading.png"));
   EXPECT_EQ(bitmap::testsupport::checksum(*picture), kFadingChecksum);
 }
 

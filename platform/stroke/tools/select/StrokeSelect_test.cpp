@@ -23,6 +23,7 @@
 #include "platform/document/PageTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraPage.h"
+#include "platform/document/PictureTestSupport.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform/stroke/tools/select/SelectTestSupport.h"
 #include "platform/stroke/tools/select/StrokeSelectDrawable.h"
@@ -52,16 +53,6 @@ Ptr<document::QuilloraResourceBitmap> framedPicture(uint32_t argb) {
     const bool frame = u < 2 || v < 2 || u >= 18 || v >= 20;
     return frame ? (argb & 0xFF000000u) | ((argb >> 1) & 0x7F7F7F) : argb;
   });
-}
-
-void savePng(const bitmap::wBitmap32& bitmap, const char* name) {
-  document::ZlibPngCodec codec;
-  Bytes png;
-  ASSERT_TRUE(codec.encode(bitmap.row(0), bitmap.width(), bitmap.height(), bitmap.pitch(), png).ok());
-  std::FILE* file = std::fopen(name, "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(png.data(), 1, static_cast<size_t>(png.size()), file), static_cast<size_t>(png.size()));
-  std::fclose(file);
 }
 
 // Three pictures on a 400 x 300 page shown 1:1: A (red) around (80, 90), B (green) around
@@ -660,7 +651,7 @@ TEST_F(SelectTest, PicturesOfALassoInProgressAndOfASelection) {
     for (int x = 0; x < screen.width(); ++x) yellow += (screen.row(y)[x] & 0xFFFFFF) == 0xFFFF00;
   }
   EXPECT_GT(yellow, 20);
-  savePng(screen, "select_lasso.png");
+  EXPECT_TRUE(document::testsupport::writePngFile(screen, "select_lasso.png"));
 
   run("u1 40,60");
   EXPECT_EQ(describe(), "A@20 B@20 C");
@@ -668,7 +659,7 @@ TEST_F(SelectTest, PicturesOfALassoInProgressAndOfASelection) {
   const uint32_t inA = screen.row(90)[80], inC = screen.row(210)[320];
   EXPECT_EQ((inA >> 16) & 0xFF, (inA >> 8) & 0xFF) << std::hex << inA;
   EXPECT_EQ(inC, 0xFF4363D8u) << std::hex << inC;
-  savePng(screen, "select_outline.png");
+  EXPECT_TRUE(document::testsupport::writePngFile(screen, "select_outline.png"));
 }
 
 }  // namespace
