@@ -1,14 +1,10 @@
 #include "platform/stroke/pens/grain/StrokeDrawChalk.h"
 
 #include <algorithm>
-#include <utility>
-
-#include "platform/RecordKind.h"
-#include "platform/document/PenRecordReaders.h"
-#include "platform/stroke/engine/StrokeWorker.h"
 
 namespace quillora {
 namespace stroke {
+
 namespace {
 
 // min(limit, trunc(v)) for v >= 0; 0 for anything else (a NaN size among them).
@@ -18,15 +14,6 @@ int clampedTrunc(float v, int limit) {
 }
 
 }  // namespace
-
-const GrainPenObject::Kind StrokeDrawChalk::MyObject::kKind =
-    GrainPenObject::recordOf(recordkind::kChalk, &kChalkTexts, kCategory, "StrokeDrawChalk");
-
-StrokeDrawChalk::StrokeDrawChalk(StrokeWorker* worker, int32_t width, int32_t height, int16_t releaseDelay,
-                                 Ptr<LineInfo> lineInfo, const Matrix23& pageToView)
-    : GrainPenStroke(worker, width, height, releaseDelay, std::move(lineInfo), kCategory) {
-  setDrawable(new Drawable(colour(), PenDrawable::kColourEdge, getCalcBitmap(worker, width, height), pageToView));
-}
 
 GrainPenStroke::SizeRule StrokeDrawChalk::sizeRule(float size) const {
   return SizeRule{1.0f, size <= 0.0f ? -1.5f * size : size};
@@ -41,12 +28,6 @@ bool StrokeDrawChalk::agePoint(Point& p, uint32_t age, float strength) const {
   const int gained = static_cast<int>(age * 253 / kAgeMs);
   p.opacity = static_cast<uint8_t>(std::min(255, clampedTrunc(strength * static_cast<float>(gained), 253) + 2));
   return true;
-}
-
-Ptr<DrawableStroke> StrokeDrawChalk::MyObject::createRenderer(bitmap::BitmapCache* cache, bool grey, int width,
-                                                              int height, const Matrix23& pageToView) const {
-  if (grey) return createDrawableGray(cache, width, height, pageToView);
-  return createDrawable(cache, colour(), width, height, pageToView);
 }
 
 }  // namespace stroke

@@ -1,19 +1,12 @@
-// The chalk's renderers: its texture, its rule of mixing grain and coverage, and the
-// renderers for page objects and previews.
+// The chalk's rule of mixing grain and coverage.
 #include <cstdlib>
-#include <utility>
 
 #include "platform/stroke/pens/grain/StrokeDrawChalk.h"
 
 namespace quillora {
 namespace stroke {
 
-GrainTexture& StrokeDrawChalk::texture() {
-  static GrainTexture chalk(GrainSource::kChalkGrain, kCategory);
-  return chalk;
-}
-
-uint32_t StrokeDrawChalk::Drawable::mix(uint32_t target, uint32_t coverage, uint32_t grain, const GrainInk& ink) {
+uint32_t StrokeDrawChalk::mixPixel(uint32_t target, uint32_t coverage, uint32_t grain, const GrainInk& ink) {
   uint32_t ad = target >> 24;
   uint32_t a;
   if (coverage >= 255) {
@@ -33,25 +26,6 @@ uint32_t StrokeDrawChalk::Drawable::mix(uint32_t target, uint32_t coverage, uint
   const uint32_t gr = (a * ink.green + g * (target >> 8 & 0xFF)) / h;
   const uint32_t b = (a * ink.blue + g * (target & 0xFF)) / h;
   return h << 24 | r << 16 | gr << 8 | b;
-}
-
-void StrokeDrawChalk::Drawable::Draw(bitmap::wSingleBufferBitmap* target, const IRect& area, int dx, int dy) {
-  drawWith(target, area, dx, dy, &Drawable::mix);
-}
-
-Ptr<StrokeDrawChalk::Drawable> StrokeDrawChalk::createDrawable(StrokeBitmapCache* cache, uint32_t colour,
-                                                               int bitmapWidth, int bitmapHeight,
-                                                               const Matrix23& pageToView) {
-  Ptr<wCalcBitmap8> coverage = getCalcBitmap(cache, bitmapWidth, bitmapHeight);
-  if (!coverage) return nullptr;
-  return new Drawable(colour, PenDrawable::kColourEdge, std::move(coverage), pageToView);
-}
-
-Ptr<StrokeDrawChalk::DrawableGray> StrokeDrawChalk::createDrawableGray(StrokeBitmapCache* cache, int bitmapWidth,
-                                                                       int bitmapHeight, const Matrix23& pageToView) {
-  Ptr<wCalcBitmap8> coverage = getCalcBitmap(cache, bitmapWidth, bitmapHeight);
-  if (!coverage) return nullptr;
-  return new DrawableGray(std::move(coverage), pageToView);
 }
 
 }  // namespace stroke

@@ -1,18 +1,11 @@
-// The crayon's renderers: its texture, its rule of mixing grain and coverage, and the
-// renderers for page objects and previews.
-#include <utility>
+// The crayon's rule of mixing grain and coverage.
 
 #include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
 
 namespace quillora {
 namespace stroke {
 
-GrainTexture& StrokeDrawCrayon::texture() {
-  static GrainTexture crayon(GrainSource::kCrayonGrain, kCategory);
-  return crayon;
-}
-
-uint32_t StrokeDrawCrayon::Drawable::mix(uint32_t target, uint32_t coverage, uint32_t grain, const GrainInk& ink) {
+uint32_t StrokeDrawCrayon::mixPixel(uint32_t target, uint32_t coverage, uint32_t grain, const GrainInk& ink) {
   uint32_t a;
   if (coverage >= 255) {
     a = 2 * grain + 2;
@@ -32,25 +25,6 @@ uint32_t StrokeDrawCrayon::Drawable::mix(uint32_t target, uint32_t coverage, uin
   const uint32_t gr = (a * ink.green + g * (target >> 8 & 0xFF)) / h;
   const uint32_t b = (a * ink.blue + g * (target & 0xFF)) / h;
   return h << 24 | r << 16 | gr << 8 | b;
-}
-
-void StrokeDrawCrayon::Drawable::Draw(bitmap::wSingleBufferBitmap* target, const IRect& area, int dx, int dy) {
-  drawWith(target, area, dx, dy, &Drawable::mix);
-}
-
-Ptr<StrokeDrawCrayon::Drawable> StrokeDrawCrayon::createDrawable(StrokeBitmapCache* cache, uint32_t colour,
-                                                               int bitmapWidth, int bitmapHeight,
-                                                               const Matrix23& pageToView) {
-  Ptr<wCalcBitmap8> coverage = getCalcBitmap(cache, bitmapWidth, bitmapHeight);
-  if (!coverage) return nullptr;
-  return new Drawable(colour, PenDrawable::kColourEdge, std::move(coverage), pageToView);
-}
-
-Ptr<StrokeDrawCrayon::DrawableGray> StrokeDrawCrayon::createDrawableGray(StrokeBitmapCache* cache, int bitmapWidth,
-                                                                       int bitmapHeight, const Matrix23& pageToView) {
-  Ptr<wCalcBitmap8> coverage = getCalcBitmap(cache, bitmapWidth, bitmapHeight);
-  if (!coverage) return nullptr;
-  return new DrawableGray(std::move(coverage), pageToView);
 }
 
 }  // namespace stroke
