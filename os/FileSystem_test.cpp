@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -193,6 +195,57 @@ TEST(NativeFileSystem, OnlyPlainFilesOpenAndLinksAndPipesAreListedAsOther) {
   Content back;
   EXPECT_EQ(readWholeFile(files, temp / "target.bin", back), 0u);
   EXPECT_EQ(back, bytes) << "emptied through a link";
+}
+#endif
+
+#ifdef _WIN32
+// What differs on Windows: device names and named pipes open as no disk file, and a link
+// (a reparse point) is listed as other. None is ever opened as a file of a workspace.
+TEST(NativeFileSystem, DevicesPipesAndReparsePointsAreNoFilesOnWindows) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  FileSystem& files = nativeFileSystem();
+  const Content bytes{1, 2, 3};
+  ASSERT_EQ(writeWholeFile(files, temp / "plain.bin", bytes.data(), 3), 0u);
+  ASSERT_EQ(files.makeFolder(temp / "folder"), 0u);
+  const std::wstring pipeName = L"\\\\.\\pipe\\quillora_file_layer_" + std::to_wstring(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+
+  struct Case {
+    const char* what;
+    Utf16String path;
+    FileSystem::OpenMode mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a plain file", temp / "plain.bin", FileSystem::OpenMode::read, true},
+      {"the NUL device", u16("NUL"), FileSystem::OpenMode::read, false},
+      {"the NUL device, created", u16("NUL"), FileSystem::OpenMode::create, false},
+      {"a named pipe", Utf16String(pipeName.begin(), pipeName.end()), FileSystem::OpenMode::read, false},
+      {"a folder", temp / "folder", FileSystem::OpenMode::read, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<File> file;
+    EXPECT_EQ(files.open(c.path, c.mode, file) == 0, c.opens) << c.what;
+  }
+  CloseHandle(pipe);
+
+  // A link, where the system lets this process make one.
+  const Utf16String link = temp / "link.bin";
+  const std::wstring linkPath(link.begin(), link.end());
+  const Utf16String target = temp / "plain.bin";
+  const std::wstring targetPath(target.begin(), target.end());
+  if (!CreateSymbolicLinkW(linkPath.c_str(), targetPath.c_str(), 0)) {
+    GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+  }
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(files.list(temp.path(), entries), 0u);
+  for (const FolderEntry& e : entries) {
+    if (ascii(e.name) == "link.bin") {
+      EXPECT_TRUE(e.other && !e.isFile() && !e.folder) << "a link is listed as other";
+    }
+  }
 }
 #endif
 
