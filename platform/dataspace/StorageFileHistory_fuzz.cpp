@@ -1,11 +1,13 @@
 // Opens a disk store on a workspace of three versions whose history.bin is the input.
 // Whatever history.bin holds, the store must not crash or read out of bounds, must lose
-// no file when the history does not load, and must answer with a sound history and the
-// versions that loaded.
+// no file that a version it answers with names (the record files no version names go once
+// a history loaded whole), and must answer with a sound history and the versions that
+// loaded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,25 @@ const MemoryFileSystem& workspace() {
   return files;
 }
 
+// The ids each version of workspace() names: itself, its pages and their objects.
+std::set<int64_t> namedBy(int64_t version) {
+  switch (version) {
+    case 1: return {1, 2};
+    case 5: return {5, 4, 3};
+    case 8: return {8, 7, 3, 6};
+    case 10: return {10, 7, 9, 3, 6};
+    default: return {};
+  }
+}
+
+// The id that opens a record file's name ("42.page.bin"); -1 for any other name.
+int64_t idOfName(const std::string& name) {
+  int64_t id = 0;
+  size_t i = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 18; ++i) id = id * 10 + (name[i] - '0');
+  return i > 0 && i < name.size() && name[i] == '.' ? id : -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MemoryFileSystem original = files.clone();
   DiskWorkspace disk(files);
   Ptr<StorageFile> store = disk.open();
-  check(lostFiles(original, files).empty());
+  const std::vector<std::string> lost = lostFiles(original, files);
 
   const std::vector<ByteVector> replies = disk.sendForBytes(*store, command(0xF1F));
   check(replies.size() == 3 && kindOf(replies[1]) == 0x002 && kindOf(replies[2]) == 0x00B);
@@ -62,6 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t n = static_cast<int16_t>(getUInt16BE(history.data(), 4));
   check(n >= 1 && n <= 4 && index >= 0 && index < n && history.size() == 6u + 8u * n);
   check(idOf(replies[2]) == getInt64BE(history.data(), 6 + 8 * index));
+  // Files go only after the input's history loaded (no fresh start), and only those that
+  // no version it answers with names.
+  std::set<int64_t> named;
+  bool fromTheInput = true;
+  for (int i = 0; i < n; ++i) {
+    const std::set<int64_t> ids = namedBy(getInt64BE(history.data(), 6 + 8 * i));
+    fromTheInput = fromTheInput && !ids.empty();
+    named.insert(ids.begin(), ids.end());
+  }
+  check(lost.empty() || fromTheInput);
+  for (const std::string& name : lost) {
+    const int64_t id = idOfName(name);
+    check(id >= 0 && named.count(id) == 0);
+  }
   // Every version listed opens with its pages.
   for (int i = 0; i < n; ++i) {
     const std::vector<ByteVector> version = disk.sendForBytes(*store, commandWithId(0xF20, getInt64BE(history.data(), 6 + 8 * i)));

@@ -117,7 +117,8 @@ WorkspaceLoader::Result WorkspaceLoader::load() {
       // an edit that was never committed, or a last id that was damaged.
       result_.lastId = std::max(result_.lastId, highestFileId());
       result_.loaded = true;
-      if (verified_) removeUnlisted();
+      // A history of no versions names nothing: it cannot tell what is left over.
+      if (verified_ && !result_.versions.IsEmpty()) removeUnlisted();
       break;
     case Load::fresh:
       // Thumbnails left from another workspace would show for the new pages.
