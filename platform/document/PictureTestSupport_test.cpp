@@ -27,35 +27,41 @@ Ptr<bitmap::wBitmap32> picture(int width = kWidth, int height = kHeight) {
 
 class PictureTestSupportTest : public ::testing::Test {
  protected:
+  // Files named after the test: the tests of this program run side by side in one folder.
   void SetUp() override {
+    name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories("pictures");
-    ASSERT_TRUE(testsupport::writePngFile(*picture(), "pictures/support_reference.png"));
-    std::filesystem::remove("support_reference_compared.png");
+    ASSERT_TRUE(testsupport::writePngFile(*picture(), "pictures/" + reference()));
+    std::filesystem::remove(compared());
   }
-  static PngPicture comparison() {
+  std::string reference() const { return name_ + ".png"; }
+  std::string compared() const { return name_ + "_compared.png"; }
+  PngPicture comparison() const {
     PngPicture sheet;
-    EXPECT_TRUE(testsupport::readPngFile("support_reference_compared.png", sheet));
+    EXPECT_TRUE(testsupport::readPngFile(compared(), sheet));
     return sheet;
   }
+
+  std::string name_;
 };
 
 TEST_F(PictureTestSupportTest, TheSamePicturePassesAndLeavesNoComparison) {
-  EXPECT_TRUE(looksLikeReference(*picture(), "support_reference.png"));
-  EXPECT_FALSE(std::filesystem::exists("support_reference_compared.png"));
+  EXPECT_TRUE(looksLikeReference(*picture(), reference()));
+  EXPECT_FALSE(std::filesystem::exists(compared()));
   PngPicture saved;
-  ASSERT_TRUE(testsupport::readPngFile("support_reference.png", saved));
+  ASSERT_TRUE(testsupport::readPngFile(reference(), saved));
   EXPECT_EQ(saved.pixels[3 * kWidth + 4], 0x40123456u);
 }
 
 TEST_F(PictureTestSupportTest, OneChangedPixelFailsNamingTheFilesAndShowsWhereItDiffers) {
   Ptr<bitmap::wBitmap32> drawn = picture();
   drawn->row(7)[5] = 0xFFFFFFFFu;
-  const ::testing::AssertionResult result = looksLikeReference(*drawn, "support_reference.png");
+  const ::testing::AssertionResult result = looksLikeReference(*drawn, reference());
   ASSERT_FALSE(result);
   const std::string message = result.message();
   EXPECT_NE(message.find("at 1 of 440 pixels, first at (5, 7): drawn FFFFFFFF, expected FF3C004D"), std::string::npos)
       << message;
-  for (const char* file : {"support_reference.png", "pictures/support_reference.png", "support_reference_compared.png"}) {
+  for (const std::string& file : {reference(), "pictures/" + reference(), compared()}) {
     EXPECT_NE(message.find(testsupport::inWorkingFolder(file)), std::string::npos) << file << "\n" << message;
   }
   const PngPicture sheet = comparison();
@@ -69,13 +75,13 @@ TEST_F(PictureTestSupportTest, OneChangedPixelFailsNamingTheFilesAndShowsWhereIt
 }
 
 TEST_F(PictureTestSupportTest, AMissingReferenceOrAnotherSizeFails) {
-  EXPECT_TRUE(looksLikeReference(*picture(), "support_reference.png", "saved_elsewhere.png"))
+  EXPECT_TRUE(looksLikeReference(*picture(), reference(), "saved_elsewhere.png"))
       << "the reference is found by its own name whatever the drawing is saved as";
   const ::testing::AssertionResult none = looksLikeReference(*picture(), "no_such_reference.png");
   ASSERT_FALSE(none);
   EXPECT_NE(std::string(none.message()).find("no reference picture"), std::string::npos) << none.message();
 
-  const ::testing::AssertionResult smaller = looksLikeReference(*picture(kWidth, kHeight - 2), "support_reference.png");
+  const ::testing::AssertionResult smaller = looksLikeReference(*picture(kWidth, kHeight - 2), reference());
   ASSERT_FALSE(smaller);
   EXPECT_NE(std::string(smaller.message()).find("is 20 x 20, its reference 20 x 22"), std::string::npos)
       << smaller.message();

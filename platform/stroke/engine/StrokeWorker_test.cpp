@@ -278,9 +278,12 @@ TEST(StrokeWorkerCache, HoldsOneBitmapFoundByItsExactNameAndSize) {
   EXPECT_EQ(ToolInfo::getCalcBitmap(&worker, 800, 600, "Normal").get(), made.get());
   EXPECT_EQ(rig.trace.count(kCreated), 1);
   EXPECT_EQ(JObject::refCount(big.get()), 1) << "the one entry was replaced";
-  const size_t lines = rig.trace.take().size();
-  EXPECT_TRUE(ToolInfo::getCalcBitmap(&worker, 20, 22, nullptr)) << "no trace without a category";
-  EXPECT_TRUE(rig.trace.take().empty()) << lines;
+  rig.trace.take();
+  EXPECT_TRUE(ToolInfo::getCalcBitmap(&worker, 20, 22, nullptr));
+  // The worker's own thread may trace meanwhile: only the bitmap's line counts here.
+  for (const std::string& line : rig.trace.take()) {
+    EXPECT_EQ(line.find("create calcBitmap"), std::string::npos) << "no trace without a category: " << line;
+  }
 }
 
 TEST(ViewStrokeWorkers, ThreeWorkersShareTheMappingAndStopReportingWhenTheViewGoes) {
