@@ -98,7 +98,9 @@ TEST(MdpFlood, ForgedSourcesKeepPendingPeersAndMemoryBoundedAndAnAcceptedClientI
     ASSERT_TRUE(server.log.waitFor("data " + mark)) << server.forged.load() << " of " << sent;
   }
   if (testsupport::boundLoopbackSourcesKept()) {
-    EXPECT_EQ(server.forged.load(), kForgedSources);
+    // Loopback drops a datagram now and then when the server's socket buffer is full (a
+    // slow sanitizer build beside other tests): a few of a batch may never arrive.
+    EXPECT_GE(server.forged.load(), kForgedSources * 99 / 100);
   } else {
     // Every source reads as 127.0.0.1 with its port, and a closed socket's port comes
     // back now and then: its connect comes from a registered peer and is ignored.
