@@ -55,4 +55,10 @@ void BytesWriter::putBytes(int32_t pos, const uint8_t* src, int32_t count) {
   position_ = pos + count;
 }
 
+uint8_t* BytesWriter::span(int32_t pos, int32_t count) {
+  if (!fits(pos, count)) return nullptr;
+  position_ = pos + count;
+  return data_ + pos;
+}
+
 }  // namespace quillora

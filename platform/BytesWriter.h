@@ -24,6 +24,9 @@ class BytesWriter {
   void putInt64(int32_t pos, int64_t value);
   void putFloat(int32_t pos, float value);
   void putBytes(int32_t pos, const uint8_t* src, int32_t count);
+  // The count bytes at pos for a caller that fills them itself, counted as put (the
+  // position moves behind them); null, the writer failed, when they do not fit.
+  uint8_t* span(int32_t pos, int32_t count);
 
   uint8_t* data() const { return data_; }
   int32_t position() const { return position_; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/BinHead.h"
+#include "platform/ByteOrder.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
@@ -38,8 +39,10 @@ Ptr<QuilloraDocument> QuilloraDocument::read(const uint8_t* data, int32_t length
   document->extent_.bottom = reader.readFloat();
   const int32_t count = reader.readInt32();
   if (reader.checkCount(count, 8)) {
+    const uint8_t* at = reader.readSpan(count * 8);
     document->pageIds_.SetSize(count);
-    for (int i = 0; i < count; ++i) document->pageIds_[i] = reader.readInt64();
+    int64_t* ids = document->pageIds_.GetData();
+    for (int32_t i = 0; i < count; ++i) ids[i] = getInt64BE(at, 8 * i);
   }
   reader.throwIfFailed(kTextRecordTruncated);
   return document;
@@ -67,7 +70,11 @@ Bytes QuilloraDocument::toBin(float pagePosition, float left, float top, float r
   writer.putFloat(28, right);
   writer.putFloat(32, bottom);
   writer.putInt32(36, count);
-  for (int i = 0; i < count; ++i) writer.putInt64(kRecordFixedSize + 8 * i, pageIds_[i]);
+  uint8_t* at = writer.span(kRecordFixedSize, 8 * count);
+  if (at) {
+    const int64_t* ids = pageIds_.GetData();
+    for (int i = 0; i < count; ++i) putInt64BE(at, 8 * i, ids[i]);
+  }
   return checkedRecord(writer, std::move(record), "Document", id_);
 }
 

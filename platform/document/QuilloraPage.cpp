@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/BinHead.h"
+#include "platform/ByteOrder.h"
 #include "platform/Log.h"
 #include "platform/RecordError.h"
 #include "platform/RecordKind.h"
@@ -44,8 +45,9 @@ Ptr<QuilloraPage> QuilloraPage::read(const uint8_t* data, int32_t length, Quillo
   const int32_t count = reader.readInt32();
   std::vector<int64_t> ids;
   if (reader.checkCount(count, 8)) {
+    const uint8_t* at = reader.readSpan(count * 8);
     ids.resize(static_cast<size_t>(count));
-    for (int64_t& id : ids) id = reader.readInt64();
+    for (int32_t i = 0; i < count; ++i) ids[static_cast<size_t>(i)] = getInt64BE(at, 8 * i);
   }
   reader.throwIfFailed(kTextRecordTruncated);
 
@@ -81,7 +83,11 @@ Bytes QuilloraPage::toBin() const {
   writer.putFloat(8, width_);
   writer.putFloat(12, height_);
   writer.putInt32(16, n);
-  for (int i = 0; i < n; ++i) writer.putInt64(kRecordFixedSize + 8 * i, objects_[i]->id());
+  uint8_t* at = writer.span(kRecordFixedSize, 8 * n);
+  if (at) {
+    const Ptr<QuilloraObject>* objects = objects_.GetData();
+    for (int i = 0; i < n; ++i) putInt64BE(at, 8 * i, objects[i]->id());
+  }
   return checkedRecord(writer, std::move(record), "Page", id_);
 }
 
