@@ -9,6 +9,7 @@
 #include "classlib/CArray.h"
 #include "platform/BytesReader.h"
 #include "platform/BytesWriter.h"
+#include "platform/document/PointCodec.h"
 #include "platform/document/QuilloraPoint.h"
 
 namespace quillora {
@@ -20,46 +21,69 @@ constexpr int64_t flagGroupsSize(int64_t count, int32_t pointBytes) {
   return (count + 7) / 8 + count * pointBytes;
 }
 
-// Writes the points from pos on; putFields(writer, position, point) writes one point's
-// pointBytes bytes. Leaves the writer's position behind the list (a failed put fails
-// the writer).
-template <class Point, class PutFields>
+// Writes the points from pos on into one span of the writer; encode(at, point) writes
+// one point's pointBytes bytes at at. Leaves the writer's position behind the list (a
+// list that does not fit fails the writer and writes nothing).
+template <class Point, class Encode>
 void putFlagGroups(BytesWriter& writer, int32_t pos, const Point* points, int32_t count, int32_t pointBytes,
-                   PutFields putFields) {
+                   Encode encode) {
+  const int64_t bytes = flagGroupsSize(count, pointBytes);
+  uint8_t* at = writer.span(pos, bytes <= 0x7FFFFFFF ? static_cast<int32_t>(bytes) : -1);
+  if (!at) return;
   for (int32_t first = 0; first < count; first += 8) {
     const int32_t inGroup = count - first < 8 ? count - first : 8;
+    const Point* group = points + first;
     uint8_t flags = 0;
     for (int32_t i = 0; i < inGroup; ++i) {
-      if (points[first + i].flag != 0) flags |= static_cast<uint8_t>(0x80 >> i);
+      if (group[i].flag != 0) flags |= static_cast<uint8_t>(0x80 >> i);
     }
-    writer.putInt8(pos, flags);
-    pos += 1;
+    *at++ = flags;
     for (int32_t i = 0; i < inGroup; ++i) {
-      putFields(writer, pos, points[first + i]);
-      pos += pointBytes;
+      encode(at, group[i]);
+      at += pointBytes;
     }
   }
 }
 
-// Appends count points read from the reader to out; getFields(reader, point) reads one
-// point's pointBytes bytes. A count that is negative or larger than the bytes left can
-// hold fails the reader before anything is allocated, and so does a list that runs past
-// the end; out then keeps what was read.
-template <class Point, class GetFields>
-bool readFlagGroups(BytesReader& reader, int32_t count, int32_t pointBytes, CArray<Point>& out,
-                    GetFields getFields) {
+// Appends count points read from the reader to out; decode(at, point) fills one point's
+// fields from its pointBytes bytes at at. The length is checked once for the whole list.
+// A count that is negative or larger than the bytes left can hold fails the reader before
+// anything is allocated; a list that runs past the end fails it where the first flag
+// byte or point that is not there whole starts, out then keeping the whole points.
+template <class Point, class Decode>
+bool readFlagGroups(BytesReader& reader, int32_t count, int32_t pointBytes, CArray<Point>& out, Decode decode) {
   if (!reader.checkCount(count, pointBytes)) return false;
-  for (int32_t first = 0; first < count && reader.ok(); first += 8) {
-    const int32_t inGroup = count - first < 8 ? count - first : 8;
-    const uint8_t flags = reader.readUInt8();
-    for (int32_t i = 0; i < inGroup && reader.ok(); ++i) {
-      Point p{};
-      getFields(reader, p);
-      if (!reader.ok()) break;
-      p.flag = (flags & (0x80 >> i)) != 0 ? 1 : 0;
-      out.Add(p);
+  const int64_t available = reader.remaining();
+  int64_t bytes = flagGroupsSize(count, pointBytes);
+  int32_t whole = count;
+  if (bytes > available) {
+    bytes = 0;
+    whole = 0;
+    for (int32_t first = 0; first < count && bytes < available; first += 8) {
+      const int32_t inGroup = count - first < 8 ? count - first : 8;
+      bytes += 1;
+      const int64_t fit = (available - bytes) / pointBytes;
+      const int32_t taken = fit < inGroup ? static_cast<int32_t>(fit) : inGroup;
+      bytes += int64_t{taken} * pointBytes;
+      whole += taken;
+      if (taken < inGroup) break;
     }
   }
+  const uint8_t* at = reader.readSpan(static_cast<int32_t>(bytes));
+  const int32_t before = out.GetSize();
+  out.SetSize(before + whole);
+  Point* points = out.GetData() + before;
+  for (int32_t first = 0; first < whole; first += 8) {
+    const int32_t inGroup = whole - first < 8 ? whole - first : 8;
+    const uint32_t flags = *at++;
+    for (int32_t i = 0; i < inGroup; ++i) {
+      Point& p = points[first + i];
+      decode(at, p);
+      p.flag = static_cast<int32_t>(flags >> (7 - i) & 1);
+      at += pointBytes;
+    }
+  }
+  if (whole < count) reader.fail();
   return reader.ok();
 }
 

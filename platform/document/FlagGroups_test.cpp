@@ -100,6 +100,48 @@ TEST(FlagGroups, ReaderRefusesCountsTheRecordCannotHold) {
   }
 }
 
+// The list is checked once as a whole; when it runs past the end the reader fails where
+// the first flag byte or point that is not there whole starts, and the whole points stay.
+TEST(FlagGroups, ATruncatedListFailsAtTheFirstPartMissing) {
+  CArray<QuilloraWidthPoint> path;
+  for (int i = 0; i < 12; ++i) path.Add(QuilloraWidthPoint{i == 2 || i == 9 ? 1 : 0, float(i), float(-i), 2.0f});
+  const Bytes bytes = written(path);  // 4 + 1 + 8 * 12 + 1 + 4 * 12 = 150 bytes
+  struct Case {
+    int32_t size;
+    int32_t failedAt;
+    int32_t pointsKept;
+  };
+  const Case kCases[] = {
+      {4, 4, 0},       // nothing after the count
+      {100, 4, 0},     // fewer bytes than the count's points: refused before any point
+      {148, 138, 11},  // the flag bytes leave no room for the last point
+      {149, 138, 11},  // the last point cut short
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.size);
+    BytesReader reader(bytes.data(), c.size);
+    CArray<QuilloraWidthPoint> out;
+    EXPECT_FALSE(readErasePath(reader, out));
+    EXPECT_EQ(reader.failedAt(), c.failedAt);
+    ASSERT_EQ(out.GetSize(), c.pointsKept);
+    for (int i = 0; i < c.pointsKept; ++i) {
+      EXPECT_EQ(out[i].x, float(i));
+      EXPECT_EQ(out[i].flag, i == 2 || i == 9 ? 1 : 0);
+    }
+  }
+}
+
+// A list written into a buffer too short for it fails the writer and writes nothing past
+// the end.
+TEST(FlagGroups, AListThatDoesNotFitFailsTheWriter) {
+  const CArray<QuilloraWidthPoint> path = pathOf({{0, 1, 2, 3}, {1, 4, 5, 6}});
+  std::vector<uint8_t> buffer(4 + 1 + 24 + 8, 0xEE);
+  BytesWriter writer(buffer.data(), 4 + 1 + 24 - 1);
+  putErasePath(writer, 0, path);
+  EXPECT_FALSE(writer.ok());
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 4, buffer.end()), std::vector<uint8_t>(buffer.size() - 4, 0xEE));
+}
+
 }  // namespace
 }  // namespace document
 }  // namespace quillora

@@ -5,7 +5,8 @@
 //
 // How a pen's MyObject plugs in (Point is the pen's point record):
 // - Derive from PenObject<Point>; hold the pen's style (colour, width) and implement its
-//   record (toBin, a fromBytes that reads the points through addPoint) and clone (the
+//   record (toBin, a fromBytes that reads the points into points_ and makes their Regions
+//   with regionsOfReadPoints) and clone (the
 //   copy constructor of this class copies points, Regions and their owners).
 // - Implement the hooks below: the half width a point adds to its Region's box, the
 //   renderers Draw uses and how a run is rendered, the radii erase tests and paints with,
@@ -130,6 +131,17 @@ class PenObject : public document::QuilloraObject {
 
   // Regions again from the point flags, none selected.
   void rebuildRegions();
+  // The Regions of an object whose points were read from a record straight into points_
+  // (no Region made yet): the Regions, boxes and openRegion that addPoint of each point
+  // gives, made in one pass, each array sized once. halfWidth(p) is the pen's
+  // halfWidthOf(p) and added(p) its pointAdded(p), passed so that they are called
+  // directly.
+  template <class HalfWidth, class Added>
+  void regionsOfReadPoints(HalfWidth halfWidth, Added added);
+  template <class HalfWidth>
+  void regionsOfReadPoints(HalfWidth halfWidth) {
+    regionsOfReadPoints(halfWidth, [](const Point&) {});
+  }
 
   CArray<Point> points_;    // all runs, page coordinates; flag 1 on each run's last point
   CArray<Region> regions_;  // one per run, in point order
@@ -194,6 +206,35 @@ void PenObject<Point>::rebuildRegions() {
     last.grow(p.x, p.y, halfWidthOf(p));
     if (p.flag != 0) openRegion_ = 1;
   }
+}
+
+template <class Point>
+template <class HalfWidth, class Added>
+void PenObject<Point>::regionsOfReadPoints(HalfWidth halfWidth, Added added) {
+  const Point* points = points_.GetData();
+  const int count = points_.GetSize();
+  int runs = 0;
+  for (int i = 0; i + 1 < count; ++i) runs += points[i].flag != 0 ? 1 : 0;
+  regions_.SetSize(count > 0 ? runs + 1 : 0);
+  Region* region = regions_.GetData();
+  int first = 0;
+  for (int r = 0; first < count; ++r) {
+    Region g = Region::open(first);
+    int i = first;
+    for (; i < count; ++i) {
+      const Point& p = points[i];
+      g.grow(p.x, p.y, halfWidth(p));
+      added(p);
+      if (p.flag != 0) {
+        ++i;
+        break;
+      }
+    }
+    g.count = i - first;
+    region[r] = g;
+    first = i;
+  }
+  openRegion_ = count == 0 || points[count - 1].flag != 0 ? 1 : 0;
 }
 
 template <class Point>

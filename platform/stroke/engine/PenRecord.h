@@ -20,50 +20,20 @@
 #include "platform/RecordTexts.h"
 #include "platform/document/CheckedRecord.h"
 #include "platform/document/FlagGroups.h"
+#include "platform/document/PointCodec.h"
 #include "platform/document/QuilloraObject.h"
 #include "platform/document/QuilloraPoint.h"
 
 namespace quillora {
 namespace stroke {
 
-// How one point is stored: its size and its fields after the flag bit.
-template <class Point>
-struct PointCodec {
-  int32_t bytes;
-  void (*read)(BytesReader&, Point&);
-  void (*put)(BytesWriter&, int32_t, const Point&);
-};
-
-// x, y (the normal pen).
-inline constexpr PointCodec<document::QuilloraPoint> kPlainPointCodec{
-    8,
-    [](BytesReader& r, document::QuilloraPoint& p) {
-      p.x = r.readFloat();
-      p.y = r.readFloat();
-    },
-    [](BytesWriter& w, int32_t pos, const document::QuilloraPoint& p) {
-      w.putFloat(pos, p.x);
-      w.putFloat(pos + 4, p.y);
-    }};
-
-// x, y, width (the marker, the outline pen, the watercolour brush).
-inline constexpr PointCodec<document::QuilloraWidthPoint> kWidthPointCodec{
-    12,
-    [](BytesReader& r, document::QuilloraWidthPoint& p) {
-      p.x = r.readFloat();
-      p.y = r.readFloat();
-      p.width = r.readFloat();
-    },
-    [](BytesWriter& w, int32_t pos, const document::QuilloraWidthPoint& p) {
-      w.putFloat(pos, p.x);
-      w.putFloat(pos + 4, p.y);
-      w.putFloat(pos + 8, p.width);
-    }};
-
 template <class Point>
 struct PenRecord {
   static constexpr int32_t kStyleAt = 14;
   static constexpr int16_t kNoMark = -1;
+  // How a point is stored: document::PointCodec of the pen's point.
+  using Codec = document::PointCodec<Point>;
+  static constexpr int32_t kPointBytes = Codec::kBytes;
 
   uint16_t kind;              // recordkind::k...
   const RecordTexts* texts;   // the refusals' texts
@@ -71,7 +41,6 @@ struct PenRecord {
   const char* name;           // the class an unwritable record's trace names
   int16_t mark;               // byte 14, or kNoMark when the style starts there
   int32_t styleBytes;         // the pen's own fields after the mark
-  PointCodec<Point> point;
   bool closingByte;           // a 0 written after the points
 
   // Where the pen's style fields and the erase path start.
@@ -81,7 +50,7 @@ struct PenRecord {
   // The record's length for E erase points and N points.
   int64_t size(int64_t eraseCount, int64_t pointCount) const {
     return eraseAt() + 8 + (closingByte ? 1 : 0) + document::flagGroupsSize(eraseCount, document::kErasePointBytes) +
-           document::flagGroupsSize(pointCount, point.bytes);
+           document::flagGroupsSize(pointCount, kPointBytes);
   }
 
   // Null unless (head & 0xFFF0) is this kind's head; otherwise make() (which reads the
@@ -111,7 +80,10 @@ struct PenRecord {
     readStyle(reader);
     document::readErasePath(reader, erasePath);
     const int32_t count = reader.readInt32();
-    if (reader.ok()) document::readFlagGroups(reader, count, point.bytes, points, point.read);
+    if (reader.ok()) {
+      document::readFlagGroups(reader, count, kPointBytes, points,
+                               [](const uint8_t* at, Point& p) { Codec::decode(at, p); });
+    }
     reader.throwIfFailed(kTextRecordTruncated);
     return id;
   }
@@ -138,7 +110,8 @@ struct PenRecord {
     document::putErasePath(writer, eraseAt(), erasePath);
     const int32_t at = writer.position();
     writer.putInt32(at, points.GetSize());
-    document::putFlagGroups(writer, at + 4, points.GetData(), points.GetSize(), point.bytes, point.put);
+    document::putFlagGroups(writer, at + 4, points.GetData(), points.GetSize(), kPointBytes,
+                            [](uint8_t* to, const Point& p) { Codec::encode(to, p); });
     if (closingByte) writer.putInt8(writer.position(), 0);
     return document::checkedRecord(writer, std::move(record), name, id);
   }

@@ -102,7 +102,7 @@ void checkWritesBack(const uint8_t* data, size_t size, uint16_t head, const PenR
   if (layout.mark != PenRecord<Point>::kNoMark) check(w[14] == layout.mark);
   check(std::memcmp(w + layout.styleAt(), data + layout.styleAt(), static_cast<size_t>(layout.styleBytes)) == 0);
   int32_t at = checkFlagGroups(w, data, layout.eraseAt(), document::kErasePointBytes);
-  at = checkFlagGroups(w, data, at, layout.point.bytes);
+  at = checkFlagGroups(w, data, at, PenRecord<Point>::kPointBytes);
   check(at <= record.size());
   check(at + closing == written.size());
   if (closing) check(w[at] == 0);

@@ -105,26 +105,12 @@ class StrokeDrawAirbrush : public PenStroke<document::QuilloraOpacityPoint> {
     }
   };
 
-  // x, y and the opacity byte.
-  static constexpr PointCodec<Point> kOpacityPointCodec{
-      9,
-      [](BytesReader& r, Point& p) {
-        p.x = r.readFloat();
-        p.y = r.readFloat();
-        p.opacity = r.readUInt8();
-      },
-      [](BytesWriter& w, int32_t pos, const Point& p) {
-        w.putFloat(pos, p.x);
-        w.putFloat(pos + 4, p.y);
-        w.putInt8(pos + 8, p.opacity);
-      }};
-
   // A finished airbrush stroke on a page. Record 0x206 in the pen frame (PenRecord): mark
   // 0x41, colour, width (float), the points as x, y (float) and opacity (1 byte), and a
   // closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
-    static constexpr PenRecord<Point> kRecord{recordkind::kAirbrush, &kAirbrushTexts, kCategory, "StrokeDrawAirbrush", 0x41, 8, kOpacityPointCodec, true};
+    static constexpr PenRecord<Point> kRecord{recordkind::kAirbrush, &kAirbrushTexts, kCategory, "StrokeDrawAirbrush", 0x41, 8, true};
 
     MyObject(uint8_t flags, float width, uint32_t colour, int32_t owner)
         : PenObject(flags, owner), colour_(colour), width_(width) {}

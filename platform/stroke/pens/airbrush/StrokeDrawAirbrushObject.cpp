@@ -5,12 +5,11 @@ namespace quillora {
 namespace stroke {
 
 StrokeDrawAirbrush::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0), width_(0.0f) {
-  CArray<Point> points;
-  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) {
+  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
     colour_ = r.readUInt32();
     width_ = r.readFloat();
   });
-  for (const Point& p : points) addPoint(p);
+  regionsOfReadPoints([this](const Point& p) { return MyObject::halfWidthOf(p); });
 }
 
 Bytes StrokeDrawAirbrush::MyObject::toBin() const {

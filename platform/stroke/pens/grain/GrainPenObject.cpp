@@ -4,9 +4,8 @@ namespace quillora {
 namespace stroke {
 
 void GrainPenObject::read(const Bytes& data) {
-  CArray<Point> points;
-  id_ = kind_->read(data, flags_, erasePath_, points, [this](BytesReader& r) { colour_ = r.readUInt32(); });
-  for (const Point& p : points) addPoint(p);
+  id_ = kind_->read(data, flags_, erasePath_, points_, [this](BytesReader& r) { colour_ = r.readUInt32(); });
+  regionsOfReadPoints([this](const Point& p) { return GrainPenObject::halfWidthOf(p); });
 }
 
 Bytes GrainPenObject::toBin() const {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/Bytes.h"
 #include "platform/RecordTexts.h"
@@ -22,36 +21,12 @@ class GrainPenObject : public PenObject<document::QuilloraWidthOpacityPoint> {
  public:
   using Point = document::QuilloraWidthOpacityPoint;
 
-  // x, y, the three high bytes of the width's float, opacity.
-  static constexpr PointCodec<Point> kPointCodec{
-      12,
-      [](BytesReader& r, Point& p) {
-        p.x = r.readFloat();
-        p.y = r.readFloat();
-        const uint32_t high = r.readUInt8();
-        const uint32_t middle = r.readUInt8();
-        const uint32_t low = r.readUInt8();
-        const uint32_t bits = high << 24 | middle << 16 | low << 8;
-        std::memcpy(&p.width, &bits, sizeof bits);
-        p.opacity = r.readUInt8();
-      },
-      [](BytesWriter& w, int32_t pos, const Point& p) {
-        w.putFloat(pos, p.x);
-        w.putFloat(pos + 4, p.y);
-        uint32_t width;
-        std::memcpy(&width, &p.width, sizeof width);
-        w.putInt8(pos + 8, static_cast<uint8_t>(width >> 24));
-        w.putInt8(pos + 9, static_cast<uint8_t>(width >> 16));
-        w.putInt8(pos + 10, static_cast<uint8_t>(width >> 8));
-        w.putInt8(pos + 11, p.opacity);
-      }};
-
   // A pen's record: what tells the two pens' records apart is the kind, the refusals'
   // texts, the trace tag and the class a writer's trace names.
   using Kind = PenRecord<Point>;
   static constexpr Kind recordOf(uint16_t recordKind, const RecordTexts* texts, const char* category,
                                  const char* name) {
-    return Kind{recordKind, texts, category, name, 0xC4, 4, kPointCodec, true};
+    return Kind{recordKind, texts, category, name, 0xC4, 4, true};
   }
 
   // The record's length for E erase points and N points: 28 + 12 (E + N) + ceil(E / 8)

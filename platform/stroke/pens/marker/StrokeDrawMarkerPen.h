@@ -78,7 +78,7 @@ class StrokeDrawMarkerPen : public PenStroke<document::QuilloraWidthPoint> {
   class MyObject : public PenObject<document::QuilloraWidthPoint> {
    public:
     static constexpr PenRecord<document::QuilloraWidthPoint> kRecord{
-        recordkind::kMarkerPen, &kMarkerPenTexts, kCategory, "StrokeDrawMarkerPen", 0x84, 4, kWidthPointCodec, true};
+        recordkind::kMarkerPen, &kMarkerPenTexts, kCategory, "StrokeDrawMarkerPen", 0x84, 4, true};
 
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : PenObject(flags, owner), colour_(colour) {}
 

@@ -5,9 +5,10 @@ namespace quillora {
 namespace stroke {
 
 StrokeDrawMarkerPen::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0) {
-  CArray<document::QuilloraWidthPoint> points;
-  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) { colour_ = r.readUInt32(); });
-  for (const document::QuilloraWidthPoint& p : points) addPoint(p);
+  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) { colour_ = r.readUInt32(); });
+  using Point = document::QuilloraWidthPoint;
+  regionsOfReadPoints([this](const Point& p) { return MyObject::halfWidthOf(p); },
+                      [this](const Point& p) { MyObject::pointAdded(p); });
 }
 
 Bytes StrokeDrawMarkerPen::MyObject::toBin() const {

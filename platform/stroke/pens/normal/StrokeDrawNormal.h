@@ -85,7 +85,7 @@ class StrokeDrawNormal : public PenStroke<document::QuilloraPoint> {
    public:
     // No mark byte and no closing byte.
     static constexpr PenRecord<document::QuilloraPoint> kRecord{
-        recordkind::kNormalPen, &kNormalPenTexts, kCategory, "StrokeDrawNormal", -1, 8, kPlainPointCodec, false};
+        recordkind::kNormalPen, &kNormalPenTexts, kCategory, "StrokeDrawNormal", -1, 8, false};
 
     MyObject(uint8_t flags, float width, uint32_t colour, int32_t owner)
         : PenObject(flags, owner), colour_(colour), width_(width) {}

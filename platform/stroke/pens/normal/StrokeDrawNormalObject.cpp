@@ -5,12 +5,11 @@ namespace quillora {
 namespace stroke {
 
 StrokeDrawNormal::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0), width_(0.0f) {
-  CArray<document::QuilloraPoint> points;
-  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) {
+  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
     width_ = r.readFloat();
     colour_ = r.readUInt32();
   });
-  for (const document::QuilloraPoint& p : points) addPoint(p);
+  regionsOfReadPoints([this](const document::QuilloraPoint& p) { return MyObject::halfWidthOf(p); });
 }
 
 Bytes StrokeDrawNormal::MyObject::toBin() const {

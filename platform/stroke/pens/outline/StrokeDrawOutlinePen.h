@@ -101,7 +101,7 @@ class StrokeDrawOutlinePen : public PenStroke<document::QuilloraWidthPoint> {
   // closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
-    static constexpr PenRecord<Point> kRecord{recordkind::kOutlinePen, &kOutlinePenTexts, kCategory, "StrokeDrawOutlinePen", 0xC4, 12, kWidthPointCodec, true};
+    static constexpr PenRecord<Point> kRecord{recordkind::kOutlinePen, &kOutlinePenTexts, kCategory, "StrokeDrawOutlinePen", 0xC4, 12, true};
 
     MyObject(uint8_t flags, uint32_t colour, uint32_t secondColour, float bandWidth, int32_t owner)
         : PenObject(flags, owner), colour_(colour), secondColour_(secondColour), bandWidth_(bandWidth) {}

@@ -6,13 +6,13 @@ namespace stroke {
 
 StrokeDrawOutlinePen::MyObject::MyObject(const Bytes& data)
     : PenObject(0, 0), colour_(0), secondColour_(0), bandWidth_(0.0f) {
-  CArray<Point> points;
-  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) {
+  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
     colour_ = r.readUInt32();
     secondColour_ = r.readUInt32();
     bandWidth_ = r.readFloat();
   });
-  for (const Point& p : points) addPoint(p);
+  regionsOfReadPoints([this](const Point& p) { return MyObject::halfWidthOf(p); },
+                      [this](const Point& p) { MyObject::pointAdded(p); });
 }
 
 Bytes StrokeDrawOutlinePen::MyObject::toBin() const {

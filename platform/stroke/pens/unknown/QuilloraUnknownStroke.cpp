@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/BinHead.h"
+#include "platform/ByteOrder.h"
 #include "platform/BytesReader.h"
 #include "platform/BytesWriter.h"
 #include "platform/Log.h"
@@ -79,28 +80,21 @@ QuilloraUnknownStroke::QuilloraUnknownStroke(const Bytes& data) : PenObject(0, 0
   if (count < 0) count = 0;
   // The width is bytes 8-11 of a point: a shorter point cannot hold it.
   if (widthPerPoint && pointExtra < 4) reader.fail();
-  CArray<QuilloraWidthPoint> points;
   if (reader.ok()) {
     const float width = width_;
-    document::readFlagGroups(reader, count, 8 + pointExtra, points, [&](BytesReader& r, QuilloraWidthPoint& p) {
-      p.x = r.readFloat();
-      p.y = r.readFloat();
-      if (widthPerPoint) {
-        p.width = r.readFloat();
-        r.skip(pointExtra - 4);
-      } else {
-        p.width = width;
-        r.skip(pointExtra);
-      }
+    document::readFlagGroups(reader, count, 8 + pointExtra, points_, [=](const uint8_t* at, QuilloraWidthPoint& p) {
+      p.x = getFloatBE(at, 0);
+      p.y = getFloatBE(at, 4);
+      p.width = widthPerPoint ? getFloatBE(at, 8) : width;
     });
   }
   reader.throwIfFailed(kTextRecordTruncated);
   erasePathRead_ = erasePath_;
   float widest = 0.0f;
-  for (const QuilloraWidthPoint& p : points) {
-    addPoint(p);
-    if (p.width > widest) widest = p.width;
-  }
+  regionsOfReadPoints([this](const QuilloraWidthPoint& p) { return QuilloraUnknownStroke::halfWidthOf(p); },
+                      [&widest](const QuilloraWidthPoint& p) {
+                        if (p.width > widest) widest = p.width;
+                      });
   if (widthPerPoint) width_ = widest;
 }
 

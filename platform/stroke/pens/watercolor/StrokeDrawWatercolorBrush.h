@@ -81,7 +81,7 @@ class StrokeDrawWatercolorBrush : public PenStroke<document::QuilloraWidthPoint>
   // mark 0x84, colour, the points as x, y, width, and a closing 0 byte.
   class MyObject : public PenObject<Point> {
    public:
-    static constexpr PenRecord<Point> kRecord{recordkind::kWatercolorBrush, &kWatercolorBrushTexts, kCategory, "StrokeDrawWatercolorBrush", 0x84, 4, kWidthPointCodec, true};
+    static constexpr PenRecord<Point> kRecord{recordkind::kWatercolorBrush, &kWatercolorBrushTexts, kCategory, "StrokeDrawWatercolorBrush", 0x84, 4, true};
 
     MyObject(uint8_t flags, uint32_t colour, int32_t owner) : PenObject(flags, owner), colour_(colour) {}
 

@@ -6,11 +6,10 @@ namespace stroke {
 
 StrokeDrawWatercolorBrush::MyObject::MyObject(const Bytes& data)
     : PenObject(0, 0), colour_(0) {
-  CArray<Point> points;
-  id_ = kRecord.read(data, flags_, erasePath_, points, [this](BytesReader& r) {
+  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
     colour_ = r.readUInt32();
   });
-  for (const Point& p : points) addPoint(p);
+  regionsOfReadPoints([this](const Point& p) { return MyObject::halfWidthOf(p); });
 }
 
 Bytes StrokeDrawWatercolorBrush::MyObject::toBin() const {

@@ -1,0 +1,129 @@
+// A pen object read from its record has the runs, boxes and open run that adding its
+// points one by one gives: the reader makes them in one pass, and a point added after
+// the read continues or opens a run as it would have on the object written.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
+#include "platform/stroke/pens/grain/StrokeDrawChalk.h"
+#include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
+#include "platform/stroke/pens/normal/StrokeDrawNormal.h"
+#include "platform/stroke/pens/outline/StrokeDrawOutlinePen.h"
+#include "platform/stroke/pens/watercolor/StrokeDrawWatercolorBrush.h"
+
+namespace quillora {
+namespace stroke {
+namespace {
+
+template <class Object>
+void expectSameRegions(const Object& read, const Object& built) {
+  ASSERT_EQ(read.points().GetSize(), built.points().GetSize());
+  ASSERT_EQ(read.regions().GetSize(), built.regions().GetSize());
+  for (int i = 0; i < built.regions().GetSize(); ++i) {
+    SCOPED_TRACE(i);
+    const PenRegion& a = read.regions()[i];
+    const PenRegion& b = built.regions()[i];
+    EXPECT_EQ(a.first, b.first);
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.minX, b.minX);
+    EXPECT_EQ(a.minY, b.minY);
+    EXPECT_EQ(a.maxX, b.maxX);
+    EXPECT_EQ(a.maxY, b.maxY);
+    EXPECT_EQ(a.owner, 0);
+  }
+}
+
+// The flags of the points of each case: the last run open or closed, a run of one
+// point, no points at all.
+const std::vector<std::vector<int>> kFlagCases = {
+    {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 0, 0, 0, 0, 0, 0, 0, 1},
+    {1},
+    {},
+};
+
+// Point i of a case, its width (where the point has one) wide in the middle of a run so
+// that each point's own width shapes the box.
+struct Sample {
+  int32_t flag;
+  float x, y, width;
+};
+Sample sampleAt(int i, int32_t flag) {
+  return Sample{flag, 10.0f + 3.0f * i, 40.0f - 2.0f * i, i == 5 ? 9.0f : 2.0f + 0.5f * (i % 3)};
+}
+
+// For each flag case: the object built point by point, written and read back, and
+// after one more point on each; same(read, built) compares what the pen keeps beside.
+template <class Object, class Point>
+void checkPen(std::function<Ptr<Object>()> make, std::function<Point(const Sample&)> point,
+              std::function<void(const Object&, const Object&)> same = nullptr) {
+  for (const std::vector<int>& flags : kFlagCases) {
+    SCOPED_TRACE(::testing::Message() << flags.size() << " points");
+    Ptr<Object> built = make();
+    for (size_t i = 0; i < flags.size(); ++i) built->addPoint(point(sampleAt(static_cast<int>(i), flags[i])));
+    const Bytes record = built->toBin();
+    ASSERT_GT(record.size(), 2);
+    const uint16_t head = static_cast<uint16_t>(record.data()[0] << 8 | record.data()[1]);
+    Ptr<document::QuilloraObject> object = Object::fromBytes(head, record);
+    ASSERT_NE(object, nullptr);
+    auto* read = static_cast<Object*>(object.get());
+    expectSameRegions(*read, *built);
+    if (same) same(*read, *built);
+
+    const Point more = point(Sample{0, 90.0f, 5.0f, 12.0f});
+    built->addPoint(more);
+    read->addPoint(more);
+    expectSameRegions(*read, *built);
+    if (same) same(*read, *built);
+  }
+}
+
+document::QuilloraWidthPoint widthPoint(const Sample& s) { return {s.flag, s.x, s.y, s.width}; }
+
+TEST(PenRecordRegions, EveryPenReadsTheRunsItsPointsMake) {
+  {
+    SCOPED_TRACE("normal");
+    checkPen<StrokeDrawNormal::MyObject, document::QuilloraPoint>(
+        [] { return new StrokeDrawNormal::MyObject(0, 5.0f, 0xFF000000, 0); },
+        [](const Sample& s) { return document::QuilloraPoint{s.flag, s.x, s.y}; });
+  }
+  {
+    SCOPED_TRACE("marker");
+    checkPen<StrokeDrawMarkerPen::MyObject, document::QuilloraWidthPoint>(
+        [] { return new StrokeDrawMarkerPen::MyObject(0, 0x80FFFF00, 0); }, widthPoint,
+        [](const StrokeDrawMarkerPen::MyObject& a, const StrokeDrawMarkerPen::MyObject& b) {
+          EXPECT_EQ(a.maxWidth(), b.maxWidth());
+        });
+  }
+  {
+    SCOPED_TRACE("outline pen");
+    checkPen<StrokeDrawOutlinePen::MyObject, document::QuilloraWidthPoint>(
+        [] { return new StrokeDrawOutlinePen::MyObject(0, 0xFF000000, 0xFFFFFFFF, 1.5f, 0); }, widthPoint,
+        [](const StrokeDrawOutlinePen::MyObject& a, const StrokeDrawOutlinePen::MyObject& b) {
+          EXPECT_EQ(a.maxWidth(), b.maxWidth());
+        });
+  }
+  {
+    SCOPED_TRACE("watercolour brush");
+    checkPen<StrokeDrawWatercolorBrush::MyObject, document::QuilloraWidthPoint>(
+        [] { return new StrokeDrawWatercolorBrush::MyObject(0, 0xFF3060C0, 0); }, widthPoint);
+  }
+  {
+    SCOPED_TRACE("airbrush");
+    checkPen<StrokeDrawAirbrush::MyObject, document::QuilloraOpacityPoint>(
+        [] { return new StrokeDrawAirbrush::MyObject(0, 7.0f, 0xFF3060C0, 0); },
+        [](const Sample& s) { return document::QuilloraOpacityPoint{s.flag, s.x, s.y, 77}; });
+  }
+  {
+    SCOPED_TRACE("chalk");
+    checkPen<StrokeDrawChalk::MyObject, document::QuilloraWidthOpacityPoint>(
+        [] { return new StrokeDrawChalk::MyObject(0, 0xFFE0E0E0, 0); },
+        [](const Sample& s) { return document::QuilloraWidthOpacityPoint{s.flag, s.x, s.y, s.width, 200}; });
+  }
+}
+
+}  // namespace
+}  // namespace stroke
+}  // namespace quillora
