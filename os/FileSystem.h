@@ -73,6 +73,12 @@ class FileSystem {
   // Puts the file from in the place of the file to, replacing it in one step, and makes
   // the change reach the disk: afterwards `to` holds either its old or its new content.
   virtual OsError replace(Utf16View from, Utf16View to) = 0;
+  // As replace, but the change reaches the disk only with the next flushFolder of to's
+  // folder: a power cut before it may leave to as it was. Several files put in place
+  // this way then cost one flush of their folder, not one each.
+  virtual OsError rename(Utf16View from, Utf16View to) = 0;
+  // Makes the renames, creations and removals in folder so far reach the disk.
+  virtual OsError flushFolder(Utf16View folder) = 0;
   // Renames a file or folder; fails when `to` exists.
   virtual OsError move(Utf16View from, Utf16View to) = 0;
   virtual OsError remove(Utf16View path) = 0;

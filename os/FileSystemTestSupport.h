@@ -38,10 +38,11 @@ inline std::string ascii(Utf16View text) {
 // something counts as one write point; a crash set at point k makes that operation do
 // part of its work (a write stores the first half of its bytes) and fail, and every
 // operation after it fail, until recover(). A power cut also takes back what was
-// written and not flushed, as a disk cache would lose it.
+// written and not flushed, as a disk cache would lose it, and every rename whose folder
+// was not flushed since.
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder };
+  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder };
 
   // A copy of every file and folder (not of the failure settings); open files are not copied.
   MemoryFileSystem clone() const {
@@ -63,7 +64,19 @@ class MemoryFileSystem : public FileSystem {
   void recover(bool powerCut) {
     crashAt_ = 0;
     crashed_ = false;
-    if (!powerCut) return;
+    if (!powerCut) {
+      unflushedRenames_.clear();
+      return;
+    }
+    for (auto it = unflushedRenames_.rbegin(); it != unflushedRenames_.rend(); ++it) {
+      nodes_[it->from] = it->moved;
+      if (it->replaced) {
+        nodes_[it->to] = it->replaced;
+      } else {
+        nodes_.erase(it->to);
+      }
+    }
+    unflushedRenames_.clear();
     for (auto& [path, node] : nodes_) node->content = node->durable;
   }
   // Write points passed so far.
@@ -103,7 +116,7 @@ class MemoryFileSystem : public FileSystem {
       auto it = nodes_.find(k);
       if (it == nodes_.end()) return kErrorNotFound;
       if (it->second->folder) return kErrorAccessDenied;
-      out.reset(new MemoryFile(*this, it->second));
+      out.reset(new MemoryFile(*this, it->second, k));
       return 0;
     }
     if (const OsError error = point(Op::create, k)) return error;
@@ -112,20 +125,24 @@ class MemoryFileSystem : public FileSystem {
     if (it != nodes_.end() && it->second->folder) return kErrorAccessDenied;
     auto node = std::make_shared<Node>();
     nodes_[k] = node;
-    out.reset(new MemoryFile(*this, node));
+    out.reset(new MemoryFile(*this, node, k));
     return 0;
   }
   OsError replace(Utf16View from, Utf16View to) override {
-    const Utf16String f = key(from), t = key(to);
-    if (const OsError error = point(Op::replace, t)) return error;
-    auto it = nodes_.find(f);
-    if (it == nodes_.end()) return kErrorNotFound;
-    if (!parentIsFolder(t)) return kErrorNotFound;
-    auto target = nodes_.find(t);
-    if (target != nodes_.end() && target->second->folder) return kErrorAccessDenied;
-    auto node = it->second;
-    nodes_.erase(it);
-    nodes_[t] = node;
+    if (const OsError error = point(Op::replace, key(to))) return error;
+    return putInPlace(key(from), key(to), false);
+  }
+  OsError rename(Utf16View from, Utf16View to) override {
+    if (const OsError error = point(Op::rename, key(to))) return error;
+    return putInPlace(key(from), key(to), true);
+  }
+  OsError flushFolder(Utf16View folder) override {
+    const Utf16String k = key(folder);
+    if (const OsError error = point(Op::flushFolder, k)) return error;
+    if (k.find('\\') != Utf16String::npos && !nodes_.count(k)) return kErrorNotFound;
+    unflushedRenames_.erase(std::remove_if(unflushedRenames_.begin(), unflushedRenames_.end(),
+                                           [&](const Rename& r) { return parentOf(r.to) == k; }),
+                            unflushedRenames_.end());
     return 0;
   }
   OsError move(Utf16View from, Utf16View to) override {
@@ -208,10 +225,16 @@ class MemoryFileSystem : public FileSystem {
     std::vector<uint8_t> content;
     std::vector<uint8_t> durable;  // what a power cut leaves
   };
+  // A rename a power cut takes back: from gets moved again, to gets replaced (or nothing).
+  struct Rename {
+    Utf16String from, to;
+    std::shared_ptr<Node> moved, replaced;
+  };
 
   class MemoryFile : public File {
    public:
-    MemoryFile(MemoryFileSystem& owner, std::shared_ptr<Node> node) : owner_(owner), node_(std::move(node)) {}
+    MemoryFile(MemoryFileSystem& owner, std::shared_ptr<Node> node, Utf16String path)
+        : owner_(owner), node_(std::move(node)), path_(std::move(path)) {}
     OsError read(void* buffer, uint32_t count, uint32_t& done) override {
       const size_t size = node_->content.size();
       done = position_ >= size ? 0 : static_cast<uint32_t>(std::min<size_t>(count, size - position_));
@@ -220,7 +243,7 @@ class MemoryFileSystem : public FileSystem {
       return 0;
     }
     OsError write(const void* data, uint32_t count) override {
-      const OsError error = owner_.point(Op::write, Utf16String());
+      const OsError error = owner_.point(Op::write, path_);
       // A write cut by a crash stores what got through.
       const uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
       if (position_ + stored > node_->content.size()) node_->content.resize(position_ + stored);
@@ -238,7 +261,7 @@ class MemoryFileSystem : public FileSystem {
       return 0;
     }
     OsError flush() override {
-      if (const OsError error = owner_.point(Op::flush, Utf16String())) return error;
+      if (const OsError error = owner_.point(Op::flush, path_)) return error;
       node_->durable = node_->content;
       return 0;
     }
@@ -246,8 +269,24 @@ class MemoryFileSystem : public FileSystem {
    private:
     MemoryFileSystem& owner_;     // not owned
     std::shared_ptr<Node> node_;  // shared with the tree while the file is in it
+    Utf16String path_;            // where it was opened
     size_t position_ = 0;
   };
+
+  // The file from in the place of to; with later, a power cut before the next
+  // flushFolder of to's folder takes it back.
+  OsError putInPlace(const Utf16String& from, const Utf16String& to, bool later) {
+    auto it = nodes_.find(from);
+    if (it == nodes_.end()) return kErrorNotFound;
+    if (!parentIsFolder(to)) return kErrorNotFound;
+    auto target = nodes_.find(to);
+    if (target != nodes_.end() && target->second->folder) return kErrorAccessDenied;
+    auto node = it->second;
+    if (later) unflushedRenames_.push_back(Rename{from, to, node, target == nodes_.end() ? nullptr : target->second});
+    nodes_.erase(it);
+    nodes_[to] = node;
+    return 0;
+  }
 
   static Utf16String key(Utf16View path) {
     Utf16String k(path);
@@ -282,6 +321,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   std::map<Utf16String, std::shared_ptr<Node>> nodes_;
+  std::vector<Rename> unflushedRenames_;  // oldest first
   int64_t points_ = 0;
   int64_t crashAt_ = 0;
   bool crashed_ = false;

@@ -41,7 +41,7 @@ std::string parentOf(const std::string& path) {
 }
 
 // A rename reaches the disk only with its folder.
-OsError flushFolder(const std::string& folder) {
+OsError flushNativeFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return lastError();
   const OsError error = ::fsync(fd) == 0 ? 0 : lastError();
@@ -111,14 +111,18 @@ class PosixFileSystem : public FileSystem {
   OsError replace(Utf16View from, Utf16View to) override {
     const std::string target = nativePath(to);
     if (::rename(nativePath(from).c_str(), target.c_str()) != 0) return lastError();
-    return flushFolder(parentOf(target));
+    return flushNativeFolder(parentOf(target));
   }
+  OsError rename(Utf16View from, Utf16View to) override {
+    return ::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0 ? 0 : lastError();
+  }
+  OsError flushFolder(Utf16View folder) override { return flushNativeFolder(nativePath(folder)); }
   OsError move(Utf16View from, Utf16View to) override {
     const std::string target = nativePath(to);
     struct stat info;
     if (::lstat(target.c_str(), &info) == 0) return kErrorAlreadyExists;
     if (::rename(nativePath(from).c_str(), target.c_str()) != 0) return lastError();
-    return flushFolder(parentOf(target));
+    return flushNativeFolder(parentOf(target));
   }
   OsError remove(Utf16View path) override { return ::unlink(nativePath(path).c_str()) == 0 ? 0 : lastError(); }
   OsError makeFolder(Utf16View path) override {

@@ -79,7 +79,12 @@ TEST_F(FileSystemTest, WholeFilesAreWrittenInPlaceOfTheOldAndLeaveNoScratchFile)
     EXPECT_EQ(p.read("a.bin"), second);
     EXPECT_EQ(writeWholeFile(p.files, p.at("empty.bin"), nullptr, 0), 0u);
     EXPECT_EQ(p.read("empty.bin"), Content{});
-    EXPECT_EQ(p.names(""), (std::vector<std::string>{"a.bin:70000", "empty.bin:0"}));
+    // Put in place without its folder flushed: readable at once all the same.
+    EXPECT_EQ(putWholeFile(p.files, p.at("a.bin"), first.data(), 3), 0u);
+    EXPECT_EQ(putWholeFile(p.files, p.at("b.bin"), second.data(), 70000), 0u);
+    EXPECT_EQ(p.read("a.bin"), first);
+    EXPECT_EQ(p.files.flushFolder(p.base), 0u);
+    EXPECT_EQ(p.names(""), (std::vector<std::string>{"a.bin:3", "b.bin:70000", "empty.bin:0"}));
   }
 }
 
@@ -96,6 +101,8 @@ TEST_F(FileSystemTest, FailuresComeBackAsTheirOsErrors) {
     EXPECT_TRUE(isNotFound(p.files.remove(p.at("none.bin"))));
     std::vector<FolderEntry> entries;
     EXPECT_TRUE(isNotFound(p.files.list(p.at("missing"), entries)));
+    EXPECT_TRUE(isNotFound(p.files.flushFolder(p.at("missing"))));
+    EXPECT_TRUE(isNotFound(putWholeFile(p.files, p.at("missing\\a.bin"), &byte, 1)));
     ASSERT_EQ(p.files.makeFolder(p.at("d")), 0u);
     EXPECT_EQ(p.files.makeFolder(p.at("d")), kErrorAlreadyExists);
     EXPECT_EQ(writeWholeFile(p.files, p.at("d\\x.bin"), &byte, 1), 0u);
@@ -268,6 +275,45 @@ TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewCo
   }
   // Create, write, flush and replace, each stopped by a crash and by a power cut.
   EXPECT_EQ(points, 8);
+}
+
+// The crash tests of the stores lean on this: a file put in place is taken back by a
+// power cut until its folder is flushed, and a crash alone takes nothing back.
+TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolderWasLastFlushed) {
+  const Content before{1, 1, 1, 1}, after{2, 2, 2, 2, 2, 2};
+  struct Case {
+    const char* what;
+    bool flushFolder;
+    bool powerCut;
+    Content old, fresh;  // what M\old.bin and M\new.bin then hold ({} for none)
+  };
+  const Case kCases[] = {
+      {"a power cut before the folder flush", false, true, before, {}},
+      {"a crash before the folder flush", false, false, after, after},
+      {"a power cut after the folder flush", true, true, after, after},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.putFolder("M");
+    files.putFolder("M\\other");
+    ASSERT_EQ(writeWholeFile(files, u16("M\\old.bin"), before.data(), 4), 0u);
+    ASSERT_EQ(putWholeFile(files, u16("M\\old.bin"), after.data(), 6), 0u);
+    ASSERT_EQ(putWholeFile(files, u16("M\\new.bin"), after.data(), 6), 0u);
+    // Another folder's flush does not count.
+    ASSERT_EQ(files.flushFolder(u16("M\\other")), 0u);
+    if (c.flushFolder) ASSERT_EQ(files.flushFolder(u16("M")), 0u);
+    files.crashAt(1);
+    files.remove(u16("M\\old.bin"));
+    ASSERT_TRUE(files.crashed());
+    files.recover(c.powerCut);
+    EXPECT_EQ(files.content("M\\old.bin"), c.old);
+    EXPECT_EQ(files.has("M\\new.bin"), !c.fresh.empty());
+    EXPECT_EQ(files.content("M\\new.bin"), c.fresh);
+    // The scratch file comes back with what was flushed into it: junk a store removes.
+    EXPECT_EQ(files.filesIn("M"), c.fresh.empty() ? (std::vector<std::string>{"new.bin.tmp", "old.bin", "old.bin.tmp"})
+                                                   : (std::vector<std::string>{"new.bin", "old.bin"}));
+  }
 }
 
 }  // namespace

@@ -97,6 +97,12 @@ class WinFileSystem : public FileSystem {
                ? 0
                : lastError();
   }
+  // Each rename reaches the disk on its own here (NTFS journals it with the write
+  // through), so a folder has nothing left to flush.
+  OsError rename(Utf16View from, Utf16View to) override { return replace(from, to); }
+  OsError flushFolder(Utf16View folder) override {
+    return GetFileAttributesW(terminated(folder).c_str()) == INVALID_FILE_ATTRIBUTES ? lastError() : 0;
+  }
   OsError move(Utf16View from, Utf16View to) override {
     if (MoveFileExW(terminated(from).c_str(), terminated(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
     const OsError error = lastError();

@@ -25,7 +25,9 @@ OsError readWholeFile(FileSystem& files, Utf16View path, std::vector<uint8_t>& o
   return 0;
 }
 
-OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
+namespace {
+
+OsError writeThenPlace(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size, bool flushFolder) {
   Utf16String scratch(path);
   scratch += kScratchSuffix;
   OsError error;
@@ -36,9 +38,19 @@ OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, u
     error = size ? file->write(data, size) : 0;
     if (!error) error = file->flush();
   }
-  if (!error) error = files.replace(scratch, path);
+  if (!error) error = flushFolder ? files.replace(scratch, path) : files.rename(scratch, path);
   if (error) files.remove(scratch);
   return error;
+}
+
+}  // namespace
+
+OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
+  return writeThenPlace(files, path, data, size, true);
+}
+
+OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
+  return writeThenPlace(files, path, data, size, false);
 }
 
 }  // namespace quillora::os

@@ -23,4 +23,10 @@ OsError readWholeFile(FileSystem& files, Utf16View path, std::vector<uint8_t>& o
 // possible) and path is left as it was.
 OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
 
+// As writeWholeFile, but the file's new name reaches the disk only with the next
+// flushFolder of its folder (FileSystem::rename): files written one after the other
+// then need one flush of their folder between them, not one each. Until that flush a
+// power cut may leave the old file (or none) in place, never a part of the new one.
+OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
+
 }  // namespace quillora::os

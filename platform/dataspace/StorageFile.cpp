@@ -90,7 +90,9 @@ StorageFile::~StorageFile() {
 }
 
 bool StorageFile::writeHistory(const Bytes& record) {
-  const bool written = !record.empty() && files_.write(files_.historyPath(), record.data(), record.size());
+  // Every file the new history lists must be on the disk by name before it is.
+  const bool written = !record.empty() && files_.settle() &&
+                       files_.writeDurably(files_.historyPath(), record.data(), record.size());
   historyOnDisk_ = written ? record : Bytes();
   return written;
 }
@@ -232,7 +234,7 @@ bool StorageFile::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
   const Ptr<QuilloraPage> page = Storage_GetPage(id);
   const bool made = renderBriefPage(*page, size, out);
   Storage_ReleasePage(id);
-  if (made) files_.write(path, out.data(), out.size());
+  if (made) files_.writeDurably(path, out.data(), out.size());
   return made;
 }
 

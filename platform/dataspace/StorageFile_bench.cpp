@@ -1,13 +1,17 @@
 // The disk store on real files (a scratch folder): committing one pen stroke (its
 // object, page and version records, each file written whole and put in place, and the
-// history), with the median and 99th percentile of the single commits; and opening a
-// workspace of 100 pages of 100 objects, against reading the same files raw.
+// history), a burst of 100 such commits and a paste of 100 strokes in one commit, each
+// paired in the same run with a SQLite commit of the same bytes on the same disk (WAL,
+// synchronous=FULL) as a yardstick of what one durable commit costs there; and opening
+// a workspace of 100 pages of 100 objects, against reading the same files raw.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/CreateDirectories.h"
@@ -84,46 +88,184 @@ void send(StorageFile& store, const ByteVector& record) {
   store.SendDat(record.data(), 0, static_cast<int32_t>(record.size()));
 }
 
-// Median and 99th percentile of the single runs, in microseconds.
-void reportSpread(benchmark::State& state, std::vector<double>& micros) {
+// Median and 99th percentile of the single runs, in microseconds, under prefix.
+void reportSpread(benchmark::State& state, std::vector<double>& micros, const std::string& prefix = "") {
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  state.counters[prefix + "median_us"] = micros[micros.size() / 2];
+  state.counters[prefix + "p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+double microsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A SQLite database in the scratch folder that stores named byte strings, each commit
+// one transaction, as durable as SQLite makes it with a write-ahead log.
+class SqliteYardstick {
+ public:
+  explicit SqliteYardstick(const os::Utf16String& path) {
+    std::string native = os::utf16ToUtf8(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (sqlite3_open(native.c_str(), &db_) != SQLITE_OK) return;
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS files(name TEXT PRIMARY KEY, bytes BLOB)");
+    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO files VALUES(?, ?)", -1, &put_, nullptr);
+  }
+  ~SqliteYardstick() {
+    sqlite3_finalize(put_);
+    sqlite3_close(db_);
+  }
+  SqliteYardstick(const SqliteYardstick&) = delete;
+  SqliteYardstick& operator=(const SqliteYardstick&) = delete;
+
+  bool ok() const { return put_ != nullptr; }
+  // Every (name, bytes) in one transaction.
+  bool commit(const std::vector<std::pair<std::string, ByteVector>>& files) {
+    bool ok = exec("BEGIN");
+    for (const auto& [name, bytes] : files) {
+      sqlite3_bind_text(put_, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(put_, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+      ok = sqlite3_step(put_) == SQLITE_DONE && ok;
+      sqlite3_reset(put_);
+    }
+    return exec("COMMIT") && ok;
+  }
+
+ private:
+  bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  sqlite3* db_ = nullptr;         // owned
+  sqlite3_stmt* put_ = nullptr;   // owned
+};
+
+// A store on the workspace of makeWorkspace with its page kEditedPage open, and the
+// edits an editor sends it: each returns the files the commit writes, by name, for the
+// yardstick.
+class Editor {
+ public:
+  explicit Editor(const TempFolder& temp) : temp_(temp) {
+    pages_ = makeWorkspace(temp, next_, &objectsOfPages_);
+    ++next_;
+    store_ = new StorageFile(&user_, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp));
+    store_->SetNotify(&replies_);
+    send(*store_, testsupport::commandWithInt(0xF22, kEditedPage));
+  }
+  ~Editor() { store_->RemoveNotify(&replies_); }
+
+  // count new strokes on the edited page, committed as one version.
+  std::vector<std::pair<std::string, ByteVector>> commitStrokes(int count) {
+    std::vector<std::pair<std::string, ByteVector>> files;
+    std::vector<int64_t> objects = objectsOfPages_[kEditedPage];
+    for (int i = 0; i < count; ++i) {
+      const int64_t object = next_++;
+      objects.push_back(object);
+      files.emplace_back(std::to_string(object) + ".object.bin", stroke(object));
+    }
+    const int64_t page = next_++;
+    pages_[kEditedPage] = page;
+    files.emplace_back(std::to_string(page) + ".page.bin", testsupport::pageRecord(page, objects, 1920, 1080));
+    const int64_t version = next_++;
+    files.emplace_back(std::to_string(version) + ".document.bin",
+                       testsupport::documentRecord(version, pages_, kEditedPage));
+    for (const auto& file : files) send(*store_, file.second);
+    return files;
+  }
+  // The files of a commit with history.bin as the store left it.
+  std::vector<std::pair<std::string, ByteVector>> withHistory(std::vector<std::pair<std::string, ByteVector>> files) {
+    std::vector<uint8_t> history;
+    os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\history.bin", history);
+    files.emplace_back("history.bin", ByteVector(history.begin(), history.end()));
+    return files;
+  }
+
+ private:
+  const TempFolder& temp_;
+  int64_t next_ = 0;
+  std::vector<int64_t> pages_;
+  std::vector<std::vector<int64_t>> objectsOfPages_;
+  testsupport::RecordingUserInfo user_;
+  NoReplies replies_;
+  Ptr<StorageFile> store_;
+};
+
+// One stroke committed, then the same bytes committed to SQLite, each timed alone: the
+// pair runs under the same load.
 void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   TempFolder temp;
-  int64_t next = 0;
-  std::vector<std::vector<int64_t>> objectsOfPages;
-  std::vector<int64_t> pages = makeWorkspace(temp, next, &objectsOfPages);
-  ++next;
-  testsupport::RecordingUserInfo user;
-  NoReplies replies;
-  Ptr<StorageFile> store =
-      new StorageFile(&user, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp));
-  store->SetNotify(&replies);
-  send(*store, testsupport::commandWithInt(0xF22, kEditedPage));
-  const std::vector<int64_t> base = objectsOfPages[kEditedPage];
-
-  std::vector<double> micros;
+  Editor editor(temp);
+  SqliteYardstick sqlite(temp / "yardstick.db");
+  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
+  std::vector<double> micros, sqliteMicros;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int64_t object = next++;
-    const int64_t page = next++;
-    std::vector<int64_t> objects = base;
-    objects.push_back(object);
-    pages[kEditedPage] = page;
-    send(*store, stroke(object));
-    send(*store, testsupport::pageRecord(page, objects, 1920, 1080));
-    send(*store, testsupport::documentRecord(next++, pages, kEditedPage));
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    auto start = std::chrono::steady_clock::now();
+    const auto files = editor.commitStrokes(1);
+    micros.push_back(microsSince(start));
+    state.PauseTiming();
+    const auto same = editor.withHistory(files);
+    state.ResumeTiming();
+    start = std::chrono::steady_clock::now();
+    sqlite.commit(same);
+    sqliteMicros.push_back(microsSince(start));
   }
   state.SetItemsProcessed(state.iterations());
   reportSpread(state, micros);
-  store->RemoveNotify(&replies);
+  reportSpread(state, sqliteMicros, "sqlite_");
+  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
 }
 BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond);
+
+// 100 stroke commits back to back, then 100 SQLite commits of the same bytes: the total
+// of each burst.
+void BM_BurstOf100StrokeCommits(benchmark::State& state) {
+  TempFolder temp;
+  Editor editor(temp);
+  SqliteYardstick sqlite(temp / "yardstick.db");
+  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
+  std::vector<double> micros, sqliteMicros;
+  for (auto _ : state) {
+    std::vector<std::vector<std::pair<std::string, ByteVector>>> commits;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) commits.push_back(editor.commitStrokes(1));
+    micros.push_back(microsSince(start));
+    state.PauseTiming();
+    for (auto& files : commits) files = editor.withHistory(std::move(files));
+    state.ResumeTiming();
+    start = std::chrono::steady_clock::now();
+    for (const auto& files : commits) sqlite.commit(files);
+    sqliteMicros.push_back(microsSince(start));
+  }
+  reportSpread(state, micros);
+  reportSpread(state, sqliteMicros, "sqlite_");
+  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
+}
+BENCHMARK(BM_BurstOf100StrokeCommits)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A paste of 100 strokes committed as one version, then one SQLite transaction of the
+// same bytes.
+void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
+  TempFolder temp;
+  Editor editor(temp);
+  SqliteYardstick sqlite(temp / "yardstick.db");
+  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
+  std::vector<double> micros, sqliteMicros;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const auto files = editor.commitStrokes(100);
+    micros.push_back(microsSince(start));
+    state.PauseTiming();
+    const auto same = editor.withHistory(files);
+    state.ResumeTiming();
+    start = std::chrono::steady_clock::now();
+    sqlite.commit(same);
+    sqliteMicros.push_back(microsSince(start));
+  }
+  reportSpread(state, micros);
+  reportSpread(state, sqliteMicros, "sqlite_");
+  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
+}
+BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWorkspaceOf100PagesOf100Objects(benchmark::State& state) {
   TempFolder temp;
@@ -137,7 +279,7 @@ void BM_OpenWorkspaceOf100PagesOf100Objects(benchmark::State& state) {
         new StorageFile(&user, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp));
     benchmark::DoNotOptimize(store.get());
     store = nullptr;
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(microsSince(start));
   }
   reportSpread(state, micros);
 }
@@ -162,7 +304,7 @@ void BM_ReadTheSameFilesRaw(benchmark::State& state) {
       bytes += static_cast<int64_t>(content.size());
     }
     benchmark::DoNotOptimize(bytes);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(microsSince(start));
   }
   reportSpread(state, micros);
 }

@@ -506,14 +506,63 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
   }
 }
 
+// What reaches the disk, and in which order, as the file layer is asked: each record
+// file flushed, then their folder once, and only then history.bin put in place.
+TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHistoryIsReplaced) {
+  struct Case {
+    const char* what;
+    std::vector<ByteVector> records;
+    Names steps;  // the flushes and placements, in order
+  };
+  const Case kCases[] = {
+      {"a stroke",
+       {penRecord(9), pageRecord(10, {3, 6, 9}), documentRecord(11, {10})},
+       {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.page.bin.tmp", "rename 10.page.bin",
+        "flush 11.document.bin.tmp", "rename 11.document.bin", "flushFolder W\\doc_edit", "flush history.bin.tmp",
+        "replace history.bin"}},
+      {"a picture",
+       {resourceRecord(0x301, 9, {1, 2, 3}), objectRecord(0x101, 10, {9}, ByteVector(36, 0)),
+        pageRecord(11, {3, 6, 10}), documentRecord(12, {11})},
+       {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
+        "flush 11.page.bin.tmp", "rename 11.page.bin", "flush 12.document.bin.tmp", "rename 12.document.bin",
+        "flushFolder W\\doc_edit", "flush history.bin.tmp", "replace history.bin"}},
+      // Nothing new to list: the folder is not flushed again.
+      {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "replace history.bin"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    Ptr<StorageFile> store = open();
+    Names steps;
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      const std::string name = path.substr(path.rfind('\\') + 1);
+      if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
+      if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
+      if (op == MemoryFileSystem::Op::replace) steps.push_back("replace " + name);
+      if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder " + path);
+      return 0;
+    };
+    for (const ByteVector& record : c.records) send(*store, record);
+    files_.failWith = nullptr;
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
 TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchangedHistory) {
   struct Case {
     const char* what;
     std::string path;
+    MemoryFileSystem::Op op = MemoryFileSystem::Op::create;
+    std::string traced = "not written";
   };
   const Case kCases[] = {
       {"the object", "9.object.bin"}, {"the resource", "11.resource.bin"}, {"the page", "10.page.bin"},
       {"the version", "12.document.bin"}, {"the history", "history.bin"},
+      // The records are in place, but a power cut could still take them back.
+      {"the folder of the records", "W\\doc_edit", MemoryFileSystem::Op::flushFolder, "cannot be flushed"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -525,7 +574,7 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
     const Lines before = workspace_.describeAll(*store);
     send(*store, commandWithId(0xF20, 8));
     files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-      return op == MemoryFileSystem::Op::create && path.find(c.path) != std::string::npos ? os::kErrorDiskFull : 0;
+      return op == c.op && path.find(c.path) != std::string::npos ? os::kErrorDiskFull : 0;
     };
     TraceRecorder trace;
     send(*store, resourceRecord(0x301, 11, {1, 2, 3}));
@@ -534,7 +583,8 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
     EXPECT_EQ(send(*store, documentRecord(12, {10})), Lines{"History 2 of [1 5 8]"});
     const Lines traces = trace.take();
     // Written again before the commit is given up.
-    EXPECT_GE(tracesWith(traces, c.path + " not written (error " + std::to_string(os::kErrorDiskFull) + ")").size(), 1u);
+    EXPECT_GE(tracesWith(traces, c.path + " " + c.traced + " (error " + std::to_string(os::kErrorDiskFull) + ")").size(),
+              1u);
     EXPECT_EQ(tracesWith(traces, "refused Document (12): the store could not keep it").size(), 1u);
     files_.failWith = nullptr;
     // Nothing of it is taken; once the disk takes writes again, the next edit is kept.

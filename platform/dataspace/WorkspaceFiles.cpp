@@ -122,14 +122,42 @@ OsError WorkspaceFiles::read(os::FileSystem& files, const Utf16String& path, Byt
   return 0;
 }
 
-bool WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
-  const OsError error = os::writeWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
+namespace {
+
+bool written(const Utf16String& path, OsError error) {
   if (error) {
     logError(QX_HERE, "QX", "StorageFile: %s not written (error %u)", ansi(path).c_str(),
              static_cast<unsigned>(error));
+  }
+  return !error;
+}
+
+}  // namespace
+
+bool WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
+  const OsError error = os::putWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
+  if (!written(path, error)) return false;
+  unsettled_ = true;
+  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  return true;
+}
+
+bool WorkspaceFiles::writeDurably(const Utf16String& path, const uint8_t* data, int32_t size) {
+  const OsError error = os::writeWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
+  if (!written(path, error)) return false;
+  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  return true;
+}
+
+bool WorkspaceFiles::settle() {
+  if (!unsettled_) return true;
+  if (const OsError error = files_.flushFolder(editFolder_)) {
+    const Utf16String folder = editFolder_.substr(0, editFolder_.size() - 1);
+    logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be flushed (error %u)", ansi(folder).c_str(),
+             static_cast<unsigned>(error));
     return false;
   }
-  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  unsettled_ = false;
   return true;
 }
 

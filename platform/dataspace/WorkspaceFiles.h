@@ -1,8 +1,9 @@
 // The files of a disk store's workspace W: one record file per item in W\doc_edit, named
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
 // W\doc_edit\history.bin. Every file is written beside its place, flushed and then put
-// in place, so a crash leaves the old file or the new one whole; deletions wait until
-// the history on the disk no longer lists the file.
+// in place, so a crash leaves the old file or the new one whole; the records of an edit
+// reach the disk by name with one flush of their folder (settle), which history.bin
+// waits for; deletions wait until the history on the disk no longer lists the file.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +53,18 @@ class WorkspaceFiles {
   // The whole file; the OS error, or kErrorGeneral for a file too large for a record.
   static os::OsError read(os::FileSystem& files, const os::Utf16String& path, Bytes& out);
   os::OsError read(const os::Utf16String& path, Bytes& out) const { return read(files_, path, out); }
-  // Writes the bytes at path; false (traced with the OS error) when they did not reach
-  // it. A deletion of path still waiting is given up: the item came back.
+  // Writes the bytes of a record at path, in the edit folder: false (traced with the OS
+  // error) when they did not reach it. The name reaches the disk with the next settle:
+  // until then a power cut may take the file back. A deletion of path still waiting is
+  // given up: the item came back.
   bool write(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // As write, with the name on the disk too when it returns true (history.bin, brief
+  // pages).
+  bool writeDurably(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // Makes the names of the records written since the last settle reach the disk: one
+  // flush of the edit folder, none when nothing was written. False (traced) when the
+  // folder could not be flushed; a file that lists those records must wait.
+  bool settle();
   // Deleted by the next flushDeletions.
   void deleteLater(os::Utf16String path);
   // Deletes what waits; call once the history on the disk no longer lists it.
@@ -69,6 +79,7 @@ class WorkspaceFiles {
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
   os::Utf16String briefFolder_;   // W\doc_brief\ with its backslash
   std::vector<os::Utf16String> deletions_;
+  bool unsettled_ = false;  // a record was put in place since the last flush of the edit folder
 };
 
 }  // namespace dataspace
