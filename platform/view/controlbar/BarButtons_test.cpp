@@ -165,6 +165,20 @@ TEST_F(BarButtonsTest, ToolButtonActivateAndDeactivateAtTicks) {
   EXPECT_FLOAT_EQ(button.bounds().bottom, -14.0f + 120.0f);
 }
 
+// A new size while active raises the picture anew: two thirds of the new size.
+TEST_F(BarButtonsTest, ActiveToolLaidOutAgainRisesForTheNewSize) {
+  ToolsInfo::ChalkItem item;
+  ChalkToolButton button(bar.get(), 0, &item);
+  button.layout(30, 60, 210, 60);
+  button.activate(now());
+  advance(1000);
+  EXPECT_FLOAT_EQ(button.raiseAt(now()), -40.0f);
+  button.layout(60, 120, 420, 120);
+  EXPECT_TRUE(button.isActive());
+  EXPECT_FLOAT_EQ(button.raiseAt(now() + 200), -80.0f);
+  EXPECT_FLOAT_EQ(button.imageHeight(), 240.0f);
+}
+
 // A tap on an idle tool applies it; pressing and sliding off does not; an active tool
 // takes its taps and does nothing more.
 TEST_F(BarButtonsTest, ToolButtonTapApplies) {
