@@ -1,5 +1,6 @@
 // A bar window's services on Windows: the system tick (GetTickCount), surfaces presented
-// to that window, and GDI fonts for the canvas. UI thread of the window.
+// to that window, GDI fonts for the canvas and the "PNG" resources of the module as the
+// buttons' pictures. UI thread of the window.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "platform/gui/AnimationClock.h"
 #include "platform/view/controlbar/BarServices.h"
 #include "platform_windows/gdi/GdiCanvasFonts.h"
+#include "platform_windows/layered/GdiplusBarPictures.h"
 
 namespace platform_windows {
 
@@ -23,11 +25,13 @@ class LayeredWindowServices : public quillora::view::controlbar::BarServices {
   // A LayeredWindowSurface of the window.
   std::unique_ptr<quillora::view::controlbar::LayeredSurface> createSurface() override;
   quillora::CanvasFontFactory* fonts() override { return &fonts_; }
+  quillora::view::controlbar::BarPictures* pictures() override { return &pictures_; }
 
  private:
   const CWnd* window_;                     // not owned
   quillora::gui::AnimationClock& clock_;  // not owned
   GdiCanvasFonts fonts_;
+  GdiplusBarPictures pictures_;
 };
 
 }  // namespace platform_windows

@@ -1,5 +1,5 @@
 // What a bar asks of the window system: the tick its animations run by, the surface of
-// its layered window, and the fonts of its canvas. The Windows form serves a bar window
+// its layered window, the fonts of its canvas and the pictures of its buttons. The Windows form serves a bar window
 // (platform_windows::LayeredWindowServices); the memory form serves native builds and
 // tests (MemoryBarServices). UI thread of the bar.
 #pragma once
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/canvas/CanvasFont.h"
+#include "platform/view/controlbar/BarPictures.h"
 #include "platform/view/controlbar/LayeredSurface.h"
 
 namespace quillora {
@@ -24,6 +25,8 @@ class BarServices {
   virtual std::unique_ptr<LayeredSurface> createSurface() = 0;
   // The fonts of the bar's canvas; null when the bar draws no text.
   virtual CanvasFontFactory* fonts() = 0;
+  // The buttons' pictures; null when the bar shows none.
+  virtual BarPictures* pictures() = 0;
 };
 
 }  // namespace controlbar

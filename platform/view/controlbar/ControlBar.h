@@ -158,6 +158,12 @@ class ControlBar : public Handler {
   // 0 while a pointer that went down was taken by the bar, -1 otherwise.
   int32_t captureState() const { return captureState_; }
   const Bytes& toolsHeader() const { return toolsHeader_; }
+  // The bar's tick.
+  uint32_t now() { return services_->now(); }
+  // The pictures of the bar's buttons; null when it has none.
+  BarPictures* pictures() { return services_->pictures(); }
+  // The listener; null before one is given.
+  Listener* barListener() const { return listener_; }
   Touchable* active() const { return active_; }
 
  protected:

@@ -1,5 +1,6 @@
 // The bar's services in memory, for native builds and tests: the tick of a clock the
-// owner chooses (a hand-set one in tests), memory surfaces, no fonts.
+// owner chooses (a hand-set one in tests), memory surfaces, no fonts, the pictures the
+// owner hands it (none by default).
 #pragma once
 
 #include <memory>
@@ -14,15 +15,20 @@ namespace controlbar {
 class MemoryBarServices : public BarServices {
  public:
   // clock: not owned, outlives the services.
-  explicit MemoryBarServices(gui::AnimationClock& clock = gui::AnimationClock::system()) : clock_(clock) {}
+  // pictures: not owned, may be null, outlives the services.
+  explicit MemoryBarServices(gui::AnimationClock& clock = gui::AnimationClock::system(),
+                             BarPictures* pictures = nullptr)
+      : clock_(clock), pictures_(pictures) {}
 
   uint32_t now() override { return clock_.now(); }
   // A MemoryLayeredSurface.
   std::unique_ptr<LayeredSurface> createSurface() override;
   CanvasFontFactory* fonts() override { return nullptr; }
+  BarPictures* pictures() override { return pictures_; }
 
  private:
   gui::AnimationClock& clock_;  // not owned
+  BarPictures* pictures_;       // not owned
 };
 
 }  // namespace controlbar

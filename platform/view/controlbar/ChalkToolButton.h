@@ -1,0 +1,26 @@
+// The chalk: a solid line drawn with the chalk's grain. Its settings come from a
+// ChalkItem of the bar's tool list. UI thread of the bar.
+#pragma once
+
+#include "platform/view/controlbar/PenButton.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+class ChalkToolButton : public PenButton {
+ public:
+  // item: may be null (no colour or width slot chosen, the default widths).
+  ChalkToolButton(ControlBar* bar, int32_t index, ToolsInfo::ChalkItem* item);
+
+  Bytes toolId() const override;
+  Bytes lineInfo(float w, DWORD c) override;
+  void drawPreview(bitmap::wBitmap32* picture) override;
+
+ protected:
+  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
+};
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora

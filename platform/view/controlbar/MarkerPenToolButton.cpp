@@ -1,0 +1,29 @@
+#include "platform/view/controlbar/MarkerPenToolButton.h"
+
+#include "platform/stroke/engine/LineInfo.h"
+#include "platform/view/controlbar/PenPreview.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+MarkerPenToolButton::MarkerPenToolButton(ControlBar* bar, int32_t index, ToolsInfo::MarkerPenItem* item)
+    : PenButton(bar, index, 1012, 1013, ToolsInfo::kMarkerPen) {
+  if (item) copyPenItem(*item);
+}
+
+Bytes MarkerPenToolButton::toolId() const { return toolIdOf(0x0B, 700); }
+
+Bytes MarkerPenToolButton::lineInfo(float w, DWORD c) { return stroke::SolidLineInfo::toBytes(w, c); }
+
+void MarkerPenToolButton::drawPreview(bitmap::wBitmap32* picture) {
+  preview::drawMarker(picture, currentWidth() * previewZoom(), selectedColor(0));
+}
+
+bool MarkerPenToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
+  return dynamic_cast<const ToolsInfo::MarkerPenItem*>(item) != nullptr;
+}
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora

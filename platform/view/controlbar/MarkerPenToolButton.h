@@ -1,0 +1,26 @@
+// The marker pen: a solid line whose points carry their own width. Its settings come from a
+// MarkerPenItem of the bar's tool list. UI thread of the bar.
+#pragma once
+
+#include "platform/view/controlbar/PenButton.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+class MarkerPenToolButton : public PenButton {
+ public:
+  // item: may be null (no colour or width slot chosen, the default widths).
+  MarkerPenToolButton(ControlBar* bar, int32_t index, ToolsInfo::MarkerPenItem* item);
+
+  Bytes toolId() const override;
+  Bytes lineInfo(float w, DWORD c) override;
+  void drawPreview(bitmap::wBitmap32* picture) override;
+
+ protected:
+  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
+};
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora

@@ -1,0 +1,119 @@
+// A tool button for a pen: the pen's picture tinted with its colours, and beside the
+// active pen a panel of colour swatches and a width box showing a sample of the line.
+// A tap on another swatch chooses that colour and applies the pen. Base of every pen
+// button and of the "No action" button. UI thread of the bar.
+//
+// The colour and width slots come from a tool-list item as its two state bytes, which
+// are kept as read (they are written back); every use of them as an index is checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/RectF.h"
+#include "platform/view/controlbar/LinearAnimation.h"
+#include "platform/view/controlbar/ToolButton.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+class PenToolButton : public ToolButton {
+ public:
+  // The panel: seven cells, swatches in the first four, the width box over the last three.
+  static constexpr int32_t kCells = 7;
+  static constexpr int32_t kMaxColors = 4;
+  static constexpr int32_t kWidths = 6;
+  static constexpr int32_t kSwatchMs = 100;
+
+  // idleId, activeId: the pen's pictures among the bar's pictures. bar: not owned.
+  PenToolButton(ControlBar* bar, int32_t index, int32_t idleId, int32_t activeId);
+  ~PenToolButton() override;
+
+  bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
+  void move(float x, float y, uint32_t now) override;
+  bool up(float x, float y, uint32_t now) override;
+  bool draw(Canvas& canvas, uint32_t now) override;
+  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
+  // updateBitmap, then a redraw.
+  void refresh() override;
+  // While active with a width box: a new view zoom redraws the sample.
+  void onChanged(int32_t change) override;
+
+  // The swatches and the width box; true while the panel animates.
+  virtual bool drawPanel(Canvas& canvas, uint32_t now);
+  // Taps on the panel of the active pen; true when taken.
+  virtual bool hitPanel(float x, float y, int32_t outside, uint32_t now);
+  // The colour the picture and the line use (which 1: a second colour for pens that
+  // have one), ARGB.
+  virtual DWORD selectedColor(int32_t which) = 0;
+  // A sample of the current line into the width box's picture.
+  virtual void drawPreview(bitmap::wBitmap32* picture) = 0;
+  // How many colour slots the pen offers as swatches (cells 0 .. n - 1).
+  virtual int32_t colorSlots() const { return kMaxColors; }
+
+  // The colour picker's result: stored in the chosen slot (nothing while no slot the pen
+  // offers is chosen), then the pen is applied quietly.
+  void colorPicked(DWORD color, uint32_t now);
+  // A colour set from outside (the remote app): closes a popup, stores it as colorPicked
+  // does and applies the pen quietly.
+  void setSelectedColor(DWORD color);
+  // Redraws the width box's picture: the sample on a grey ramp, corners rounded. Nothing
+  // while the zoom is not known.
+  void updateBitmap();
+
+  int32_t selectedColorIndex() const { return selectedColor_; }
+  int32_t selectedWidthIndexValue() const { return selectedWidth_; }
+  // The four colour slots 0x00RRGGBB (top byte as stored) and the six widths.
+  const uint32_t* colors() const { return colors_; }
+  const float* widths() const { return widths_; }
+  float previewZoom() const { return previewZoom_; }
+  void setPreviewZoom(float zoom) { previewZoom_ = zoom; }
+  const RectF& widthBox() const { return widthBox_; }
+  bitmap::wBitmap32* preview() const { return preview_.get(); }
+  float pitch() const { return pitch_; }
+  float swatchTop() const { return swatch_.top; }
+  float swatchBottom() const { return swatch_.bottom; }
+  float swatchRadius() const { return swatchRadius_; }
+  // The swatch's left and right edge without its grow.
+  float swatchLeft(int32_t k) const { return panel().left + static_cast<float>(k) * pitch_ + swatchInsetLeft_; }
+  float swatchRight(int32_t k) const { return panel().left + static_cast<float>(k) * pitch_ + swatchInsetRight_; }
+  float swatchGrowAt(int32_t k, uint32_t now) const;
+  ControlBar::Touchable* popup() const { return popup_.get(); }
+
+ protected:
+  // Whether slot is a colour slot the pen offers.
+  bool offersColor(int32_t slot) const { return slot >= 0 && slot < colorSlots(); }
+  // Restarts a swatch's grow; nothing for a slot outside the four.
+  void growSwatch(int32_t slot, float target, uint32_t now);
+  // The round-rectangle swatch k at panel alpha c (its white border, then its colour).
+  void drawSwatch(Canvas& canvas, int32_t k, int32_t c, uint32_t now, bool* animating);
+  uint32_t* colorsToSet() { return colors_; }
+  float* widthsToSet() { return widths_; }
+  void setSelectedColorIndex(int32_t slot) { selectedColor_ = slot; }
+  void setSelectedWidthIndexValue(int32_t slot) { selectedWidth_ = slot; }
+
+ private:
+  const int32_t idleId_;
+  const int32_t activeId_;
+  float pitch_ = 0;
+  RectF swatch_{0, 0, 0, 0};
+  float swatchInsetLeft_ = 0;
+  float swatchInsetRight_ = 0;
+  float swatchRadius_ = 0;
+  int32_t selectedColor_ = -1;
+  uint32_t colors_[kMaxColors] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
+  LinearAnimation<float> swatchGrow_[kMaxColors] = {LinearAnimation<float>(1.0f), LinearAnimation<float>(1.0f),
+                                                    LinearAnimation<float>(1.0f), LinearAnimation<float>(1.0f)};
+  int32_t popupKind_ = 1;
+  std::unique_ptr<ControlBar::Touchable> popup_;
+  RectF widthBox_{0, 0, 0, 0};
+  Ptr<bitmap::wBitmap32> preview_;
+  int32_t selectedWidth_ = -1;
+  float widths_[kWidths] = {0, 0, 0, 0, 0, 0};
+  float previewZoom_ = -1.0f;
+};
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora

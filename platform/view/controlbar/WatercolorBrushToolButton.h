@@ -1,0 +1,26 @@
+// The watercolour brush: a solid line that grows and thins as a brush does. Its settings come from a
+// WatercolorBrushItem of the bar's tool list. UI thread of the bar.
+#pragma once
+
+#include "platform/view/controlbar/PenButton.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+
+class WatercolorBrushToolButton : public PenButton {
+ public:
+  // item: may be null (no colour or width slot chosen, the default widths).
+  WatercolorBrushToolButton(ControlBar* bar, int32_t index, ToolsInfo::WatercolorBrushItem* item);
+
+  Bytes toolId() const override;
+  Bytes lineInfo(float w, DWORD c) override;
+  void drawPreview(bitmap::wBitmap32* picture) override;
+
+ protected:
+  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
+};
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora
