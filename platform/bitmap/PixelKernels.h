@@ -243,11 +243,20 @@ int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t col
 // Blocks of two registers whose pixels are all opaque copy them without reading the
 // background, and all clear copy the background, with no arithmetic; a block of the same
 // pixels as the last one worked out (a flat colour) reuses their terms without a test.
-template <class L>
+// kStreamed writes around the caches (REQUIRES to aligned to a register), so that a
+// transfer larger than they are leaves the layer and the background in them.
+template <class L, bool kStreamed>
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
   using V = typename L::V;
   constexpr int kBlock = 2 * L::kPixels;
   const V alpha = L::splat(kAlphaByte);
+  const auto put = [](uint32_t* p, V v) {
+    if constexpr (kStreamed) {
+      L::stream(p, v);
+    } else {
+      L::store(p, v);
+    }
+  };
   // Any pixels with their terms will do to start; translucent ones, so that clear and
   // opaque blocks still take their copies.
   V last0 = L::splat(0x80000000u), last1 = last0;
@@ -258,13 +267,13 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
     const V p1 = L::load(from + i + L::kPixels);
     if (!all<L>(L::bitAnd(L::equal32(p0, last0), L::equal32(p1, last1)))) {
       if (all<L>(opaqueLanes<L>(L::bitAnd(p0, p1)))) {
-        L::store(to + i, p0);
-        L::store(to + i + L::kPixels, p1);
+        put(to + i, p0);
+        put(to + i + L::kPixels, p1);
         continue;
       }
       if (all<L>(clearLanes<L>(L::bitOr(p0, p1)))) {
-        L::store(to + i, L::bitOr(L::load(background + i), alpha));
-        L::store(to + i + L::kPixels, L::bitOr(L::load(background + i + L::kPixels), alpha));
+        put(to + i, L::bitOr(L::load(background + i), alpha));
+        put(to + i + L::kPixels, L::bitOr(L::load(background + i + L::kPixels), alpha));
         continue;
       }
       last0 = p0;
@@ -272,12 +281,13 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
       terms0 = sourceTerms<L>(p0);
       terms1 = sourceTerms<L>(p1);
     }
-    L::store(to + i, overOpaque<L>(terms0, L::load(background + i)));
-    L::store(to + i + L::kPixels, overOpaque<L>(terms1, L::load(background + i + L::kPixels)));
+    put(to + i, overOpaque<L>(terms0, L::load(background + i)));
+    put(to + i + L::kPixels, overOpaque<L>(terms1, L::load(background + i + L::kPixels)));
   }
   for (; i + L::kPixels <= count; i += L::kPixels) {
-    L::store(to + i, overOpaque<L>(L::load(from + i), L::load(background + i)));
+    put(to + i, overOpaque<L>(L::load(from + i), L::load(background + i)));
   }
+  if constexpr (kStreamed) L::fence();
   return i;
 }
 

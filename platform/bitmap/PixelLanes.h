@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ struct Lanes128 {
 
   static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
   static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  // A store around the caches. REQUIRES p aligned to a register; fence() orders such
+  // stores before any later store.
+  static void stream(uint32_t* p, V v) { _mm_stream_si128(reinterpret_cast<V*>(p), v); }
+  static void fence() { _mm_sfence(); }
   static V splat(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
   static V zero() { return _mm_setzero_si128(); }
 

@@ -1,6 +1,7 @@
 #include "platform/bitmap/PixelRows.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/bitmap/PixelKernels.h"
 #include "platform/bitmap/PixelLanes.h"
@@ -49,13 +50,16 @@ struct Groups {
   int (*premultiply)(uint32_t* to, const uint32_t* from, int count);
   int (*overColour)(uint32_t* to, const uint32_t* from, int count, uint32_t colour);
   int (*overBackground)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+  // REQUIRES to aligned to 32 bytes.
+  int (*overBackgroundStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
 };
 
 int noSourceOverGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noPremultiplyGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noOverColourGroups(uint32_t*, const uint32_t*, int, uint32_t) { return 0; }
 int noOverBackgroundGroups(uint32_t*, const uint32_t*, const uint32_t*, int) { return 0; }
-constexpr Groups kNoGroups = {noSourceOverGroups, noPremultiplyGroups, noOverColourGroups, noOverBackgroundGroups};
+constexpr Groups kNoGroups = {noSourceOverGroups, noPremultiplyGroups, noOverColourGroups, noOverBackgroundGroups,
+                               noOverBackgroundGroups};
 
 #if defined(__SSE2__)
 int sse2OverColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t colour) {
@@ -63,14 +67,15 @@ int sse2OverColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t
                              : kernels::overColourGroups<Lanes128, false>(to, from, count, colour);
 }
 constexpr Groups kSse2Groups = {kernels::sourceOverGroups<Lanes128>, kernels::premultiplyGroups<Lanes128>,
-                                sse2OverColourGroups, kernels::overBackgroundGroups<Lanes128>};
+                                sse2OverColourGroups, kernels::overBackgroundGroups<Lanes128, false>,
+                                kernels::overBackgroundGroups<Lanes128, true>};
 #else
 constexpr Groups kSse2Groups = kNoGroups;
 #endif
 
 #if defined(QUILLORA_AVX2_ROWS)
 constexpr Groups kAvx2Groups = {avx2::sourceOverGroups, avx2::premultiplyGroups, avx2::overColourGroups,
-                                avx2::overBackgroundGroups};
+                                avx2::overBackgroundGroups, avx2::overBackgroundStreamedGroups};
 #else
 constexpr Groups kAvx2Groups = kNoGroups;
 #endif
@@ -111,10 +116,28 @@ void overBackgroundRow(uint32_t* to, const uint32_t* from, const uint32_t* backg
   for (; i < count; ++i) to[i] = overBackground(from[i], background[i]);
 }
 
+// The streamed kernels store whole aligned registers: the row's first pixels up to a
+// 32-byte boundary take the scalar rule (all of them when the row is not even aligned to
+// its pixels), and the widest kernel's registers leave the narrower ones aligned.
+template <const Groups& wide, const Groups& narrow>
+void overBackgroundStreamedRow(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
+  constexpr uintptr_t kAlignment = 32;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(to);
+  const int head = address % sizeof(uint32_t) != 0
+                       ? count
+                       : std::min(count, static_cast<int>((kAlignment - address % kAlignment) % kAlignment /
+                                                          sizeof(uint32_t)));
+  int i = 0;
+  for (; i < head; ++i) to[i] = overBackground(from[i], background[i]);
+  i += wide.overBackgroundStreamed(to + i, from + i, background + i, count - i);
+  i += narrow.overBackgroundStreamed(to + i, from + i, background + i, count - i);
+  for (; i < count; ++i) to[i] = overBackground(from[i], background[i]);
+}
+
 template <const Groups& wide, const Groups& narrow>
 constexpr PixelRows rowsOf() {
   return {sourceOverRow<wide, narrow>, premultiplyRow<wide, narrow>, overColourRow<wide, narrow>,
-          overBackgroundRow<wide, narrow>};
+          overBackgroundRow<wide, narrow>, overBackgroundStreamedRow<wide, narrow>};
 }
 
 constexpr PixelRows kScalarRows = rowsOf<kNoGroups, kNoGroups>();

@@ -23,6 +23,9 @@ struct PixelRows {
   // Each pixel over the background pixel at the same place, opaque: each channel
   // (b * (255 - a) + p * a) / 255, alpha 255.
   void (*overBackground)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+  // The same, writing to memory around the caches where the processor can: for transfers
+  // much larger than the caches, whose output is not read back soon.
+  void (*overBackgroundStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
 };
 
 // The rows of one form; null when this build or this processor cannot run it.

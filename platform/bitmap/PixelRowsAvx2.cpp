@@ -22,6 +22,8 @@ struct Lanes256 {
 
   static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  static void stream(uint32_t* p, V v) { _mm256_stream_si256(reinterpret_cast<V*>(p), v); }
+  static void fence() { _mm_sfence(); }
   static V splat(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
   static V zero() { return _mm256_setzero_si256(); }
 
@@ -75,7 +77,11 @@ int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t col
 }
 
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
-  return kernels::overBackgroundGroups<Lanes256>(to, from, background, count);
+  return kernels::overBackgroundGroups<Lanes256, false>(to, from, background, count);
+}
+
+int overBackgroundStreamedGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
+  return kernels::overBackgroundGroups<Lanes256, true>(to, from, background, count);
 }
 
 }  // namespace avx2

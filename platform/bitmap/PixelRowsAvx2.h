@@ -12,6 +12,8 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count);
 int premultiplyGroups(uint32_t* to, const uint32_t* from, int count);
 int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t colour);
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+// REQUIRES to aligned to 32 bytes.
+int overBackgroundStreamedGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
 
 }  // namespace avx2
 }  // namespace bitmap

@@ -176,7 +176,8 @@ TEST(PixelRows, TransfersFollowTheirRulesForEveryAlphaAndChannel) {
   for (const Path& path : paths()) {
     for (Layout layout : kLayouts) {
       SCOPED_TRACE(::testing::Message() << path.name << ", layout " << static_cast<int>(layout));
-      std::vector<uint32_t> layer(kSide), background(kSide), premultiplied(kSide), overBackground(kSide);
+      std::vector<uint32_t> layer(kSide), background(kSide), premultiplied(kSide), overBackground(kSide),
+          streamed(kSide);
       for (uint32_t y = 0; y < kSide; ++y) {
         const std::vector<AlphaPair> alphas = alphaRow(layout, y);
         for (uint32_t x = 0; x < kSide; ++x) {
@@ -189,10 +190,13 @@ TEST(PixelRows, TransfersFollowTheirRulesForEveryAlphaAndChannel) {
           path.rows->premultiply(premultiplied.data() + start, layer.data() + start, count);
           path.rows->overBackground(overBackground.data() + start, layer.data() + start, background.data() + start,
                                     count);
+          path.rows->overBackgroundStreamed(streamed.data() + start, layer.data() + start, background.data() + start,
+                                            count);
         });
         for (int x = 0; x < kSide; ++x) {
           ASSERT_EQ(premultiplied[x], premultiplyByTheRule(layer[x])) << x << "," << y;
           ASSERT_EQ(overBackground[x], overBackgroundByTheRule(layer[x], background[x])) << x << "," << y;
+          ASSERT_EQ(streamed[x], overBackground[x]) << x << "," << y;
         }
       }
     }
@@ -283,15 +287,18 @@ TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
       for (int offset = 0; offset <= 9; ++offset) {
         const bool pixelByPixel = offset == 9;
         SCOPED_TRACE(::testing::Message() << path.name << ", " << c.name << ", split " << offset);
-        std::vector<uint32_t> over = row.destination, overBackground(row.source.size());
+        std::vector<uint32_t> over = row.destination, overBackground(row.source.size()), streamed(row.source.size());
         splitRow(width, offset, pixelByPixel, [&](int start, int count) {
           path.rows->sourceOver(over.data() + start, row.source.data() + start, count);
           path.rows->overBackground(overBackground.data() + start, row.source.data() + start,
                                     row.destination.data() + start, count);
+          path.rows->overBackgroundStreamed(streamed.data() + start, row.source.data() + start,
+                                            row.destination.data() + start, count);
         });
         for (int x = 0; x < width; ++x) {
           ASSERT_EQ(over[x], testsupport::sourceOverByTheRule(row.source[x], row.destination[x])) << x;
           ASSERT_EQ(overBackground[x], overBackgroundByTheRule(row.source[x], row.destination[x])) << x;
+          ASSERT_EQ(streamed[x], overBackground[x]) << x;
         }
       }
     }

@@ -245,10 +245,15 @@ int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bo
   }
   Transfer t;
   if (!clipTransfer(left, top, right, bottom, width_, height_, target, dstX, dstY, t)) return 1;
+  // A large transfer reads two pictures and writes a third: written through the caches,
+  // the third would push the other two out of them.
+  constexpr int64_t kStreamedBytes = int64_t{4} << 20;
   const PixelRows& rows = pixelRows();
+  const auto overBackground = int64_t{t.width} * t.height * 4 >= kStreamedBytes ? rows.overBackgroundStreamed
+                                                                                 : rows.overBackground;
   for (int32_t i = 0; i < t.height; ++i) {
-    rows.overBackground(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, background->row(t.top + i) + t.left,
-                        t.width);
+    overBackground(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, background->row(t.top + i) + t.left,
+                   t.width);
   }
   return 1;
 }

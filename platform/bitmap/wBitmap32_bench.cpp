@@ -1,8 +1,10 @@
 // The ink path's hot loops against plain memory copies of the same bytes: the full-screen
 // layer composite and the three display transfers, and one soft eraser dab. The full-screen
 // figures take the screen's height as their last argument: 1080 (1920x1080) or 2160
-// (3840x2160, the classroom panel).
+// (3840x2160, the classroom panel). pixman's composite of the same layers gives a second
+// yardstick.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,15 +28,24 @@ struct Screen {
 };
 const std::vector<int64_t> kHeights = {1080, 2160};
 
-enum Content { kTransparent, kOpaque, kTranslucent, kInk };
+enum Content { kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried };
 
-// A full-screen layer: all alpha 0, all alpha 255, all alpha 128, or ink: mostly
-// transparent with opaque strokes and their anti-aliased edges (about 12% covered).
+// A full-screen layer: all alpha 0, all alpha 255, all alpha 128 in one colour, ink:
+// mostly transparent with opaque strokes and their anti-aliased edges (about 12% covered),
+// or alpha 128 in a colour of its own at every pixel (a translucent picture).
 Ptr<wBitmap32> layer(Content content, const Screen& screen = Screen(kHeight)) {
   const int width = screen.width, height = screen.height;
   Ptr<wBitmap32> b = wBitmap32::create(width, height);
-  const uint32_t fill[] = {0x00000000u, 0xFF2060A0u, 0x802060A0u, 0x00000000u};
+  const uint32_t fill[] = {0x00000000u, 0xFF2060A0u, 0x802060A0u, 0x00000000u, 0x80000000u};
   b->FillRect(0, 0, width, height, fill[content]);
+  if (content == kTranslucentVaried) {
+    for (int y = 0; y < height; ++y) {
+      uint32_t* row = b->row(y);
+      for (int x = 0; x < width; ++x) {
+        row[x] = 0x80000000u | ((static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u) >> 8);
+      }
+    }
+  }
   if (content == kInk) {
     for (int y = 0; y < height; ++y) {
       uint32_t* row = b->row(y);
@@ -61,7 +72,29 @@ void BM_DrawOverFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOverFullScreen)
     ->ArgNames({"content", "height"})
-    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk}, kHeights})
+    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same composite by pixman (premultiplied pixels, as pixman holds them).
+void BM_PixmanOverFullScreen(benchmark::State& state) {
+  const Screen screen(state.range(1));
+  const int width = screen.width, height = screen.height;
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
+  Ptr<wBitmap32> destination = layer(kOpaque, screen);
+  for (int y = 0; y < height; ++y) pixelRows().premultiply(source->row(y), source->row(y), width);
+  pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, source->row(0), width * 4);
+  pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, destination->row(0), width * 4);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, to, 0, 0, 0, 0, 0, 0, width, height);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(from);
+  pixman_image_unref(to);
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
+}
+BENCHMARK(BM_PixmanOverFullScreen)
+    ->ArgNames({"content", "height"})
+    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 // The three transfers into a bottom-up display bitmap: premultiplied, over an opaque
@@ -95,13 +128,14 @@ void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawToVkBitmapFullScreen)
     ->ArgNames({"content", "transfer", "height"})
     ->ArgsProduct(
-        {{kTransparent, kOpaque, kTranslucent, kInk}, {kPremultiplied, kOverColour, kOverBackground}, kHeights})
+        {{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, {kPremultiplied, kOverColour, kOverBackground},
+         kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 // The same composites through the rows of each form (path 0 scalar, 1 SSE2, 2 AVX2) for a
-// translucent layer (alpha 128) and an ink layer, over an opaque one: path 1 gives the
+// transparent, a translucent (alpha 128) and an ink layer, over an opaque one: path 1 gives the
 // figures of a processor without AVX2. A form this machine cannot run is skipped.
-enum RowComposite { kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground };
+enum RowComposite { kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground, kRowsOverBackgroundStreamed };
 
 void BM_PixelRowsFullScreen(benchmark::State& state) {
   const PixelRows* rows = pixelRows(static_cast<PixelPath>(state.range(2)));
@@ -131,6 +165,9 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
         case kRowsOverBackground:
           rows->overBackground(to, source->row(y), background->row(y), width);
           break;
+        case kRowsOverBackgroundStreamed:
+          rows->overBackgroundStreamed(to, source->row(y), background->row(y), width);
+          break;
       }
     }
     benchmark::ClobberMemory();
@@ -139,8 +176,8 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelRowsFullScreen)
     ->ArgNames({"content", "composite", "path", "height"})
-    ->ArgsProduct({{kTransparent, kTranslucent, kInk},
-                   {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground},
+    ->ArgsProduct({{kTransparent, kTranslucent, kInk, kTranslucentVaried},
+                   {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground, kRowsOverBackgroundStreamed},
                    {0, 1, 2},
                    kHeights})
     ->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -322,6 +323,30 @@ TEST(wBitmap32Transfer, OverAColourAndOverABackground) {
   EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 3, 1, untouched.target, 0, 0, small.get()), 0);
   EXPECT_EQ(layer->drawToVkBitmapWithBackground(0, 0, 3, 1, untouched.target, 0, 0, nullptr), 0);
   EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(3, 7u));
+}
+
+// A transfer over a background large enough to be written around the caches gives the
+// pixels of the same transfer in strips too small for that. The target's rows are an odd
+// number of pixels long, so that they start at every alignment.
+TEST(wBitmap32Transfer, LargeTransferOverABackgroundMatchesOneInStrips) {
+  constexpr int kWidth = 1100, kHeight = 960, kStrip = 96;
+  Ptr<wBitmap32> layer = wBitmap32::create(kWidth, kHeight);
+  Ptr<wBitmap32> background = wBitmap32::create(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t hash = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+      const uint32_t alphas[] = {0, 255, 128, hash >> 24};
+      layer->row(y)[x] = (alphas[(x / 9 + y) % 4] << 24) | (hash & 0xFFFFFFu);
+      background->row(y)[x] = hash * 7u;
+    }
+  }
+  FakeDisplay whole(kWidth + 3, kHeight, 7), strips(kWidth + 3, kHeight, 7);
+  ASSERT_EQ(layer->drawToVkBitmapWithBackground(0, 0, kWidth, kHeight, whole.target, 1, 0, background.get()), 1);
+  for (int top = 0; top < kHeight; top += kStrip) {
+    layer->drawToVkBitmapWithBackground(0, top, kWidth, top + kStrip, strips.target, 1, top, background.get());
+  }
+  const auto difference = std::mismatch(whole.pixels.begin(), whole.pixels.end(), strips.pixels.begin());
+  EXPECT_EQ(difference.first, whole.pixels.end()) << "first differing pixel " << difference.first - whole.pixels.begin();
 }
 
 TEST(wBitmap32Transfer, DrawsNothingIntoAnUnfitTarget) {
