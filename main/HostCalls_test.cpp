@@ -66,6 +66,24 @@ TEST_F(HostCallsTest, StartRecorderAnswersTheHostsId) {
   EXPECT_EQ(startRecorder(0, 0, 10, 10, L"x.mp4"), 4242);
 }
 
+// Host and library are separate modules: the host's assignment grows the library's
+// string in the host's module, and the library frees it in its own.
+TEST(HostCallsAcrossModules, TheHostGrowsTheLibrarysStringAndTheLibraryFreesIt) {
+  HMODULE library = LoadLibraryW(L"main_host_string_probe.dll");
+  ASSERT_NE(library, nullptr);
+  using Probe = int32_t (*)(SharedInterface*, wchar_t*, int32_t);
+  auto probe = reinterpret_cast<Probe>(reinterpret_cast<void*>(GetProcAddress(library, "probeTrayIconFile")));
+  ASSERT_NE(probe, nullptr);
+  host::TestHost host;
+  const CString longText(std::wstring(5000, L'q').c_str());
+  host.replyText(longText);
+  wchar_t out[6000] = {};
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(probe(&host, out, 6000), 5000);
+  EXPECT_EQ(CString(out), longText);
+  EXPECT_EQ(host.calls().front(), "query 41 5 \"\"");
+  FreeLibrary(library);
+}
+
 TEST(HostCallsWithoutHost, DoNothingAndAnswerDefaults) {
   setHost(nullptr);
   showConfirmBox(CString(L"x"), 1);
