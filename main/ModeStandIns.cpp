@@ -1,0 +1,67 @@
+#include "main/ModeStandIns.h"
+
+#include <string>
+
+#include "classlib/CString.h"
+#include "platform/Log.h"
+
+namespace main {
+
+namespace {
+
+const char kCategory[] = "Quillora3";
+
+std::string textOf(const wchar_t* text) { return text ? CString(text).toUtf8() : std::string("(null)"); }
+
+int32_t board(va_list args) {
+  const int32_t flag = va_arg(args, int32_t);
+  const std::string path = flag == 1 ? textOf(va_arg(args, const wchar_t*)) : std::string();
+  quillora::logError(QX_HERE, kCategory, "xMain - mode not built: flag %d path \"%s\"", flag, path.c_str());
+  return 0;
+}
+
+int32_t reader(va_list args) {
+  const std::string commandLine = textOf(va_arg(args, const wchar_t*));
+  quillora::logError(QX_HERE, kCategory, "xReader - mode not built: \"%s\"", commandLine.c_str());
+  return 0;
+}
+
+int32_t recorder(va_list args) {
+  int32_t rect[4];
+  for (int32_t& value : rect) value = va_arg(args, int32_t);
+  const std::string path = textOf(va_arg(args, const wchar_t*));
+  quillora::logError(QX_HERE, kCategory, "xRecorder - mode not built: %d %d %d %d \"%s\"", rect[0], rect[1], rect[2],
+                     rect[3], path.c_str());
+  return 0;
+}
+
+int32_t cast() {
+  quillora::logError(QX_HERE, kCategory, "xCast - mode not built");
+  return 0;
+}
+
+int32_t castServer(va_list args) {
+  const int32_t display = va_arg(args, int32_t);
+  quillora::logError(QX_HERE, kCategory, "xCastSvr - mode not built: display %d", display);
+  return 0;
+}
+
+int32_t remoteServer(va_list args) {
+  const int32_t value = va_arg(args, int32_t);
+  quillora::logError(QX_HERE, kCategory, "xRemoteSvr - mode not built: %d", value);
+  return 0;
+}
+
+int32_t command(int32_t callerMode, const wchar_t* commandLine) {
+  quillora::logError(QX_HERE, kCategory, "runCommandMode - mode not built: caller %d \"%s\"", callerMode,
+                     textOf(commandLine).c_str());
+  return 0;
+}
+
+const ModeEntries kStandIns = {board, reader, recorder, cast, castServer, remoteServer, command};
+
+}  // namespace
+
+const ModeEntries& standInModes() { return kStandIns; }
+
+}  // namespace main

@@ -1,0 +1,146 @@
+// The real library as a host loads it: LoadLibrary, GetProcAddress("Quillora3"), then
+// calls with a recording host. The library traces into the session's trace memory,
+// which this test makes as a launcher does and reads back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "classlib/CMemFile.h"
+#include "classlib/CString.h"
+#include "platform/TraceRing.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/TestHost.h"
+#include "platform_windows/trace/SharedTraceMemory.h"
+
+namespace {
+
+using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
+
+const int32_t kBoard = 36198592;
+const int32_t kReader = 35431334;
+const int32_t kRecorder = 43394334;
+const int32_t kCast = 353125;
+const int32_t kCastServer = 35312524;
+const int32_t kRemoteServer = 58927592;
+const int32_t kCommand = 3977163;
+
+const std::vector<std::string> kVersionAndBase = {"query 1", "query 30 0"};
+const std::vector<std::string> kRefused = {"query 1", "query 14"};
+
+class Quillora3Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(traceMemory_.attach(platform_windows::TracerOptions::forLauncher()));
+    library_ = LoadLibraryW(L"Quillora.dll");
+    ASSERT_NE(library_, nullptr) << GetLastError();
+    entry_ = reinterpret_cast<Quillora3Function>(reinterpret_cast<void*>(GetProcAddress(library_, "Quillora3")));
+    ASSERT_NE(entry_, nullptr);
+  }
+  void TearDown() override {
+    if (library_) FreeLibrary(library_);
+  }
+
+  // The trace ring as text. Other test programs share it: look for texts of this one.
+  std::string traces() const {
+    CMemFile dump;
+    quillora::TraceRing::writeDump(traceMemory_.ring(), nullptr, dump, quillora::os::LocalTime{});
+    const auto* units = reinterpret_cast<const wchar_t*>(dump.GetData());
+    return CString(units, static_cast<int>(dump.GetLength() / sizeof(wchar_t))).toUtf8();
+  }
+  bool traced(const std::string& text) const { return traces().find(text) != std::string::npos; }
+  // A text no other process traces.
+  static std::string unique(const char* what) { return what + std::to_string(GetCurrentProcessId()); }
+  static CString wide(const std::string& text) { return CString::fromUtf8(text); }
+
+  platform_windows::SharedTraceMemory traceMemory_;
+  HMODULE library_ = nullptr;
+  Quillora3Function entry_ = nullptr;
+  host::TestHost host_;
+};
+
+TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
+  struct Case {
+    uint32_t version;
+    bool accepted;
+  };
+  const Case cases[] = {{0, true},           {0x0C000000, true},  {0x0CFFFFFF, true},  {0x0C03012C, true},
+                        {0x0B000000, false}, {0x0DFFFFFF, false}, {0xFF000000, false}, {0x000C0000, false},
+                        {0x00000001, false}};
+  for (const Case& c : cases) {
+    host_.clearCalls();
+    host_.answerQuery(host::kQueryVersion, static_cast<INT_PTR>(c.version));
+    const std::string commandLine = unique("version ") + " " + std::to_string(c.version);
+    EXPECT_EQ(entry_(&host_, kReader, wide(commandLine).GetString()), 0);
+    EXPECT_EQ(host_.calls(), c.accepted ? kVersionAndBase : kRefused) << std::hex << c.version;
+    EXPECT_EQ(traced("xReader - mode not built: \"" + commandLine + "\""), c.accepted) << std::hex << c.version;
+  }
+}
+
+TEST_F(Quillora3Test, AnUnknownModeAsksVersionAndBaseAndReturns0) {
+  host_.answerQuery(host::kQueryVersion, 0x0C000000);
+  for (const int32_t mode : {0, 1, kBoard + 1, -kReader}) {
+    host_.clearCalls();
+    EXPECT_EQ(entry_(&host_, mode, 1, L"x"), 0);
+    EXPECT_EQ(host_.calls(), kVersionAndBase) << mode;
+  }
+}
+
+TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const CString notes = wide("C:\\notes " + id + ".quillora3");
+  const CString pdf = wide("C:\\doc " + id + ".pdf");
+  const CString video = wide("C:\\rec " + id + ".mp4");
+  const CString command = wide("/cmd:register " + id);
+  const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
+
+  EXPECT_EQ(entry_(&host_, kBoard, 1, notes.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, kReader, pdf.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, kRecorder, 10, -20, 640, 480, video.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, kCast), 0);
+  EXPECT_EQ(entry_(&host_, kCastServer, unique), 0);
+  EXPECT_EQ(entry_(&host_, kRemoteServer, unique + 1), 0);
+  EXPECT_EQ(entry_(&host_, kCommand, kReader, command.GetString()), 0);
+
+  const std::string text = traces();
+  for (const std::string& expected : {
+           "xMain - mode not built: flag 1 path \"C:\\notes " + id + ".quillora3\"",
+           "xReader - mode not built: \"C:\\doc " + id + ".pdf\"",
+           "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
+           std::string("xCast - mode not built"),
+           "xCastSvr - mode not built: display " + id,
+           "xRemoteSvr - mode not built: " + std::to_string(unique + 1),
+           "runCommandMode - mode not built: caller 35431334 \"/cmd:register " + id + "\"",
+       }) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  std::vector<std::string> everyCall;
+  for (int i = 0; i < 7; ++i) everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
+  EXPECT_EQ(host_.calls(), everyCall);
+}
+
+// The set-up attaches the library to the trace ring and says so with this process's id:
+// not at the load, once at the first call (before the host is asked anything), and not
+// again. ctest runs each test in a process of its own.
+TEST_F(Quillora3Test, TheProcessIsSetUpAtTheFirstCallNotAtLoad) {
+  const std::string setUp = "InitInstance process " + std::to_string(GetCurrentProcessId()) + " set up";
+  auto count = [&] {
+    const std::string text = traces();
+    int found = 0;
+    for (size_t at = text.find(setUp); at != std::string::npos; at = text.find(setUp, at + 1)) ++found;
+    return found;
+  };
+  ASSERT_EQ(count(), 0) << "run in a process of its own";
+  host_.answerQuery(host::kQueryVersion, 0x0B000000);
+  EXPECT_EQ(entry_(&host_, kCast), 0);
+  EXPECT_EQ(host_.calls(), kRefused) << "the set-up asks the host nothing";
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(traced("InitInstance osver : 6.1 - UserDpi"));
+  entry_(&host_, kCast);
+  EXPECT_EQ(count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The codes of the host interface's operations and the arguments each takes after its
+// code, as the library sends them. Integers are 32-bit; texts zero-terminated UTF-16.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+enum Query : int32_t {
+  kQueryVersion = 1,          // -> the host version: top byte 0x0C, or 0
+  kQueryStateMemory = 4,      // -> the state memory's address, or 0
+  kQuerySetNumber = 10,       // const wchar_t* name, int32 value
+  kQuerySetText = 11,         // const wchar_t* name, const wchar_t* text
+  kQueryRefused = 14,         // the library does not fit this host
+  kQueryUpdateProgress = 15,  // int32 state (0-255), int32 percent (-128-127)
+  kQueryApplyUpdate = 17,     // int32 restart
+  kQueryStartUpgrade = 18,
+  kQueryCheckUpdates = 19,
+  kQueryUpdateState = 20,
+  kQueryPatchFile = 21,       // CString* out
+  kQueryUpdateCheckTime = 22,
+  kQueryRetryCount = 24,
+  kQueryCrashText = 29,       // const wchar_t* text
+  kQueryBaseAddress = 30,     // int32 0 -> an address inside the host
+  kQueryLanguageChanged = 31, // int32 1
+  kQueryHostString = 41,      // int32 subCode, CString* in/out -> 1 when handled
+  kQueryAppIcon = 51,         // int32 0, HICON* out
+};
+
+// Sub-codes of kQueryHostString.
+enum HostString : int32_t {
+  kStringHomePage = 0,
+  kStringLatestVersion = 1,
+  kStringUserSplash = 2,
+  kStringSplash = 3,
+  kStringProductImage = 4,
+  kStringTrayIcon = 5,
+  kStringLogoImage = 6,
+  kStringAlias = 100,
+};
+
+enum Box : int32_t {
+  kBoxAdvice = 1,   // uint32 key (NoticeKeys.h) or 0, const wchar_t* text or null,
+                    // int32 kind, int32 duration, int32 delay
+  kBoxConfirm = 2,  // const wchar_t* text, int32 yesCommand, int32 closeCommand
+  kBoxNotice = 3,   // const wchar_t* text, int32 command
+};
+
+enum Recorder : int32_t {
+  kRecorderStart = 1,      // int32 left, top, width, height, const wchar_t* path -> id
+  kRecorderArguments = 2,  // int32 id, int32* left, top, width, height, CString* path
+  kRecorderControl = 3,    // int32 id, int32 command
+  kRecorderSetState = 5,   // int32 id, int32 state
+  kRecorderState = 6,      // int32 id -> state word
+  kRecorderProcess = 7,    // int32 id, HANDLE* out
+  kRecorderFailed = 8,     // int32 id
+};
+
+}  // namespace host

@@ -1,0 +1,206 @@
+#include "platform_windows/host/TestHost.h"
+
+#include <cstdarg>
+
+#include "platform_windows/host/HostCodes.h"
+
+namespace host {
+
+namespace {
+
+std::string number(INT_PTR value) { return std::to_string(static_cast<long long>(value)); }
+
+std::string quoted(const wchar_t* text) {
+  if (!text) return "null";
+  return "\"" + CString(text).toUtf8() + "\"";
+}
+
+std::string handle(const void* value) { return value ? "h" + number(reinterpret_cast<INT_PTR>(value)) : "0"; }
+
+// Integer arguments travel as int; read them so. Each read is a statement of its own:
+// the operands of one expression are read in no fixed order.
+std::string ints(va_list& args, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += " " + number(va_arg(args, int32_t));
+  return text;
+}
+
+}  // namespace
+
+INT_PTR TestHost::query(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  std::string call = "query " + number(code);
+  INT_PTR result = queryAnswer(code);
+  switch (code) {
+    case kQuerySetNumber: {
+      const wchar_t* name = va_arg(args, const wchar_t*);
+      call += " " + quoted(name) + ints(args, 1);
+      break;
+    }
+    case kQuerySetText: {
+      const wchar_t* name = va_arg(args, const wchar_t*);
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      call += " " + quoted(name) + " " + quoted(text);
+      break;
+    }
+    case kQueryUpdateProgress:
+      call += ints(args, 2);
+      break;
+    case kQueryApplyUpdate:
+    case kQueryBaseAddress:
+    case kQueryLanguageChanged:
+      call += ints(args, 1);
+      break;
+    case kQueryCrashText:
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      break;
+    case kQueryPatchFile: {
+      CString* text = va_arg(args, CString*);
+      call += " " + quoted(text->GetString());
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (replyText_) *text = *replyText_;
+      break;
+    }
+    case kQueryHostString: {
+      call += ints(args, 1);
+      CString* text = va_arg(args, CString*);
+      call += " " + quoted(text->GetString());
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (replyText_) {
+        *text = *replyText_;
+        result = 1;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  va_end(args);
+  record(call);
+  return result;
+}
+
+void TestHost::setMainWindows(HWND main, HWND manager) { record("setMainWindows " + handle(main) + " " + handle(manager)); }
+
+int32_t TestHost::notify(int32_t code, ...) {
+  record("notify " + number(code));
+  return 0;
+}
+
+void TestHost::setAdviceWindow(HWND advice) { record("setAdviceWindow " + handle(advice)); }
+
+int32_t TestHost::box(int32_t type, ...) {
+  va_list args;
+  va_start(args, type);
+  std::string call = "box " + number(type);
+  switch (type) {
+    case kBoxAdvice: {
+      call += " " + std::to_string(va_arg(args, uint32_t));
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      call += ints(args, 3);
+      break;
+    }
+    case kBoxConfirm:
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      call += ints(args, 2);
+      break;
+    case kBoxNotice:
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      call += ints(args, 1);
+      break;
+    default:
+      break;
+  }
+  va_end(args);
+  record(call);
+  return 0;
+}
+
+void TestHost::setRecorderWindow(HWND recorder) { record("setRecorderWindow " + handle(recorder)); }
+
+int32_t TestHost::recorder(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  std::string call = "recorder " + number(code);
+  switch (code) {
+    case kRecorderStart:
+      call += ints(args, 4);
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      break;
+    case kRecorderControl:
+    case kRecorderSetState:
+      call += ints(args, 2);
+      break;
+    case kRecorderArguments:
+    case kRecorderState:
+    case kRecorderProcess:
+    case kRecorderFailed:
+      call += ints(args, 1);
+      break;
+    default:
+      break;
+  }
+  va_end(args);
+  record(call);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto answer = recorderAnswers_.find(code);
+  return answer == recorderAnswers_.end() ? 0 : answer->second;
+}
+
+void TestHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t first, int32_t second) {
+  record("setCastWindowCreator " + std::string(creator ? "creator" : "null") + " " + number(server) + " " +
+         number(first) + " " + number(second));
+}
+
+int32_t TestHost::cast(int32_t code, ...) {
+  record("cast " + number(code));
+  return 0;
+}
+
+void TestHost::setRemoteWindowCreator(WindowCreator creator) {
+  record("setRemoteWindowCreator " + std::string(creator ? "creator" : "null"));
+}
+
+int32_t TestHost::remote(int32_t code, ...) {
+  record("remote " + number(code));
+  return 0;
+}
+
+std::vector<std::string> TestHost::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+void TestHost::clearCalls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.clear();
+}
+
+void TestHost::answerQuery(int32_t code, INT_PTR result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queryAnswers_[code] = result;
+}
+
+void TestHost::answerRecorder(int32_t code, int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recorderAnswers_[code] = result;
+}
+
+void TestHost::replyText(std::optional<CString> text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replyText_ = std::move(text);
+}
+
+void TestHost::record(std::string call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+INT_PTR TestHost::queryAnswer(int32_t code) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto answer = queryAnswers_.find(code);
+  return answer == queryAnswers_.end() ? 0 : answer->second;
+}
+
+}  // namespace host
