@@ -1,8 +1,6 @@
 #include "platform/Handler.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 #include "os/AutoResetEvent.h"
 #include "os/TickCount.h"
@@ -10,20 +8,6 @@
 
 namespace quillora {
 namespace {
-
-// The current pointer, every handler's dispatcher and every dispatcher's registrations
-// and holds change under this one mutex, so that a dispatcher ending its turn sees each
-// handler either registered or gone and each post either finished or refused.
-struct Registry {
-  std::mutex mutex;
-  std::condition_variable holdsReleased;
-};
-
-// Never freed: handlers and dispatchers of static lifetime may end after it.
-Registry& registry() {
-  static Registry* instance = new Registry;
-  return *instance;
-}
 
 class EventLock : public Handler::HandlerDispatcher::Lock {
  public:
@@ -38,8 +22,13 @@ class EventLock : public Handler::HandlerDispatcher::Lock {
 
 Handler::HandlerDispatcher* Handler::HandlerDispatcher::current_ = nullptr;
 
+os::WaitableMutex& Handler::registryMutex() {
+  static os::WaitableMutex* mutex = new os::WaitableMutex;
+  return *mutex;
+}
+
 Handler::Handler() {
-  std::lock_guard<std::mutex> guard(registry().mutex);
+  os::WaitableMutexLock guard(registryMutex());
   HandlerDispatcher* dispatcher = HandlerDispatcher::current_;
   if (!dispatcher) return;
   dispatcher->registered_.insert(this);
@@ -53,7 +42,7 @@ Handler::~Handler() {
     // Unregistered first: from here on a post from another thread finds the handler
     // gone and leaves its message with the caller instead of queueing it here. The hold
     // is taken even while the dispatcher is ending its turn: that waits for this.
-    std::lock_guard<std::mutex> guard(registry().mutex);
+    os::WaitableMutexLock guard(registryMutex());
     dispatcher = dispatcher_;
     if (dispatcher) {
       dispatcher->registered_.erase(this);
@@ -86,7 +75,7 @@ Handler::~Handler() {
 }
 
 Handler::HandlerDispatcher* Handler::holdDispatcher() {
-  std::lock_guard<std::mutex> guard(registry().mutex);
+  os::WaitableMutexLock guard(registryMutex());
   HandlerDispatcher* dispatcher = dispatcher_;
   if (!dispatcher || dispatcher->ending_) return nullptr;
   ++dispatcher->holds_;
@@ -169,22 +158,21 @@ Handler::HandlerDispatcher::~HandlerDispatcher() {
 }
 
 Handler::HandlerDispatcher* Handler::HandlerDispatcher::current() {
-  std::lock_guard<std::mutex> guard(registry().mutex);
+  os::WaitableMutexLock guard(registryMutex());
   return current_;
 }
 
 void Handler::HandlerDispatcher::setCurrent(HandlerDispatcher* dispatcher) {
-  std::lock_guard<std::mutex> guard(registry().mutex);
+  os::WaitableMutexLock guard(registryMutex());
   current_ = dispatcher;
 }
 
 void Handler::HandlerDispatcher::resetCurrent() {
-  Registry& shared = registry();
   {
-    std::unique_lock<std::mutex> guard(shared.mutex);
+    os::WaitableMutexLock guard(registryMutex());
     if (current_ == this) current_ = nullptr;
     ending_ = true;
-    shared.holdsReleased.wait(guard, [this] { return holds_ == 0; });
+    while (holds_ != 0) registryMutex().wait();
     // No post can reach this dispatcher from here on.
     for (Handler* handler : registered_) handler->dispatcher_ = nullptr;
     registered_.clear();
@@ -204,13 +192,12 @@ void Handler::HandlerDispatcher::resetCurrent() {
 }
 
 void Handler::HandlerDispatcher::releaseHold() {
-  Registry& shared = registry();
-  std::lock_guard<std::mutex> guard(shared.mutex);
-  if (--holds_ == 0 && ending_) shared.holdsReleased.notify_all();
+  os::WaitableMutexLock guard(registryMutex());
+  if (--holds_ == 0 && ending_) registryMutex().notifyAll();
 }
 
 bool Handler::HandlerDispatcher::isRegistered(Handler* handler) const {
-  std::lock_guard<std::mutex> guard(registry().mutex);
+  os::WaitableMutexLock guard(registryMutex());
   return registered_.count(handler) != 0;
 }
 
@@ -218,7 +205,7 @@ uint32_t Handler::HandlerDispatcher::currentTick() const { return os::tickCount(
 
 void Handler::HandlerDispatcher::unregister(Handler* handler) {
   {
-    std::lock_guard<std::mutex> guard(registry().mutex);
+    os::WaitableMutexLock guard(registryMutex());
     registered_.erase(handler);
     if (handler->dispatcher_ == this) handler->dispatcher_ = nullptr;
   }

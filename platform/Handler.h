@@ -10,7 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "os/ThreadAnnotations.h"
 #include "os/Types.h"
+#include "os/WaitableMutex.h"
 
 namespace quillora {
 
@@ -54,10 +56,20 @@ class Handler {
  private:
   // The dispatcher registered with, held against the end of its turn until released
   // (HandlerDispatcher::releaseHold); null when there is none or it is ending its turn.
-  HandlerDispatcher* holdDispatcher();
+  HandlerDispatcher* holdDispatcher() EXCLUDES(registryMutex());
 
-  HandlerDispatcher* dispatcher_ = nullptr;  // not owned; guarded by the registry mutex
-  std::deque<Message*> queue_;               // owned; guarded by the dispatcher's lock; oldest first
+  // The process-wide registry mutex: the current dispatcher, each handler's dispatcher,
+  // each dispatcher's registrations and holds change under it, so that a dispatcher
+  // ending its turn sees each handler either registered or gone and each post either
+  // finished or refused. Never freed: handlers and dispatchers of static lifetime may
+  // end after it.
+  static os::WaitableMutex& registryMutex();
+
+  HandlerDispatcher* dispatcher_ GUARDED_BY(registryMutex()) = nullptr;  // not owned
+  // Owned; oldest first. Read and written with the lock of the dispatcher it was queued
+  // with held, which the handler reaches through a copy of dispatcher_ taken under the
+  // registry mutex: a lock the compiler cannot name here.
+  std::deque<Message*> queue_;
 };
 
 // The dispatcher: an implementation (a window of the mode) provides wake, setTimer and
@@ -75,11 +87,11 @@ class Handler::HandlerDispatcher {
  public:
   // The dispatcher's lock: not re-entrant; acquire is false when the wait failed, and the
   // operation that asked for it is then refused (and traced), never run unlocked.
-  class Lock {
+  class CAPABILITY("mutex") Lock {
    public:
     virtual ~Lock() = default;
-    virtual bool acquire() = 0;
-    virtual void release() = 0;
+    virtual bool acquire() TRY_ACQUIRE(true) = 0;
+    virtual void release() RELEASE() = 0;
   };
 
   // With an unnamed auto-reset event as its lock.
@@ -91,12 +103,12 @@ class Handler::HandlerDispatcher {
 
   // Arrange that dispatch(handler) runs on the dispatcher's thread; FALSE when that
   // cannot be arranged.
-  virtual BOOL wake(Handler* handler) = 0;
+  virtual BOOL wake(Handler* handler) REQUIRES(*lock_) = 0;
   // Arrange that onTimer() runs on the dispatcher's thread every ms milliseconds,
   // replacing any earlier period.
-  virtual void setTimer(int ms) = 0;
+  virtual void setTimer(int ms) REQUIRES(*lock_) = 0;
   // Stop those calls.
-  virtual void killTimer() = 0;
+  virtual void killTimer() REQUIRES(*lock_) = 0;
 
   // The process's dispatcher in use, null while none exists. Only a thread that keeps
   // the dispatcher alive may use the pointer.
@@ -142,11 +154,12 @@ class Handler::HandlerDispatcher {
   };
 
   // Scoped hold of the dispatcher's lock; held() is false (and traced) when the wait
-  // failed.
-  class Locked {
+  // failed. The compiler takes the lock as held in its scope: what it guards is touched
+  // only once held() is true.
+  class SCOPED_CAPABILITY Locked {
    public:
-    explicit Locked(Lock& lock);
-    ~Locked() {
+    explicit Locked(Lock& lock) ACQUIRE(lock);
+    ~Locked() RELEASE() {
       if (held_) lock_.release();
     }
     Locked(const Locked&) = delete;
@@ -159,23 +172,23 @@ class Handler::HandlerDispatcher {
   };
 
   // Gives back a hold taken by Handler::holdDispatcher.
-  void releaseHold();
-  bool isRegistered(Handler* handler) const;
-  // REQUIRES: lock held. Moves the messages of handler's delayed entries to dropped.
-  void dropDelayedLocked(Handler* handler, std::vector<Message*>& dropped);
-  // REQUIRES: lock held.
-  void armForFirstLocked(uint32_t now);
+  void releaseHold() EXCLUDES(registryMutex());
+  bool isRegistered(Handler* handler) const EXCLUDES(registryMutex());
+  // Moves the messages of handler's delayed entries to dropped.
+  void dropDelayedLocked(Handler* handler, std::vector<Message*>& dropped) REQUIRES(*lock_);
+  void armForFirstLocked(uint32_t now) REQUIRES(*lock_);
 
-  std::unique_ptr<Lock> lock_;               // owned
-  std::deque<TMsg> delayed_;                 // guarded by lock_; in due order
-  std::unordered_set<Handler*> registered_;  // handlers alive; not owned; guarded by the registry mutex
-  int holds_ = 0;                            // posts using this dispatcher; guarded by the registry mutex
-  bool ending_ = false;                      // resetCurrent is waiting; guarded by the registry mutex
+  std::unique_ptr<Lock> lock_;                   // owned
+  std::deque<TMsg> delayed_ GUARDED_BY(*lock_);  // in due order
+  // Handlers alive; not owned.
+  std::unordered_set<Handler*> registered_ GUARDED_BY(registryMutex());
+  int holds_ GUARDED_BY(registryMutex()) = 0;        // posts using this dispatcher
+  bool ending_ GUARDED_BY(registryMutex()) = false;  // resetCurrent is waiting
   // A lock wait failed where the lists could not be kept right: nothing is delivered
   // any more.
   std::atomic<bool> broken_{false};
 
-  static HandlerDispatcher* current_;  // not owned; guarded by the registry mutex
+  static HandlerDispatcher* current_ GUARDED_BY(registryMutex());  // not owned
 };
 
 }  // namespace quillora

@@ -83,8 +83,8 @@ int64_t nameKey(const char* name) {
   return static_cast<int64_t>(hash);
 }
 
-// REQUIRES: the lock held. -1 when the name is not in the table and the table is full.
-int16_t fileSlot(unsigned char* block, const Layout& layout, const char* file) {
+// -1 when the name is not in the table and the table is full.
+int16_t fileSlot(TraceLock& lock, unsigned char* block, const Layout& layout, const char* file) REQUIRES(lock) {
   if (!file) return -1;
   const size_t length = std::strlen(file);
   const char* name = length > TraceRing::kNameChars ? file + (length - TraceRing::kNameChars) : file;
@@ -201,7 +201,7 @@ TraceRing::WriteResult TraceRing::write(const char* file, int line, int level, c
     lock_.release();
     return WriteResult::kBadLayout;
   }
-  const int16_t slot = fileSlot(block_, layout, file);
+  const int16_t slot = fileSlot(lock_, block_, layout, file);
   const uint32_t at = layout.next;
   const uint32_t next = at + 1 == layout.capacity ? 0 : at + 1;
   store32(block_ + kNextAt, int32_t(next));

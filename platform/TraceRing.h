@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "os/LocalTime.h"
+#include "os/ThreadAnnotations.h"
 #include "os/TickCount.h"
 
 class CFile;
@@ -15,12 +16,12 @@ class CFile;
 namespace quillora {
 
 // The lock over the ring that every process takes (a named event on Windows).
-class TraceLock {
+class CAPABILITY("mutex") TraceLock {
  public:
   virtual ~TraceLock() = default;
   // False when the lock was not taken within timeoutMs.
-  virtual bool acquire(uint32_t timeoutMs) = 0;
-  virtual void release() = 0;
+  virtual bool acquire(uint32_t timeoutMs) TRY_ACQUIRE(true) = 0;
+  virtual void release() RELEASE() = 0;
 };
 
 class TraceRing {

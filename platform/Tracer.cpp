@@ -1,28 +1,19 @@
 #include "platform/Tracer.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 #include "os/Thread.h"
+#include "os/WaitableMutex.h"
 #include "platform/Log.h"
 
 namespace quillora {
 namespace {
 
-// One attachment of the process to a ring. A writer holds it for as long as it writes
-// through the ring, so that attaching anew returns only once no writer can reach the
-// ring it replaced: its memory may be freed then.
-struct Attachment {
-  TraceRing* ring;      // not owned
-  int writers = 0;      // threads writing through ring now
-  bool writing = true;  // false for good after a lock wait failed
-};
+struct Attachment;
 
 struct TracerState {
-  std::mutex mutex;
-  std::condition_variable writersDone;
-  Attachment* current = nullptr;  // owned; guarded by mutex
+  os::WaitableMutex mutex;                          // notified when an attachment's last writer lets go
+  Attachment* current GUARDED_BY(mutex) = nullptr;  // owned
 };
 
 // Never freed: static destructors that run at exit may still trace.
@@ -31,59 +22,61 @@ TracerState& state() {
   return *tracer;
 }
 
+// One attachment of the process to a ring. A writer holds it for as long as it writes
+// through the ring, so that attaching anew returns only once no writer can reach the
+// ring it replaced: its memory may be freed then.
+struct Attachment {
+  TraceRing* ring;                                // not owned
+  int writers GUARDED_BY(state().mutex) = 0;      // threads writing through ring now
+  bool writing GUARDED_BY(state().mutex) = true;  // false for good after a lock wait failed
+};
+
 // The attachment a writer may use, held; null when there is none or it stopped writing.
 Attachment* holdAttachment() {
-  TracerState& tracer = state();
-  std::lock_guard<std::mutex> lock(tracer.mutex);
-  Attachment* attachment = tracer.current;
+  os::WaitableMutexLock lock(state().mutex);
+  Attachment* attachment = state().current;
   if (!attachment || !attachment->writing) return nullptr;
   ++attachment->writers;
   return attachment;
 }
 
 void releaseAttachment(Attachment* attachment, bool lockFailed) {
-  TracerState& tracer = state();
-  std::lock_guard<std::mutex> lock(tracer.mutex);
+  os::WaitableMutexLock lock(state().mutex);
   if (lockFailed && attachment->writing) {
     // For good: the ring stays readable for a dump.
     attachment->writing = false;
-    if (attachment == tracer.current) setTraceSink(nullptr);
+    if (attachment == state().current) setTraceSink(nullptr);
   }
-  if (--attachment->writers == 0) tracer.writersDone.notify_all();
+  if (--attachment->writers == 0) state().mutex.notifyAll();
 }
 
-void traceThreadFailure(const char* what) {
-  logError(QX_HERE, "QX", "thread ended by an exception: %s", what);
-}
+void traceThreadFailure(const char* what) { logError(QX_HERE, "QX", "thread ended by an exception: %s", what); }
 
 }  // namespace
 
 void attachTracer(TraceRing* ring) {
   Attachment* fresh = ring ? new Attachment{ring} : nullptr;
   Attachment* old;
-  TracerState& tracer = state();
   {
-    std::unique_lock<std::mutex> lock(tracer.mutex);
-    old = tracer.current;
-    tracer.current = fresh;
+    os::WaitableMutexLock lock(state().mutex);
+    old = state().current;
+    state().current = fresh;
     setTraceSink(fresh ? traceToRing : nullptr);
     os::Thread::setFailureReport(fresh ? traceThreadFailure : nullptr);
     // New writers take the new ring; those still on the old one finish first.
-    tracer.writersDone.wait(lock, [old] { return !old || old->writers == 0; });
+    while (old && old->writers != 0) state().mutex.wait();
   }
   delete old;
 }
 
 TraceRing* attachedTraceRing() {
-  TracerState& tracer = state();
-  std::lock_guard<std::mutex> lock(tracer.mutex);
-  return tracer.current ? tracer.current->ring : nullptr;
+  os::WaitableMutexLock lock(state().mutex);
+  return state().current ? state().current->ring : nullptr;
 }
 
 bool tracerWriting() {
-  TracerState& tracer = state();
-  std::lock_guard<std::mutex> lock(tracer.mutex);
-  return tracer.current && tracer.current->writing;
+  os::WaitableMutexLock lock(state().mutex);
+  return state().current && state().current->writing;
 }
 
 void traceToRing(const char* file, int line, int level, const char* category, const char* format, va_list args) {
@@ -101,11 +94,10 @@ void writeTraceEntry(const char* file, int line, int level, const char* category
 
 void writeTraceDump(const wchar_t* heading, CFile& file) {
   // Held like a writer's, also once writing has stopped: the dump reads the ring.
-  TracerState& tracer = state();
   Attachment* attachment;
   {
-    std::lock_guard<std::mutex> lock(tracer.mutex);
-    attachment = tracer.current;
+    os::WaitableMutexLock lock(state().mutex);
+    attachment = state().current;
     if (attachment) ++attachment->writers;
   }
   TraceRing::writeDump(attachment ? attachment->ring : nullptr, heading, file, os::localTimeNow());

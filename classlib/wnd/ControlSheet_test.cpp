@@ -2,7 +2,8 @@
 // wrapper and a PNG picture, and a frameless dialog holding one of every wrapped control
 // (push, owner-drawn, check and radio buttons, group box, static text, single- and
 // multi-line edits, combo box, tab control, slider). The window is read back from the
-// screen and saved as "control_sheet.png" in the working folder for a person to look at.
+// screen and compared with its reference picture; it is saved as "control_sheet.png" in
+// the working folder for a person to look at.
 #include <windows.h>
 // PROPID for GDI+, which the lean windows.h leaves out.
 #include <objidl.h>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cwchar>
-#include <vector>
 
 #include "classlib/wnd/CBitmap.h"
 #include "classlib/wnd/CBrush.h"
@@ -29,11 +28,12 @@
 #include "classlib/wnd/CStatic.h"
 #include "classlib/wnd/CTabCtrl.h"
 #include "classlib/wnd/WndTestSupport.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "testdata/wnd_test_ids.h"
 
 namespace {
 
-constexpr wchar_t kPngName[] = L"control_sheet.png";
+constexpr char kPngName[] = "control_sheet.png";
 constexpr COLORREF kOwnerDrawnFace = RGB(40, 150, 90);
 
 // Draws itself: a green rounded face with white text, darker while pushed.
@@ -190,21 +190,6 @@ BEGIN_MESSAGE_MAP(SheetWindow, CWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-bool pngEncoder(CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<uint8_t> buffer(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST(ControlSheet, WindowWithEveryWrappedControlIsSavedAsPng) {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
@@ -227,6 +212,14 @@ TEST(ControlSheet, WindowWithEveryWrappedControlIsSavedAsPng) {
     window.GetClientRect(&client);
     window.sheet.MoveWindow(SheetWindow::kPaintWidth, 0, client.Width() - SheetWindow::kPaintWidth, client.Height());
     window.ShowWindow(SW_SHOW);
+    // Its frame is drawn active only while it has the activation: it takes it, and the
+    // test has the desktop alone so no other test's window takes it away.
+    window.SetForegroundWindow();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return GetForegroundWindow() == window.GetSafeHwnd(); }))
+        << "the sheet did not become the foreground window";
+    // Wine can leave the frame drawn inactive though the window has the activation: it is
+    // drawn active again.
+    window.SendMessage(WM_NCACTIVATE, TRUE, 0);
     window.UpdateWindow();
     testsupport::pumpFor(600);
 
@@ -273,14 +266,11 @@ TEST(ControlSheet, WindowWithEveryWrappedControlIsSavedAsPng) {
     window.ClientToScreen(&red);
     EXPECT_EQ(pixelAt(red), 0xFF0000u);
 
-    CLSID png;
-    ASSERT_TRUE(pngEncoder(&png));
-    DeleteFileW(kPngName);
-    Gdiplus::Bitmap image(static_cast<HBITMAP>(shot), nullptr);
-    ASSERT_EQ(image.Save(kPngName, &png, nullptr), Gdiplus::Ok);
+    DeleteFileA(kPngName);
+    EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(static_cast<HBITMAP>(shot), kPngName));
   }
   Gdiplus::GdiplusShutdown(token);
-  EXPECT_NE(GetFileAttributesW(kPngName), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA(kPngName), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

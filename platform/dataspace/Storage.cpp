@@ -225,6 +225,8 @@ Bytes Storage::buildHistoryRecord(int32_t extra) {
 }
 
 void Storage::startFresh(int64_t lastId, int32_t pageCount, int32_t pageIndex) {
+  // Held though no one is attached yet: the hooks it calls run under the lock.
+  os::MutexLock hold(lock_);
   history_.RemoveAll();
   lastId_ = lastId;
   makeFirstVersion(pageCount);
@@ -234,6 +236,7 @@ void Storage::startFresh(int64_t lastId, int32_t pageCount, int32_t pageIndex) {
 
 void Storage::startHistory(CArray<Ptr<QuilloraDocument>> versions, int32_t index, int32_t pageIndex,
                            int64_t lastId) {
+  os::MutexLock hold(lock_);
   history_ = std::move(versions);
   historyIndex_ = index;
   pageIndex_ = pageIndex;

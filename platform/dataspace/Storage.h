@@ -9,8 +9,9 @@
 // without any change of state.
 //
 // Threads: every public operation takes the store's lock (recursive) and may be called
-// from any thread; replies reach the listener while the lock is held. The hooks below
-// run under that lock. Lock order: the store's lock, then whatever the listener takes.
+// from any thread; replies reach the listener while the lock is held, and so do the
+// hooks below and the concrete store's resource pool. Lock order: the store's lock, then
+// whatever the listener takes.
 #pragma once
 
 #include <cstdint>
@@ -66,38 +67,41 @@ class Storage : public BinaryIO {
   // A version's record is kept: by a commit before anything changes, and for a version
   // the store makes itself. A commit that gets false is refused: nothing changes and the
   // editor gets the History record of the unchanged store.
-  virtual bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len);
+  virtual bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) REQUIRES(lock_);
   // The last word on a commit, after its record was kept and before anything changes:
   // next is the history the commit makes (the disk store writes it). False refuses it
   // as above.
-  virtual bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next);
+  virtual bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next)
+      REQUIRES(lock_);
   // A version leaves the history: releases each of its page ids, last first.
-  virtual void Storage_DeleteDocument(document::QuilloraDocument* version);
+  virtual void Storage_DeleteDocument(document::QuilloraDocument* version) REQUIRES(lock_);
   // A new page (its id not held) with one reference, that of the pending entry it gets.
-  virtual void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) = 0;
+  virtual void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len)
+      REQUIRES(lock_) = 0;
   // Gives back one reference on a page id; the last one makes the store forget the page.
-  virtual void Storage_ReleasePage(int64_t id) = 0;
+  virtual void Storage_ReleasePage(int64_t id) REQUIRES(lock_) = 0;
   // Takes one reference on a page id and gives the page; null (traced) when unknown.
-  virtual Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) = 0;
+  virtual Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) REQUIRES(lock_) = 0;
   // Whether the store holds a page of that id. Takes no reference.
-  virtual bool Storage_HasPage(int64_t id) = 0;
+  virtual bool Storage_HasPage(int64_t id) REQUIRES(lock_) = 0;
   // The BriefPage record of a page at size into out; false (traced) when the page is
   // unknown or no record could be made.
-  virtual bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) = 0;
+  virtual bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) REQUIRES(lock_) = 0;
   // A resource record of kind 0x300-0x3FF (at least 8 bytes): the store hands the
   // resource it keeps to keepPendingResource.
-  virtual void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) = 0;
+  virtual void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len)
+      REQUIRES(lock_) = 0;
   // An object record (at least 8 bytes): the object that holds it, its resources
   // resolved through the store's pool; null (traced) when the record is broken.
-  virtual Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos,
-                                                           int32_t len);
-  virtual void Storage_ReleaseObject(document::QuilloraObject* object);
-  virtual void Storage_ReleaseResource(int64_t id);
+  virtual Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos, int32_t len)
+      REQUIRES(lock_);
+  virtual void Storage_ReleaseObject(document::QuilloraObject* object) REQUIRES(lock_);
+  virtual void Storage_ReleaseResource(int64_t id) REQUIRES(lock_);
   // The history changed or the open page moved.
-  virtual void Storage_SaveHistory();
+  virtual void Storage_SaveHistory() REQUIRES(lock_);
   // The pool through which arriving page and object records find their objects and
   // resources.
-  virtual document::QuilloraObject::IResourcePool& Storage_ResourcePool() = 0;
+  virtual document::QuilloraObject::IResourcePool& Storage_ResourcePool() REQUIRES(lock_) = 0;
 
   // For the concrete stores.
   //
@@ -109,42 +113,43 @@ class Storage : public BinaryIO {
   // A history that was read back: an empty one gets a fresh version, and an index
   // outside the versions is clamped into them (both traced), so the store holds at
   // least one version and the index names one of them.
-  void startHistory(CArray<Ptr<document::QuilloraDocument>> versions, int32_t index, int32_t pageIndex,
-                    int64_t lastId);
+  void startHistory(CArray<Ptr<document::QuilloraDocument>> versions, int32_t index, int32_t pageIndex, int64_t lastId);
   // Renders the BriefPage record of page at size (held within 200..1024) with the meta
   // document; false, out left empty, when no record could be made (no area, no codec).
   bool renderBriefPage(document::QuilloraPage& page, int32_t size, Bytes& out);
   // The History record of the current state followed by extra zero bytes.
-  Bytes buildHistoryRecord(int32_t extra);
-  HistoryState historyState() const;
-  const CArray<Ptr<document::QuilloraDocument>>& versions() const { return history_; }
+  Bytes buildHistoryRecord(int32_t extra) REQUIRES(lock_);
+  HistoryState historyState() const REQUIRES(lock_);
+  // The store's lock, held by the hooks and the resource pool.
+  os::Mutex& storeLock() RETURN_CAPABILITY(lock_) { return lock_; }
+  const CArray<Ptr<document::QuilloraDocument>>& versions() const REQUIRES(lock_) { return history_; }
   // The open page; null when none is open.
-  document::QuilloraPage* openPage() const { return currentPage_.get(); }
-  const CArray<Ptr<document::QuilloraPage>>& pendingPages() const { return pendingPages_; }
-  const CArray<Ptr<document::QuilloraObject>>& pendingObjects() const { return pendingObjects_; }
+  document::QuilloraPage* openPage() const REQUIRES(lock_) { return currentPage_.get(); }
+  const CArray<Ptr<document::QuilloraPage>>& pendingPages() const REQUIRES(lock_) { return pendingPages_; }
+  const CArray<Ptr<document::QuilloraObject>>& pendingObjects() const REQUIRES(lock_) { return pendingObjects_; }
   // The pending entry of that id, taken out of its list (the taker has its reference);
   // null when none is pending. The last entry of the id goes first.
-  Ptr<document::QuilloraObject> takePendingObject(int64_t id);
-  Ptr<document::QuilloraResource> takePendingResource(int64_t id);
+  Ptr<document::QuilloraObject> takePendingObject(int64_t id) REQUIRES(lock_);
+  Ptr<document::QuilloraResource> takePendingResource(int64_t id) REQUIRES(lock_);
   // A resource the store keeps for a resource record: pending until an object takes it.
-  void keepPendingResource(Ptr<document::QuilloraResource> resource);
+  void keepPendingResource(Ptr<document::QuilloraResource> resource) REQUIRES(lock_);
 
  private:
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
 
-  void raiseLastId(int64_t id) {
+  void raiseLastId(int64_t id) REQUIRES(lock_) {
     if (id > lastId_) lastId_ = id;
   }
   // Write the item's record and hand it to Storage_SaveDocument / Storage_SavePage.
-  void saveDocumentRecord(document::QuilloraDocument& version);
-  void savePageRecord(document::QuilloraPage& page);
+  void saveDocumentRecord(document::QuilloraDocument& version) REQUIRES(lock_);
+  void savePageRecord(document::QuilloraPage& page) REQUIRES(lock_);
   // Appends a new version (id lastId_ + 1) of pageCount pages as startFresh says, and
   // makes it the current one.
-  void makeFirstVersion(int32_t pageCount);
+  void makeFirstVersion(int32_t pageCount) REQUIRES(lock_);
 
   // The version historyIndex_ names; null when it names none.
-  document::QuilloraDocument* currentVersion() const;
+  document::QuilloraDocument* currentVersion() const REQUIRES(lock_);
   // Replies to the listener, when there is one and the record is not empty.
   void send(const Bytes& record) REQUIRES(lock_);
   void sendHistory() REQUIRES(lock_);
@@ -179,20 +184,21 @@ class Storage : public BinaryIO {
 
   const Ptr<document::QuilloraMetaDocument> meta_;
   const int32_t historyLimit_;
-  CArray<Ptr<document::QuilloraDocument>> history_;  // oldest first; each holds a reference on its page ids
-  int32_t historyIndex_ = 0;
-  int32_t pageIndex_ = 0;                         // the open page within the current version
-  Ptr<document::QuilloraPage> currentPage_;       // holds one page reference
-  int64_t lastId_ = 0;                            // the highest id seen or handed out
+  // Oldest first; each holds a reference on its page ids.
+  CArray<Ptr<document::QuilloraDocument>> history_ GUARDED_BY(lock_);
+  int32_t historyIndex_ GUARDED_BY(lock_) = 0;
+  int32_t pageIndex_ GUARDED_BY(lock_) = 0;                    // the open page within the current version
+  Ptr<document::QuilloraPage> currentPage_ GUARDED_BY(lock_);  // holds one page reference
+  int64_t lastId_ GUARDED_BY(lock_) = 0;                       // the highest id seen or handed out
   // Items of the edit in progress that nothing has taken yet; each entry holds one
   // reference on its item.
-  CArray<Ptr<document::QuilloraPage>> pendingPages_;
-  CArray<Ptr<document::QuilloraObject>> pendingObjects_;
-  CArray<Ptr<document::QuilloraResource>> pendingResources_;
+  CArray<Ptr<document::QuilloraPage>> pendingPages_ GUARDED_BY(lock_);
+  CArray<Ptr<document::QuilloraObject>> pendingObjects_ GUARDED_BY(lock_);
+  CArray<Ptr<document::QuilloraResource>> pendingResources_ GUARDED_BY(lock_);
 
   os::Mutex lock_;
   Notify* listener_ GUARDED_BY(lock_) = nullptr;  // not owned; null while no channel is attached
-  UserInfo* user_;              // not owned; may be null
+  UserInfo* user_;                                // not owned; may be null
   bool dropPendingPages_ GUARDED_BY(lock_) = false;
 };
 

@@ -61,45 +61,48 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
 
   // Where a store finds its files and puts its loading-error archives.
   struct Environment {
-    os::FileSystem* files;     // not owned; must outlive the store and its resources
-    CString archiveFolder;     // made when a loading-error archive is written into it
-    os::LocalTime (*now)();    // the local time that names a loading-error archive
+    os::FileSystem* files;   // not owned; must outlive the store and its resources
+    CString archiveFolder;   // made when a loading-error archive is written into it
+    os::LocalTime (*now)();  // the local time that names a loading-error archive
   };
 
   // The workspace W on this machine's files; the loading-error archives go to the
   // user's documents folder + "\Quillora3". The seven floats are the meta document's
   // (page width, height, the creator's further value, left, top, right, bottom margins).
-  StorageFile(UserInfo* user, const wchar_t* workspace, float width, float height, float third, float left,
-              float top, float right, float bottom);
-  StorageFile(UserInfo* user, const CString& workspace, float width, float height, float third, float left,
-              float top, float right, float bottom, const Environment& environment);
+  StorageFile(UserInfo* user, const wchar_t* workspace, float width, float height, float third, float left, float top,
+              float right, float bottom);
+  StorageFile(UserInfo* user, const CString& workspace, float width, float height, float third, float left, float top,
+              float right, float bottom, const Environment& environment);
   // Writes nothing; only deletes the files whose deletion was held back while the
   // history on the disk still listed them, when it no longer does.
   ~StorageFile() override;
 
  protected:
-  bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override;
+  bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());
   // Writes history.bin as the commit will leave it.
-  bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next) override;
-  void Storage_DeleteDocument(document::QuilloraDocument* version) override;
-  void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) override;
-  void Storage_ReleasePage(int64_t id) override;
-  Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) override;
-  bool Storage_HasPage(int64_t id) override;
-  bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override;
-  void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) override;
-  Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos,
-                                                   int32_t len) override;
-  void Storage_ReleaseObject(document::QuilloraObject* object) override;
-  void Storage_ReleaseResource(int64_t id) override;
-  void Storage_SaveHistory() override;
+  bool Storage_PrepareCommit(const document::QuilloraDocument& version, const HistoryState& next) override
+      REQUIRES(storeLock());
+  void Storage_DeleteDocument(document::QuilloraDocument* version) override REQUIRES(storeLock());
+  void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) override
+      REQUIRES(storeLock());
+  void Storage_ReleasePage(int64_t id) override REQUIRES(storeLock());
+  Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) override REQUIRES(storeLock());
+  bool Storage_HasPage(int64_t id) override REQUIRES(storeLock());
+  bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override REQUIRES(storeLock());
+  void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) override
+      REQUIRES(storeLock());
+  Ptr<document::QuilloraObject> Storage_CreateObject(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override
+      REQUIRES(storeLock());
+  void Storage_ReleaseObject(document::QuilloraObject* object) override REQUIRES(storeLock());
+  void Storage_ReleaseResource(int64_t id) override REQUIRES(storeLock());
+  void Storage_SaveHistory() override REQUIRES(storeLock());
   document::QuilloraObject::IResourcePool& Storage_ResourcePool() override;
 
   // The pool of arriving records: pending objects first (the page takes the entry),
   // then every object the store holds (one more holder).
-  Ptr<document::QuilloraObject> ResourcePool_GetObject(int64_t id) override;
+  Ptr<document::QuilloraObject> ResourcePool_GetObject(int64_t id) override REQUIRES(storeLock());
   // Pending resources first (the object takes the entry), then every resource held.
-  Ptr<document::QuilloraResource> ResourcePool_GetResource(int64_t id) override;
+  Ptr<document::QuilloraResource> ResourcePool_GetResource(int64_t id) override REQUIRES(storeLock());
 
  private:
   StorageFile(const StorageFile&) = delete;

@@ -40,21 +40,23 @@ class StorageMemory : public Storage, public document::QuilloraObject::IResource
   ~StorageMemory() override;
 
  protected:
-  void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) override;
-  void Storage_ReleasePage(int64_t id) override;
-  Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) override;
-  bool Storage_HasPage(int64_t id) override;
-  bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override;
+  void Storage_SavePage(document::QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) override
+      REQUIRES(storeLock());
+  void Storage_ReleasePage(int64_t id) override REQUIRES(storeLock());
+  Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) override REQUIRES(storeLock());
+  bool Storage_HasPage(int64_t id) override REQUIRES(storeLock());
+  bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override REQUIRES(storeLock());
   // Any kind is kept; kinds other than the bitmap resource are traced.
-  void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) override;
+  void Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* data, int32_t pos, int32_t len) override
+      REQUIRES(storeLock());
   document::QuilloraObject::IResourcePool& Storage_ResourcePool() override;
 
   // Objects: the pending objects (the page takes the entry), then the objects of the
   // pending pages, then those of the open page; each list from its last entry.
-  Ptr<document::QuilloraObject> ResourcePool_GetObject(int64_t id) override;
+  Ptr<document::QuilloraObject> ResourcePool_GetObject(int64_t id) override REQUIRES(storeLock());
   // Resources: the pending resources (the object takes the entry), then those of the
   // pending objects, of the open page's objects, and of every held page's objects.
-  Ptr<document::QuilloraResource> ResourcePool_GetResource(int64_t id) override;
+  Ptr<document::QuilloraResource> ResourcePool_GetResource(int64_t id) override REQUIRES(storeLock());
 
  private:
   struct PageMemory {

@@ -1,27 +1,22 @@
 // Feeds arbitrary bytes to the bitmap object's reader and works the object it gives:
 // the record must round-trip, and drawing, hit tests and transforms must stay within
-// their bitmaps whatever floats the record holds.
+// their bitmaps whatever floats the record holds; what erasing gives reads back.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/bitmap/wBitmap16.h"
 #include "platform/bitmap/wBitmap32.h"
-#include "platform/bitmap/wBitmap8.h"
+#include "platform/document/ObjectFuzz.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/document/ZlibPngCodec.h"
-#include "platform/bitmap/DrawBitmapCache.h"
 
 namespace {
 
 using namespace quillora;
 using namespace quillora::document;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::check;
 
 // Answers every id with the same small picture, except odd ids, which stay pending.
 class Pool : public QuilloraObject::IResourcePool {
@@ -68,36 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(rewritten.size() == written.size() &&
         std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) == 0);
 
-  bitmap::DrawBitmapCache cache;
-  Ptr<bitmap::wBitmap32> colour = bitmap::wBitmap32::create(24, 20);
-  colour->Clear();
-  const Matrix23 views[] = {Matrix23(), Matrix23(0.5f, 0.25f, -0.25f, 0.5f, 3.0f, 4.0f)};
-  for (const Matrix23& view : views) {
-    IRect area(0, 0, 24, 20);
-    object->Draw(colour.get(), -1, view, area, &cache);
-    check(area.isEmpty() || (area.left >= 0 && area.top >= 0 && area.right <= 24 && area.bottom <= 20));
-  }
+  // Drawn, selected, turned and erased across its bounds, and with an empty selection
+  // polygon and no work bitmap.
   const RectF box = static_cast<QuilloraBitmapObject*>(object.get())->bounds();
-  object->selectAt(box.left, box.top, 2.0f, 3);
-  const float xs[] = {box.left, box.right, box.left}, ys[] = {box.top, box.bottom, box.bottom};
-  object->deselect(-1);
-  object->selectInPolygon(xs, ys, 3, 3);
+  const auto reread = [head](const Bytes& bytes) {
+    return QuilloraBitmapObject::fromBytes(head, bytes, &pool) != nullptr;
+  };
+  fuzzsupport::exerciseObject(*object, fuzzsupport::across(box), reread);
   object->selectInPolygon(nullptr, nullptr, 0, 3);
-  Ptr<bitmap::wBitmap16> layer = bitmap::wBitmap16::create(24, 20);
-  layer->Clear();
-  IRect greyArea(0, 0, 24, 20);
-  object->Draw(layer.get(), 3, views[1], greyArea, &cache);
-  const Matrix23 turn(0.0f, 1.0f, -1.0f, 0.0f, 10.0f, 0.0f);
-  object->clone()->transform(3, &turn);
-
   CArray<QuilloraWidthPoint> path;
   path.Add(QuilloraWidthPoint{0, box.left, box.top, 4.0f});
   path.Add(QuilloraWidthPoint{1, box.right, box.bottom, 4.0f});
-  object->erase(path, views[0], nullptr);
-  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(24, 20);
-  for (const Matrix23& view : views) {
-    Ptr<QuilloraObject> erased = object->erase(path, view, work.get());
-    check(!erased || erased == object || erased->id() == 0);
-  }
+  object->erase(path, Matrix23(), nullptr);
   return 0;
 }

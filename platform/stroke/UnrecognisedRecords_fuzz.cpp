@@ -6,13 +6,12 @@
 // and an eraser leaves it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/bitmap/DrawBitmapCache.h"
-#include "platform/bitmap/wBitmap16.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/bitmap/wBitmap8.h"
+#include "platform/document/ObjectFuzz.h"
 #include "platform/document/QuilloraUnknownObject.h"
 #include "platform/stroke/Pens.h"
 #include "platform/stroke/pens/unknown/QuilloraUnknownStroke.h"
@@ -21,52 +20,25 @@ namespace {
 
 using namespace quillora;
 using namespace quillora::stroke;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using document::fuzzsupport::check;
 
 bool same(const Bytes& a, const uint8_t* data, size_t size) {
   return static_cast<size_t>(a.size()) == size && (size == 0 || std::memcmp(a.data(), data, size) == 0);
 }
 
-void workStroke(document::QuilloraObject& object, uint16_t head) {
-  bitmap::DrawBitmapCache cache;
-  Ptr<bitmap::wBitmap32> colour = bitmap::wBitmap32::create(24, 20);
-  colour->Clear();
-  const Matrix23 views[] = {Matrix23(), Matrix23(0.5f, 0.25f, -0.25f, 0.5f, 3.0f, 4.0f)};
-  for (const Matrix23& view : views) {
-    IRect area(0, 0, 24, 20);
-    object.Draw(colour.get(), -1, view, area, &cache);
-    check(area.isEmpty() || (area.left >= 0 && area.top >= 0 && area.right <= 24 && area.bottom <= 20));
-  }
-  auto& stroke = static_cast<QuilloraUnknownStroke&>(object);
+// An unrecognised stroke cannot be moved, and erasing it always leaves something: itself or
+// the stroke with the eraser's path, which reads back and writes the same again.
+void workStroke(QuilloraUnknownStroke& stroke, uint16_t head) {
   const float x = stroke.points().IsEmpty() ? 0.0f : stroke.points()[0].x;
   const float y = stroke.points().IsEmpty() ? 0.0f : stroke.points()[0].y;
-  const float xs[] = {x - 5, x + 5, x}, ys[] = {y - 5, y - 5, y + 5};
-  object.selectInPolygon(xs, ys, 3, 3);
-  Ptr<bitmap::wBitmap16> layer = bitmap::wBitmap16::create(24, 20);
-  layer->Clear();
-  IRect greyArea(0, 0, 24, 20);
-  object.Draw(layer.get(), 3, views[1], greyArea, &cache);
-  const Matrix23 turn(0.0f, 1.0f, -1.0f, 0.0f, 10.0f, 0.0f);
-  check(object.clone()->transform(3, &turn) == nullptr);
-  object.deselect(-1);
-
-  CArray<document::QuilloraWidthPoint> path;
-  path.Add(document::QuilloraWidthPoint{0, x, y, 4.0f});
-  path.Add(document::QuilloraWidthPoint{1, x + 3, y + 2, 4.0f});
-  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(24, 20);
-  for (const Matrix23& view : views) {
-    Ptr<document::QuilloraObject> erased = object.erase(path, view, work.get());
-    check(erased != nullptr);
-    if (erased == &object) continue;
-    check(erased->id() == 0);
-    const Bytes written = erased->toBin();
+  const auto reread = [head](const Bytes& written) {
     Ptr<document::QuilloraObject> back = QuilloraUnknownStroke::fromBytes(head, written);
-    check(back != nullptr);
-    check(same(back->toBin(), written.data(), static_cast<size_t>(written.size())));
-  }
+    return back != nullptr && same(back->toBin(), written.data(), static_cast<size_t>(written.size()));
+  };
+  const document::fuzzsupport::Worked worked =
+      document::fuzzsupport::exerciseObject(stroke, document::fuzzsupport::around(x, y), reread);
+  check(worked.transformed == nullptr);
+  for (const Ptr<document::QuilloraObject>& erased : worked.erased) check(erased != nullptr);
 }
 
 }  // namespace
@@ -79,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (Ptr<document::QuilloraObject> stroke = QuilloraUnknownStroke::fromBytes(head, record)) {
     check(same(stroke->toBin(), data, size));
-    workStroke(*stroke, head);
+    workStroke(static_cast<QuilloraUnknownStroke&>(*stroke), head);
   }
 
   Ptr<document::QuilloraUnknownObject> kept =

@@ -3,20 +3,16 @@
 // pen's mark, written as 0 and the mark, flag bits of absent points and bytes after the
 // last point group, the closing byte among them), reads again to the same bytes, and
 // drawing, selecting, transforming and erasing the object stay within their bitmaps
-// whatever floats the record holds. The layout checked is the pen's own PenRecord.
-// Fuzz code only.
+// whatever floats the record holds (document/ObjectFuzz.h). The layout checked is the pen's
+// own PenRecord. Fuzz code only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/bitmap/DrawBitmapCache.h"
-#include "platform/bitmap/wBitmap16.h"
-#include "platform/bitmap/wBitmap32.h"
-#include "platform/bitmap/wBitmap8.h"
 #include "platform/document/FlagGroups.h"
+#include "platform/document/ObjectFuzz.h"
 #include "platform/document/QuilloraObject.h"
 #include "platform/stroke/engine/PenRecord.h"
 
@@ -24,9 +20,7 @@ namespace quillora {
 namespace stroke {
 namespace fuzzsupport {
 
-inline void check(bool condition) {
-  if (!condition) std::abort();
-}
+using document::fuzzsupport::check;
 
 inline int32_t int32At(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]);
@@ -46,44 +40,6 @@ inline int32_t checkFlagGroups(const uint8_t* written, const uint8_t* input, int
     pos += 1 + inGroup * pointBytes;
   }
   return pos;
-}
-
-// Draws, selects, transforms and erases object (its first point at (x, y)) in small
-// bitmaps: nothing reaches beyond them, and every object it gives reads back (reread(record)
-// is true).
-template <class Reread>
-void exerciseObject(document::QuilloraObject& object, float x, float y, Reread reread) {
-  bitmap::DrawBitmapCache cache;
-  Ptr<bitmap::wBitmap32> colour = bitmap::wBitmap32::create(24, 20);
-  colour->Clear();
-  const Matrix23 views[] = {Matrix23(), Matrix23(0.5f, 0.25f, -0.25f, 0.5f, 3.0f, 4.0f)};
-  for (const Matrix23& view : views) {
-    IRect area(0, 0, 24, 20);
-    object.Draw(colour.get(), -1, view, area, &cache);
-    check(area.isEmpty() || (area.left >= 0 && area.top >= 0 && area.right <= 24 && area.bottom <= 20));
-  }
-  object.selectAt(x, y, 2.0f, 3);
-  const float xs[] = {x - 5, x + 5, x}, ys[] = {y - 5, y - 5, y + 5};
-  object.deselect(-1);
-  object.selectInPolygon(xs, ys, 3, 3);
-  Ptr<bitmap::wBitmap16> layer = bitmap::wBitmap16::create(24, 20);
-  layer->Clear();
-  IRect greyArea(0, 0, 24, 20);
-  object.Draw(layer.get(), 3, views[1], greyArea, &cache);
-  const Matrix23 turn(0.0f, 1.0f, -1.0f, 0.0f, 10.0f, 0.0f);
-  Ptr<document::QuilloraObject> moved = object.clone();
-  Ptr<document::QuilloraObject> part = moved->transform(3, &turn);
-  if (part) check(reread(part->toBin()));
-
-  CArray<document::QuilloraWidthPoint> path;
-  path.Add(document::QuilloraWidthPoint{0, x, y, 4.0f});
-  path.Add(document::QuilloraWidthPoint{1, x + 3, y + 2, 4.0f});
-  Ptr<bitmap::wBitmap8> work = bitmap::wBitmap8::create(24, 20);
-  for (const Matrix23& view : views) {
-    Ptr<document::QuilloraObject> erased = object.erase(path, view, work.get());
-    check(!erased || erased.get() == &object || erased->id() == 0);
-    if (erased && erased.get() != &object) check(reread(erased->toBin()));
-  }
 }
 
 template <class Object, class Point>
@@ -116,7 +72,7 @@ void checkWritesBack(const uint8_t* data, size_t size, uint16_t head, const PenR
   auto* pen = static_cast<Object*>(object.get());
   const float x = pen->points().IsEmpty() ? 0.0f : pen->points()[0].x;
   const float y = pen->points().IsEmpty() ? 0.0f : pen->points()[0].y;
-  exerciseObject(*object, x, y, reread);
+  document::fuzzsupport::exerciseObject(*object, document::fuzzsupport::around(x, y), reread);
 }
 
 }  // namespace fuzzsupport
