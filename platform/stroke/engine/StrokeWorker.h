@@ -42,12 +42,12 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   static constexpr int32_t kSelectWorker = 20;
   // How long a release whose report could not be posted waits before it is tried again.
   static constexpr int32_t kReportRetryMs = 100;
-  // While a contact is down the thread waits for the next point awake for at most this
-  // long after rendering one, then sleeps. Short: points that follow at once (a burst of
-  // coalesced input) skip a wake, yet a thread awake across the gap between a pen's
-  // samples gives up its core's share on a loaded machine and comes back later than a
-  // sleeping one is woken.
-  static constexpr int32_t kDrawingSpinUs = 250;
+  // While a contact is down the thread may wait for the next point awake for a while
+  // after rendering one (setDrawingSpin), then sleep. Off at first: awake across the gap
+  // between a pen's samples, the thread uses a core and, on a loaded machine, loses its
+  // turn and comes back later than a sleeping one is woken; awake for a shorter while, it
+  // holds the core on which the UI thread, woken by its update, was placed.
+  static constexpr int32_t kDrawingSpinUs = 0;
 
   // The worker's time: the tick count its release delays run on and the wait for input
   // bounded by such a tick. Tests substitute a clock that they move by hand.
@@ -106,8 +106,8 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // Posts an update of level after delayMs (negative: at once) from whatever thread.
   void postUpdate(Stroke* stroke, int level, int delayMs);
 
-  // The awake wait while a contact is down (kDrawingSpinUs at first; 0: none). Any thread;
-  // the next wait takes it.
+  // The awake wait while a contact is down, in us (kDrawingSpinUs at first; 0: none). Any
+  // thread; the next wait takes it.
   void setDrawingSpin(int32_t us) { drawingSpinUs_.store(us < 0 ? 0 : us, std::memory_order_relaxed); }
 
   // UI thread, after input: waits awake, at most patienceUs, until the worker thread has

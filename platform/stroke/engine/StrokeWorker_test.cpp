@@ -167,9 +167,9 @@ TEST(StrokeWorkerRelease, AReleaseThatCannotBePostedIsNotLost) {
   EXPECT_EQ(rig.view.strokeReports(), 1) << "reported once";
 }
 
-// How long the worker waits awake between the points of a contact that is down: none, the
-// usual short while, and longer than any wait of a test, so that a wake the awake wait
-// missed shows as a point that never comes.
+// How long the worker waits awake between the points of a contact that is down: none, a
+// short while, and longer than any wait of a test, so that a wake the awake wait missed
+// shows as a point that never comes.
 constexpr int32_t kAwakeForEver = 1000000000;
 class StrokeWorkerDrawingSpin : public ::testing::TestWithParam<int32_t> {};
 
@@ -211,7 +211,7 @@ TEST_P(StrokeWorkerDrawingSpin, AReleaseRequestAndTheWorkersEndReachItWhileACont
 }
 
 INSTANTIATE_TEST_SUITE_P(AwakeUs, StrokeWorkerDrawingSpin,
-                         ::testing::Values(0, StrokeWorker::kDrawingSpinUs, kAwakeForEver));
+                         ::testing::Values(0, 250, kAwakeForEver));
 
 TEST(StrokeWorkerBinding, ANewStrokeTakesTheWorkerAndThePreviousIsReportedReleased) {
   StrokeRig rig;

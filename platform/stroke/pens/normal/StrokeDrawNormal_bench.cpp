@@ -247,10 +247,10 @@ void inkLatencyArgs(benchmark::internal::Benchmark* b) {
   const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
   for (int64_t height : {1080, 2160}) {
     for (int64_t load : {int64_t{0}, cores}) {
-      b->Args({height, load, StrokeWorker::kDrawingSpinUs, 0});
-      b->Args({height, load, 0, 0});           // sleeping between points
-      b->Args({height, load, 8000, 0});        // awake across the 240 Hz gap
-      b->Args({height, load, StrokeWorker::kDrawingSpinUs, 500});
+      b->Args({height, load, 0, 0});     // asleep between points
+      b->Args({height, load, 250, 0});   // awake a short while after each point
+      b->Args({height, load, 8000, 0});  // awake across the 240 Hz gap
+      b->Args({height, load, 0, 500});   // the UI thread awake until the point is rendered
     }
   }
 }
