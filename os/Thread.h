@@ -29,6 +29,11 @@ class Thread {
   bool running() const;
 
   static uint32_t currentId();
+  // Raises the calling thread above the process's normal threads while raised, so that
+  // its wakes preempt them on a loaded machine (the ink worker while a contact is down);
+  // false gives it back the normal priority. On Windows only: elsewhere raising needs a
+  // privilege, and this does nothing.
+  static void setCurrentRaised(bool raised);
   // Where the exceptions that end thread procedures go; null restores the default, a
   // line on the standard error. Any thread. The trace installs its own (platform/Log).
   static void setFailureReport(FailureReport report);

@@ -32,4 +32,6 @@ bool Thread::running() const { return thread_.joinable(); }
 
 uint32_t Thread::currentId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
+void Thread::setCurrentRaised(bool) {}
+
 }  // namespace quillora::os

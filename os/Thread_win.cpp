@@ -34,4 +34,8 @@ bool Thread::running() const { return handle_ != nullptr; }
 
 uint32_t Thread::currentId() { return GetCurrentThreadId(); }
 
+void Thread::setCurrentRaised(bool raised) {
+  SetThreadPriority(GetCurrentThread(), raised ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL);
+}
+
 }  // namespace quillora::os

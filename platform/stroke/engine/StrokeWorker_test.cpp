@@ -167,6 +167,52 @@ TEST(StrokeWorkerRelease, AReleaseThatCannotBePostedIsNotLost) {
   EXPECT_EQ(rig.view.strokeReports(), 1) << "reported once";
 }
 
+// How long the worker waits awake between the points of a contact that is down: none, a
+// short while, and longer than any wait of a test, so that a wake the awake wait missed
+// shows as a point that never comes.
+constexpr int32_t kAwakeForEver = 1000000000;
+class StrokeWorkerDrawingSpin : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(StrokeWorkerDrawingSpin, EveryPointIsRenderedAndLiftingTheContactBringsBackTheReleaseDelay) {
+  StrokeRig rig;
+  rig.worker->setDrawingSpin(GetParam());
+  Ptr<RecordingStroke> stroke = rig.stroke(700);
+  const uint32_t t0 = rig.clock.now();
+  stroke->down(1, 10, 10, -1, t0);
+  ASSERT_TRUE(stroke->awaitRendered(1));
+  // One at a time, each after the worker went back to waiting for it.
+  for (size_t i = 1; i <= 20; ++i) {
+    stroke->move(1, 10.0f + static_cast<float>(i), 10, -1, t0);
+    ASSERT_TRUE(stroke->awaitRendered(i + 1)) << "point " << i;
+  }
+  stroke->up(1, 40, 10, -1, t0 + 10);
+  ASSERT_TRUE(stroke->awaitRendered(22));
+  ASSERT_TRUE(rig.clock.awaitDeadline(t0 + 710)) << "asleep until the delay from the up";
+  rig.clock.set(t0 + 710);
+  ASSERT_TRUE(rig.clock.awaitIdle());
+  EXPECT_TRUE(stroke->isReleased());
+}
+
+TEST_P(StrokeWorkerDrawingSpin, AReleaseRequestAndTheWorkersEndReachItWhileAContactIsDown) {
+  Watchdog watchdog(std::chrono::seconds(120), "a worker waiting awake");
+  {
+    StrokeRig rig;
+    rig.worker->setDrawingSpin(GetParam());
+    Ptr<RecordingStroke> stroke = rig.stroke(700);
+    stroke->down(1, 10, 10, -1, rig.clock.now());
+    ASSERT_TRUE(stroke->awaitRendered(1));
+    rig.worker->ReleaseStroke(TRUE);
+    EXPECT_TRUE(stroke->isReleased());
+
+    stroke = rig.stroke(700);
+    stroke->down(2, 10, 10, -1, rig.clock.now());
+    ASSERT_TRUE(stroke->awaitRendered(1));
+  }  // the rig frees the stroke with its contact down and the worker's thread stops
+}
+
+INSTANTIATE_TEST_SUITE_P(AwakeUs, StrokeWorkerDrawingSpin,
+                         ::testing::Values(0, 250, kAwakeForEver));
+
 TEST(StrokeWorkerBinding, ANewStrokeTakesTheWorkerAndThePreviousIsReportedReleased) {
   StrokeRig rig;
   Ptr<RecordingStroke> first = rig.stroke(700);

@@ -1,12 +1,17 @@
 // The normal pen's costs: its record written and parsed for a page of 1,000 objects of
 // 50 points (MB/s); one eraser path across 100 objects; and the ink latency of a 240 Hz
-// pen stroke of 1,000 points on a 1920 x 1080 view through the real worker thread, from a
-// point being queued to its pixels composited into the view's 32-bit layer (median and
-// 99th percentile in microseconds), with the points per second the road takes when the
-// points come as fast as they can.
+// pen stroke of 1,000 points on a 1920 x 1080 and a 3840 x 2160 view through the real
+// worker thread, from a point being queued to its pixels composited into the view's 32-bit
+// layer (median and 99th percentile in microseconds), alone and beside a load of busy
+// threads, with the CPU time the drawing costs, and the points per second the road takes
+// when the points come as fast as they can.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -27,6 +32,44 @@ using Object = StrokeDrawNormal::MyObject;
 
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
+
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Busy threads beside the benchmark, as other programs on a loaded machine.
+class Load {
+ public:
+  explicit Load(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] {
+        volatile uint64_t sink = 0;
+        while (!stop_.load(std::memory_order_relaxed)) {
+          for (int k = 0; k < 1000; ++k) sink = sink * 6364136223846793005ull + 1;
+        }
+      });
+    }
+  }
+  ~Load() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+  // The CPU seconds the threads have used so far.
+  double cpu() {
+    double sum = 0;
+    for (std::thread& t : threads_) {
+      clockid_t clock;
+      if (pthread_getcpuclockid(t.native_handle(), &clock) == 0) sum += cpuSeconds(clock);
+    }
+    return sum;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
 
 // A page of 1,000 objects of 50 points, wavy lines spread over the page, each with a few
 // eraser points as after some erasing.
@@ -104,7 +147,7 @@ BENCHMARK(BM_EraseAcross100Objects)->Unit(benchmark::kMillisecond);
 // A view that composites each update's box into its 32-bit layer, as the board views do.
 class CompositingView : public StrokeNotifyHandler {
  public:
-  CompositingView() : layer(bitmap::wBitmap32::create(kViewWidth, kViewHeight)) { layer->Clear(); }
+  CompositingView(int width, int height) : layer(bitmap::wBitmap32::create(width, height)) { layer->Clear(); }
   int Stroke_OnUpdate(Stroke* stroke, int level) override {
     IRect box = stroke->takeDirtyRect(level);
     if (box.isEmpty()) return 0;
@@ -129,9 +172,10 @@ std::vector<std::pair<float, float>> penPath() {
 }
 
 struct InkRoad {
-  InkRoad() : worker(new StrokeWorker(&view, StrokeWorker::kPenWorker)) {
+  InkRoad(int width = kViewWidth, int height = kViewHeight)
+      : view(width, height), worker(new StrokeWorker(&view, StrokeWorker::kPenWorker)) {
     Ptr<ToolInfo> tool = StrokeDrawNormal::createToolInfo(500);
-    tool->prepare(worker.get(), kViewWidth, kViewHeight);
+    tool->prepare(worker.get(), width, height);
     stroke = tool->createStroke(worker.get(), LineInfo::fromBytes(SolidLineInfo::toBytes(4.0f, 0xFF000000)), Matrix23());
   }
   ~InkRoad() {
@@ -154,13 +198,23 @@ struct InkRoad {
 };
 
 // Each point queued at its 240 Hz time; its latency ends when the view has composited
-// its box.
+// its box. Arguments: the view's height (1080 or 2160, 16:9); the number of busy threads
+// beside it (the core count for a loaded machine); how long the worker waits awake for
+// the next point while the contact is down (us); and how long the UI thread waits awake
+// after each point to composite it at once (us; 0: through the dispatcher alone).
+// cpu_ms_per_s: the CPU time of the process but for the load, per second of drawing.
 void BM_InkLatency240Hz(benchmark::State& state) {
   const std::vector<std::pair<float, float>> points = penPath();
+  const int height = static_cast<int>(state.range(0));
   std::vector<double> micros;
+  double cpuPerSecond = 0;
   for (auto _ : state) {
-    InkRoad road;
+    InkRoad road(height * 16 / 9, height);
+    road.worker->setDrawingSpin(static_cast<int32_t>(state.range(2)));
+    const int32_t uiPatienceUs = static_cast<int32_t>(state.range(3));
     micros.clear();
+    Load load(static_cast<int>(state.range(1)));
+    const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu();
     const Clock::time_point start = Clock::now();
     for (size_t i = 0; i < points.size(); ++i) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(i) * 1000000 / 240));
@@ -170,19 +224,42 @@ void BM_InkLatency240Hz(benchmark::State& state) {
       } else {
         road.stroke->move(1, points[i].first, points[i].second, -1, 0);
       }
+      if (uiPatienceUs > 0) road.stroke->deliverRendered(uiPatienceUs);
       if (!road.runUntilComposited(static_cast<int>(i) + 1)) {
         state.SkipWithError("the road stalled");
         return;
       }
       micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - queued).count());
+      // Updates delivered at once are still queued: the UI loop takes them between points.
+      road.dispatcher.runWakes();
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpuAfter = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu();
+    cpuPerSecond = (cpuAfter - cpuBefore) * 1000.0 / seconds;
   }
   std::sort(micros.begin(), micros.end());
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
   state.counters["max_us"] = micros.back();
+  state.counters["cpu_ms_per_s"] = cpuPerSecond;
 }
-BENCHMARK(BM_InkLatency240Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void inkLatencyArgs(benchmark::internal::Benchmark* b) {
+  const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  for (int64_t height : {1080, 2160}) {
+    for (int64_t load : {int64_t{0}, cores}) {
+      b->Args({height, load, 0, 0});     // asleep between points
+      b->Args({height, load, 250, 0});   // awake a short while after each point
+      b->Args({height, load, 8000, 0});  // awake across the 240 Hz gap
+      b->Args({height, load, 0, 500});   // the UI thread awake until the point is rendered
+    }
+  }
+}
+BENCHMARK(BM_InkLatency240Hz)
+    ->ArgNames({"height", "load", "spin_us", "ui_us"})
+    ->Apply(inkLatencyArgs)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same stroke queued at once: how many points a second the road renders and
 // composites.
