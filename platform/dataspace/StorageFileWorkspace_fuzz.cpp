@@ -2,22 +2,28 @@
 // doc_brief, history.bin among them) and walks through everything it loaded, as an
 // editor would: every version, page, object and brief page, then keeps only the current
 // version and commits a new one. Whatever the files hold, the store must not crash or
-// read out of bounds, must lose no file but the record files that a history which loaded
-// whole lists in no version, and must end with a sound history that holds the new commit.
+// read out of bounds, must let no file go untraced (only the record files that a history
+// which loaded whole lists in no version go, and the lone empty page of a first version
+// stopped half-way is written again), and must end with a sound history that holds the
+// new commit.
 //
 // Input: chunks, each a kind byte (its value modulo 7: document, page, object, resource,
 // brief page, history.bin, a scratch file), an id byte, a 16-bit big-endian length N and
 // N bytes of content (cut at the end of the input).
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
 #include "platform/ByteOrder.h"
+#include "platform/Log.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
+#include "platform/document/QuilloraPage.h"
 #include "platform/document/ZlibPngCodec.h"
 
 namespace {
@@ -35,6 +41,42 @@ using quillora::os::testsupport::MemoryFileSystem;
       std::abort();                                                       \
     }                                                                     \
   } while (0)
+
+// The files the store traced as going: removed as listed by no version, or the page of a
+// first version that was not finished, written again.
+struct Traced {
+  std::set<std::string> removed;
+  std::set<std::string> madeAgain;
+};
+Traced& traced() {
+  static Traced names;
+  return names;
+}
+
+// The name between head and tail when line is head + name + tail; empty otherwise.
+std::string nameIn(const std::string& line, const std::string& head, const std::string& tail) {
+  if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+    return std::string();
+  }
+  return line.substr(head.size(), line.size() - head.size() - tail.size());
+}
+
+void recordTraces(const char*, int, int, const char*, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  const std::string removed = nameIn(text, "StorageFile: ", " is listed by no version; removed");
+  if (!removed.empty()) traced().removed.insert(removed);
+  const std::string again = nameIn(text, "StorageFile: the first version was not finished; ", " is made again");
+  if (!again.empty()) traced().madeAgain.insert(again);
+}
+
+// Whether bytes are a page record of that id holding no object.
+bool isEmptyPage(const std::vector<uint8_t>& bytes, int64_t id) {
+  const Ptr<document::QuilloraPage> page =
+      document::QuilloraPage::fromBytes(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr);
+  return page && page->id() == id && bytes.size() >= 20 && getInt32BE(bytes.data(), 16) == 0;
+}
 
 // Every reply must be a whole record.
 void checkReplies(const std::vector<ByteVector>& replies) {
@@ -69,12 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MemoryFileSystem original = files.clone();
 
   DiskWorkspace workspace(files);
+  traced() = Traced();
+  setTraceSink(&recordTraces);
   Ptr<StorageFile> store = workspace.open();
-  // Only record files go: those no version of a history that loaded whole lists.
+  setTraceSink(nullptr);
+  // A file goes only traced: a record file no version of a history that loaded whole
+  // lists, or the lone empty page of a first version stopped half-way, written again
+  // with its id (and still an empty page).
   for (const std::string& name : lostFiles(original, files)) {
-    check(!name.empty() && name[0] >= '0' && name[0] <= '9' && name.size() > 4 &&
-          name.compare(name.size() - 4, 4, ".bin") == 0);
+    if (traced().removed.count(name)) continue;
+    const std::string path = "W\\doc_edit\\" + name;
+    const int64_t id = std::atoll(name.c_str());
+    check(traced().madeAgain.count(name) == 1 && !original.has("W\\doc_edit\\history.bin"));
+    check(isEmptyPage(original.content(path), id) && isEmptyPage(files.content(path), id));
   }
+  check(traced().madeAgain.size() <= 1);
   check(workspace.lastId().size() == 1 && workspace.lastId()[0].rfind("LastId ", 0) == 0);
   const int64_t lastId = std::stoll(workspace.lastId()[0].substr(7));
 

@@ -666,6 +666,44 @@ TEST_F(StorageFileTest, LeftoversOfInterruptedWritesAreRemovedWhenAStoreOpens) {
   EXPECT_EQ(send(*store, command(0xF1F))[1], "History 2 of [1 5 8]");
 }
 
+// A page alone without history.bin is what a store stopped while making its first version
+// leaves: written again with its id, which only an empty page may be (its size may differ:
+// another screen), traced by name. A page holding objects is never written over.
+TEST_F(StorageFileTest, ALonePageIsWrittenAgainAsTheFirstVersionOnlyWhenItHoldsNoObject) {
+  struct Case {
+    const char* what;
+    ByteVector page;
+    Names lost;
+    Lines traces;
+  };
+  const Case cases[] = {
+      {"an empty page of another size",
+       pageRecord(4, {}, 400, 0),
+       {"4.page.bin"},
+       {"I QX: StorageFile: the first version was not finished; 4.page.bin is made again"}},
+      {"a page holding an object", pageRecord(4, {3}), {}, {}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.putFolder("W");
+    files.putFolder("W\\doc_edit");
+    files.putFolder("D");
+    files.put("W\\doc_edit\\4.page.bin", c.page);
+    const MemoryFileSystem original = files.clone();
+    DiskWorkspace disk(files);
+    TraceRecorder trace;
+    Ptr<StorageFile> store = disk.open();
+    EXPECT_EQ(lostFiles(original, files), c.lost) << c.what;
+    EXPECT_EQ(tracesWith(trace.take(), "made again"), c.traces) << c.what;
+    if (!c.lost.empty()) {
+      EXPECT_EQ(files.content("W\\doc_edit\\4.page.bin"), pageRecord(4, {})) << c.what;
+      EXPECT_EQ(disk.send(*store, command(0xF1F)),
+                (Lines{"Meta 400x300", "History 0 of [3]", "Document 3 [4] at 0 to 400"}))
+          << c.what;
+    }
+  }
+}
+
 // Files of an edit that was never committed, or of a commit or deletion that was
 // stopped, are no one's once a store loads a history whose every item loaded; while
 // anything of the history is damaged they stay, as they may be all that is left.

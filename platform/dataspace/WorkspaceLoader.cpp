@@ -201,8 +201,10 @@ WorkspaceLoader::Load WorkspaceLoader::loadWithoutHistory() {
     return page && page->id() == id ? page : nullptr;
   };
   if (versions.empty() && records == 1 && pages.size() == 1 && emptyPage(pages[0])) {
-    // Stopped while it was made: made again with the same ids.
-    logInfo(QX_HERE, "QX", "StorageFile: the first version was not finished; it is made again");
+    // Stopped while it was made: made again with the same ids. The page holds no object,
+    // so writing it again loses nothing of a note; the trace names the file it replaces.
+    logInfo(QX_HERE, "QX", "StorageFile: the first version was not finished; %lld.page.bin is made again",
+            static_cast<long long>(pages[0]));
     result_.lastId = pages[0] - 2;
     return Load::fresh;
   }
