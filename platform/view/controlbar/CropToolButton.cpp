@@ -77,7 +77,14 @@ CropToolButton::CropToolButton(ControlBar* bar, int32_t index, ToolsInfo::CropIt
     first_ = item->state[0];
     second_ = item->state[1];
   }
-  if (!base64Offered() && destination() == kBase64) first_ = static_cast<uint8_t>((first_ & ~0x70) | kClipboard << 4);
+  followBase64();
+}
+
+bool CropToolButton::followBase64() {
+  const bool offered = base64Offered();
+  if (!offered && destination() == kBase64) first_ = static_cast<uint8_t>((first_ & ~0x70) | kClipboard << 4);
+  if (offered != stripsBase64_ && unit_ > 0) renderStrips();
+  return offered;
 }
 
 CropToolButton::~CropToolButton() = default;
@@ -98,13 +105,14 @@ void CropToolButton::layout(float centreX, float panelLeft, float panelWidth, in
 void CropToolButton::renderStrips() {
   BarPictures* pictures = bar()->pictures();
   const auto f = static_cast<int32_t>(unit_);
+  stripsBase64_ = base64Offered();
   for (int32_t g = 0; g < kGroups; ++g) {
     strips_[g] = nullptr;
     int32_t w = 0, h = 0;
     if (!pictures || f <= 0 || !pictures->pictureSize(kStripPicture[g], &w, &h) || w <= 0) continue;
     const int32_t n = h / w;
     Ptr<bitmap::wBitmap32> whole = pictures->render(kStripPicture[g], f, n * f);
-    if (g != kDestination || base64Offered() || !whole || n < 5) {
+    if (g != kDestination || stripsBase64_ || !whole || n < 5) {
       strips_[g] = whole;
       continue;
     }
@@ -125,7 +133,8 @@ int32_t CropToolButton::iconIndex(int32_t group) const {
       return first_ >> 7;
     case kDestination: {
       const int32_t d = destination();
-      return !base64Offered() && d > kBase64 ? d - 1 : d;
+      if (base64Offered()) return d;
+      return d > kBase64 ? d - 1 : d == kBase64 ? kClipboard : d;
     }
     case kSnapping:
       return first_ & 1;
@@ -140,6 +149,7 @@ bool CropToolButton::draw(Canvas& canvas, uint32_t now) {
   bool animating = drawPicture(canvas, now, false, 0, 0);
   const int32_t a = advancePanelAlpha(now, &animating);
   if (a > 0) {
+    followBase64();
     const float f = unit_;
     const auto icon = static_cast<int32_t>(f);
     for (int32_t g = 0; g < kGroups; ++g) {
@@ -187,6 +197,7 @@ bool CropToolButton::optionsDown(float x, float y, int32_t outside, uint32_t now
   }
   if (group < 0) return true;
   bar()->invalidate(0);
+  followBase64();
   if (list_ || !strips_[group]) return true;
   std::vector<os::Utf16String> texts;
   for (const char* key : keys(group)) texts.push_back(os::utf8ToUtf16(text(key)));
@@ -208,7 +219,7 @@ void CropToolButton::chooseOption(int32_t code) {
       break;
     case 800: {
       // The short list's fourth row is "Save to File" (value 4).
-      const int32_t value = !base64Offered() && r >= kBase64 ? r + 1 : r;
+      const int32_t value = !followBase64() && r >= kBase64 ? r + 1 : r;
       first_ = static_cast<uint8_t>((first_ & ~0x70) | (value & 7) << 4);
       break;
     }
@@ -226,6 +237,7 @@ void CropToolButton::chooseOption(int32_t code) {
 
 void CropToolButton::applyTool(uint32_t now, int32_t quiet) {
   activate(now);
+  followBase64();
   if (quiet != 0) {
     bar()->selectTool(toolId(), Bytes(), index());
   } else {

@@ -120,6 +120,9 @@ class CropToolButton : public ToolButton {
  private:
   Bytes toolId() const;
   void renderStrips();
+  // "CropBase64" read now: a stored Base64 destination becomes the clipboard while it is
+  // off, and the strips are rendered again when it changed since they were made.
+  bool followBase64();
 
   float unit_ = 0;        // F
   float cellTop_ = 0;     // J - F/6
@@ -128,6 +131,7 @@ class CropToolButton : public ToolButton {
   uint8_t first_ = kDefaultFirst;
   uint8_t second_ = kDefaultSecond;
   Ptr<bitmap::wBitmap32> strips_[kGroups];
+  bool stripsBase64_ = false;  // the value the strips were rendered with
   std::unique_ptr<ExtraButtons> list_;
 };
 
