@@ -158,7 +158,9 @@ bool CropToolButton::draw(Canvas& canvas, uint32_t now) {
       // A value past the strip (a destination of 5 to 7 from a stored list) has no icon.
       if (!strip || icon <= 0 || row < 0 || (row + 1) * icon > strip->height()) continue;
       const float x = panel().left + static_cast<float>(3 + g) * f;
-      canvas.drawBitmap(strip, 0, row * icon, RectF{x, cellTop_, x + f, cellBottom_}, a);
+      // The cell is taller than an icon: stop at the icon's last row, not in the next icon.
+      const float bottom = std::min(cellBottom_, cellTop_ + static_cast<float>(icon));
+      canvas.drawBitmap(strip, 0, row * icon, RectF{x, cellTop_, x + f, bottom}, a);
     }
   }
   if (list_ && !list_->draw(canvas, now)) list_.reset();
