@@ -41,11 +41,12 @@ class DispatcherClock : public gui::AnimationClock {
   stroke::testsupport::UiDispatcher& dispatcher_;
 };
 
-// Answers query(3) with zoom x 1000.
+// Answers query(3) with zoom x 1000 and query(4) with the selection flags.
 class ZoomListener : public RecordingListener {
  public:
   int32_t zoomPermille = 1000;
-  int32_t query(int32_t what) override { return what == 3 ? zoomPermille : 0; }
+  int32_t selectionFlags = 0;
+  int32_t query(int32_t what) override { return what == 3 ? zoomPermille : what == 4 ? selectionFlags : 0; }
 };
 
 // The pictures the build made beside the test.
@@ -105,6 +106,13 @@ class ButtonBarRig {
     dispatcher.onTimer();
   }
   uint32_t now() { return dispatcher.now.load(); }
+  // The header's state bytes of tool index as "s0 s1" in hex.
+  std::string stateBytes(int index) {
+    const uint8_t* header = bar->toolsHeader().data();
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x %02x", header[2 + 2 * index], header[3 + 2 * index]);
+    return text;
+  }
 
   stroke::testsupport::UiDispatcher dispatcher;  // first: the bar registers with it
   DispatcherClock clock{dispatcher};

@@ -57,6 +57,12 @@ inline void expectBuildPictures(BarPictures& pictures) {
     if (id == 1105) {
       EXPECT_EQ(width, 50);
       EXPECT_EQ(height, 600);
+    } else if (id == 1116) {  // the crop destinations: five icons
+      EXPECT_EQ(width, 100);
+      EXPECT_EQ(height, 500);
+    } else if (id == 1117 || id == 1131 || id == 1134) {  // one icon per bit value
+      EXPECT_EQ(width, 100);
+      EXPECT_EQ(height, 200);
     } else if (isTool(id)) {
       EXPECT_EQ(width, 100);
       EXPECT_EQ(height, 200);

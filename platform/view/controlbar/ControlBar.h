@@ -162,6 +162,8 @@ class ControlBar : public Handler {
   uint32_t now() { return services_->now(); }
   // The pictures of the bar's buttons; null when it has none.
   BarPictures* pictures() { return services_->pictures(); }
+  // The fonts of the bar's canvas; null when it draws no text.
+  CanvasFontFactory* fonts() { return services_->fonts(); }
   // The listener; null before one is given.
   Listener* barListener() const { return listener_; }
   Touchable* active() const { return active_; }

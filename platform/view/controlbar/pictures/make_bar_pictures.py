@@ -263,6 +263,15 @@ def icon(draw):
     return p
 
 
+# A vertical strip of 100 x 100 icons, one per option; each draw gets the picture and
+# its icon's top.
+def strip_of(draws):
+    p = Picture(100, 100 * len(draws))
+    for i, draw in enumerate(draws):
+        draw(p, 100 * i)
+    return p
+
+
 def cross_on_red(p):
     p.disc(50, 50, 44, SOFT_RED)
     p.line(32, 32, 68, 68, 9, WHITE)
@@ -407,15 +416,34 @@ def pictures():
     out[1103] = icon(lambda p: (p.round_rect(12, 12, 88, 88, 6, WHITE), p.rect(26, 12, 72, 38, DARK),
                                 p.rect(24, 54, 76, 88, (40, 90, 160, 255))))
     out[1106] = icon(lambda p: note(p, ribbon=True))
-    out[1116] = icon(lambda p: p.polyline([(20, 20), (80, 20), (80, 80), (20, 80), (20, 20)], 6, WHITE))
-    out[1117] = icon(lambda p: p.polyline([(30, 14), (30, 70), (86, 70)], 8, WHITE))
+    # Crop option strips: destination (current page, new page, clipboard, Base64,
+    # file), area, snapping, background; the one-bit choices hold a row per bit value.
+    out[1116] = strip_of([
+        lambda p, y: (p.round_rect(24, y + 12, 76, y + 88, 5, WHITE), p.rect(32, y + 40, 68, y + 60, SOFT_RED)),
+        lambda p, y: (p.round_rect(24, y + 12, 76, y + 88, 5, WHITE), p.line(38, y + 50, 62, y + 50, 6, DARK),
+                      p.line(50, y + 38, 50, y + 62, 6, DARK)),
+        lambda p, y: (p.round_rect(22, y + 18, 78, y + 90, 6, (170, 120, 60, 255)), p.rect(32, y + 30, 68, y + 82, WHITE)),
+        lambda p, y: (p.round_rect(22, y + 18, 78, y + 90, 6, (170, 120, 60, 255)), p.rect(32, y + 30, 68, y + 82, WHITE),
+                      p.rect(38, y + 44, 62, y + 52, DARK), p.rect(38, y + 60, 62, y + 68, DARK)),
+        lambda p, y: (p.rect(20, y + 14, 80, y + 86, WHITE), p.rect(32, y + 14, 68, y + 40, DARK)),
+    ])
+    out[1117] = strip_of([
+        lambda p, y: p.polyline([(30, y + 14), (30, y + 70), (86, y + 70)], 8, WHITE),
+        lambda p, y: p.ring(50, y + 50, 34, 6, WHITE),
+    ])
+    out[1131] = strip_of([
+        lambda p, y: p.ring(50, y + 50, 34, 6, WHITE),
+        lambda p, y: (p.ring(50, y + 50, 34, 6, WHITE), p.disc(50, y + 50, 12, SOFT_RED)),
+    ])
+    out[1134] = strip_of([
+        lambda p, y: p.polygon([(50, y + 14), (86, y + 80), (14, y + 80)], WHITE),
+        lambda p, y: p.polygon([(50, y + 14), (86, y + 80), (14, y + 80)], (255, 255, 255, 90)),
+    ])
     out[1118] = icon(lambda p: (p.round_rect(20, 12, 80, 88, 24, WHITE), p.rect(20, 40, 80, 44, DARK),
                                 p.rect(20, 62, 80, 66, DARK)))
     out[1123] = icon(lambda p: (p.disc(50, 50, 40, (40, 160, 60, 255)), p.line(28, 50, 72, 50, 8, WHITE),
                                 p.line(50, 28, 50, 72, 8, WHITE)))
     out[1124] = icon(lambda p: (p.disc(50, 50, 40, SOFT_RED), p.line(28, 50, 72, 50, 8, WHITE)))
-    out[1131] = icon(lambda p: p.ring(50, 50, 34, 6, WHITE))
-    out[1134] = icon(lambda p: p.polygon([(50, 14), (86, 80), (14, 80)], WHITE))
     out[1144] = icon(lambda p: (p.disc(50, 42, 30, WHITE), p.disc(50, 42, 14, (40, 40, 40, 255)),
                                 p.rect(34, 76, 66, 86, WHITE)))
     out[1146] = icon(lambda p: note(p, book=True))

@@ -1,0 +1,218 @@
+#include "platform/view/controlbar/EraserToolButton.h"
+
+#include <cmath>
+
+#include "os/Utf16.h"
+#include "platform/Log.h"
+#include "platform/document/ViewStyleColor.h"
+#include "platform/stroke/engine/LineInfo.h"
+#include "platform/stroke/tools/eraser/StrokeEraser.h"
+#include "platform/view/controlbar/PenPreview.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+namespace {
+
+constexpr const char* kCategory = "QX";
+
+}  // namespace
+
+EraserToolButton::EraserToolButton(ControlBar* bar, int32_t index, ToolsInfo::EraserItem* item)
+    : ToolButton(bar, index) {
+  if (!item) return;
+  widthSlot_ = item->state[1];
+  for (int i = 0; i < kWidths; ++i) widths_[i] = item->widths[i];
+}
+
+Bytes EraserToolButton::toolId() { return stroke::StrokeEraser::toolBytes(); }
+
+Bytes EraserToolButton::lineInfo(float w) { return stroke::EraserLineInfo::toBytes(w); }
+
+void EraserToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+  renderPictures(kIdlePicture, kActivePicture, size);
+  ToolButton::layout(centreX, panelLeft, panelWidth, size);
+  const float s = static_cast<float>(size);
+  unit_ = panelWidth / 7;
+  margin_ = unit_ / 9 / 1.5f;
+  top_ = margin_ + s / 5;
+  bottom_ = s - s / 12 - margin_;
+  const float f = unit_;
+  const float l = panelLeft;
+  card_.left = std::trunc(l + 2 * f + f / 12);
+  card_.top = std::trunc(top_ - f / 6);
+  card_.right = std::trunc(l + 2 * f + 5 * f - f / 5);
+  card_.bottom = std::trunc(bottom_ + f / 10);
+  cardPicture_ = nullptr;
+  const int32_t cardWidth = static_cast<int32_t>(card_.right - card_.left);
+  const int32_t cardHeight = static_cast<int32_t>(card_.bottom - card_.top);
+  if (cardWidth > 0 && cardHeight > 0) cardPicture_ = bitmap::wBitmap32::create(cardWidth, cardHeight);
+  eraseAll_ = nullptr;
+  if (BarPictures* pictures = bar()->pictures()) {
+    const auto h = static_cast<int32_t>((bottom_ + f / 10) - (top_ - f / 6));
+    eraseAll_ = pictures->render(kEraseAllPicture, static_cast<int32_t>(2 * f), h);
+  }
+  refresh();
+}
+
+bool EraserToolButton::draw(Canvas& canvas, uint32_t now) {
+  bool animating = drawPicture(canvas, now, false, 0, 0);
+  const int32_t a = advancePanelAlpha(now, &animating);
+  if (a <= 0) return animating;
+  const float f = unit_;
+  const float l = panel().left;
+  const int32_t soft = a * 204 / 255;
+  if (eraseAll_) {
+    canvas.drawBitmapAt(eraseAll_.get(), static_cast<int>(l + margin_), static_cast<int>(top_ - f / 6), soft);
+  }
+  const float s = static_cast<float>(size());
+  canvas.setFont(2 * s / 7, 700);
+  static const os::Utf16String label = os::utf8ToUtf16("Erase All");
+  TextExtent extent{0, 0};
+  if (canvas.getTextExtent(label.c_str(), &extent)) {
+    const float x = l + margin_ + (2 * f - static_cast<float>(extent.cx)) / 2;
+    canvas.drawText(label.c_str(), x, bottom_ + f / 10 - s / 4, static_cast<DWORD>(soft) << 24, FALSE);
+  }
+  if (cardPicture_) {
+    canvas.drawBitmapAt(cardPicture_.get(), static_cast<int>(card_.left), static_cast<int>(card_.top), a);
+  }
+  return animating;
+}
+
+bool EraserToolButton::down(float x, float y, int32_t outside, int32_t taken, uint32_t now) {
+  const float l = panel().left;
+  if (isActive() && outside == 0 && x >= l && x <= panel().right && y >= 0) {
+    if (x < l + 2 * unit_) {
+      // The bar re-applies its header after the clear, so the header's tool is chosen again.
+      bar()->action(ControlBar::kClearPageAction);
+    } else {
+      bar()->invalidate(0);
+    }
+    return true;
+  }
+  return ToolButton::down(x, y, outside, taken, now);
+}
+
+void EraserToolButton::refresh() {
+  viewStyleColour_ = document::getViewStyleColor();
+  updateBitmap();
+  bar()->invalidate(0);
+}
+
+void EraserToolButton::onChanged(int32_t) {
+  if (!isActive()) return;
+  ControlBar::Listener* listener = bar()->barListener();
+  const float z = listener ? static_cast<float>(listener->query(3)) / 1000 : 0.0f;
+  if (z != zoom_) {
+    zoom_ = z;
+    updateBitmap();
+  }
+}
+
+bool EraserToolButton::toItem(int32_t index, ToolsInfo::ToolItem* item) {
+  if (index != this->index() || !item) return false;
+  auto* eraser = dynamic_cast<ToolsInfo::EraserItem*>(item);
+  if (!eraser) {
+    logError(QX_HERE, kCategory, "toItem: entry %d is kind %d, not the eraser", static_cast<int>(index),
+             static_cast<int>(item->kind));
+    return false;
+  }
+  eraser->state[1] = static_cast<uint8_t>(widthSlot_);
+  for (int i = 0; i < kWidths; ++i) eraser->widths[i] = widths_[i];
+  return true;
+}
+
+void EraserToolButton::applyTool(uint32_t now, int32_t quiet) {
+  activate(now);
+  float w = kNoWidth;
+  if (widthSlot_ >= 0 && widthSlot_ < kWidths) {
+    w = widths_[widthSlot_];
+  } else {
+    logError(QX_HERE, kCategory, "No Selected Eraser Width !!");
+  }
+  if (quiet != 0) {
+    bar()->selectTool(toolId(), lineInfo(w), index());
+  } else {
+    bar()->updateTool(toolId(), lineInfo(w), index(), 0, static_cast<uint8_t>(widthSlot_));
+  }
+}
+
+bool EraserToolButton::selectWidth(int32_t widthIndex) {
+  setSelectedWidthIndex(widthIndex);
+  widthChanged(1, 0, bar()->now());
+  return true;
+}
+
+int32_t EraserToolButton::setSelectedWidthIndex(int32_t index) {
+  widthSlot_ = index < 0 ? 0 : index > kWidths - 1 ? kWidths - 1 : index;
+  return widthSlot_;
+}
+
+float EraserToolButton::setWidth(int32_t index, float value) {
+  if (index < 0 || index >= kWidths) {
+    logError(QX_HERE, kCategory, "IPenWidthes_width set out of range of idx !!");
+    return kNoWidth;
+  }
+  widths_[index] = value;
+  return value;
+}
+
+float EraserToolButton::width(int32_t index) {
+  if (index < 0 || index >= kWidths) {
+    logError(QX_HERE, kCategory, "IPenWidthes_width out of range of idx !!");
+    return kNoWidth;
+  }
+  return widths_[index];
+}
+
+void EraserToolButton::widthChanged(BOOL apply, BOOL quiet, DWORD now) {
+  bar()->invalidate(0);
+  if (apply) {
+    applyTool(now, quiet);
+    bar()->selectTool(toolId(), lineInfo(selectedWidth()), index());
+  }
+  updateBitmap();
+}
+
+float EraserToolButton::selectedWidth() {
+  if (widthSlot_ < 0 || widthSlot_ >= kWidths) {
+    logError(QX_HERE, kCategory, "No Selected Width !!");
+    return kNoWidth;
+  }
+  return widths_[widthSlot_];
+}
+
+void EraserToolButton::drawCard(bitmap::wBitmap32* picture) {
+  preview::drawPlain(picture, selectedWidth() * zoom_, viewStyleColour_);
+}
+
+void EraserToolButton::updateBitmap() {
+  if (zoom_ < 0 || !cardPicture_) return;
+  bitmap::wBitmap32& picture = *cardPicture_;
+  const int32_t w = picture.width();
+  const int32_t h = picture.height();
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = picture.row(y);
+    for (int32_t x = 0; x < w; ++x) row[x] = kCardGrey;
+  }
+  drawCard(&picture);
+  // Each corner cut to a quarter circle of radius r + 0.25 about its square's inner corner.
+  const int32_t r = h / 8;
+  for (int32_t i = 0; i < r; ++i) {
+    const float reach = (r + 0.25f) * (r + 0.25f) - static_cast<float>((i + 1) * (i + 1));
+    const int32_t n = r - static_cast<int32_t>(std::sqrt(reach));
+    if (n <= 0) continue;
+    const int32_t columns[2] = {r - 1 - i, w - r + i};
+    for (int32_t column : columns) {
+      if (column < 0 || column >= w) continue;
+      for (int32_t row = 0; row < n && row < h; ++row) {
+        picture.row(row)[column] = 0;
+        picture.row(h - 1 - row)[column] = 0;
+      }
+    }
+  }
+}
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora

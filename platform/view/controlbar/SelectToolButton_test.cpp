@@ -1,0 +1,168 @@
+// The select tool's button under a hand-set clock: the tool it hands the bar, the edit
+// row and the Delete/Lock/Order menu by the selection flags the listener answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/view/controlbar/BarButtonTestSupport.h"
+#include "platform/view/controlbar/SelectToolButton.h"
+
+namespace quillora {
+namespace view {
+namespace controlbar {
+namespace {
+
+using stroke::testsupport::TraceLog;
+using testsupport::ButtonBarRig;
+using Strings = std::vector<std::string>;
+
+class SelectToolButtonTest : public ::testing::Test, public ButtonBarRig {
+ protected:
+  // Panel 160 wide at 60, size 40: F = 10; select all 60, cut 110, copy 140, paste 170,
+  // the menu button from 200. The menu (no fonts: texts measure 0) is 30 wide at 187;
+  // rows 30 high, titles 20: delete -30..0, lock title -141, rows from -121, order
+  // title -222, rows from -202.
+  static constexpr float kLeft = 60;
+  static constexpr float kUnit = 10;
+  static constexpr float kMenuX = 200;
+
+  // Laid out and active with the flags.
+  void activate(SelectToolButton& button, int32_t flags) {
+    listener.selectionFlags = flags;
+    button.layout(30, kLeft, 16 * kUnit, 40);
+    button.applyTool(now(), 1);
+    listener.calls.clear();
+  }
+};
+
+// Loud and quiet applies: 01 with an empty line info; the header keeps zero state bytes.
+TEST_F(SelectToolButtonTest, ToolIdAndWriteBack) {
+  SelectToolButton button(bar.get(), 1);
+  button.applyTool(now(), 0);
+  ASSERT_EQ(listener.calls.size(), 2u);
+  EXPECT_EQ(listener.calls[0], "toolChanged 01 | ");
+  EXPECT_EQ(stateBytes(1), "00 00");
+  listener.calls.clear();
+  button.applyTool(now(), 1);
+  EXPECT_EQ(listener.calls, Strings{"toolChanged 01 | "});
+
+  ToolsInfo::SelectItem own;
+  ToolsInfo::EraserItem eraser;
+  TraceLog traces;
+  EXPECT_TRUE(button.toItem(1, &own));
+  EXPECT_FALSE(button.toItem(2, &own));
+  EXPECT_FALSE(button.toItem(1, &eraser));
+}
+
+// The row: what each press sends by the flags read at activation.
+TEST_F(SelectToolButtonTest, RowByFlags) {
+  struct Case {
+    int32_t flags;
+    float x;
+    Strings calls;
+  };
+  const float selectX = kLeft + 1, cutX = kLeft + 5 * kUnit + 1, copyX = kLeft + 8 * kUnit + 1,
+              pasteX = kLeft + 11 * kUnit + 1;
+  const Case cases[] = {
+      {0x000, selectX, {"action 200"}}, {0x001, selectX, {"action 201"}}, {0x003, selectX, {"action 201"}},
+      {0x000, cutX, {}},                {0x001, cutX, {"action 202"}},    {0x003, cutX, {}},
+      {0x000, copyX, {}},               {0x001, copyX, {"action 203"}},   {0x003, copyX, {}},
+      {0x000, pasteX, {}},              {0x100, pasteX, {"action 204"}},  {0x102, pasteX, {}},
+      {0x101, pasteX, {"action 204"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags) + " x " + std::to_string(c.x));
+    SelectToolButton button(bar.get(), 1);
+    activate(button, c.flags);
+    EXPECT_EQ(button.flags(), c.flags);
+    EXPECT_TRUE(button.down(c.x, 10, 0, 0, now()));
+    EXPECT_EQ(listener.calls, c.calls);
+    EXPECT_EQ(button.openMenu(), nullptr);
+  }
+}
+
+// The menu: each entry by the flags it was made with; titles send nothing; a press
+// inside a box is taken, any other is not; every press closes the menu.
+TEST_F(SelectToolButtonTest, MenuByFlags) {
+  struct Case {
+    int32_t flags;
+    float x;
+    float y;
+    bool inside;
+    Strings calls;
+  };
+  const float in = 200;
+  const Case cases[] = {
+      {0x001, in, -15, true, {"action 205"}},  {0x003, in, -15, true, {}},
+      {0x000, in, -15, true, {}},              {0x001, in, -131, true, {}},
+      {0x001, in, -106, true, {"action 206"}}, {0x003, in, -76, true, {"action 207"}},
+      {0x003, in, -46, true, {"action 208"}},  {0x000, in, -46, true, {}},
+      {0x001, in, -212, true, {}},             {0x001, in, -187, true, {"action 209"}},
+      {0x001, in, -157, true, {"action 210"}}, {0x003, in, -157, true, {}},
+      {0x001, 186, -15, false, {}},            {0x001, 218, -15, false, {}},
+      {0x001, in, -300, false, {}},            {0x001, in, 5, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    SelectToolButton button(bar.get(), 1);
+    activate(button, c.flags);
+    ASSERT_TRUE(button.down(kMenuX + 1, 10, 0, 0, now()));
+    SelectToolButton::ExtraButtons* menu = button.openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(listener.calls.empty());
+    advance(SelectToolButton::ExtraButtons::kFadeInMs);
+    EXPECT_EQ(menu->down(c.x, c.y, 0, 0, now()), c.inside);
+    EXPECT_EQ(listener.calls, c.calls);
+    EXPECT_TRUE(menu->closing());
+  }
+}
+
+// While the menu fades out the menu button opens no other; once it is gone it does.
+TEST_F(SelectToolButtonTest, MenuButtonWhileFadingOut) {
+  SelectToolButton button(bar.get(), 1);
+  activate(button, 0x001);
+  ASSERT_TRUE(button.down(kMenuX + 1, 10, 0, 0, now()));
+  SelectToolButton::ExtraButtons* menu = button.openMenu();
+  // The second press closes the menu and opens no other, as does a third while it fades.
+  for (int press = 0; press < 2; ++press) {
+    EXPECT_TRUE(button.down(kMenuX + 1, 10, 0, 0, now()));
+    EXPECT_EQ(button.openMenu(), menu);
+    EXPECT_TRUE(menu->closing());
+  }
+  advance(SelectToolButton::ExtraButtons::kFadeOutMs);
+  Ptr<bitmap::wBitmap32> target = bitmap::wBitmap32::create(240, 60);
+  Canvas canvas(target.get());
+  button.draw(canvas, now());
+  EXPECT_EQ(button.openMenu(), nullptr);
+  EXPECT_TRUE(button.down(kMenuX + 1, 10, 0, 0, now()));
+  EXPECT_NE(button.openMenu(), nullptr);
+}
+
+// The check mark's row by bits 1, 2 and 3; the flags are read again at a document change.
+TEST_F(SelectToolButtonTest, CheckRowAndFlagsFollowTheView) {
+  struct Case {
+    int32_t flags;
+    int32_t row;
+  };
+  const Case cases[] = {{0x000, -1}, {0x00E, 0}, {0x00C, 1}, {0x008, 2}, {0x001, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SelectToolButton::ExtraButtons menu(bar.get(), 200, c.flags, 40, now());
+    EXPECT_EQ(menu.checkRow(), c.row);
+  }
+  SelectToolButton button(bar.get(), 1);
+  activate(button, 0);
+  listener.selectionFlags = 0x105;
+  button.onChanged(1);
+  EXPECT_EQ(button.flags(), 0x105);
+  button.deactivate(now());
+  listener.selectionFlags = 0;
+  button.onChanged(1);
+  EXPECT_EQ(button.flags(), 0x105) << "not read while another tool is active";
+}
+
+}  // namespace
+}  // namespace controlbar
+}  // namespace view
+}  // namespace quillora
