@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "classlib/CMemFile.h"
+#include "classlib/CString.h"
 #include "launchers/host/StateMemory.h"
+#include "platform/TraceRing.h"
+#include "platform_windows/trace/SharedTraceMemory.h"
 
 namespace host {
 namespace {
@@ -94,6 +98,33 @@ class HostProgramTest : public ::testing::Test {
 
   std::wstring folder_;
 };
+
+// The build's own program beside the real library, whose board mode is still a stand-in:
+// the host enters it and ends with the library's answer.
+TEST(HostProgramWithLibraryTest, TheRealLibraryIsEnteredAndItsAnswerIsTheExitCode) {
+  platform_windows::SharedTraceMemory traces;
+  ASSERT_TRUE(traces.attach(platform_windows::TracerOptions::forLauncher()));
+  const std::wstring path = L"C:\\probe" + std::to_wstring(GetCurrentProcessId()) + L".quillora3";
+  std::wstring commandLine = L"\"" + ownFolder() + L"Quillora.exe\" " + path;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
+  CloseHandle(process.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(code, 1u);
+
+  CMemFile dump;
+  quillora::TraceRing::writeDump(traces.ring(), nullptr, dump, quillora::os::LocalTime{});
+  const auto* units = reinterpret_cast<const wchar_t*>(dump.GetData());
+  const std::string text = CString(units, static_cast<int>(dump.GetLength() / sizeof(wchar_t))).toUtf8();
+  const std::string stub = "xMain - mode not built: flag 1 path \"" + CString(path.c_str()).toUtf8() + "\"";
+  EXPECT_NE(text.find(stub), std::string::npos) << text;
+}
 
 TEST_F(HostProgramTest, TheBoardGetsTheStateMemoryAndTheHostsAnswers) {
   EXPECT_EQ(run(L""), 0);
