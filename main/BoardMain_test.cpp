@@ -172,6 +172,57 @@ int secondBoard() {
   return result + (trace.has("exit thread by Window creation error !!") ? 2 : 0);
 }
 
+// Ctrl+Shift+Alt+key pressed and released: eight key events.
+void pressWithCtrlShiftAlt(WORD key) {
+  const WORD keys[] = {VK_CONTROL, VK_SHIFT, VK_MENU, key};
+  INPUT inputs[8] = {};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[7 - i].type = INPUT_KEYBOARD;
+    inputs[7 - i].ki.wVk = keys[i];
+    inputs[7 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(8, inputs, sizeof(INPUT));
+}
+
+// The keyboard hook lives on the hook thread: a UI thread busy for 3 s neither delays
+// the keys nor loses the command, which waits in its queue.
+TEST_F(BoardTest, AHotKeyReachesTheMainWindowWhileTheUiThreadIsBusy) {
+  bool busyWhenSent = false;
+  bool delivered = false;
+  EXPECT_EQ(testsupport::runBoardWhile(parts(windows), host,
+                                       [&] {
+                                         PostMessageW(windows.main, TestBoardWindows::kBusy, 3000, 0);
+                                         quillora::testsupport::awaitTrue([&] { return windows.busy.load(); });
+                                         pressWithCtrlShiftAlt(VK_F7);
+                                         busyWhenSent = windows.busy.load();
+                                         delivered = quillora::testsupport::awaitTrue(
+                                             [&] { return windows.sawCommand(32774); });
+                                       }),
+            1);
+  EXPECT_TRUE(busyWhenSent) << "the keys went through while the UI thread was still busy";
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(windows.commandsSeen(), std::vector<WPARAM>{32774});
+}
+
+TEST_F(BoardTest, HotkeysUseZeroLeavesTheTableEmpty) {
+  profile.WriteProfileInt(CString(L"Hotkeys"), CString(L"Use"), 0);
+  EXPECT_EQ(testsupport::runBoardWhile(parts(windows), host,
+                                       [&] {
+                                         pressWithCtrlShiftAlt(VK_F7);
+                                         // A marker after it: once the marker's command is in,
+                                         // the hook has seen the keys before it.
+                                         const hooks::HotKey marker[] = {
+                                             {hooks::kModCtrl | hooks::kModShift | hooks::kModAlt, VK_F8, 4321}};
+                                         hookControl(kHookSetTable, 1, marker);
+                                         pressWithCtrlShiftAlt(VK_F8);
+                                         quillora::testsupport::awaitTrue([&] { return windows.sawCommand(4321); });
+                                       }),
+            1);
+  EXPECT_EQ(windows.commandsSeen(), std::vector<WPARAM>{4321});
+}
+
 std::wstring runValue(const wchar_t* runKey) {
   wchar_t value[MAX_PATH + 8] = {};
   DWORD size = sizeof value;
