@@ -44,18 +44,8 @@ AdviceThread::~AdviceThread() { stop(); }
 bool AdviceThread::start() {
   platform_windows::ScopedHandle started(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!started) return false;
-  struct Start {
-    AdviceThread* self;
-    HANDLE started;
-  } block{this, started.get()};
-  handle_.reset(CreateThread(
-      nullptr, 0,
-      [](void* argument) -> DWORD {
-        const Start block = *static_cast<Start*>(argument);
-        block.self->run(block.started);
-        return 0;
-      },
-      &block, 0, &id_));
+  Start block{this, started.get()};
+  handle_.reset(CreateThread(nullptr, 0, entry, &block, 0, &id_));
   if (!handle_) return false;
   WaitForSingleObject(started.get(), INFINITE);
   return true;
@@ -66,6 +56,12 @@ void AdviceThread::stop() {
   PostThreadMessageW(id_, WM_QUIT, 0, 0);
   WaitForSingleObject(handle_.get(), INFINITE);
   handle_.reset();
+}
+
+DWORD WINAPI AdviceThread::entry(void* argument) {
+  const Start block = *static_cast<Start*>(argument);
+  block.self->run(block.started);
+  return 0;
 }
 
 void AdviceThread::run(HANDLE started) {

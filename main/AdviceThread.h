@@ -30,6 +30,12 @@ class AdviceThread {
   DWORD id() const { return id_; }
 
  private:
+  // What the starter hands the new thread, on the starter's stack until it signals.
+  struct Start {
+    AdviceThread* self;
+    HANDLE started;
+  };
+  static DWORD WINAPI entry(void* start);
   void run(HANDLE started);
 
   AdviceWindowMaker maker_;

@@ -27,7 +27,7 @@ std::atomic<BoardWindows*> runningWindows{nullptr};
 std::atomic<HookThread*> runningHookThread{nullptr};
 
 int32_t boardMouseHook(int32_t event, int32_t x, int32_t y) {
-  if (HookThread* hookThread = runningHookThread.load()) hookThread->watch().noteEvent(GetTickCount());
+  if (HookThread* hookThread = runningHookThread.load()) hookThread->watch().noteEvent(hookThread->now());
   BoardWindows* windows = runningWindows.load();
   return windows ? windows->onMouseHook(event, x, y) : 0;
 }

@@ -106,13 +106,17 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
     const std::string advice = handleText(lastAdviceWindow);
     std::vector<std::string> order = {"setAdviceWindow " + advice, "remote 2 " + handleText(remote), "remote 1 0",
                                       "box 1 0 null 0 0 0"};
-    if (c.notice) order.push_back("box 1 0 \"NOTI_LAST1W\" 2 -1 0");
+    if (c.notice) {
+      order.push_back(
+          "box 1 0 \"This Quillora3 version will soon no longer be supported.\nPlease update to the latest version "
+          "now.\" 2 -1 0");
+    }
     EXPECT_TRUE(callsInOrder(order)) << c.version;
     EXPECT_TRUE(callsInOrder({"setMainWindows " + handleText(windows.main) + " " + handleText(windows.manager),
                               "setMainWindows 0 0"}));
     EXPECT_EQ(host.calls().back(), "setMainWindows 0 0");
     if (!c.notice) {
-      for (const std::string& call : host.calls()) EXPECT_EQ(call.find("NOTI_LAST1W"), std::string::npos) << call;
+      for (const std::string& call : host.calls()) EXPECT_EQ(call.find("no longer"), std::string::npos) << call;
     }
     EXPECT_FALSE(IsWindow(remote)) << "the unclaimed server window is closed";
     EXPECT_EQ(profile.GetProfileInt(CString(L"Remote"), CString(L"SvrStart"), 7), 0u);

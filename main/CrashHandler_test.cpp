@@ -80,6 +80,12 @@ class FileHost : public host::TestHost {
   const char* path_;
 };
 
+DWORD WINAPI fault(void* event) {
+  WaitForSingleObject(event, INFINITE);
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
+}
+
 // The second process: survives an exception Windows handles itself, then two threads
 // fault at once.
 int crashingProcess(const char* path) {
@@ -90,11 +96,6 @@ int crashingProcess(const char* path) {
   if (!IsBadReadPtr(reinterpret_cast<void*>(1), 4)) return 3;
   host.write("alive\n");
   ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  const auto fault = [](void* event) -> DWORD {
-    WaitForSingleObject(event, INFINITE);
-    *static_cast<volatile int*>(nullptr) = 1;
-    return 0;
-  };
   ScopedHandle first(CreateThread(nullptr, 0, fault, go.get(), 0, nullptr));
   ScopedHandle second(CreateThread(nullptr, 0, fault, go.get(), 0, nullptr));
   SetEvent(go.get());

@@ -25,18 +25,8 @@ HookThread::~HookThread() { stop(); }
 bool HookThread::start() {
   platform_windows::ScopedHandle started(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   if (!started) return false;
-  struct Start {
-    HookThread* self;
-    HANDLE started;
-  } block{this, started.get()};
-  handle_.reset(CreateThread(
-      nullptr, 0,
-      [](void* argument) -> DWORD {
-        const Start block = *static_cast<Start*>(argument);
-        block.self->run(block.started);
-        return 0;
-      },
-      &block, 0, &id_));
+  Start block{this, started.get()};
+  handle_.reset(CreateThread(nullptr, 0, entry, &block, 0, &id_));
   if (!handle_) return false;
   WaitForSingleObject(started.get(), INFINITE);
   return true;
@@ -61,6 +51,12 @@ void HookThread::onTick(uint32_t now) {
 LRESULT CALLBACK HookThread::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kRunHookControl) return hookControl(static_cast<int32_t>(wParam), lParam);
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI HookThread::entry(void* argument) {
+  const Start block = *static_cast<Start*>(argument);
+  block.self->run(block.started);
+  return 0;
 }
 
 void HookThread::run(HANDLE started) {

@@ -36,12 +36,18 @@ class HookThread {
   DWORD id() const { return id_; }
   HANDLE handle() const { return handle_.get(); }
   hooks::MouseHookWatch& watch() { return watch_; }
+  uint32_t now() const { return clock_(); }
 
   // One timer tick at time now: re-installs the mouse hook when it is due.
   void onTick(uint32_t now);
 
  private:
-  static DWORD WINAPI entry(void* self);
+  // What the starter hands the new thread, on the starter's stack until it signals.
+  struct Start {
+    HookThread* self;
+    HANDLE started;
+  };
+  static DWORD WINAPI entry(void* start);
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void run(HANDLE started);
 
