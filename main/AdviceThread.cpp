@@ -1,6 +1,7 @@
 #include "main/AdviceThread.h"
 
 #include "main/BoardThreads.h"
+#include "main/CodeModule.h"
 #include "main/HostCalls.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
@@ -32,7 +33,7 @@ void closeUnclaimedRemoteServers(CProfile& profile) {
 HWND makeBareAdviceWindow() {
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hInstance = codeModule();
   windowClass.lpszClassName = kBareAdviceClass;
   RegisterClassW(&windowClass);
   return CreateWindowExW(WS_EX_TOOLWINDOW, kBareAdviceClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -91,6 +92,7 @@ void AdviceThread::run(HANDLE started) {
     DispatchMessageW(&message);
   }
   if (advice && IsWindow(advice)) DestroyWindow(advice);
+  UnregisterClassW(kBareAdviceClass, codeModule());
   boardThreads().advice.store(0);
   quillora::logInfo(QX_HERE, "Main", "exit advice thread");
 }

@@ -1,6 +1,7 @@
 #include "main/HookThread.h"
 
 #include "main/BoardThreads.h"
+#include "main/CodeModule.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -66,7 +67,7 @@ void HookThread::run(HANDLE started) {
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = windowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hInstance = codeModule();
   windowClass.lpszClassName = kWindowClass;
   RegisterClassW(&windowClass);
   const HWND window =
@@ -95,6 +96,7 @@ void HookThread::run(HANDLE started) {
   hookControl(kHookMouseRemove);
   hookControl(kHookKeyboardRemove);
   if (window) DestroyWindow(window);
+  UnregisterClassW(kWindowClass, windowClass.hInstance);
   boardThreads().hook.store(0);
   quillora::logInfo(QX_HERE, "Hooking", "exit thread");
   if (!stopping_.load()) {

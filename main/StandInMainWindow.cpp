@@ -1,6 +1,7 @@
 #include "main/StandInMainWindow.h"
 
 #include "main/BoardHooks.h"
+#include "main/CodeModule.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -15,7 +16,7 @@ const wchar_t kManagerClass[] = L"Quillora 3.0 : Manager stand-in";
 void registerClass(const wchar_t* name, WNDPROC proc) {
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = proc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hInstance = codeModule();
   windowClass.lpszClassName = name;
   RegisterClassW(&windowClass);
 }
@@ -30,7 +31,7 @@ HWND StandInMainWindow::createMainWindow() {
   }
   registerClass(kMainClass, mainProc);
   main_ = CreateWindowExW(WS_EX_TOOLWINDOW, kMainClass, L"Quillora3", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), nullptr);
+                          codeModule(), nullptr);
   if (!main_) {
     sessionMutex_.reset();
     return nullptr;
@@ -43,12 +44,15 @@ HWND StandInMainWindow::createMainWindow() {
 HWND StandInMainWindow::createManagerWindow() {
   registerClass(kManagerClass, managerProc);
   manager_ = CreateWindowExW(WS_EX_TOOLWINDOW, kManagerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+                             codeModule(), nullptr);
   return manager_;
 }
 
 void StandInMainWindow::release() {
   if (manager_ && IsWindow(manager_)) DestroyWindow(manager_);
+  if (main_ && IsWindow(main_)) DestroyWindow(main_);
+  UnregisterClassW(kManagerClass, codeModule());
+  UnregisterClassW(kMainClass, codeModule());
   manager_ = nullptr;
   main_ = nullptr;
   sessionMutex_.reset();
