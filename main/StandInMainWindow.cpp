@@ -10,6 +10,7 @@ const wchar_t kBoardSessionMutex[] = L"Local\\Quillora::3::board";
 
 namespace {
 
+constexpr WORD kExitCommand = 57665;
 const wchar_t kMainClass[] = L"Quillora 3.0 : Main stand-in";
 const wchar_t kManagerClass[] = L"Quillora 3.0 : Manager stand-in";
 
@@ -61,6 +62,13 @@ void StandInMainWindow::release() {
 LRESULT CALLBACK StandInMainWindow::mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
+      // Exit ends the board (its message loop ends with this window); the rest waits for
+      // the real main window.
+      if (LOWORD(wParam) == kExitCommand) {
+        quillora::logInfo(QX_HERE, "Main", "Exit");
+        DestroyWindow(window);
+        return 0;
+      }
       quillora::logInfo(QX_HERE, "Main", "command %u not built", static_cast<unsigned>(LOWORD(wParam)));
       return 0;
     case WM_DESTROY:

@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/CMemFile.h"
 #include "classlib/CString.h"
 #include "launchers/host/StateMemory.h"
-#include "platform/TraceRing.h"
-#include "platform_windows/trace/SharedTraceMemory.h"
+#include "os/AwaitTestSupport.h"
 
 namespace host {
 namespace {
@@ -101,9 +99,7 @@ class HostProgramTest : public ::testing::Test {
 
 // The build's own program beside the real library, whose board mode is still a stand-in:
 // the host enters it and ends with the library's answer.
-TEST(HostProgramWithLibraryTest, TheRealLibraryIsEnteredAndItsAnswerIsTheExitCode) {
-  platform_windows::SharedTraceMemory traces;
-  ASSERT_TRUE(traces.attach(platform_windows::TracerOptions::forLauncher()));
+TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitCode) {
   const std::wstring path = L"C:\\probe" + std::to_wstring(GetCurrentProcessId()) + L".quillora3";
   std::wstring commandLine = L"\"" + ownFolder() + L"Quillora.exe\" " + path;
   STARTUPINFOW startup{};
@@ -112,18 +108,23 @@ TEST(HostProgramWithLibraryTest, TheRealLibraryIsEnteredAndItsAnswerIsTheExitCod
   ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &process));
   CloseHandle(process.hThread);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  // The board stores its main window in the host's state memory once it runs.
+  HWND board = nullptr;
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    StateMemory memory;
+    if (memory.open() != StateMemory::Opened::kExisting) return false;
+    board = memory.window(state::kMainWindow);
+    return board && IsWindow(board);
+  }));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
+  if (board) PostMessageW(board, WM_COMMAND, 57665, 0);  // Exit
+  const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+  ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
-  EXPECT_EQ(code, 1u);
-
-  CMemFile dump;
-  quillora::TraceRing::writeDump(traces.ring(), nullptr, dump, quillora::os::LocalTime{});
-  const auto* units = reinterpret_cast<const wchar_t*>(dump.GetData());
-  const std::string text = CString(units, static_cast<int>(dump.GetLength() / sizeof(wchar_t))).toUtf8();
-  const std::string stub = "xMain - mode not built: flag 1 path \"" + CString(path.c_str()).toUtf8() + "\"";
-  EXPECT_NE(text.find(stub), std::string::npos) << text;
+  EXPECT_EQ(code, 0u);  // the board ran: the library answered 1
 }
 
 TEST_F(HostProgramTest, TheBoardGetsTheStateMemoryAndTheHostsAnswers) {

@@ -50,6 +50,15 @@ StateMemory::Opened StateMemory::createOrOpen(const wchar_t* name) {
     return Opened::kFailed;
   }
   const bool existing = GetLastError() == ERROR_ALREADY_EXISTS;
+  return map(mapping, existing);
+}
+
+StateMemory::Opened StateMemory::open(const wchar_t* name) {
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name);
+  return mapping ? map(mapping, true) : Opened::kFailed;
+}
+
+StateMemory::Opened StateMemory::map(HANDLE mapping, bool existing) {
   if (existing && !ownedByCurrentUser(mapping)) {
     quillora::logError(QX_HERE, "Host", "state memory refused: its owner is not the current user");
     CloseHandle(mapping);

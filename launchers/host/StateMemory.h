@@ -48,6 +48,9 @@ class StateMemory {
   // owner is not this process's user is left unmapped (kForeign): another user's process
   // could have made it to steer this session's board.
   Opened createOrOpen(const wchar_t* name = kStateMemoryName);
+  // Only the memory a host made (kFailed when there is none): a process that merely
+  // watches the board must not make it, or the host would take itself for a second one.
+  Opened open(const wchar_t* name = kStateMemoryName);
 
   uint8_t* data() const { return view_; }
   uint32_t read32(uint32_t offset) const;
@@ -59,6 +62,7 @@ class StateMemory {
   const wchar_t* text(uint32_t offset) const { return reinterpret_cast<const wchar_t*>(view_ + offset); }
 
  private:
+  Opened map(HANDLE mapping, bool existing);
   HANDLE mapping_ = nullptr;
   uint8_t* view_ = nullptr;
 };
