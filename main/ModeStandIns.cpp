@@ -3,6 +3,7 @@
 #include <string>
 
 #include "classlib/CString.h"
+#include "main/BoardMain.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -12,13 +13,6 @@ namespace {
 const char kCategory[] = "Quillora3";
 
 std::string textOf(const wchar_t* text) { return text ? CString(text).toUtf8() : std::string("(null)"); }
-
-int32_t board(va_list args) {
-  const int32_t flag = va_arg(args, int32_t);
-  const std::string path = flag == 1 ? textOf(va_arg(args, const wchar_t*)) : std::string();
-  quillora::logError(QX_HERE, kCategory, "xMain - mode not built: flag %d path \"%s\"", flag, path.c_str());
-  return 0;
-}
 
 int32_t reader(va_list args) {
   const std::string commandLine = textOf(va_arg(args, const wchar_t*));
@@ -58,7 +52,7 @@ int32_t command(int32_t callerMode, const wchar_t* commandLine) {
   return 0;
 }
 
-const ModeEntries kStandIns = {board, reader, recorder, cast, castServer, remoteServer, command};
+const ModeEntries kStandIns = {xMain, reader, recorder, cast, castServer, remoteServer, command};
 
 }  // namespace
 

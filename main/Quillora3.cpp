@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "main/CQuilloraDllApp.h"
+#include "main/CrashHandler.h"
 #include "main/ModeDispatch.h"
 #include "main/ModeStandIns.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
@@ -12,6 +13,7 @@
 extern "C" int32_t Quillora3(SharedInterface* host, int32_t mode, ...) {
   // Before the host sees any call, as when the set-up ran at load.
   main::setUpDllApp();
+  main::setCrashReferenceAddress(reinterpret_cast<const void*>(&Quillora3));
   va_list args;
   va_start(args, mode);
   const int32_t result = main::enterMode(host, mode, args, main::standInModes());

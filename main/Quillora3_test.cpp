@@ -89,15 +89,14 @@ TEST_F(Quillora3Test, AnUnknownModeAsksVersionAndBaseAndReturns0) {
   }
 }
 
+// The board runs for real; its own tests drive it (BoardMain_test).
 TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const std::string id = std::to_string(GetCurrentProcessId());
-  const CString notes = wide("C:\\notes " + id + ".quillora3");
   const CString pdf = wide("C:\\doc " + id + ".pdf");
   const CString video = wide("C:\\rec " + id + ".mp4");
   const CString command = wide("/cmd:register " + id);
   const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
 
-  EXPECT_EQ(entry_(&host_, kBoard, 1, notes.GetString()), 0);
   EXPECT_EQ(entry_(&host_, kReader, pdf.GetString()), 0);
   EXPECT_EQ(entry_(&host_, kRecorder, 10, -20, 640, 480, video.GetString()), 0);
   EXPECT_EQ(entry_(&host_, kCast), 0);
@@ -107,7 +106,6 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
 
   const std::string text = traces();
   for (const std::string& expected : {
-           "xMain - mode not built: flag 1 path \"C:\\notes " + id + ".quillora3\"",
            "xReader - mode not built: \"C:\\doc " + id + ".pdf\"",
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
            std::string("xCast - mode not built"),
@@ -118,7 +116,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   std::vector<std::string> everyCall;
-  for (int i = 0; i < 7; ++i) everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
+  for (int i = 0; i < 6; ++i) everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
   EXPECT_EQ(host_.calls(), everyCall);
 }
 

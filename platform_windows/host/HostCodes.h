@@ -56,4 +56,9 @@ enum Recorder : int32_t {
   kRecorderFailed = 8,     // int32 id
 };
 
+enum Remote : int32_t {
+  kRemoteRun = 1,          // int32 run -> non-zero when done
+  kRemoteOwnsWindow = 2,   // HWND -> non-zero when the host owns that server window
+};
+
 }  // namespace host

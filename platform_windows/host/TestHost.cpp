@@ -163,8 +163,24 @@ void TestHost::setRemoteWindowCreator(WindowCreator creator) {
 }
 
 int32_t TestHost::remote(int32_t code, ...) {
-  record("remote " + number(code));
-  return 0;
+  va_list args;
+  va_start(args, code);
+  std::string call = "remote " + number(code);
+  switch (code) {
+    case kRemoteRun:
+      call += ints(args, 1);
+      break;
+    case kRemoteOwnsWindow:
+      call += " " + handle(va_arg(args, HWND));
+      break;
+    default:
+      break;
+  }
+  va_end(args);
+  record(call);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto answer = remoteAnswers_.find(code);
+  return answer == remoteAnswers_.end() ? 0 : answer->second;
 }
 
 std::vector<std::string> TestHost::calls() const {
@@ -190,6 +206,11 @@ void TestHost::answerRecorder(int32_t code, int32_t result) {
 void TestHost::replyText(std::optional<CString> text) {
   std::lock_guard<std::mutex> lock(mutex_);
   replyText_ = std::move(text);
+}
+
+void TestHost::answerRemote(int32_t code, int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  remoteAnswers_[code] = result;
 }
 
 void TestHost::record(std::string call) {

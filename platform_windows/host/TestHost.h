@@ -36,6 +36,8 @@ class TestHost : public SharedInterface {
   // Answers of query and recorder by code; 0 for a code not listed.
   void answerQuery(int32_t code, INT_PTR result);
   void answerRecorder(int32_t code, int32_t result);
+  // Answers of remote by code; 0 for a code not listed.
+  void answerRemote(int32_t code, int32_t result);
   // What query 41 and query 21 write into the caller's string (query 41 then returns 1);
   // unset: the string is left as it came and query 41 returns 0.
   void replyText(std::optional<CString> text);
@@ -48,6 +50,7 @@ class TestHost : public SharedInterface {
   std::vector<std::string> calls_;
   std::map<int32_t, INT_PTR> queryAnswers_;
   std::map<int32_t, int32_t> recorderAnswers_;
+  std::map<int32_t, int32_t> remoteAnswers_;
   std::optional<CString> replyText_;
 };
 

@@ -1,0 +1,306 @@
+#include "launchers/host/BoardHost.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <cwchar>
+
+#include "classlib/CString.h"
+#include "launchers/host/AdviceRecord.h"
+#include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
+
+namespace host {
+
+namespace {
+
+DWORD readNumber(const wchar_t* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS)
+    return 0;
+  return value;
+}
+
+void writeNumber(const wchar_t* name, DWORD value) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_DWORD, &value, sizeof value);
+}
+
+void writeText(const wchar_t* name, const wchar_t* text) {
+  if (!text) text = L"";
+  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_SZ, text,
+                  static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+}
+
+CString readText(const wchar_t* name) {
+  wchar_t text[1024] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return CString();
+  return CString(text);
+}
+
+}  // namespace
+
+BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter) : memory_(memory) {
+  wcsncpy(reporter_, reporter ? reporter : L"", MAX_PATH - 1);
+  reporter_[MAX_PATH - 1] = 0;
+}
+
+INT_PTR BoardHost::query(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  INT_PTR result = 0;
+  switch (code) {
+    case kQueryVersion:
+      result = memory_ ? memory_->read32(state::kVersion) : 0;
+      break;
+    case kQueryStateMemory:
+      result = memory_ ? reinterpret_cast<INT_PTR>(memory_->data()) : 0;
+      break;
+    case kQuerySetNumber: {
+      const wchar_t* name = va_arg(args, const wchar_t*);
+      const int32_t value = va_arg(args, int32_t);
+      if (name) writeNumber(name, static_cast<DWORD>(value));
+      break;
+    }
+    case kQuerySetText: {
+      const wchar_t* name = va_arg(args, const wchar_t*);
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      if (name) writeText(name, text);
+      break;
+    }
+    case kQueryUpdateProgress: {
+      const int32_t stateCode = va_arg(args, int32_t);
+      const int32_t percent = va_arg(args, int32_t);
+      std::lock_guard<std::mutex> lock(mutex_);
+      updateState_ = static_cast<uint8_t>(stateCode);
+      updatePercent_ = static_cast<int8_t>(percent);
+      break;
+    }
+    case kQueryUpdateState: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      result = static_cast<uint8_t>(updatePercent_) | (updateState_ << 8);
+      break;
+    }
+    case kQueryStartUpgrade:
+    case kQueryCheckUpdates: {
+      HWND manager;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manager = manager_;
+      }
+      const WPARAM what = code == kQueryStartUpgrade ? kUpgradeInstaller : kCheckUpdates;
+      result = manager && PostMessageW(manager, kUpdateMessage, what, 0) ? 1 : 0;
+      break;
+    }
+    case kQueryPatchFile: {
+      CString* text = va_arg(args, CString*);
+      if (text) *text = readText(L"PatchFile");
+      break;
+    }
+    case kQueryUpdateCheckTime:
+      result = static_cast<int32_t>(readNumber(L"UpdateCheckTime"));
+      break;
+    case kQueryRetryCount:
+      result = static_cast<int32_t>(readNumber(L"RetryCount"));
+      break;
+    case kQueryCrashText:
+      result = runReporter(va_arg(args, const wchar_t*));
+      break;
+    case kQueryBaseAddress:
+      result = memory_ ? static_cast<INT_PTR>(memory_->read32(state::kReferenceAddress)) : 0;
+      break;
+    case kQueryAppIcon: {
+      const int32_t item = va_arg(args, int32_t);
+      HICON* icon = va_arg(args, HICON*);
+      if (item == 0 && icon) {
+        *icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+        result = *icon ? 1 : 0;
+      }
+      break;
+    }
+    default:  // 41 too: the built-in pictures and texts, no aliases
+      break;
+  }
+  va_end(args);
+  return result;
+}
+
+int32_t BoardHost::runReporter(const wchar_t* text) {
+  if (!memory_) return 0;
+  // Copied at once: the caller may be a thread handling a crash.
+  memory_->writeText(state::kCrashText, state::kCrashTextUnits, text);
+  wchar_t commandLine[] = L" /report";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(reporter_, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    quillora::logError(QX_HERE, "Host", "reporter not started: %lu", GetLastError());
+    return 0;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  return 1;
+}
+
+void BoardHost::setMainWindows(HWND main, HWND manager) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  manager_ = manager;
+  if (memory_) memory_->setWindow(state::kMainWindow, main);
+}
+
+int32_t BoardHost::notify(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  if (code == 3 && memory_) {
+    const int32_t value = va_arg(args, int32_t);
+    HWND main = memory_->window(state::kMainWindow);
+    if (main) SendMessageW(main, kHostCommandMessage, kInstantMode, value);
+  }
+  va_end(args);
+  return 0;  // 12 too: the host keeps no LAN discovery for others
+}
+
+void BoardHost::setAdviceWindow(HWND advice) {
+  if (memory_) memory_->setWindow(state::kAdviceWindow, advice);
+}
+
+int32_t BoardHost::box(int32_t type, ...) {
+  va_list args;
+  va_start(args, type);
+  switch (type) {
+    case kBoxAdvice: {
+      const uint32_t key = va_arg(args, uint32_t);
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      const int32_t kind = va_arg(args, int32_t);
+      const int32_t duration = va_arg(args, int32_t);
+      const int32_t delay = va_arg(args, int32_t);
+      sendToAdvice("_AdviceBox", kAdviceRecord, static_cast<uint32_t>(kind), key, text,
+                   static_cast<uint32_t>(duration), static_cast<uint32_t>(delay));
+      break;
+    }
+    case kBoxConfirm: {
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      const int32_t yes = va_arg(args, int32_t);
+      const int32_t close = va_arg(args, int32_t);
+      sendToAdvice("_ConfirmBox", kConfirmRecord, static_cast<uint32_t>(close), static_cast<uint32_t>(yes), text);
+      break;
+    }
+    case kBoxNotice: {
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      const int32_t command = va_arg(args, int32_t);
+      sendToAdvice("_NoticeBox", kNoticeRecord, 0, static_cast<uint32_t>(command), text);
+      break;
+    }
+    default:
+      break;
+  }
+  va_end(args);
+  return 0;
+}
+
+int32_t BoardHost::sendToAdvice(const char* what, uint32_t kind, uint32_t first, uint32_t fourth,
+                                const wchar_t* text, uint32_t second, uint32_t third) {
+  if (!memory_) {
+    quillora::logError(QX_HERE, "RShared", "%s mem == NULL", what);
+    return 0;
+  }
+  HWND advice = memory_->window(state::kAdviceWindow);
+  if (!advice) {
+    quillora::logError(QX_HERE, "RShared", "%s hwndAdvice == NULL", what);
+    return 0;
+  }
+  sendRecord(advice, kind, makeAdviceRecord(first, second, third, fourth, text));
+  return 0;
+}
+
+uint8_t* BoardHost::recorderRecord(int32_t process) {
+  if (!memory_ || process == 0) return nullptr;
+  uint8_t* record = memory_->data() + state::kRecorder;
+  return static_cast<int32_t>(memory_->read32(state::kRecorder + state::kRecorderProcess)) == process ? record
+                                                                                                       : nullptr;
+}
+
+void BoardHost::setRecorderWindow(HWND recorder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!recorderRecord(static_cast<int32_t>(GetCurrentProcessId()))) return;
+  memory_->setWindow(state::kRecorder + state::kRecorderWindow, recorder);
+  if (!recorder) memory_->write32(state::kRecorder + state::kRecorderProcess, 0);
+}
+
+int32_t BoardHost::recorder(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  int32_t result = 0;
+  const int32_t id = code == kRecorderStart ? 0 : va_arg(args, int32_t);
+  HWND main = nullptr;
+  WPARAM event = 0;
+  switch (code) {
+    case kRecorderArguments: {
+      int32_t* edges[4];
+      for (auto& edge : edges) edge = va_arg(args, int32_t*);
+      CString* path = va_arg(args, CString*);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (const uint8_t* record = recorderRecord(id)) {
+        for (int i = 0; i < 4; ++i) {
+          int16_t value;
+          std::memcpy(&value, record + state::kRecorderLeft + 2 * i, sizeof value);
+          if (edges[i]) *edges[i] = value;
+        }
+        wchar_t text[state::kRecorderPathUnits];
+        std::memcpy(text, record + state::kRecorderPath, sizeof text);
+        text[state::kRecorderPathUnits - 1] = 0;
+        if (path) *path = CString(text);
+        result = 1;
+      }
+      break;
+    }
+    case kRecorderSetState: {
+      const int32_t word = va_arg(args, int32_t);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (recorderRecord(id)) {
+        memory_->write32(state::kRecorder + state::kRecorderState, static_cast<uint32_t>(word));
+        memory_->write32(state::kRecorder + state::kRecorderTick, GetTickCount());
+        main = memory_->window(state::kMainWindow);
+        event = kRecorderStateEvent;
+      }
+      break;
+    }
+    case kRecorderState: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (recorderRecord(id)) result = static_cast<int32_t>(memory_->read32(state::kRecorder + state::kRecorderState));
+      break;
+    }
+    case kRecorderProcess: {
+      // No recorder process is started by this host yet, so it holds no handle.
+      HANDLE* process = va_arg(args, HANDLE*);
+      if (process) *process = nullptr;
+      break;
+    }
+    case kRecorderFailed: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (recorderRecord(id)) {
+        main = memory_->window(state::kMainWindow);
+        event = kRecorderFailedEvent;
+      }
+      break;
+    }
+    default:  // 1 and 3: recorder processes are not started yet
+      break;
+  }
+  va_end(args);
+  if (main) PostMessageW(main, kRecorderEventMessage, event, id);
+  return result;
+}
+
+void BoardHost::setCastWindowCreator(WindowCreator, int32_t, int32_t, int32_t) {}
+
+int32_t BoardHost::cast(int32_t, ...) { return 0; }
+
+void BoardHost::setRemoteWindowCreator(WindowCreator) {}
+
+int32_t BoardHost::remote(int32_t, ...) { return 0; }
+
+}  // namespace host

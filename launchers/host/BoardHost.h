@@ -1,0 +1,62 @@
+// The host object that "Quillora.exe" hands to the main library: answers from the state
+// memory, named values in the user's registry, and relays to the board's windows (the
+// advice window's records, the manager window's update messages). Any thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+
+#include "launchers/host/StateMemory.h"
+#include "platform_windows/host/SharedInterface.h"
+
+namespace host {
+
+// Messages to the board's windows (WM_USER + 500 ...).
+constexpr UINT kHostCommandMessage = WM_USER + 500;
+constexpr UINT kUpdateMessage = WM_USER + 501;
+constexpr UINT kRecorderEventMessage = WM_USER + 502;
+constexpr WPARAM kUpgradeInstaller = 70543;
+constexpr WPARAM kCheckUpdates = 25145;
+constexpr WPARAM kRecorderStateEvent = 25153;
+constexpr WPARAM kRecorderFailedEvent = 25154;
+constexpr WPARAM kInstantMode = 34666;
+
+// Where the named values (UpdateCheckTime, RetryCount, PatchFile) live, under HKCU.
+constexpr wchar_t kHostRegistryKey[] = L"Software\\Varnoke\\Quillora3\\Host";
+
+class BoardHost : public SharedInterface {
+ public:
+  // memory: the mapped state memory, or null (then queries of it answer 0 and boxes trace).
+  // reporter: the program run for a crash text, with " /report".
+  BoardHost(StateMemory* memory, const wchar_t* reporter);
+
+  INT_PTR query(int32_t code, ...) override;
+  void setMainWindows(HWND main, HWND manager) override;
+  int32_t notify(int32_t code, ...) override;
+  void setAdviceWindow(HWND advice) override;
+  int32_t box(int32_t type, ...) override;
+  void setRecorderWindow(HWND recorder) override;
+  int32_t recorder(int32_t code, ...) override;
+  void setCastWindowCreator(WindowCreator creator, int32_t server, int32_t first, int32_t second) override;
+  int32_t cast(int32_t code, ...) override;
+  void setRemoteWindowCreator(WindowCreator creator) override;
+  int32_t remote(int32_t code, ...) override;
+
+ private:
+  int32_t runReporter(const wchar_t* text);
+  int32_t sendToAdvice(const char* what, uint32_t kind, uint32_t first, uint32_t fourth, const wchar_t* text,
+                       uint32_t second = 0, uint32_t third = 0);
+  // The recorder record when it belongs to that process, else null (under mutex_).
+  uint8_t* recorderRecord(int32_t process);
+
+  StateMemory* memory_;
+  wchar_t reporter_[MAX_PATH];
+  std::mutex mutex_;
+  HWND manager_ = nullptr;
+  uint8_t updateState_ = 0;
+  int8_t updatePercent_ = 0;
+};
+
+}  // namespace host

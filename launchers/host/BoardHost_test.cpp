@@ -1,0 +1,280 @@
+// The host object on a state memory of the test's own name, with windows of the test:
+// the advice window's records byte for byte, the fields the board's hand-overs write,
+// the recorder record, the named values and the update messages.
+#include "launchers/host/BoardHost.h"
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "classlib/CString.h"
+#include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/NoticeKeys.h"
+
+namespace host {
+namespace {
+
+std::mutex traceMutex;
+std::vector<std::string> traceLines;
+
+void recordTrace(const char*, int, int, const char* category, const char* format, va_list args) {
+  char text[512];
+  vsnprintf(text, sizeof text, format, args);
+  std::lock_guard<std::mutex> lock(traceMutex);
+  traceLines.push_back(std::string(category) + ": " + text);
+}
+
+struct Received {
+  ULONG_PTR kind;
+  DWORD size;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Received> received;
+
+LRESULT CALLBACK adviceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+    received.push_back({data->dwData, data->cbData, std::vector<uint8_t>(bytes, bytes + data->cbData)});
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::wstring uniqueName(const wchar_t* what) {
+  return std::wstring(L"QuilloraHostTest::") + what + L"::" + std::to_wstring(GetCurrentProcessId());
+}
+
+class BoardHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(memory_.createOrOpen(uniqueName(L"state").c_str()), StateMemory::Opened::kCreated);
+    memory_.write32(state::kVersion, kHostVersion);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = adviceProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"BoardHostTestWindow";
+    RegisterClassW(&windowClass);
+    advice_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"BoardHostTestWindow", L"AdviceManager", WS_POPUP, 0, 0, 1, 1,
+                              nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(advice_, nullptr);
+    received.clear();
+    quillora::setTraceSink(recordTrace);
+    std::lock_guard<std::mutex> lock(traceMutex);
+    traceLines.clear();
+  }
+  void TearDown() override {
+    quillora::setTraceSink(nullptr);
+    DestroyWindow(advice_);
+  }
+
+  bool traced(const std::string& line) {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    for (const auto& l : traceLines)
+      if (l == line) return true;
+    return false;
+  }
+  // The messages posted to this thread's windows since the last call.
+  std::vector<std::vector<uintptr_t>> posted() {
+    std::vector<std::vector<uintptr_t>> messages;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_USER, WM_USER + 1000, PM_REMOVE))
+      messages.push_back({reinterpret_cast<uintptr_t>(message.hwnd), message.message, message.wParam,
+                          static_cast<uintptr_t>(message.lParam)});
+    return messages;
+  }
+
+  StateMemory memory_;
+  BoardHost host_{&memory_, L"C:\\no such folder\\Quillora.exe"};
+  HWND advice_ = nullptr;
+};
+
+std::vector<uint8_t> bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(static_cast<uint8_t>(v));
+  return out;
+}
+
+TEST_F(BoardHostTest, BoxesReachTheAdviceWindowByteForByte) {
+  host_.setAdviceWindow(advice_);
+  EXPECT_EQ(memory_.window(state::kAdviceWindow), advice_);
+  host_.box(kBoxAdvice, static_cast<uint32_t>(kNoticeUpgrade), L"Hi", 2, -1, 500);
+  host_.box(kBoxAdvice, static_cast<uint32_t>(kNoticeNone), static_cast<const wchar_t*>(nullptr), 1, 0, 0);
+  host_.box(kBoxConfirm, L"Sure?", 32779, 0xFFFF);
+  host_.box(kBoxNotice, L"\u00e9", 57665);
+  host_.box(7, L"unknown type", 1);
+  const std::vector<Received> expected = {
+      {1, 22, bytes({2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xF4, 1, 0, 0, 2, 0, 0, 0, 'H', 0, 'i', 0, 0, 0})},
+      {1, 18, bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {2, 28, bytes({0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B, 0x80, 0, 0, 'S', 0, 'u', 0, 'r', 0, 'e', 0,
+                     '?', 0, 0, 0})},
+      {3, 20, bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0xE1, 0, 0, 0xE9, 0, 0, 0})},
+  };
+  ASSERT_EQ(received.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(received[i].kind, expected[i].kind) << i;
+    // Exactly the record: no bytes past the terminator that nobody wrote.
+    EXPECT_EQ(received[i].size, expected[i].size) << i;
+    EXPECT_EQ(received[i].bytes, expected[i].bytes) << i;
+  }
+}
+
+TEST_F(BoardHostTest, WithoutAnAdviceWindowABoxIsTracedAndNothingSent) {
+  host_.box(kBoxAdvice, 0u, L"lost", 1, 0, 0);
+  host_.box(kBoxConfirm, L"lost", 1, 2);
+  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(traced("RShared: _AdviceBox hwndAdvice == NULL"));
+  EXPECT_TRUE(traced("RShared: _ConfirmBox hwndAdvice == NULL"));
+
+  BoardHost withoutMemory(nullptr, L"");
+  withoutMemory.box(kBoxNotice, L"lost", 1);
+  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(traced("RShared: _NoticeBox mem == NULL"));
+  EXPECT_EQ(withoutMemory.query(kQueryVersion), 0);
+  EXPECT_EQ(withoutMemory.query(kQueryStateMemory), 0);
+}
+
+TEST_F(BoardHostTest, QueriesAnswerFromTheStateMemoryAndLeaveTextsBuiltIn) {
+  memory_.write32(state::kReferenceAddress, 0x00401234);
+  EXPECT_EQ(host_.query(kQueryVersion), 0x0C05110B);
+  EXPECT_EQ(host_.query(kQueryStateMemory), reinterpret_cast<INT_PTR>(memory_.data()));
+  EXPECT_EQ(host_.query(kQueryBaseAddress, 0), 0x00401234);
+  CString text(L"keep me");
+  for (int32_t subCode : {0, 1, 4, 5, 6, 100}) {
+    EXPECT_EQ(host_.query(kQueryHostString, subCode, &text), 0) << subCode;
+    EXPECT_EQ(text, L"keep me") << subCode;
+  }
+  HICON icon = nullptr;
+  EXPECT_EQ(host_.query(kQueryAppIcon, 0, &icon), 1);
+  EXPECT_NE(icon, nullptr);
+  HICON untouched = nullptr;
+  EXPECT_EQ(host_.query(kQueryAppIcon, 1, &untouched), 0);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(host_.notify(12), 0);
+  EXPECT_EQ(host_.cast(6, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(host_.remote(12), 0);
+  EXPECT_EQ(host_.recorder(kRecorderStart, 0, 0, 100, 100, L"C:\\a.mp4"), 0);
+}
+
+TEST_F(BoardHostTest, UpdateQueriesPostToTheManagerWindow) {
+  posted();
+  EXPECT_EQ(host_.query(kQueryCheckUpdates), 0);  // no manager window yet
+  host_.setMainWindows(advice_, advice_);
+  EXPECT_EQ(memory_.window(state::kMainWindow), advice_);
+  host_.query(kQueryStartUpgrade);
+  host_.query(kQueryCheckUpdates);
+  const auto window = reinterpret_cast<uintptr_t>(advice_);
+  EXPECT_EQ(posted(), (std::vector<std::vector<uintptr_t>>{{window, 1525, 70543, 0}, {window, 1525, 25145, 0}}));
+  host_.setMainWindows(nullptr, nullptr);
+  EXPECT_EQ(memory_.read32(state::kMainWindow), 0u);
+  EXPECT_EQ(host_.query(kQueryCheckUpdates), 0);
+  EXPECT_TRUE(posted().empty());
+
+  host_.query(kQueryUpdateProgress, 2, 57);
+  EXPECT_EQ(host_.query(kQueryUpdateState), 0x0239);
+}
+
+TEST_F(BoardHostTest, NamedValuesLiveInTheUsersRegistry) {
+  host_.query(kQuerySetNumber, L"UpdateCheckTime", 29000123);
+  host_.query(kQuerySetNumber, L"RetryCount", 3);
+  host_.query(kQuerySetText, L"PatchFile", L"patch-4363.exe");
+  EXPECT_EQ(host_.query(kQueryUpdateCheckTime), 29000123);
+  EXPECT_EQ(host_.query(kQueryRetryCount), 3);
+  CString patch;
+  host_.query(kQueryPatchFile, &patch);
+  EXPECT_EQ(patch, L"patch-4363.exe");
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Host", L"RetryCount", RRF_RT_REG_DWORD,
+                         nullptr, &value, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 3u);
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Host");
+  EXPECT_EQ(host_.query(kQueryRetryCount), 0);
+}
+
+TEST_F(BoardHostTest, RecorderCodesServeOnlyTheRecordsOwner) {
+  const int32_t owner = 4242;
+  uint8_t* record = memory_.data() + state::kRecorder;
+  memory_.write32(state::kRecorder + state::kRecorderProcess, owner);
+  const int16_t edges[4] = {-1, 20, 32767, -32768};
+  std::memcpy(record + state::kRecorderLeft, edges, sizeof edges);
+  std::memcpy(record + state::kRecorderPath, L"C:\\r.mp4", 18);
+  host_.setMainWindows(advice_, nullptr);
+  posted();
+
+  int32_t left = 7, top = 7, right = 7, bottom = 7;
+  CString path(L"untouched");
+  EXPECT_EQ(host_.recorder(kRecorderArguments, owner + 1, &left, &top, &right, &bottom, &path), 0);
+  EXPECT_EQ(left, 7);
+  EXPECT_EQ(path, L"untouched");
+  EXPECT_EQ(host_.recorder(kRecorderArguments, owner, &left, &top, &right, &bottom, &path), 1);
+  EXPECT_EQ(std::vector<int32_t>({left, top, right, bottom}), std::vector<int32_t>({-1, 20, 32767, -32768}));
+  EXPECT_EQ(path, L"C:\\r.mp4");
+
+  host_.recorder(kRecorderSetState, owner + 1, 0x40000005);
+  host_.recorder(kRecorderFailed, owner + 1);
+  EXPECT_EQ(host_.recorder(kRecorderState, owner), 0);
+  EXPECT_TRUE(posted().empty());
+
+  host_.recorder(kRecorderSetState, owner, 0x40000005);
+  EXPECT_EQ(host_.recorder(kRecorderState, owner), 0x40000005);
+  EXPECT_EQ(host_.recorder(kRecorderState, owner + 1), 0);
+  EXPECT_NE(memory_.read32(state::kRecorder + state::kRecorderTick), 0u);
+  host_.recorder(kRecorderFailed, owner);
+  const auto window = reinterpret_cast<uintptr_t>(advice_);
+  EXPECT_EQ(posted(), (std::vector<std::vector<uintptr_t>>{{window, 1526, 25153, static_cast<uintptr_t>(owner)},
+                                                           {window, 1526, 25154, static_cast<uintptr_t>(owner)}}));
+  HANDLE process = INVALID_HANDLE_VALUE;
+  EXPECT_EQ(host_.recorder(kRecorderProcess, owner, &process), 0);
+  EXPECT_EQ(process, nullptr);
+}
+
+TEST_F(BoardHostTest, CrashTextIsKeptBoundedEvenWhenTheReporterCannotStart) {
+  const std::wstring longText(400, L'x');
+  EXPECT_EQ(host_.query(kQueryCrashText, longText.c_str()), 0);
+  EXPECT_EQ(std::wstring(memory_.text(state::kCrashText)), std::wstring(319, L'x'));
+}
+
+// Another user's process could make the memory first, to steer this session's board.
+TEST(StateMemoryTest, AMemoryOwnedByAnotherUserIsRefused) {
+  const std::wstring name = uniqueName(L"foreign");
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  // Owned by the Local Service account, readable and writable by everyone.
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:LSD:(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  HANDLE foreign = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, state::kSize, name.c_str());
+  LocalFree(descriptor);
+  ASSERT_NE(foreign, nullptr) << GetLastError();
+  ASSERT_FALSE(ownedByCurrentUser(foreign));
+
+  quillora::setTraceSink(recordTrace);
+  StateMemory memory;
+  EXPECT_EQ(memory.createOrOpen(name.c_str()), StateMemory::Opened::kForeign);
+  EXPECT_EQ(memory.data(), nullptr);
+  quillora::setTraceSink(nullptr);
+  std::lock_guard<std::mutex> lock(traceMutex);
+  EXPECT_NE(std::find(traceLines.begin(), traceLines.end(),
+                      "Host: state memory refused: its owner is not the current user"),
+            traceLines.end());
+  CloseHandle(foreign);
+
+  StateMemory mine;
+  ASSERT_EQ(mine.createOrOpen(name.c_str()), StateMemory::Opened::kCreated);
+  StateMemory again;
+  EXPECT_EQ(again.createOrOpen(name.c_str()), StateMemory::Opened::kExisting);
+}
+
+}  // namespace
+}  // namespace host

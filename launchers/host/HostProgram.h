@@ -1,0 +1,11 @@
+// What "Quillora.exe" does with its command line: the board (and a note database to
+// restore), a command for the library ("/cmd:..."), the crash reporter ("/report"), or,
+// when a board runs already, the relay of the note database to it.
+#pragma once
+
+namespace host {
+
+// The process's exit code: 0 when the board ran, the relay or the report was done.
+int runHostProgram(const wchar_t* commandLine);
+
+}  // namespace host

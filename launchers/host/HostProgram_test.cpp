@@ -1,0 +1,209 @@
+// "Quillora.exe" as a process, beside a stand-in library that logs what the host gives it
+// (StubQuillora_testdll.cpp): the board's start, the command mode, and the relay of a
+// second instance to a board window that this test plays.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classlib/CString.h"
+#include "launchers/host/StateMemory.h"
+#include "os/AwaitTestSupport.h"
+
+namespace host {
+namespace {
+
+std::wstring ownFolder() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+struct Copied {
+  ULONG_PTR kind = 0;
+  DWORD size = 0;
+  std::vector<uint8_t> bytes;
+  int count = 0;
+};
+Copied copied;
+
+LRESULT CALLBACK boardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+    copied = {data->dwData, data->cbData, std::vector<uint8_t>(bytes, bytes + data->cbData), copied.count + 1};
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"host-program-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((ownFolder() + L"Quillora.exe").c_str(), (folder_ + L"Quillora.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ownFolder() + L"QuilloraStub.dll").c_str(), (folder_ + L"Quillora.dll").c_str(), FALSE));
+    DeleteFileW((folder_ + L"stub.log").c_str());
+  }
+  void TearDown() override {
+    for (const wchar_t* name : {L"Quillora.exe", L"Quillora.dll", L"stub.log"}) DeleteFileW((folder_ + name).c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  // Runs the host with the arguments, handling this thread's messages meanwhile; its exit
+  // code, or -1 when it is still running after 10 s.
+  int run(const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + folder_ + L"Quillora.exe\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
+                        &process))
+      return -2;
+    CloseHandle(process.hThread);
+    const DWORD until = GetTickCount() + 10000;
+    DWORD code = STILL_ACTIVE;
+    while (GetTickCount() < until) {
+      const DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT);
+      if (wait == WAIT_OBJECT_0) break;
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    else TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hProcess);
+    return code == STILL_ACTIVE ? -1 : static_cast<int>(code);
+  }
+
+  std::string log() const {
+    std::ifstream file((folder_ + L"stub.log").c_str());
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::string folderUtf8() const { return std::string(folder_.begin(), folder_.end()); }
+
+  std::wstring folder_;
+};
+
+// The build's own program beside the real library, whose board mode is still a stand-in:
+// the host enters it and ends with the library's answer.
+TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitCode) {
+  const std::wstring path = L"C:\\probe" + std::to_wstring(GetCurrentProcessId()) + L".quillora3";
+  std::wstring commandLine = L"\"" + ownFolder() + L"Quillora.exe\" " + path;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
+  CloseHandle(process.hThread);
+  // The board stores its main window in the host's state memory once it runs.
+  HWND board = nullptr;
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    StateMemory memory;
+    if (memory.open() != StateMemory::Opened::kExisting) return false;
+    board = memory.window(state::kMainWindow);
+    return board && IsWindow(board);
+  }));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
+  if (board) PostMessageW(board, WM_COMMAND, 57665, 0);  // Exit
+  const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+  ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(code, 0u);  // the board ran: the library answered 1
+}
+
+TEST_F(HostProgramTest, TheBoardGetsTheStateMemoryAndTheHostsAnswers) {
+  EXPECT_EQ(run(L""), 0);
+  EXPECT_EQ(log(), "board 0 \n"
+                   "query 1 = c05110b\n"
+                   "query 4 set\n"
+                   "library " + folderUtf8() + "Quillora.dll\n"
+                   "query 30 the stored address\n"
+                   "query 41 = 0 built in\n"
+                   "query 51 = 1 icon\n"
+                   "main window stored\n"
+                   "advice window stored\n"
+                   "notify 12 = 0\n"
+                   "recorder 1 = 0\n"
+                   "recorder 6 = 0\n"
+                   "cast 6 = 0\n"
+                   "remote 12 = 0\n");
+}
+
+TEST_F(HostProgramTest, ANoteDatabaseArgumentOpensTheBoardWithIt) {
+  EXPECT_EQ(run(L"\"C:\\notes\\Lesson 3.QUILLORA3\""), 0);
+  EXPECT_EQ(log().substr(0, log().find('\n')), "board 1 C:\\notes\\Lesson 3.QUILLORA3");
+}
+
+TEST_F(HostProgramTest, ACommandLeavesTheStateMemoryAlone) {
+  EXPECT_EQ(run(L"/cmd:default_ext"), 0);
+  EXPECT_EQ(log(), "command 36198592 /cmd:default_ext\nstate memory absent\nquery 4 = 0\n");
+}
+
+TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibrary) {
+  StateMemory memory;
+  ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = boardProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"HostProgramTestBoard";
+  RegisterClassW(&windowClass);
+  HWND board = CreateWindowExW(0, L"HostProgramTestBoard", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+  ASSERT_NE(board, nullptr);
+
+  // No board window yet: nothing is sent, and the first board is left alone.
+  copied = {};
+  EXPECT_EQ(run(L"C:\\n.quillora3"), 0);
+  EXPECT_EQ(copied.count, 0);
+
+  memory.setWindow(state::kMainWindow, board);
+  EXPECT_EQ(run(L"C:\\n.quillora3"), 0);
+  EXPECT_EQ(run(L"notes.txt"), 0);
+  EXPECT_EQ(copied.count, 1);
+  EXPECT_EQ(copied.kind, 1u);
+  // The text and its terminator, nothing past it.
+  EXPECT_EQ(copied.size, 30u);
+  const std::wstring path = L"C:\\n.quillora3";
+  std::vector<uint8_t> want;
+  for (wchar_t unit : path) {
+    want.push_back(static_cast<uint8_t>(unit));
+    want.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  want.insert(want.end(), {0, 0});
+  EXPECT_EQ(copied.bytes, want);
+  EXPECT_EQ(log(), "");  // the library was never loaded
+  DestroyWindow(board);
+}
+
+TEST_F(HostProgramTest, TheReporterAppendsTheCrashTextToTheUsersReports) {
+  StateMemory memory;
+  ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
+  const std::wstring text = L"crash " + std::to_wstring(GetTickCount());
+  memory.writeText(state::kCrashText, state::kCrashTextUnits, text.c_str());
+  EXPECT_EQ(run(L"/report"), 0);
+  wchar_t documents[MAX_PATH];
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
+  std::ifstream reports((std::wstring(documents) + L"\\Quillora3\\crash-reports.txt").c_str(), std::ios::binary);
+  std::stringstream all;
+  all << reports.rdbuf();
+  EXPECT_NE(all.str().find(std::string(text.begin(), text.end()) + "\r\n"), std::string::npos) << all.str();
+}
+
+}  // namespace
+}  // namespace host

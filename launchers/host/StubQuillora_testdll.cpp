@@ -1,0 +1,83 @@
+// A stand-in for Quillora.dll that the host program's test puts beside "Quillora.exe": its
+// Quillora3 calls the host's codes and writes what it was given and each answer, one line
+// each, into "stub.log" beside itself. The board mode answers 1 (the board ran).
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "classlib/CString.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/SharedInterface.h"
+
+namespace {
+
+FILE* openLog() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&openLog), &self);
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(self, path, MAX_PATH);
+  std::wstring log(path);
+  log = log.substr(0, log.find_last_of(L'\\') + 1) + L"stub.log";
+  return _wfopen(log.c_str(), L"a");
+}
+
+std::string utf8(const wchar_t* text) { return text ? CString(text).toUtf8() : "(null)"; }
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_t mode, ...) {
+  FILE* log = openLog();
+  va_list args;
+  va_start(args, mode);
+  if (mode == 3977163) {
+    const int32_t caller = va_arg(args, int32_t);
+    fprintf(log, "command %d %s\n", caller, utf8(va_arg(args, const wchar_t*)).c_str());
+    HANDLE state = OpenFileMappingW(FILE_MAP_READ, FALSE, L"Quillora::3::state");
+    fprintf(log, "state memory %s\n", state ? "present" : "absent");
+    fprintf(log, "query 4 = %lld\n", static_cast<long long>(host->query(host::kQueryStateMemory)));
+    va_end(args);
+    fclose(log);
+    return 1;
+  }
+  const int32_t flag = va_arg(args, int32_t);
+  fprintf(log, "board %d %s\n", flag, flag == 1 ? utf8(va_arg(args, const wchar_t*)).c_str() : "");
+  va_end(args);
+
+  fprintf(log, "query 1 = %llx\n", static_cast<unsigned long long>(host->query(host::kQueryVersion)));
+  const auto* memory = reinterpret_cast<const uint8_t*>(host->query(host::kQueryStateMemory));
+  fprintf(log, "query 4 %s\n", memory ? "set" : "null");
+  if (!memory) {
+    fclose(log);
+    return 0;
+  }
+  fprintf(log, "library %s\n", utf8(reinterpret_cast<const wchar_t*>(memory + 8)).c_str());
+  const auto reference = static_cast<uint32_t>(host->query(host::kQueryBaseAddress, 0));
+  fprintf(log, "query 30 %s\n", reference && reference == *reinterpret_cast<const uint32_t*>(memory + 2064)
+                                    ? "the stored address"
+                                    : "wrong");
+  CString text(L"built in");
+  const INT_PTR handled = host->query(host::kQueryHostString, host::kStringTrayIcon, &text);
+  fprintf(log, "query 41 = %lld %s\n", static_cast<long long>(handled), text.toUtf8().c_str());
+  HICON icon = nullptr;
+  const INT_PTR iconAnswer = host->query(host::kQueryAppIcon, 0, &icon);
+  fprintf(log, "query 51 = %lld %s\n", static_cast<long long>(iconAnswer), icon ? "icon" : "none");
+  HWND desktop = GetDesktopWindow();
+  host->setMainWindows(desktop, nullptr);
+  host->setAdviceWindow(desktop);
+  const auto desktopWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desktop));
+  fprintf(log, "main window %s\n", *reinterpret_cast<const uint32_t*>(memory + 2712) == desktopWord ? "stored" : "lost");
+  fprintf(log, "advice window %s\n", *reinterpret_cast<const uint32_t*>(memory + 2716) == desktopWord ? "stored" : "lost");
+  host->setMainWindows(nullptr, nullptr);
+  host->setAdviceWindow(nullptr);
+  fprintf(log, "notify 12 = %d\n", host->notify(12));
+  fprintf(log, "recorder 1 = %d\n", host->recorder(host::kRecorderStart, 0, 0, 10, 10, L"C:\\r.mp4"));
+  fprintf(log, "recorder 6 = %d\n", host->recorder(host::kRecorderState, 1234));
+  fprintf(log, "cast 6 = %d\n", host->cast(6, 0, nullptr, nullptr));
+  fprintf(log, "remote 12 = %d\n", host->remote(12));
+  fclose(log);
+  return 1;
+}

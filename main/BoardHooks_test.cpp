@@ -1,0 +1,112 @@
+#include "main/BoardHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "main/HookThread.h"
+#include "os/AwaitTestSupport.h"
+
+namespace main {
+namespace {
+
+int32_t refuse(int32_t, int32_t, int32_t) { return 0; }
+
+TEST(HookControl, AnswersEachCode) {
+  ASSERT_TRUE(setUpHooks(GetModuleHandleW(nullptr)));
+  const HWND target = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const hooks::HotKey table[] = {{7, VK_F7, 32774}};
+  const struct {
+    const char* what;
+    int32_t code;
+    INT_PTR argument;
+    const void* pointer;
+    int32_t result;
+  } cases[] = {
+      {"mouse hook installed", kHookMouseInstall, reinterpret_cast<INT_PTR>(refuse), nullptr, 1},
+      {"mouse hook already there", kHookMouseInstall, reinterpret_cast<INT_PTR>(refuse), nullptr, 1},
+      {"mouse hook removed", kHookMouseRemove, 0, nullptr, 1},
+      {"mouse hook removed again", kHookMouseRemove, 0, nullptr, 1},
+      {"keyboard hook installed", kHookKeyboardInstall, reinterpret_cast<INT_PTR>(target), nullptr, 1},
+      {"table set", kHookSetTable, 1, table, 1},
+      {"table emptied", kHookSetTable, 0, nullptr, 1},
+      {"keyboard hook removed", kHookKeyboardRemove, 0, nullptr, 1},
+      {"unknown code", 12, 0, nullptr, 0},
+      {"unknown code", 23, 0, nullptr, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hookControl(c.code, c.argument, c.pointer), c.result) << c.what;
+  tearDownHooks();
+  DestroyWindow(target);
+}
+
+std::mutex seenMutex;
+std::vector<std::string> seen;
+int32_t takeLeftPresses(int32_t event, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(seenMutex);
+  if (event != 1) seen.push_back(std::to_string(event) + " " + std::to_string(x) + "," + std::to_string(y));
+  return event == 2;
+}
+std::vector<std::string> seenEvents() {
+  std::lock_guard<std::mutex> lock(seenMutex);
+  return seen;
+}
+
+std::vector<UINT> windowMessages;
+LRESULT CALLBACK recordButtons(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) windowMessages.push_back(message);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void click(DWORD down, DWORD up) {
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = down;
+  inputs[1].mi.dwFlags = up;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+// A press the board takes over reaches no window; its release does, and then the board
+// hears that every button is up. A press it refuses is delivered.
+TEST(MouseHook, ATakenPressReachesNoWindowAndItsReleaseDoes) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = recordButtons;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"Quillora hook test";
+  RegisterClassW(&windowClass);
+  const HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 100, 100,
+                                      200, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(setUpHooks(GetModuleHandleW(nullptr)));
+  HookThread hookThread(takeLeftPresses, [] { return static_cast<uint32_t>(GetTickCount()); });
+  ASSERT_TRUE(hookThread.start());
+  SetCursorPos(150, 160);
+  const auto pumpUntil = [&](auto done) {
+    return quillora::testsupport::awaitTrue([&] {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      return done();
+    });
+  };
+
+  click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(pumpUntil([] { return !windowMessages.empty(); }));
+  EXPECT_EQ(seenEvents(), (std::vector<std::string>{"2 150,160", "3 150,160", "0 150,160"}));
+  EXPECT_EQ(windowMessages, std::vector<UINT>{WM_LBUTTONUP});
+
+  // The right button is refused: both its messages are delivered, and the left one
+  // after it is taken again from a clear state.
+  windowMessages.clear();
+  click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(pumpUntil([] { return seenEvents().size() >= 7; }));
+  EXPECT_EQ(seenEvents(), (std::vector<std::string>{"2 150,160", "3 150,160", "0 150,160", "5 150,160",
+                                                    "2 150,160", "3 150,160", "0 150,160"}));
+  hookThread.stop();
+  tearDownHooks();
+  DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace main

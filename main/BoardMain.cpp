@@ -1,0 +1,200 @@
+#include "main/BoardMain.h"
+
+#include <objbase.h>
+#include <winsock2.h>
+
+#include <mutex>
+
+#include "main/BoardHooks.h"
+#include "main/BoardThreads.h"
+#include "main/CrashHandler.h"
+#include "main/HookThread.h"
+#include "main/HostCalls.h"
+#include "main/StandInMainWindow.h"
+#include "platform/CountMutex.h"
+#include "platform/Log.h"
+#include "platform_windows/text/LanguageText.h"
+
+namespace main {
+
+namespace {
+
+std::mutex pendingMutex;
+CString pendingPath;
+
+// The board's windows seen from the hook thread; null outside the message loop.
+std::atomic<BoardWindows*> runningWindows{nullptr};
+std::atomic<HookThread*> runningHookThread{nullptr};
+
+int32_t boardMouseHook(int32_t event, int32_t x, int32_t y) {
+  if (HookThread* hookThread = runningHookThread.load()) hookThread->watch().noteEvent(hookThread->now());
+  BoardWindows* windows = runningWindows.load();
+  return windows ? windows->onMouseHook(event, x, y) : 0;
+}
+
+// GDI+ without its headers: the flat start-up of gdiplus.dll.
+struct GdiplusStartupInput {
+  UINT32 version = 1;
+  void* debugCallback = nullptr;
+  BOOL suppressBackgroundThread = FALSE;
+  BOOL suppressExternalCodecs = FALSE;
+};
+extern "C" int WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output);
+extern "C" void WINAPI GdiplusShutdown(ULONG_PTR token);
+
+class GdiplusScope {
+ public:
+  GdiplusScope() {
+    GdiplusStartupInput input;
+    if (GdiplusStartup(&token_, &input, nullptr) != 0) token_ = 0;
+  }
+  ~GdiplusScope() {
+    if (token_) GdiplusShutdown(token_);
+  }
+  GdiplusScope(const GdiplusScope&) = delete;
+  GdiplusScope& operator=(const GdiplusScope&) = delete;
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+
+class SocketsScope {
+ public:
+  SocketsScope() {
+    WSADATA data;
+    ok_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    if (!ok_) quillora::logError(QX_HERE, "Main", "Socket init error !!");
+  }
+  ~SocketsScope() {
+    if (ok_) WSACleanup();
+  }
+  SocketsScope(const SocketsScope&) = delete;
+  SocketsScope& operator=(const SocketsScope&) = delete;
+
+ private:
+  bool ok_ = false;
+};
+
+class ComScope {
+ public:
+  ComScope() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComScope() {
+    if (ok_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool ok_;
+};
+
+void runMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+CString pendingNoteDatabase() {
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  return pendingPath;
+}
+
+BOOL writeAutostartOnFirstRun(const wchar_t* profileKey, const wchar_t* runKey) {
+  HKEY profile = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, profileKey, 0, KEY_READ | KEY_WRITE, &profile) == ERROR_SUCCESS) {
+    RegCloseKey(profile);
+    return FALSE;
+  }
+  HKEY run = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run, nullptr) !=
+      ERROR_SUCCESS) {
+    return FALSE;
+  }
+  wchar_t program[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  CString value = CString(L"\"") + CString(program, static_cast<int>(length)) + CString(L"\"");
+  const LSTATUS status =
+      RegSetValueExW(run, L"Quillora3", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                     static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t)));
+  RegCloseKey(run);
+  return status == ERROR_SUCCESS;
+}
+
+int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts) {
+  if (flag == 1) {
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingPath = CString(notePath ? notePath : L"");
+    quillora::logInfo(QX_HERE, "QX3", "NoteDatabase arg");
+  }
+  installCrashHandler();
+  GdiplusScope gdiplus;
+  quillora::CountMutexScope countMutex;
+  SocketsScope sockets;
+  ComScope com;
+  writeAutostartOnFirstRun(parts.profileKey, parts.runKey);
+  platform_windows::setLanguageModule(parts.module);
+  platform_windows::LoadLanguage(
+      parts.profile->GetProfileString(CString(L"General"), CString(L"Language")).GetString());
+  if (!setUpHooks(parts.module)) return 0;
+
+  boardThreads().ui.store(GetCurrentThreadId());
+  int32_t result = 0;
+  {
+    HookThread hookThread(boardMouseHook, parts.clock);
+    hookThread.setUiThread(GetCurrentThreadId());
+    runningHookThread.store(&hookThread);
+    const bool hookRuns = hookThread.start();
+    AdviceThread adviceThread(parts.adviceWindow, *parts.profile);
+    if (!adviceThread.start()) {
+      quillora::logError(QX_HERE, "Main", "exit thread by Advice creation error !!");
+    } else if (hookRuns) {
+      runningWindows.store(parts.windows);
+      const HWND main = parts.windows->createMainWindow();
+      if (!main) {
+        runningWindows.store(nullptr);
+        quillora::logError(QX_HERE, "Main", "exit thread by Window creation error !!");
+      } else {
+        const HWND manager = parts.windows->createManagerWindow();
+        hookThread.setManagerWindow(manager);
+        if (SharedInterface* host = getHost()) host->setMainWindows(main, manager);
+        runMessageLoop();
+        if (SharedInterface* host = getHost()) host->setMainWindows(nullptr, nullptr);
+        hookThread.setManagerWindow(nullptr);
+        runningWindows.store(nullptr);
+        parts.windows->release();
+        result = 1;
+      }
+    }
+    // The hook thread is told to end and joined: the host may unload the library once
+    // the board returns, and a hook left running would call into it.
+    hookThread.stop();
+    runningHookThread.store(nullptr);
+    tearDownHooks();
+    adviceThread.stop();
+  }
+  boardThreads().ui.store(0);
+  return result;
+}
+
+int32_t xMain(va_list args) {
+  const int32_t flag = va_arg(args, int32_t);
+  const wchar_t* path = flag == 1 ? va_arg(args, const wchar_t*) : nullptr;
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&xMain), &module);
+  StandInMainWindow windows(module, AfxGetProfile());
+  const BoardParts parts = {&windows,
+                            makeBareAdviceWindow,
+                            &AfxGetProfile(),
+                            module,
+                            L"SOFTWARE\\Varnoke\\Quillora3",
+                            L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            [] { return static_cast<uint32_t>(GetTickCount()); }};
+  return runBoard(flag, path, parts);
+}
+
+}  // namespace main

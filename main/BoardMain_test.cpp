@@ -1,0 +1,263 @@
+#include "main/BoardMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "main/BoardTestSupport.h"
+#include "main/BoardThreads.h"
+#include "main/StandInMainWindow.h"
+#include "platform_windows/base/ScopedHandle.h"
+#include "platform_windows/host/HostCodes.h"
+
+namespace main {
+namespace {
+
+using platform_windows::ScopedHandle;
+using testsupport::ScratchRegistryKey;
+using testsupport::TestBoardWindows;
+using testsupport::TraceCapture;
+
+const char kSecondBoardSwitch[] = "--second-board";
+
+HWND lastAdviceWindow = nullptr;
+HWND makeAdviceWindow() {
+  lastAdviceWindow = makeBareAdviceWindow();
+  return lastAdviceWindow;
+}
+
+std::string handleText(HWND window) { return "h" + std::to_string(reinterpret_cast<INT_PTR>(window)); }
+
+// A board on a memory profile and scratch registry keys, so it touches nothing real.
+class BoardTest : public ::testing::Test {
+ protected:
+  BoardTest() : profile(&store), profileKey(L"profile"), runKey(L"run"), windows(profile) {
+    setHost(&host);
+    host.answerQuery(host::kQueryVersion, 0x0C001000);
+  }
+  ~BoardTest() override { setHost(nullptr); }
+
+  BoardParts parts(BoardWindows& boardWindows) {
+    return {&boardWindows, makeAdviceWindow, &profile, GetModuleHandleW(nullptr), profileKey.path(), runKey.path(),
+            [] { return static_cast<uint32_t>(GetTickCount()); }};
+  }
+
+  // The calls in `wanted` appear in this order among the host's calls (others between).
+  ::testing::AssertionResult callsInOrder(const std::vector<std::string>& wanted) {
+    const std::vector<std::string> calls = host.calls();
+    size_t at = 0;
+    for (const std::string& call : calls) {
+      if (at < wanted.size() && call == wanted[at]) ++at;
+    }
+    if (at == wanted.size()) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& call : calls) all += "\n  " + call;
+    return ::testing::AssertionFailure() << "missing \"" << wanted[at] << "\" in order; calls:" << all;
+  }
+
+  MemoryProfileStore store;
+  CProfile profile;
+  ScratchRegistryKey profileKey;
+  ScratchRegistryKey runKey;
+  host::TestHost host;
+  TestBoardWindows windows;
+};
+
+bool threadEnded(DWORD id) {
+  ScopedHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
+  return !thread || WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
+}
+
+// The whole start and stop as the host sees it, for a host build at and just past the
+// last one that is told it will soon be unsupported.
+TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
+  const struct {
+    uint32_t version;
+    bool notice;
+  } cases[] = {{0x0C00102C, true}, {0x0C00102D, false}};
+  for (const auto& c : cases) {
+    host.clearCalls();
+    host.answerQuery(host::kQueryVersion, c.version);
+    profile.WriteProfileInt(CString(L"Remote"), CString(L"SvrStart"), 1);
+    // A remote-control server window of a process the host does not own.
+    WNDCLASSW remoteClass = {};
+    remoteClass.lpfnWndProc = DefWindowProcW;
+    remoteClass.hInstance = GetModuleHandleW(nullptr);
+    remoteClass.lpszClassName = L"Quillora 3.0 : Remote";
+    RegisterClassW(&remoteClass);
+    const HWND remote = CreateWindowExW(0, remoteClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        remoteClass.hInstance, nullptr);
+    ASSERT_NE(remote, nullptr);
+
+    DWORD hookThread = 0;
+    DWORD adviceThread = 0;
+    const int32_t result = testsupport::runBoardWhile(parts(windows), host, [&] {
+      hookThread = boardThreads().hook.load();
+      adviceThread = boardThreads().advice.load();
+      quillora::testsupport::awaitTrue([&] {
+        for (const std::string& call : host.calls()) {
+          if (call.rfind(c.notice ? "box 1 0 \"" : "query 1", 0) == 0) return true;
+        }
+        return false;
+      });
+    });
+
+    EXPECT_EQ(result, 1) << c.version;
+    const std::string advice = handleText(lastAdviceWindow);
+    std::vector<std::string> order = {"setAdviceWindow " + advice, "remote 2 " + handleText(remote), "remote 1 0",
+                                      "box 1 0 null 0 0 0"};
+    if (c.notice) {
+      order.push_back(
+          "box 1 0 \"This Quillora3 version will soon no longer be supported.\nPlease update to the latest version "
+          "now.\" 2 -1 0");
+    }
+    EXPECT_TRUE(callsInOrder(order)) << c.version;
+    EXPECT_TRUE(callsInOrder({"setMainWindows " + handleText(windows.main) + " " + handleText(windows.manager),
+                              "setMainWindows 0 0"}));
+    EXPECT_EQ(host.calls().back(), "setMainWindows 0 0");
+    if (!c.notice) {
+      for (const std::string& call : host.calls()) EXPECT_EQ(call.find("no longer"), std::string::npos) << call;
+    }
+    EXPECT_FALSE(IsWindow(remote)) << "the unclaimed server window is closed";
+    EXPECT_EQ(profile.GetProfileInt(CString(L"Remote"), CString(L"SvrStart"), 7), 0u);
+    ASSERT_NE(hookThread, 0u);
+    ASSERT_NE(adviceThread, 0u);
+    EXPECT_TRUE(threadEnded(hookThread)) << "hook thread";
+    EXPECT_TRUE(threadEnded(adviceThread)) << "advice thread";
+    EXPECT_FALSE(IsWindow(lastAdviceWindow));
+  }
+}
+
+TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
+  TraceCapture trace;
+  windows.failMain = true;
+  EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
+  EXPECT_TRUE(trace.has("Main: exit thread by Window creation error !!"));
+  for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setMainWindows"), std::string::npos) << call;
+  EXPECT_EQ(boardThreads().hook.load(), 0u);
+  EXPECT_EQ(boardThreads().advice.load(), 0u);
+}
+
+// A second board in the logon session (another process) stops at its main window; the
+// first runs on.
+TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
+  StandInMainWindow first(GetModuleHandleW(nullptr), profile);
+  DWORD secondExit = 0;
+  const int32_t result = testsupport::runBoardWhile(parts(first), host, [&] {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --second-board";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      return;
+    }
+    ScopedHandle thread(process.hThread);
+    ScopedHandle handle(process.hProcess);
+    WaitForSingleObject(handle.get(), 60000);
+    GetExitCodeProcess(handle.get(), &secondExit);
+  });
+  EXPECT_EQ(secondExit, 2u) << "1: the second board ran; 2: it stopped with the window-creation error";
+  EXPECT_EQ(result, 1);
+}
+
+int secondBoard() {
+  host::TestHost secondHost;
+  setHost(&secondHost);
+  TraceCapture trace;
+  MemoryProfileStore secondStore;
+  CProfile secondProfile(&secondStore);
+  StandInMainWindow windows(GetModuleHandleW(nullptr), secondProfile);
+  ScratchRegistryKey profileKey(L"second profile");
+  ScratchRegistryKey runKey(L"second run");
+  const BoardParts parts = {&windows, makeBareAdviceWindow, &secondProfile, GetModuleHandleW(nullptr),
+                            profileKey.path(), runKey.path(), [] { return static_cast<uint32_t>(GetTickCount()); }};
+  const int32_t result = runBoard(0, nullptr, parts);
+  return result + (trace.has("exit thread by Window creation error !!") ? 2 : 0);
+}
+
+// Ctrl+Shift+Alt+key pressed and released: eight key events.
+void pressWithCtrlShiftAlt(WORD key) {
+  const WORD keys[] = {VK_CONTROL, VK_SHIFT, VK_MENU, key};
+  INPUT inputs[8] = {};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[7 - i].type = INPUT_KEYBOARD;
+    inputs[7 - i].ki.wVk = keys[i];
+    inputs[7 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(8, inputs, sizeof(INPUT));
+}
+
+// The keyboard hook lives on the hook thread: a UI thread busy for 3 s neither delays
+// the keys nor loses the command, which waits in its queue.
+TEST_F(BoardTest, AHotKeyReachesTheMainWindowWhileTheUiThreadIsBusy) {
+  bool busyWhenSent = false;
+  bool delivered = false;
+  EXPECT_EQ(testsupport::runBoardWhile(parts(windows), host,
+                                       [&] {
+                                         PostMessageW(windows.main, TestBoardWindows::kBusy, 3000, 0);
+                                         quillora::testsupport::awaitTrue([&] { return windows.busy.load(); });
+                                         pressWithCtrlShiftAlt(VK_F7);
+                                         busyWhenSent = windows.busy.load();
+                                         delivered = quillora::testsupport::awaitTrue(
+                                             [&] { return windows.sawCommand(32774); });
+                                       }),
+            1);
+  EXPECT_TRUE(busyWhenSent) << "the keys went through while the UI thread was still busy";
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(windows.commandsSeen(), std::vector<WPARAM>{32774});
+}
+
+TEST_F(BoardTest, HotkeysUseZeroLeavesTheTableEmpty) {
+  profile.WriteProfileInt(CString(L"Hotkeys"), CString(L"Use"), 0);
+  EXPECT_EQ(testsupport::runBoardWhile(parts(windows), host,
+                                       [&] {
+                                         pressWithCtrlShiftAlt(VK_F7);
+                                         // A marker after it: once the marker's command is in,
+                                         // the hook has seen the keys before it.
+                                         const hooks::HotKey marker[] = {
+                                             {hooks::kModCtrl | hooks::kModShift | hooks::kModAlt, VK_F8, 4321}};
+                                         hookControl(kHookSetTable, 1, marker);
+                                         pressWithCtrlShiftAlt(VK_F8);
+                                         quillora::testsupport::awaitTrue([&] { return windows.sawCommand(4321); });
+                                       }),
+            1);
+  EXPECT_EQ(windows.commandsSeen(), std::vector<WPARAM>{4321});
+}
+
+std::wstring runValue(const wchar_t* runKey) {
+  wchar_t value[MAX_PATH + 8] = {};
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, runKey, L"Quillora3", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    return L"(none)";
+  }
+  return value;
+}
+
+TEST_F(BoardTest, TheAutostartValueIsWrittenOnlyOnTheFirstRun) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  EXPECT_TRUE(writeAutostartOnFirstRun(profileKey.path(), runKey.path()));
+  EXPECT_EQ(runValue(runKey.path()), L"\"" + std::wstring(exe) + L"\"");
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, profileKey.path(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, runKey.path(), L"Quillora3");
+  EXPECT_FALSE(writeAutostartOnFirstRun(profileKey.path(), runKey.path()));
+  EXPECT_EQ(runValue(runKey.path()), L"(none)");
+}
+
+}  // namespace
+}  // namespace main
+
+// The program's main is in SecondProcessMain_test.cpp: a function main cannot share a
+// file with the namespace main.
+int runTestProgram(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], main::kSecondBoardSwitch) == 0) return main::secondBoard();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

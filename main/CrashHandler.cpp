@@ -1,0 +1,84 @@
+#include "main/CrashHandler.h"
+
+#include <atomic>
+#include <cwchar>
+
+#include "main/BoardThreads.h"
+#include "main/HostCalls.h"
+#include "main/ModeDispatch.h"
+#include "platform_windows/host/HostCodes.h"
+
+namespace main {
+
+namespace {
+
+std::atomic<const void*> referenceAddress{nullptr};
+std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
+// Set by the first crash text: one per process, whichever threads fault.
+std::atomic<bool> crashTextSent{false};
+
+constexpr uint32_t kFailFast = 0xC0000602;
+
+uint32_t low32(uintptr_t value) { return static_cast<uint32_t>(value); }
+
+const wchar_t* threadName(DWORD thread) {
+  if (thread == boardThreads().ui.load()) return L"main";
+  if (thread == boardThreads().advice.load()) return L"adv";
+  return L"hook";
+}
+
+CrashFacts factsOf(const EXCEPTION_POINTERS& pointers) {
+  const CONTEXT& c = *pointers.ContextRecord;
+  CrashFacts facts = {};
+  facts.threadName = threadName(GetCurrentThreadId());
+  facts.code = pointers.ExceptionRecord->ExceptionCode;
+  facts.hostBase = low32(static_cast<uintptr_t>(hostBaseAddress()));
+  facts.reference = low32(reinterpret_cast<uintptr_t>(referenceAddress.load()));
+#if defined(_WIN64)
+  facts.ip = low32(c.Rip);
+  const DWORD64 registers[8] = {c.Rax, c.Rbx, c.Rcx, c.Rdx, c.Rdi, c.Rsi, c.Rbp, c.Rsp};
+#else
+  facts.ip = c.Eip;
+  const DWORD registers[8] = {c.Eax, c.Ebx, c.Ecx, c.Edx, c.Edi, c.Esi, c.Ebp, c.Esp};
+#endif
+  for (int i = 0; i < 8; ++i) facts.registers[i] = low32(static_cast<uintptr_t>(registers[i]));
+  return facts;
+}
+
+LONG passOn(EXCEPTION_POINTERS* pointers) {
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = previousFilter.load();
+  return previous ? previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void installCrashHandler() {
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(boardCrashFilter);
+  if (previous != boardCrashFilter) previousFilter.store(previous);
+}
+
+void setCrashReferenceAddress(const void* address) { referenceAddress.store(address); }
+
+CString crashText(const CrashFacts& f) {
+  wchar_t text[320];
+  std::swprintf(text, sizeof text / sizeof text[0],
+                L"Quillora Main(%ls) - Exception code:%x AfxWinMain:%x( +0x%x) Quillora3:%x( +0x%x) eip:%x\r\n"
+                L"eax:%x ebx:%x ecx:%x edx:%x edi:%x esi:%x ebp:%x esp:%x",
+                f.threadName, f.code, f.hostBase, f.ip - f.hostBase, f.reference, f.ip - f.reference, f.ip,
+                f.registers[0], f.registers[1], f.registers[2], f.registers[3], f.registers[4], f.registers[5],
+                f.registers[6], f.registers[7]);
+  return CString(text);
+}
+
+LONG WINAPI boardCrashFilter(EXCEPTION_POINTERS* pointers) {
+  const uint32_t code = pointers->ExceptionRecord->ExceptionCode;
+  if ((code >> 24) != 0xC0 || code == kFailFast) return passOn(pointers);
+  if (!crashTextSent.exchange(true)) {
+    const CString text = crashText(factsOf(*pointers));
+    if (SharedInterface* host = getHost()) host->query(host::kQueryCrashText, text.GetString());
+  }
+  if ((code & 0xFFFFFF) <= 0x500) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
+  return passOn(pointers);
+}
+
+}  // namespace main

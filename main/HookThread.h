@@ -1,0 +1,64 @@
+// The board's hook thread: it holds the low-level hooks (they need a thread that keeps
+// pumping messages), re-installs the mouse hook after an hour without a mouse event, and
+// carries out the hook codes other threads hand it.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "main/BoardHooks.h"
+#include "main/hooks/MouseHookWatch.h"
+#include "platform_windows/base/ScopedHandle.h"
+
+namespace main {
+
+class HookThread {
+ public:
+  using Clock = uint32_t (*)();
+
+  // clock: the tick count (GetTickCount in the board). callback: the mouse hook's.
+  HookThread(MouseHookCallback callback, Clock clock);
+  ~HookThread();  // stops the thread
+  HookThread(const HookThread&) = delete;
+  HookThread& operator=(const HookThread&) = delete;
+
+  // Returns once the thread runs with its hook installed; false when it could not start.
+  bool start();
+  // Tells the thread to end and waits for it; it then leaves the UI thread alone.
+  void stop();
+  // When the thread ends of itself (WM_QUIT from elsewhere) it posts WM_CLOSE to the
+  // manager window and WM_QUIT to the UI thread, which ends the board.
+  void setUiThread(DWORD uiThread) { uiThread_.store(uiThread); }
+  void setManagerWindow(HWND manager) { manager_.store(manager); }
+
+  DWORD id() const { return id_; }
+  HANDLE handle() const { return handle_.get(); }
+  hooks::MouseHookWatch& watch() { return watch_; }
+  uint32_t now() const { return clock_(); }
+
+  // One timer tick at time now: re-installs the mouse hook when it is due.
+  void onTick(uint32_t now);
+
+ private:
+  // What the starter hands the new thread, on the starter's stack until it signals.
+  struct Start {
+    HookThread* self;
+    HANDLE started;
+  };
+  static DWORD WINAPI entry(void* start);
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void run(HANDLE started);
+
+  MouseHookCallback callback_;
+  Clock clock_;
+  hooks::MouseHookWatch watch_;
+  platform_windows::ScopedHandle handle_;
+  DWORD id_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<DWORD> uiThread_{0};
+  std::atomic<HWND> manager_{nullptr};
+};
+
+}  // namespace main

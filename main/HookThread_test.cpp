@@ -1,0 +1,69 @@
+#include "main/HookThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "main/BoardTestSupport.h"
+
+namespace main {
+namespace {
+
+std::atomic<uint32_t> fakeNow{0};
+uint32_t fakeClock() { return fakeNow.load(); }
+int32_t ignoreMouse(int32_t, int32_t, int32_t) { return 0; }
+
+class HookThreadTest : public ::testing::Test {
+ protected:
+  HookThreadTest() : thread(ignoreMouse, fakeClock) {
+    fakeNow = 5000;
+    setUpHooks(GetModuleHandleW(nullptr));
+  }
+  ~HookThreadTest() override {
+    thread.stop();
+    tearDownHooks();
+  }
+  testsupport::TraceCapture trace;
+  HookThread thread;
+};
+
+TEST_F(HookThreadTest, ReinstallsTheMouseHookAfterAnHourWithoutMouseEvents) {
+  ASSERT_TRUE(thread.start());
+  EXPECT_TRUE(trace.has("Hooking: start thread"));
+  thread.onTick(5000 + 3599999);
+  EXPECT_FALSE(trace.has("Reinstall MouseHook"));
+  thread.onTick(5000 + 3600000);
+  EXPECT_TRUE(trace.has("Hooking: Reinstall MouseHook"));
+  EXPECT_FALSE(thread.watch().due(5000 + 3600000)) << "the re-install counts as an event";
+}
+
+// A tray click or mode command sets the last event back: the thread's own next tick
+// re-installs.
+TEST_F(HookThreadTest, ARequestIsCarriedOutAtTheNextTick) {
+  ASSERT_TRUE(thread.start());
+  thread.watch().requestReinstall(fakeNow);
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return trace.has("Reinstall MouseHook"); }));
+}
+
+// Stopped by its owner, the thread leaves the UI thread's queue alone.
+TEST_F(HookThreadTest, StoppingPostsNoQuitToTheUiThread) {
+  thread.setUiThread(GetCurrentThreadId());
+  ASSERT_TRUE(thread.start());
+  thread.stop();
+  EXPECT_TRUE(trace.has("Hooking: exit thread"));
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// Ended from elsewhere, it ends the board: WM_QUIT to the UI thread.
+TEST_F(HookThreadTest, EndingOfItselfEndsTheUiThreadsLoop) {
+  thread.setUiThread(GetCurrentThreadId());
+  ASSERT_TRUE(thread.start());
+  PostThreadMessageW(thread.id(), WM_QUIT, 0, 0);
+  WaitForSingleObject(thread.handle(), INFINITE);
+  MSG message;
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace main
