@@ -267,9 +267,6 @@ class DirectBinaryIO::SendThead : public Thead {
   explicit SendThead(Ptr<BinaryIO> store) : store_(std::move(store)) {}
   ~SendThead() override { join(); }
 
-  // From here on what is still queued is dropped (each record traced) instead of sent.
-  void giveUp() { givenUp_.store(true); }
-
  private:
   // A stop ends the thread only once the queue is empty: a record handed over before
   // UnlockEdit (the last stroke of a closing view) still reaches the store.
@@ -282,23 +279,12 @@ class DirectBinaryIO::SendThead : public Thead {
         wake_.wait();
         continue;
       }
-      if (givenUp_.load()) {
-        traceDropped(record);
-      } else if (store_) {
-        store_->SendDat(record.data(), 0, record.size());
-      }
+      if (store_) store_->SendDat(record.data(), 0, record.size());
     }
     logInfo(QX_HERE, "QX", "!! exit DirectBinaryIO SendThead !!");
   }
 
-  static void traceDropped(const Bytes& record) {
-    const uint16_t kind = record.size() >= 2 ? readBinHead(record.data()).kind : 0;
-    const long long id = record.size() >= kIdRecordSize ? static_cast<long long>(readBinId(record.data())) : -1;
-    logError(QX_HERE, "QX", "DirectBinaryIO dropped record 0x%x id %lld: UnlockEdit's wait ran out", kind, id);
-  }
-
   const Ptr<BinaryIO> store_;  // counted; may be null
-  std::atomic<bool> givenUp_{false};
 };
 
 DirectBinaryIO::DirectBinaryIO(Ptr<BinaryIO> store, uint32_t unlockWaitMs)
@@ -315,6 +301,7 @@ DirectBinaryIO::~DirectBinaryIO() {
   }
   if (running) UnlockEdit();
   late_.clear();
+  lateSend_.reset();
 }
 
 void DirectBinaryIO::LockEdit(EditIO::Notify* listener) {
@@ -333,6 +320,9 @@ void DirectBinaryIO::LockEdit(EditIO::Notify* listener) {
     }
   }
   if (!send_) {
+    // A send thread that outlived the last UnlockEdit may still hold records: they reach
+    // the store before any record of the new one.
+    lateSend_.reset();
     auto thread = std::make_unique<SendThead>(store_);
     if (thread->start()) {
       send_ = std::move(thread);
@@ -364,9 +354,10 @@ void DirectBinaryIO::UnlockEdit() {
   if (send_) {
     std::unique_ptr<SendThead> send = std::move(send_);
     send->stop();
-    const bool ended = send->waitEnded(unlockWaitMs_);
-    if (!ended) send->giveUp();
-    release(std::move(send), ended);
+    if (!send->waitEnded(unlockWaitMs_)) {
+      logError(QX_HERE, "QX", "DirectBinaryIO 0x%x: a thread outlived the wait of UnlockEdit", addressOf(this));
+      lateSend_ = std::move(send);
+    }
   }
   logInfo(QX_HERE, "QX", "DirectBinaryIO::UnlockEdit()3 0x%x", addressOf(this));
   os::MutexLock hold(fieldsLock_);
@@ -383,6 +374,7 @@ void DirectBinaryIO::reapLate() {
   for (size_t i = late_.size(); i-- > 0;) {
     if (late_[i]->done()) late_.erase(late_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  if (lateSend_ && lateSend_->done()) lateSend_.reset();
 }
 
 bool DirectBinaryIO::push(Bytes record) {

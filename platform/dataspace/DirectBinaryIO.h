@@ -36,13 +36,14 @@ class DirectBinaryIO : public EditIO, public BinaryIO::Notify {
 
   // Starts the threads when they are not running (the receive thread delivers to this
   // listener for its whole life; a second LockEdit only attaches again) and attaches to
-  // the store, which answers with its LastId at once.
+  // the store, which answers with its LastId at once. A send thread that outlived the
+  // last UnlockEdit is joined first, so the records it holds keep their order.
   void LockEdit(EditIO::Notify* listener) override;
   // Detaches from the store, stops both threads and waits for each up to the unlock
-  // wait. The send thread first hands everything queued so far to the store. A thread
-  // that outlives the wait drops whatever it still holds (the send thread traces each
-  // record it drops by kind and id): once this returns nothing reaches the listener and
-  // nothing more reaches the store but the record the send thread is handing over.
+  // wait. The send thread hands everything queued so far to the store, even after the
+  // wait runs out: a record handed over is never dropped. A receive thread that outlives
+  // the wait drops the replies it still holds: once this returns nothing reaches the
+  // listener.
   void UnlockEdit() override;
 
   bool RequestInfo(int32_t what) override;
@@ -89,7 +90,9 @@ class DirectBinaryIO : public EditIO, public BinaryIO::Notify {
   EditIO::Notify* listener_ GUARDED_BY(fieldsLock_) = nullptr;     // not owned
   std::unique_ptr<ReceiveThead> receive_ GUARDED_BY(fieldsLock_);  // owned; null while not running
   std::unique_ptr<SendThead> send_;          // owned; null while not running; UI thread only
-  std::vector<std::unique_ptr<Thead>> late_;  // owned: stopped threads that outlived the wait
+  std::vector<std::unique_ptr<Thead>> late_;  // owned: receive threads that outlived the wait
+  // Owned: the send thread that outlived the wait, still handing its queue to the store.
+  std::unique_ptr<SendThead> lateSend_;
 };
 
 }  // namespace dataspace

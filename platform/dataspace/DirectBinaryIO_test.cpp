@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "os/AwaitTestSupport.h"
 #include "platform/dataspace/ChannelTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraUnknownObject.h"
@@ -216,8 +219,9 @@ TEST_F(DirectBinaryIOTest, UnlockEditHandsOverEverythingQueuedFirst) {
   EXPECT_EQ(store->received(), expected);
 }
 
-// When the wait runs out the send thread drops the rest, naming each record it drops.
-TEST_F(DirectBinaryIOTest, ASendThreadThatOutlivesTheWaitTracesWhatItDropsById) {
+// A send thread still held by the store when UnlockEdit's wait runs out hands the rest
+// of its queue over once the store lets it go: a record handed over is never lost.
+TEST_F(DirectBinaryIOTest, ASendThreadThatOutlivesTheWaitStillHandsOverItsRecordsInOrder) {
   channel = new DirectBinaryIO(store, kShortWaitMs);
   Gate door;
   store->holdNext(0xF04, &door);
@@ -229,10 +233,39 @@ TEST_F(DirectBinaryIOTest, ASendThreadThatOutlivesTheWaitTracesWhatItDropsById) 
   channel->UnlockEdit();
   EXPECT_TRUE(traces.has("a thread outlived the wait of UnlockEdit"));
   door.open();
-  EXPECT_TRUE(traces.waitFor("dropped record 0xc id 78"));
-  EXPECT_TRUE(traces.has("dropped record 0xf25 id 77"));
+  ASSERT_TRUE(store->waitReceived(3));
   channel = nullptr;  // joins the late thread
-  EXPECT_EQ(store->received(), std::vector<ByteVector>{bytes({0xF0, 0x40})}) << "only the record in hand";
+  EXPECT_EQ(store->received(), (std::vector<ByteVector>{bytes({0xF0, 0x40}), bytes({0xF2, 0x50, 0, 0, 0, 0, 0, 77}),
+                                                        bytes({0x00, 0xC0, 0, 0, 0, 0, 0, 78, 0, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0})}));
+}
+
+// Locked again while the late send thread is still held, the channel sends its new
+// records only after the late ones.
+TEST_F(DirectBinaryIOTest, ARecordAfterLockingAgainFollowsTheLateSendThreadsRecords) {
+  channel = new DirectBinaryIO(store, kShortWaitMs);
+  Gate door;
+  store->holdNext(0xF04, &door);
+  channel->LockEdit(&listener);
+  ASSERT_TRUE(channel->RequestInfo(2));
+  ASSERT_TRUE(store->waitHeld());
+  ASSERT_TRUE(channel->RequestObject(77));
+  channel->UnlockEdit();
+  ASSERT_TRUE(traces.has("a thread outlived the wait of UnlockEdit"));
+  // Opened while the second LockEdit is under way, so that a channel that does not wait
+  // for the late thread would send its new record first.
+  std::thread opener([&] {
+    quillora::testsupport::awaitTrue([&] { return traces.count("DirectBinaryIO::LockEdit() 0x") >= 2; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    door.open();
+  });
+  channel->LockEdit(&listener);
+  const bool sent = channel->RequestObject(90);
+  opener.join();
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(store->waitReceived(3));
+  EXPECT_EQ(store->received(), (std::vector<ByteVector>{bytes({0xF0, 0x40}), bytes({0xF2, 0x50, 0, 0, 0, 0, 0, 77}),
+                                                        bytes({0xF2, 0x50, 0, 0, 0, 0, 0, 90})}));
 }
 
 TEST_F(DirectBinaryIOTest, AChannelLeftLockedDetachesAsItGoes) {
