@@ -135,15 +135,19 @@ bool written(const Utf16String& path, OsError error) {
 }  // namespace
 
 bool WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
-  const OsError error = os::putWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
-  if (!written(path, error)) return false;
+  if (!put(path, data, size, false)) return false;
   unsettled_ = true;
-  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
   return true;
 }
 
 bool WorkspaceFiles::writeDurably(const Utf16String& path, const uint8_t* data, int32_t size) {
-  const OsError error = os::writeWholeFile(files_, path, data, static_cast<uint32_t>(std::max(size, 0)));
+  return put(path, data, size, true);
+}
+
+bool WorkspaceFiles::put(const Utf16String& path, const uint8_t* data, int32_t size, bool durable) {
+  const uint32_t length = static_cast<uint32_t>(std::max(size, 0));
+  const OsError error = durable ? os::writeWholeFile(files_, path, data, length)
+                                : os::putWholeFile(files_, path, data, length);
   if (!written(path, error)) return false;
   deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
   return true;

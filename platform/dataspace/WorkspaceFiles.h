@@ -75,6 +75,10 @@ class WorkspaceFiles {
   WorkspaceFiles(const WorkspaceFiles&) = delete;
   WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
 
+  // Puts the file in place (its name on the disk too when durable), giving up a deletion
+  // of path still waiting; false (traced) on failure.
+  bool put(const os::Utf16String& path, const uint8_t* data, int32_t size, bool durable);
+
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
   os::Utf16String briefFolder_;   // W\doc_brief\ with its backslash
