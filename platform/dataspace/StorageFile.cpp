@@ -234,7 +234,7 @@ bool StorageFile::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
   const Ptr<QuilloraPage> page = Storage_GetPage(id);
   const bool made = renderBriefPage(*page, size, out);
   Storage_ReleasePage(id);
-  if (made) files_.writeDurably(path, out.data(), out.size());
+  if (made) files_.writeCache(path, out.data(), out.size());
   return made;
 }
 

@@ -528,6 +528,10 @@ TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHisto
         "flushFolder W\\doc_edit", "flush history.bin.tmp", "replace history.bin"}},
       // Nothing new to list: the folder is not flushed again.
       {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "replace history.bin"}},
+      // A brief page is made again when lost: no folder flush for it, then or later.
+      {"a brief page, then an undo",
+       {askBriefPage(4, 200), commandWithId(0xF20, 5)},
+       {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush history.bin.tmp", "replace history.bin"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -58,9 +58,13 @@ class WorkspaceFiles {
   // until then a power cut may take the file back. A deletion of path still waiting is
   // given up: the item came back.
   bool write(const os::Utf16String& path, const uint8_t* data, int32_t size);
-  // As write, with the name on the disk too when it returns true (history.bin, brief
-  // pages).
+  // As write, with the name on the disk too when it returns true (history.bin).
   bool writeDurably(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // As write, for a file the store makes again when it is missing or wrong (a brief
+  // page): no flush of its folder, now or with the next settle.
+  bool writeCache(const os::Utf16String& path, const uint8_t* data, int32_t size) {
+    return put(path, data, size, false);
+  }
   // Makes the names of the records written since the last settle reach the disk: one
   // flush of the edit folder, none when nothing was written. False (traced) when the
   // folder could not be flushed; a file that lists those records must wait.
