@@ -8,6 +8,7 @@
 
 #include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
 #include "platform/stroke/pens/grain/StrokeDrawChalk.h"
+#include "platform/stroke/pens/grain/StrokeDrawCrayon.h"
 #include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
 #include "platform/stroke/pens/normal/StrokeDrawNormal.h"
 #include "platform/stroke/pens/outline/StrokeDrawOutlinePen.h"
@@ -120,6 +121,12 @@ TEST(PenRecordRegions, EveryPenReadsTheRunsItsPointsMake) {
     SCOPED_TRACE("chalk");
     checkPen<StrokeDrawChalk::MyObject, document::QuilloraWidthOpacityPoint>(
         [] { return new StrokeDrawChalk::MyObject(0, 0xFFE0E0E0, 0); },
+        [](const Sample& s) { return document::QuilloraWidthOpacityPoint{s.flag, s.x, s.y, s.width, 200}; });
+  }
+  {
+    SCOPED_TRACE("crayon");
+    checkPen<StrokeDrawCrayon::MyObject, document::QuilloraWidthOpacityPoint>(
+        [] { return new StrokeDrawCrayon::MyObject(0, 0xFFC04020, 0); },
         [](const Sample& s) { return document::QuilloraWidthOpacityPoint{s.flag, s.x, s.y, s.width, 200}; });
   }
 }

@@ -131,9 +131,9 @@ class PenObject : public document::QuilloraObject {
 
   // Regions again from the point flags, none selected.
   void rebuildRegions();
-  // The Regions of an object whose points were read from a record straight into points_
-  // (no Region made yet): the Regions, boxes and openRegion that addPoint of each point
-  // gives, made in one pass, each array sized once. halfWidth(p) is the pen's
+  // The Regions of the points in points_ (those read from a record straight into it; any
+  // old Regions are replaced): the Regions, boxes and openRegion that addPoint of each
+  // point gives, made in one pass, each array sized once. halfWidth(p) is the pen's
   // halfWidthOf(p) and added(p) its pointAdded(p), passed so that they are called
   // directly.
   template <class HalfWidth, class Added>
@@ -193,19 +193,7 @@ void PenObject<Point>::addPoint(const Point& p) {
 
 template <class Point>
 void PenObject<Point>::rebuildRegions() {
-  regions_.RemoveAll();
-  openRegion_ = 1;
-  for (int i = 0; i < points_.GetSize(); ++i) {
-    const Point& p = points_[i];
-    if (openRegion_) {
-      regions_.Add(Region::open(i));
-      openRegion_ = 0;
-    }
-    Region& last = regions_[regions_.GetUpperBound()];
-    last.count += 1;
-    last.grow(p.x, p.y, halfWidthOf(p));
-    if (p.flag != 0) openRegion_ = 1;
-  }
+  regionsOfReadPoints([this](const Point& p) { return halfWidthOf(p); });
 }
 
 template <class Point>
