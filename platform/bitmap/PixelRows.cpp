@@ -109,35 +109,34 @@ void overColourRow(uint32_t* to, const uint32_t* from, int count, uint32_t colou
   for (; i < count; ++i) to[i] = overColour(from[i], colour);
 }
 
-template <const Groups& wide, const Groups& narrow>
+// A row over its background. The streamed kernels store whole aligned registers: the
+// row's first pixels up to a 32-byte boundary take the scalar rule (all of them when the
+// row is not even aligned to its pixels), and the widest kernel's registers leave the
+// narrower ones aligned.
+template <const Groups& wide, const Groups& narrow, bool streamed>
 void overBackgroundRow(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
-  int i = wide.overBackground(to, from, background, count);
-  i += narrow.overBackground(to + i, from + i, background + i, count - i);
-  for (; i < count; ++i) to[i] = overBackground(from[i], background[i]);
-}
-
-// The streamed kernels store whole aligned registers: the row's first pixels up to a
-// 32-byte boundary take the scalar rule (all of them when the row is not even aligned to
-// its pixels), and the widest kernel's registers leave the narrower ones aligned.
-template <const Groups& wide, const Groups& narrow>
-void overBackgroundStreamedRow(uint32_t* to, const uint32_t* from, const uint32_t* background, int count) {
-  constexpr uintptr_t kAlignment = 32;
-  const uintptr_t address = reinterpret_cast<uintptr_t>(to);
-  const int head = address % sizeof(uint32_t) != 0
-                       ? count
-                       : std::min(count, static_cast<int>((kAlignment - address % kAlignment) % kAlignment /
-                                                          sizeof(uint32_t)));
   int i = 0;
-  for (; i < head; ++i) to[i] = overBackground(from[i], background[i]);
-  i += wide.overBackgroundStreamed(to + i, from + i, background + i, count - i);
-  i += narrow.overBackgroundStreamed(to + i, from + i, background + i, count - i);
+  if constexpr (streamed) {
+    constexpr uintptr_t kAlignment = 32;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(to);
+    const int head = address % sizeof(uint32_t) != 0
+                         ? count
+                         : std::min(count, static_cast<int>((kAlignment - address % kAlignment) % kAlignment /
+                                                            sizeof(uint32_t)));
+    for (; i < head; ++i) to[i] = overBackground(from[i], background[i]);
+    i += wide.overBackgroundStreamed(to + i, from + i, background + i, count - i);
+    i += narrow.overBackgroundStreamed(to + i, from + i, background + i, count - i);
+  } else {
+    i += wide.overBackground(to, from, background, count);
+    i += narrow.overBackground(to + i, from + i, background + i, count - i);
+  }
   for (; i < count; ++i) to[i] = overBackground(from[i], background[i]);
 }
 
 template <const Groups& wide, const Groups& narrow>
 constexpr PixelRows rowsOf() {
   return {sourceOverRow<wide, narrow>, premultiplyRow<wide, narrow>, overColourRow<wide, narrow>,
-          overBackgroundRow<wide, narrow>, overBackgroundStreamedRow<wide, narrow>};
+          overBackgroundRow<wide, narrow, false>, overBackgroundRow<wide, narrow, true>};
 }
 
 constexpr PixelRows kScalarRows = rowsOf<kNoGroups, kNoGroups>();
