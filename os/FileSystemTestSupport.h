@@ -61,13 +61,12 @@ class MemoryFileSystem : public FileSystem {
   }
   bool crashed() const { return crashed_; }
   // Back to work after a crash; with powerCut every file holds only what was flushed.
+  // A crash without one leaves the disk's cache as it was: a rename whose folder was not
+  // flushed is still taken back by a later power cut.
   void recover(bool powerCut) {
     crashAt_ = 0;
     crashed_ = false;
-    if (!powerCut) {
-      unflushedRenames_.clear();
-      return;
-    }
+    if (!powerCut) return;
     for (auto it = unflushedRenames_.rbegin(); it != unflushedRenames_.rend(); ++it) {
       nodes_[it->from] = it->moved;
       if (it->replaced) {

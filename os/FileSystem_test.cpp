@@ -278,7 +278,8 @@ TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewCo
 }
 
 // The crash tests of the stores lean on this: a file put in place is taken back by a
-// power cut until its folder is flushed, and a crash alone takes nothing back.
+// power cut until its folder is flushed, and a crash alone takes nothing back, not even
+// from a power cut that comes later.
 TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolderWasLastFlushed) {
   const Content before{1, 1, 1, 1}, after{2, 2, 2, 2, 2, 2};
   struct Case {
@@ -286,11 +287,13 @@ TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolder
     bool flushFolder;
     bool powerCut;
     Content old, fresh;  // what M\old.bin and M\new.bin then hold ({} for none)
+    bool crashFirst = false;  // a crash without a power cut comes before
   };
   const Case kCases[] = {
       {"a power cut before the folder flush", false, true, before, {}},
       {"a crash before the folder flush", false, false, after, after},
       {"a power cut after the folder flush", true, true, after, after},
+      {"a crash, then a power cut before the folder flush", false, true, before, {}, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -303,6 +306,12 @@ TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolder
     // Another folder's flush does not count.
     ASSERT_EQ(files.flushFolder(u16("M\\other")), 0u);
     if (c.flushFolder) ASSERT_EQ(files.flushFolder(u16("M")), 0u);
+    if (c.crashFirst) {
+      files.crashAt(1);
+      files.flushFolder(u16("M\\other"));
+      ASSERT_TRUE(files.crashed());
+      files.recover(false);
+    }
     files.crashAt(1);
     files.remove(u16("M\\old.bin"));
     ASSERT_TRUE(files.crashed());
