@@ -190,29 +190,58 @@ class Editor {
   Ptr<StorageFile> store_;
 };
 
-// One stroke committed, then the same bytes committed to SQLite, each timed alone: the
-// pair runs under the same load.
+using Files = std::vector<std::pair<std::string, ByteVector>>;
+
+// The editor's commits paired with SQLite commits of the same bytes, in the same run so
+// that both run under the same load: the spread of each and the ratio of the medians.
+class PairedCommits {
+ public:
+  PairedCommits(benchmark::State& state, const TempFolder& temp)
+      : state_(state), editor_(temp), sqlite_(temp / "yardstick.db") {
+    if (!sqlite_.ok()) state.SkipWithError("no SQLite database");
+  }
+  PairedCommits(const PairedCommits&) = delete;
+  PairedCommits& operator=(const PairedCommits&) = delete;
+
+  // commits commits of strokes new strokes each, back to back, timed together; then the
+  // same files, each commit's with the history.bin it left (read right after it, outside
+  // the timing), one SQLite transaction per commit, timed together.
+  void run(int commits, int strokes) {
+    std::vector<Files> same;
+    double micros = 0;
+    for (int i = 0; i < commits; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      Files files = editor_.commitStrokes(strokes);
+      micros += microsSince(start);
+      state_.PauseTiming();
+      same.push_back(editor_.withHistory(std::move(files)));
+      state_.ResumeTiming();
+    }
+    micros_.push_back(micros);
+    const auto start = std::chrono::steady_clock::now();
+    for (const Files& files : same) sqlite_.commit(files);
+    sqliteMicros_.push_back(microsSince(start));
+  }
+  void report() {
+    reportSpread(state_, micros_);
+    reportSpread(state_, sqliteMicros_, "sqlite_");
+    state_.counters["x_sqlite_median"] = state_.counters["median_us"] / state_.counters["sqlite_median_us"];
+  }
+
+ private:
+  benchmark::State& state_;
+  Editor editor_;
+  SqliteYardstick sqlite_;
+  std::vector<double> micros_, sqliteMicros_;
+};
+
+// One stroke committed, then the same bytes committed to SQLite, each timed alone.
 void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   TempFolder temp;
-  Editor editor(temp);
-  SqliteYardstick sqlite(temp / "yardstick.db");
-  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
-  std::vector<double> micros, sqliteMicros;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const auto files = editor.commitStrokes(1);
-    micros.push_back(microsSince(start));
-    state.PauseTiming();
-    const auto same = editor.withHistory(files);
-    state.ResumeTiming();
-    start = std::chrono::steady_clock::now();
-    sqlite.commit(same);
-    sqliteMicros.push_back(microsSince(start));
-  }
+  PairedCommits paired(state, temp);
+  for (auto _ : state) paired.run(1, 1);
   state.SetItemsProcessed(state.iterations());
-  reportSpread(state, micros);
-  reportSpread(state, sqliteMicros, "sqlite_");
-  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
+  paired.report();
 }
 BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond);
 
@@ -220,25 +249,9 @@ BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond);
 // of each burst.
 void BM_BurstOf100StrokeCommits(benchmark::State& state) {
   TempFolder temp;
-  Editor editor(temp);
-  SqliteYardstick sqlite(temp / "yardstick.db");
-  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
-  std::vector<double> micros, sqliteMicros;
-  for (auto _ : state) {
-    std::vector<std::vector<std::pair<std::string, ByteVector>>> commits;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100; ++i) commits.push_back(editor.commitStrokes(1));
-    micros.push_back(microsSince(start));
-    state.PauseTiming();
-    for (auto& files : commits) files = editor.withHistory(std::move(files));
-    state.ResumeTiming();
-    start = std::chrono::steady_clock::now();
-    for (const auto& files : commits) sqlite.commit(files);
-    sqliteMicros.push_back(microsSince(start));
-  }
-  reportSpread(state, micros);
-  reportSpread(state, sqliteMicros, "sqlite_");
-  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
+  PairedCommits paired(state, temp);
+  for (auto _ : state) paired.run(100, 1);
+  paired.report();
 }
 BENCHMARK(BM_BurstOf100StrokeCommits)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -246,24 +259,9 @@ BENCHMARK(BM_BurstOf100StrokeCommits)->Unit(benchmark::kMillisecond)->Iterations
 // same bytes.
 void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
   TempFolder temp;
-  Editor editor(temp);
-  SqliteYardstick sqlite(temp / "yardstick.db");
-  if (!sqlite.ok()) state.SkipWithError("no SQLite database");
-  std::vector<double> micros, sqliteMicros;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const auto files = editor.commitStrokes(100);
-    micros.push_back(microsSince(start));
-    state.PauseTiming();
-    const auto same = editor.withHistory(files);
-    state.ResumeTiming();
-    start = std::chrono::steady_clock::now();
-    sqlite.commit(same);
-    sqliteMicros.push_back(microsSince(start));
-  }
-  reportSpread(state, micros);
-  reportSpread(state, sqliteMicros, "sqlite_");
-  state.counters["x_sqlite_median"] = state.counters["median_us"] / state.counters["sqlite_median_us"];
+  PairedCommits paired(state, temp);
+  for (auto _ : state) paired.run(1, 100);
+  paired.report();
 }
 BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond);
 
