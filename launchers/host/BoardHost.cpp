@@ -13,6 +13,8 @@ namespace host {
 
 namespace {
 
+constexpr DWORD kReporterPatienceMs = 30000;
+
 DWORD readNumber(const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
@@ -42,10 +44,8 @@ CString readText(const wchar_t* name) {
 
 }  // namespace
 
-BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter) : memory_(memory) {
-  wcsncpy(reporter_, reporter ? reporter : L"", MAX_PATH - 1);
-  reporter_[MAX_PATH - 1] = 0;
-}
+BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter)
+    : memory_(memory), reporter_(reporter ? reporter : L"") {}
 
 INT_PTR BoardHost::query(int32_t code, ...) {
   va_list args;
@@ -135,13 +135,18 @@ int32_t BoardHost::runReporter(const wchar_t* text) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(reporter_, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(reporter_.c_str(), commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     quillora::logError(QX_HERE, "Host", "reporter not started: %lu", GetLastError());
     return 0;
   }
   CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // Bounded: the caller is handling a crash and must get on with it.
+  const DWORD waited = WaitForSingleObject(process.hProcess, kReporterPatienceMs);
   CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) {
+    quillora::logError(QX_HERE, "Host", "reporter still running after %lu ms", kReporterPatienceMs);
+    return 0;
+  }
   return 1;
 }
 

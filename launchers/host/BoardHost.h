@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "launchers/host/StateMemory.h"
 #include "platform_windows/host/SharedInterface.h"
@@ -52,7 +53,7 @@ class BoardHost : public SharedInterface {
   uint8_t* recorderRecord(int32_t process);
 
   StateMemory* memory_;
-  wchar_t reporter_[MAX_PATH];
+  std::wstring reporter_;
   std::mutex mutex_;
   HWND manager_ = nullptr;
   uint8_t updateState_ = 0;
