@@ -52,9 +52,10 @@ Quillora3Function loadLibrary(const std::wstring& path) {
 uint32_t referenceAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&runHostProgram)); }
 
 int runReport() {
+  // Opened only: with the host gone, making the memory would let the next host take
+  // itself for a second instance.
   StateMemory memory;
-  const auto opened = memory.createOrOpen();
-  if (opened != StateMemory::Opened::kExisting) return 1;
+  if (memory.open() != StateMemory::Opened::kExisting) return 1;
   std::wstring text(memory.text(state::kCrashText), wcsnlen(memory.text(state::kCrashText), state::kCrashTextUnits - 1));
   wchar_t documents[MAX_PATH];
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents))) return 1;

@@ -205,5 +205,11 @@ TEST_F(HostProgramTest, TheReporterAppendsTheCrashTextToTheUsersReports) {
   EXPECT_NE(all.str().find(std::string(text.begin(), text.end()) + "\r\n"), std::string::npos) << all.str();
 }
 
+TEST_F(HostProgramTest, TheReporterWithoutAHostFailsAndLeavesNoStateMemory) {
+  EXPECT_EQ(run(L"/report"), 1);
+  StateMemory memory;
+  EXPECT_EQ(memory.open(), StateMemory::Opened::kFailed);
+}
+
 }  // namespace
 }  // namespace host
