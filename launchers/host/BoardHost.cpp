@@ -6,6 +6,7 @@
 
 #include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
+#include "launchers/host/BoundedSend.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -162,7 +163,7 @@ int32_t BoardHost::notify(int32_t code, ...) {
   if (code == 3 && memory_) {
     const int32_t value = va_arg(args, int32_t);
     HWND main = memory_->window(state::kMainWindow);
-    if (main) SendMessageW(main, kHostCommandMessage, kInstantMode, value);
+    if (main) sendBounded(main, kHostCommandMessage, kInstantMode, value);
   }
   va_end(args);
   return 0;  // 12 too: the host keeps no LAN discovery for others
