@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "classlib/CString.h"
+#include "classlib/RegistryProfileStore.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoundedSend.h"
 #include "platform/Log.h"
@@ -16,31 +17,25 @@ namespace {
 
 constexpr DWORD kReporterPatienceMs = 30000;
 
+// The named values live in the user's profile, section "Host".
+constexpr wchar_t kHostSection[] = L"Host";
+
 DWORD readNumber(const wchar_t* name) {
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-      ERROR_SUCCESS)
-    return 0;
-  return value;
+  uint32_t value = 0;
+  return RegistryProfileStore().readInt(CString(kHostSection), CString(name), &value) ? value : 0;
 }
 
 void writeNumber(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_DWORD, &value, sizeof value);
+  RegistryProfileStore().writeInt(CString(kHostSection), CString(name), value);
 }
 
 void writeText(const wchar_t* name, const wchar_t* text) {
-  if (!text) text = L"";
-  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_SZ, text,
-                  static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+  RegistryProfileStore().writeString(CString(kHostSection), CString(name), CString(text ? text : L""));
 }
 
 CString readText(const wchar_t* name) {
-  wchar_t text[1024] = {};
-  DWORD size = sizeof text - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-    return CString();
-  return CString(text);
+  CString text;
+  return RegistryProfileStore().readString(CString(kHostSection), CString(name), &text) ? text : CString();
 }
 
 }  // namespace

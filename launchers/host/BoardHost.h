@@ -24,9 +24,6 @@ constexpr WPARAM kRecorderStateEvent = 25153;
 constexpr WPARAM kRecorderFailedEvent = 25154;
 constexpr WPARAM kInstantMode = 34666;
 
-// Where the named values (UpdateCheckTime, RetryCount, PatchFile) live, under HKCU.
-constexpr wchar_t kHostRegistryKey[] = L"Software\\Varnoke\\Quillora3\\Host";
-
 class BoardHost : public SharedInterface {
  public:
   // memory: the mapped state memory, or null (then queries of it answer 0 and boxes trace).
