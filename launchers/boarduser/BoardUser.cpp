@@ -11,11 +11,10 @@
 #include "os/AwaitTestSupport.h"
 #include "platform/Bytes.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
 namespace {
-
-constexpr WPARAM kExitCommand = 57665;
 
 struct Run {
   std::wstring folder;
@@ -33,7 +32,7 @@ bool findBoard(Run& run) {
 }
 
 bool sendExit(Run& run) {
-  if (!PostMessageW(run.board, WM_COMMAND, kExitCommand, 0)) return false;
+  if (!PostMessageW(run.board, WM_COMMAND, host::kExitCommand, 0)) return false;
   return quillora::testsupport::awaitTrue([&] { return !IsWindow(run.board); });
 }
 

@@ -14,14 +14,13 @@
 #include "launchers/host/BoardHost.h"
 #include "launchers/host/StateMemory.h"
 #include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
 
 namespace host {
 
 namespace {
 
-constexpr int32_t kModeBoard = 36198592;
-constexpr int32_t kModeCommand = 3977163;
 using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
 std::wstring ownFolder() {

@@ -15,6 +15,7 @@
 
 #include "classlib/CString.h"
 #include "launchers/host/StateMemory.h"
+#include "platform_windows/host/HostCodes.h"
 #include "os/AwaitTestSupport.h"
 
 namespace host {
@@ -117,7 +118,7 @@ TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitC
     return board && IsWindow(board);
   }));
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
-  if (board) PostMessageW(board, WM_COMMAND, 57665, 0);  // Exit
+  if (board) PostMessageW(board, WM_COMMAND, kExitCommand, 0);
   const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
   ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
