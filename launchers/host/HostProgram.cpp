@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoardHost.h"
 #include "launchers/host/StateMemory.h"
 #include "platform/Log.h"
+#include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
 
@@ -60,17 +62,15 @@ int runReport() {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents))) return 1;
   std::wstring folder = std::wstring(documents) + L"\\Quillora3";
   CreateDirectoryW(folder.c_str(), nullptr);
-  HANDLE file = CreateFileW((folder + L"\\crash-reports.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 1;
+  const platform_windows::ScopedHandle file(CreateFileW((folder + L"\\crash-reports.txt").c_str(), FILE_APPEND_DATA,
+                                                       FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                       nullptr));
+  if (!file) return 1;
   text += L"\r\n";
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+  const std::string utf8 = CString(text.c_str()).toUtf8();
   DWORD written = 0;
-  const bool ok = WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+  const bool ok = WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
                   written == utf8.size();
-  CloseHandle(file);
   return ok ? 0 : 1;
 }
 
