@@ -111,12 +111,7 @@ TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitC
   CloseHandle(process.hThread);
   // The board stores its main window in the host's state memory once it runs.
   HWND board = nullptr;
-  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
-    StateMemory memory;
-    if (memory.open() != StateMemory::Opened::kExisting) return false;
-    board = memory.window(state::kMainWindow);
-    return board && IsWindow(board);
-  }));
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return (board = runningBoardWindow()) != nullptr; }));
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
   if (board) PostMessageW(board, WM_COMMAND, kExitCommand, 0);
   const DWORD waited = WaitForSingleObject(process.hProcess, 10000);

@@ -94,6 +94,13 @@ void StateMemory::writeText(uint32_t offset, uint32_t units, const wchar_t* text
   target[length] = 0;
 }
 
+HWND runningBoardWindow() {
+  StateMemory memory;
+  if (memory.open() != StateMemory::Opened::kExisting) return nullptr;
+  HWND board = memory.window(state::kMainWindow);
+  return board && IsWindow(board) ? board : nullptr;
+}
+
 bool ownedByCurrentUser(HANDLE object) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;

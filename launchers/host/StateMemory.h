@@ -68,6 +68,10 @@ class StateMemory {
   platform_windows::ScopedMapView view_;  // after mapping_: unmapped first
 };
 
+// The board's main window when a host runs and its board has stored a window that still
+// exists, else null. Opens the memory, never makes it.
+HWND runningBoardWindow();
+
 // Whether the kernel object's owner is the user of this process.
 bool ownedByCurrentUser(HANDLE object);
 
