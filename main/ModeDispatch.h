@@ -5,18 +5,19 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/SharedInterface.h"
 
 namespace main {
 
 enum ModeCode : int32_t {
-  kModeBoard = 36198592,         // int32 flag; flag 1: const wchar_t* note database
-  kModeReader = 35431334,        // const wchar_t* command line
-  kModeRecorder = 43394334,      // int32 left, top, width, height, const wchar_t* path
-  kModeCast = 353125,            // nothing
-  kModeCastServer = 35312524,    // int32 display index
-  kModeRemoteServer = 58927592,  // int32 handed to the server window
-  kModeCommand = 3977163,        // int32 caller's mode code, const wchar_t* command line
+  kModeBoard = host::kModeBoard,
+  kModeReader = host::kModeReader,
+  kModeRecorder = host::kModeRecorder,
+  kModeCast = host::kModeCast,
+  kModeCastServer = host::kModeCastServer,
+  kModeRemoteServer = host::kModeRemoteServer,
+  kModeCommand = host::kModeCommand,
 };
 
 // Entries that read their arguments from the first variable argument of Quillora3 on.

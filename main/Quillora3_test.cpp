@@ -20,13 +20,6 @@ namespace {
 
 using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
-const int32_t kBoard = 36198592;
-const int32_t kReader = 35431334;
-const int32_t kRecorder = 43394334;
-const int32_t kCast = 353125;
-const int32_t kCastServer = 35312524;
-const int32_t kRemoteServer = 58927592;
-const int32_t kCommand = 3977163;
 
 const std::vector<std::string> kVersionAndBase = {"query 1", "query 30 0"};
 const std::vector<std::string> kRefused = {"query 1", "query 14"};
@@ -74,7 +67,7 @@ TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
     host_.clearCalls();
     host_.answerQuery(host::kQueryVersion, static_cast<INT_PTR>(c.version));
     const std::string commandLine = unique("version ") + " " + std::to_string(c.version);
-    EXPECT_EQ(entry_(&host_, kReader, wide(commandLine).GetString()), 0);
+    EXPECT_EQ(entry_(&host_, host::kModeReader, wide(commandLine).GetString()), 0);
     EXPECT_EQ(host_.calls(), c.accepted ? kVersionAndBase : kRefused) << std::hex << c.version;
     EXPECT_EQ(traced("xReader - mode not built: \"" + commandLine + "\""), c.accepted) << std::hex << c.version;
   }
@@ -82,7 +75,7 @@ TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
 
 TEST_F(Quillora3Test, AnUnknownModeAsksVersionAndBaseAndReturns0) {
   host_.answerQuery(host::kQueryVersion, 0x0C000000);
-  for (const int32_t mode : {0, 1, kBoard + 1, -kReader}) {
+  for (const int32_t mode : {0, 1, host::kModeBoard + 1, -host::kModeReader}) {
     host_.clearCalls();
     EXPECT_EQ(entry_(&host_, mode, 1, L"x"), 0);
     EXPECT_EQ(host_.calls(), kVersionAndBase) << mode;
@@ -97,12 +90,12 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const CString command = wide("/cmd:register " + id);
   const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
 
-  EXPECT_EQ(entry_(&host_, kReader, pdf.GetString()), 0);
-  EXPECT_EQ(entry_(&host_, kRecorder, 10, -20, 640, 480, video.GetString()), 0);
-  EXPECT_EQ(entry_(&host_, kCast), 0);
-  EXPECT_EQ(entry_(&host_, kCastServer, unique), 0);
-  EXPECT_EQ(entry_(&host_, kRemoteServer, unique + 1), 0);
-  EXPECT_EQ(entry_(&host_, kCommand, kReader, command.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeReader, pdf.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeCastServer, unique), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeRemoteServer, unique + 1), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeCommand, host::kModeReader, command.GetString()), 0);
 
   const std::string text = traces();
   for (const std::string& expected : {
@@ -133,11 +126,11 @@ TEST_F(Quillora3Test, TheProcessIsSetUpAtTheFirstCallNotAtLoad) {
   };
   ASSERT_EQ(count(), 0) << "run in a process of its own";
   host_.answerQuery(host::kQueryVersion, 0x0B000000);
-  EXPECT_EQ(entry_(&host_, kCast), 0);
+  EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
   EXPECT_EQ(host_.calls(), kRefused) << "the set-up asks the host nothing";
   EXPECT_EQ(count(), 1);
   EXPECT_TRUE(traced("InitInstance osver : 6.1 - UserDpi"));
-  entry_(&host_, kCast);
+  entry_(&host_, host::kModeCast);
   EXPECT_EQ(count(), 1);
 }
 

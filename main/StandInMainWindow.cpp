@@ -3,6 +3,7 @@
 #include "main/BoardHooks.h"
 #include "main/CodeModule.h"
 #include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
 
 namespace main {
 
@@ -10,7 +11,6 @@ const wchar_t kBoardSessionMutex[] = L"Local\\Quillora::3::board";
 
 namespace {
 
-constexpr WORD kExitCommand = 57665;
 const wchar_t kMainClass[] = L"Quillora 3.0 : Main stand-in";
 const wchar_t kManagerClass[] = L"Quillora 3.0 : Manager stand-in";
 
@@ -64,7 +64,7 @@ LRESULT CALLBACK StandInMainWindow::mainProc(HWND window, UINT message, WPARAM w
     case WM_COMMAND:
       // Exit ends the board (its message loop ends with this window); the rest waits for
       // the real main window.
-      if (LOWORD(wParam) == kExitCommand) {
+      if (LOWORD(wParam) == host::kExitCommand) {
         quillora::logInfo(QX_HERE, "Main", "Exit");
         DestroyWindow(window);
         return 0;

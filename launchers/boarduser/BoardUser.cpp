@@ -5,17 +5,17 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
+#include "os/WholeFile.h"
 #include "platform/Bytes.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/gdi/ReadPixels.h"
+#include "platform_windows/host/HostCodes.h"
 
 namespace {
-
-constexpr WPARAM kExitCommand = 57665;
 
 struct Run {
   std::wstring folder;
@@ -24,51 +24,23 @@ struct Run {
 
 // The board's main window, once the board has stored it in the host's state memory.
 bool findBoard(Run& run) {
-  return quillora::testsupport::awaitTrue([&] {
-    host::StateMemory memory;
-    if (memory.open() != host::StateMemory::Opened::kExisting) return false;
-    run.board = memory.window(host::state::kMainWindow);
-    return run.board && IsWindow(run.board);
-  });
+  return quillora::testsupport::awaitTrue([&] { return (run.board = host::runningBoardWindow()) != nullptr; });
 }
 
 bool sendExit(Run& run) {
-  if (!PostMessageW(run.board, WM_COMMAND, kExitCommand, 0)) return false;
+  if (!PostMessageW(run.board, WM_COMMAND, host::kExitCommand, 0)) return false;
   return quillora::testsupport::awaitTrue([&] { return !IsWindow(run.board); });
 }
 
 // The whole screen as the user sees it, as a PNG file.
 bool saveScreen(const std::wstring& path) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = width;
-  header.bmiHeader.biHeight = -height;  // top row first
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  const int rows = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &header, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  if (rows != height) return false;
-  for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+  platform_windows::ReadPixels screen;
+  if (!platform_windows::readScreenPixels(screen)) return false;
   quillora::Bytes png;
   platform_windows::GdiplusPngCodec codec;
-  if (!codec.encode(pixels.data(), width, height, width, png).ok()) {
-    return false;
-  }
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file) return false;
-  const bool written = fwrite(png.data(), 1, static_cast<size_t>(png.size()), file) == static_cast<size_t>(png.size());
-  return fclose(file) == 0 && written;
+  if (!codec.encode(screen.pixels.data(), screen.width, screen.height, screen.width, png).ok()) return false;
+  return quillora::os::writeWholeFile(quillora::os::nativeFileSystem(), path, png.data(),
+                                      static_cast<uint32_t>(png.size())) == 0;
 }
 
 struct Step {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "launchers/host/BoundedSend.h"
+
 namespace host {
 
 namespace {
@@ -45,7 +47,7 @@ LRESULT sendRecord(HWND window, uint32_t kind, const std::vector<uint8_t>& recor
   data.dwData = kind;
   data.cbData = static_cast<DWORD>(record.size());
   data.lpData = const_cast<uint8_t*>(record.data());
-  return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return sendBounded(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
 }  // namespace host

@@ -19,7 +19,7 @@ std::vector<uint8_t> makeAdviceRecord(uint32_t first, uint32_t second, uint32_t 
 // The text and its terminator.
 std::vector<uint8_t> makeTextRecord(const wchar_t* text);
 
-// Sends the record with SendMessageW, which returns once the window has handled it.
+// Sends the record with sendBounded: the window's answer, or 0.
 LRESULT sendRecord(HWND window, uint32_t kind, const std::vector<uint8_t>& record);
 
 }  // namespace host

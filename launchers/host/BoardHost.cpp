@@ -5,7 +5,9 @@
 #include <cwchar>
 
 #include "classlib/CString.h"
+#include "classlib/RegistryProfileStore.h"
 #include "launchers/host/AdviceRecord.h"
+#include "launchers/host/BoundedSend.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -13,39 +15,33 @@ namespace host {
 
 namespace {
 
+constexpr DWORD kReporterPatienceMs = 30000;
+
+// The named values live in the user's profile, section "Host".
+constexpr wchar_t kHostSection[] = L"Host";
+
 DWORD readNumber(const wchar_t* name) {
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-      ERROR_SUCCESS)
-    return 0;
-  return value;
+  uint32_t value = 0;
+  return RegistryProfileStore().readInt(CString(kHostSection), CString(name), &value) ? value : 0;
 }
 
 void writeNumber(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_DWORD, &value, sizeof value);
+  RegistryProfileStore().writeInt(CString(kHostSection), CString(name), value);
 }
 
 void writeText(const wchar_t* name, const wchar_t* text) {
-  if (!text) text = L"";
-  RegSetKeyValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, REG_SZ, text,
-                  static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+  RegistryProfileStore().writeString(CString(kHostSection), CString(name), CString(text ? text : L""));
 }
 
 CString readText(const wchar_t* name) {
-  wchar_t text[1024] = {};
-  DWORD size = sizeof text - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CURRENT_USER, kHostRegistryKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-    return CString();
-  return CString(text);
+  CString text;
+  return RegistryProfileStore().readString(CString(kHostSection), CString(name), &text) ? text : CString();
 }
 
 }  // namespace
 
-BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter) : memory_(memory) {
-  wcsncpy(reporter_, reporter ? reporter : L"", MAX_PATH - 1);
-  reporter_[MAX_PATH - 1] = 0;
-}
+BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter)
+    : memory_(memory), reporter_(reporter ? reporter : L"") {}
 
 INT_PTR BoardHost::query(int32_t code, ...) {
   va_list args;
@@ -135,13 +131,18 @@ int32_t BoardHost::runReporter(const wchar_t* text) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(reporter_, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(reporter_.c_str(), commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     quillora::logError(QX_HERE, "Host", "reporter not started: %lu", GetLastError());
     return 0;
   }
   CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // Bounded: the caller is handling a crash and must get on with it.
+  const DWORD waited = WaitForSingleObject(process.hProcess, kReporterPatienceMs);
   CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) {
+    quillora::logError(QX_HERE, "Host", "reporter still running after %lu ms", kReporterPatienceMs);
+    return 0;
+  }
   return 1;
 }
 
@@ -157,7 +158,7 @@ int32_t BoardHost::notify(int32_t code, ...) {
   if (code == 3 && memory_) {
     const int32_t value = va_arg(args, int32_t);
     HWND main = memory_->window(state::kMainWindow);
-    if (main) SendMessageW(main, kHostCommandMessage, kInstantMode, value);
+    if (main) sendBounded(main, kHostCommandMessage, kInstantMode, value);
   }
   va_end(args);
   return 0;  // 12 too: the host keeps no LAN discovery for others

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "launchers/host/StateMemory.h"
 #include "platform_windows/host/SharedInterface.h"
@@ -22,9 +23,6 @@ constexpr WPARAM kCheckUpdates = 25145;
 constexpr WPARAM kRecorderStateEvent = 25153;
 constexpr WPARAM kRecorderFailedEvent = 25154;
 constexpr WPARAM kInstantMode = 34666;
-
-// Where the named values (UpdateCheckTime, RetryCount, PatchFile) live, under HKCU.
-constexpr wchar_t kHostRegistryKey[] = L"Software\\Varnoke\\Quillora3\\Host";
 
 class BoardHost : public SharedInterface {
  public:
@@ -52,7 +50,7 @@ class BoardHost : public SharedInterface {
   uint8_t* recorderRecord(int32_t process);
 
   StateMemory* memory_;
-  wchar_t reporter_[MAX_PATH];
+  std::wstring reporter_;
   std::mutex mutex_;
   HWND manager_ = nullptr;
   uint8_t updateState_ = 0;

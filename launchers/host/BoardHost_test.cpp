@@ -199,6 +199,11 @@ TEST_F(BoardHostTest, NamedValuesLiveInTheUsersRegistry) {
                          nullptr, &value, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(value, 3u);
+  // A long patch path comes back whole.
+  const std::wstring longPath = L"C:\\" + std::wstring(1500, L'p') + L".exe";
+  host_.query(kQuerySetText, L"PatchFile", longPath.c_str());
+  host_.query(kQueryPatchFile, &patch);
+  EXPECT_EQ(patch, longPath.c_str());
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Host");
   EXPECT_EQ(host_.query(kQueryRetryCount), 0);
 }

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoardHost.h"
 #include "launchers/host/StateMemory.h"
 #include "platform/Log.h"
+#include "platform_windows/base/ScopedHandle.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
 
 namespace host {
 
 namespace {
 
-constexpr int32_t kModeBoard = 36198592;
-constexpr int32_t kModeCommand = 3977163;
 using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
 std::wstring ownFolder() {
@@ -52,25 +53,24 @@ Quillora3Function loadLibrary(const std::wstring& path) {
 uint32_t referenceAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&runHostProgram)); }
 
 int runReport() {
+  // Opened only: with the host gone, making the memory would let the next host take
+  // itself for a second instance.
   StateMemory memory;
-  const auto opened = memory.createOrOpen();
-  if (opened != StateMemory::Opened::kExisting) return 1;
+  if (memory.open() != StateMemory::Opened::kExisting) return 1;
   std::wstring text(memory.text(state::kCrashText), wcsnlen(memory.text(state::kCrashText), state::kCrashTextUnits - 1));
   wchar_t documents[MAX_PATH];
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents))) return 1;
   std::wstring folder = std::wstring(documents) + L"\\Quillora3";
   CreateDirectoryW(folder.c_str(), nullptr);
-  HANDLE file = CreateFileW((folder + L"\\crash-reports.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 1;
+  const platform_windows::ScopedHandle file(CreateFileW((folder + L"\\crash-reports.txt").c_str(), FILE_APPEND_DATA,
+                                                       FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                       nullptr));
+  if (!file) return 1;
   text += L"\r\n";
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+  const std::string utf8 = CString(text.c_str()).toUtf8();
   DWORD written = 0;
-  const bool ok = WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+  const bool ok = WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
                   written == utf8.size();
-  CloseHandle(file);
   return ok ? 0 : 1;
 }
 

@@ -15,6 +15,7 @@
 
 #include "classlib/CString.h"
 #include "launchers/host/StateMemory.h"
+#include "platform_windows/host/HostCodes.h"
 #include "os/AwaitTestSupport.h"
 
 namespace host {
@@ -110,14 +111,9 @@ TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitC
   CloseHandle(process.hThread);
   // The board stores its main window in the host's state memory once it runs.
   HWND board = nullptr;
-  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
-    StateMemory memory;
-    if (memory.open() != StateMemory::Opened::kExisting) return false;
-    board = memory.window(state::kMainWindow);
-    return board && IsWindow(board);
-  }));
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return (board = runningBoardWindow()) != nullptr; }));
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
-  if (board) PostMessageW(board, WM_COMMAND, 57665, 0);  // Exit
+  if (board) PostMessageW(board, WM_COMMAND, kExitCommand, 0);
   const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
   ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
@@ -203,6 +199,12 @@ TEST_F(HostProgramTest, TheReporterAppendsTheCrashTextToTheUsersReports) {
   std::stringstream all;
   all << reports.rdbuf();
   EXPECT_NE(all.str().find(std::string(text.begin(), text.end()) + "\r\n"), std::string::npos) << all.str();
+}
+
+TEST_F(HostProgramTest, TheReporterWithoutAHostFailsAndLeavesNoStateMemory) {
+  EXPECT_EQ(run(L"/report"), 1);
+  StateMemory memory;
+  EXPECT_EQ(memory.open(), StateMemory::Opened::kFailed);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform_windows/base/ScopedHandle.h"
+
 namespace host {
 
 // Byte offsets in the memory.
@@ -40,7 +42,6 @@ class StateMemory {
   enum class Opened { kCreated, kExisting, kForeign, kFailed };
 
   StateMemory() = default;
-  ~StateMemory();
   StateMemory(const StateMemory&) = delete;
   StateMemory& operator=(const StateMemory&) = delete;
 
@@ -52,20 +53,24 @@ class StateMemory {
   // watches the board must not make it, or the host would take itself for a second one.
   Opened open(const wchar_t* name = kStateMemoryName);
 
-  uint8_t* data() const { return view_; }
+  uint8_t* data() const { return static_cast<uint8_t*>(view_.get()); }
   uint32_t read32(uint32_t offset) const;
   void write32(uint32_t offset, uint32_t value);
   HWND window(uint32_t offset) const;
   void setWindow(uint32_t offset, HWND window);
   // Writes a text of at most units - 1 units and its terminator.
   void writeText(uint32_t offset, uint32_t units, const wchar_t* text);
-  const wchar_t* text(uint32_t offset) const { return reinterpret_cast<const wchar_t*>(view_ + offset); }
+  const wchar_t* text(uint32_t offset) const { return reinterpret_cast<const wchar_t*>(data() + offset); }
 
  private:
-  Opened map(HANDLE mapping, bool existing);
-  HANDLE mapping_ = nullptr;
-  uint8_t* view_ = nullptr;
+  Opened map(platform_windows::ScopedHandle mapping, bool existing);
+  platform_windows::ScopedHandle mapping_;
+  platform_windows::ScopedMapView view_;  // after mapping_: unmapped first
 };
+
+// The board's main window when a host runs and its board has stored a window that still
+// exists, else null. Opens the memory, never makes it.
+HWND runningBoardWindow();
 
 // Whether the kernel object's owner is the user of this process.
 bool ownedByCurrentUser(HANDLE object);

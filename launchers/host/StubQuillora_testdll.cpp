@@ -33,7 +33,7 @@ extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_
   FILE* log = openLog();
   va_list args;
   va_start(args, mode);
-  if (mode == 3977163) {
+  if (mode == host::kModeCommand) {
     const int32_t caller = va_arg(args, int32_t);
     fprintf(log, "command %d %s\n", caller, utf8(va_arg(args, const wchar_t*)).c_str());
     HANDLE state = OpenFileMappingW(FILE_MAP_READ, FALSE, L"Quillora::3::state");

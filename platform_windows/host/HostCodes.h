@@ -6,6 +6,20 @@
 
 namespace host {
 
+// The mode codes the host hands Quillora3, and the arguments of each.
+enum Mode : int32_t {
+  kModeBoard = 36198592,         // int32 flag; flag 1: const wchar_t* note database
+  kModeReader = 35431334,        // const wchar_t* command line
+  kModeRecorder = 43394334,      // int32 left, top, width, height, const wchar_t* path
+  kModeCast = 353125,            // nothing
+  kModeCastServer = 35312524,    // int32 display index
+  kModeRemoteServer = 58927592,  // int32 handed to the server window
+  kModeCommand = 3977163,        // int32 caller's mode code, const wchar_t* command line
+};
+
+// The WM_COMMAND identifier that ends the board, sent to its main window.
+constexpr uint16_t kExitCommand = 57665;
+
 enum Query : int32_t {
   kQueryVersion = 1,          // -> the host version: top byte 0x0C, or 0
   kQueryStateMemory = 4,      // -> the state memory's address, or 0

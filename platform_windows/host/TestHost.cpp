@@ -31,7 +31,7 @@ INT_PTR TestHost::query(int32_t code, ...) {
   va_list args;
   va_start(args, code);
   std::string call = "query " + number(code);
-  INT_PTR result = queryAnswer(code);
+  INT_PTR result = answer(Answering::kQuery, code);
   switch (code) {
     case kQuerySetNumber: {
       const wchar_t* name = va_arg(args, const wchar_t*);
@@ -143,9 +143,7 @@ int32_t TestHost::recorder(int32_t code, ...) {
   }
   va_end(args);
   record(call);
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto answer = recorderAnswers_.find(code);
-  return answer == recorderAnswers_.end() ? 0 : answer->second;
+  return static_cast<int32_t>(answer(Answering::kRecorder, code));
 }
 
 void TestHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t first, int32_t second) {
@@ -178,9 +176,7 @@ int32_t TestHost::remote(int32_t code, ...) {
   }
   va_end(args);
   record(call);
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto answer = remoteAnswers_.find(code);
-  return answer == remoteAnswers_.end() ? 0 : answer->second;
+  return static_cast<int32_t>(answer(Answering::kRemote, code));
 }
 
 std::vector<std::string> TestHost::calls() const {
@@ -193,24 +189,15 @@ void TestHost::clearCalls() {
   calls_.clear();
 }
 
-void TestHost::answerQuery(int32_t code, INT_PTR result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  queryAnswers_[code] = result;
-}
+void TestHost::answerQuery(int32_t code, INT_PTR result) { setAnswer(Answering::kQuery, code, result); }
 
-void TestHost::answerRecorder(int32_t code, int32_t result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  recorderAnswers_[code] = result;
-}
+void TestHost::answerRecorder(int32_t code, int32_t result) { setAnswer(Answering::kRecorder, code, result); }
+
+void TestHost::answerRemote(int32_t code, int32_t result) { setAnswer(Answering::kRemote, code, result); }
 
 void TestHost::replyText(std::optional<CString> text) {
   std::lock_guard<std::mutex> lock(mutex_);
   replyText_ = std::move(text);
-}
-
-void TestHost::answerRemote(int32_t code, int32_t result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  remoteAnswers_[code] = result;
 }
 
 void TestHost::record(std::string call) {
@@ -218,10 +205,15 @@ void TestHost::record(std::string call) {
   calls_.push_back(std::move(call));
 }
 
-INT_PTR TestHost::queryAnswer(int32_t code) const {
+void TestHost::setAnswer(Answering function, int32_t code, INT_PTR result) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto answer = queryAnswers_.find(code);
-  return answer == queryAnswers_.end() ? 0 : answer->second;
+  answers_[{function, code}] = result;
+}
+
+INT_PTR TestHost::answer(Answering function, int32_t code) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = answers_.find({function, code});
+  return found == answers_.end() ? 0 : found->second;
 }
 
 }  // namespace host

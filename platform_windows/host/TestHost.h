@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/CString.h"
@@ -44,13 +45,14 @@ class TestHost : public SharedInterface {
 
  private:
   void record(std::string call);
-  INT_PTR queryAnswer(int32_t code) const;
+  // The interface functions that answer from the table.
+  enum class Answering { kQuery, kRecorder, kRemote };
+  void setAnswer(Answering function, int32_t code, INT_PTR result);
+  INT_PTR answer(Answering function, int32_t code) const;
 
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
-  std::map<int32_t, INT_PTR> queryAnswers_;
-  std::map<int32_t, int32_t> recorderAnswers_;
-  std::map<int32_t, int32_t> remoteAnswers_;
+  std::map<std::pair<Answering, int32_t>, INT_PTR> answers_;
   std::optional<CString> replyText_;
 };
 
