@@ -91,6 +91,8 @@ void AdviceThread::run(HANDLE started) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // The host must not hand notices to a window that is gone.
+  if (host) host->setAdviceWindow(nullptr);
   if (advice && IsWindow(advice)) DestroyWindow(advice);
   UnregisterClassW(kBareAdviceClass, codeModule());
   boardThreads().advice.store(0);

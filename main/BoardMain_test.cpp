@@ -113,8 +113,8 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
     }
     EXPECT_TRUE(callsInOrder(order)) << c.version;
     EXPECT_TRUE(callsInOrder({"setMainWindows " + handleText(windows.main) + " " + handleText(windows.manager),
-                              "setMainWindows 0 0"}));
-    EXPECT_EQ(host.calls().back(), "setMainWindows 0 0");
+                              "setMainWindows 0 0", "setAdviceWindow 0"}));
+    EXPECT_EQ(host.calls().back(), "setAdviceWindow 0");
     if (!c.notice) {
       for (const std::string& call : host.calls()) EXPECT_EQ(call.find("no longer"), std::string::npos) << call;
     }
