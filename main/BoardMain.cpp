@@ -130,7 +130,7 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     pendingPath = CString(notePath ? notePath : L"");
     quillora::logInfo(QX_HERE, "QX3", "NoteDatabase arg");
   }
-  installCrashHandler();
+  CrashHandlerScope crashHandler;
   GdiplusScope gdiplus;
   quillora::CountMutexScope countMutex;
   SocketsScope sockets;

@@ -128,10 +128,15 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
   }
 }
 
+LONG WINAPI hostsFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+// The host may unload the library once the board returns: no filter of it stays behind.
 TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
   TraceCapture trace;
   windows.failMain = true;
+  const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(hostsFilter);
   EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
+  EXPECT_EQ(SetUnhandledExceptionFilter(before), &hostsFilter) << "the crash filter is left installed";
   EXPECT_TRUE(trace.has("Main: exit thread by Window creation error !!"));
   for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setMainWindows"), std::string::npos) << call;
   EXPECT_EQ(boardThreads().hook.load(), 0u);

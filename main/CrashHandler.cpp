@@ -24,6 +24,8 @@ uint32_t low32(uintptr_t value) { return static_cast<uint32_t>(value); }
 const wchar_t* threadName(DWORD thread) {
   if (thread == boardThreads().ui.load()) return L"main";
   if (thread == boardThreads().advice.load()) return L"adv";
+  if (thread == boardThreads().hook.load()) return L"hook";
+  // Threads the board did not start are named with the hook thread.
   return L"hook";
 }
 
@@ -55,6 +57,11 @@ LONG passOn(EXCEPTION_POINTERS* pointers) {
 void installCrashHandler() {
   const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(boardCrashFilter);
   if (previous != boardCrashFilter) previousFilter.store(previous);
+}
+
+void removeCrashHandler() {
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
+  if (current != boardCrashFilter) SetUnhandledExceptionFilter(current);
 }
 
 void setCrashReferenceAddress(const void* address) { referenceAddress.store(address); }
