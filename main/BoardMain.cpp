@@ -147,11 +147,12 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     HookThread hookThread(boardMouseHook, parts.clock);
     hookThread.setUiThread(GetCurrentThreadId());
     runningHookThread.store(&hookThread);
-    const bool hookRuns = hookThread.start();
     AdviceThread adviceThread(parts.adviceWindow, *parts.profile);
-    if (!adviceThread.start()) {
+    if (!hookThread.start()) {
+      quillora::logError(QX_HERE, "Main", "exit thread by Hook creation error !!");
+    } else if (!adviceThread.start()) {
       quillora::logError(QX_HERE, "Main", "exit thread by Advice creation error !!");
-    } else if (hookRuns) {
+    } else {
       runningWindows.store(parts.windows);
       const HWND main = parts.windows->createMainWindow();
       if (!main) {
@@ -173,6 +174,10 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     // the board returns, and a hook left running would call into it.
     hookThread.stop();
     runningHookThread.store(nullptr);
+    // A hook thread that ended of itself may have left WM_QUIT for a loop that ended
+    // otherwise; it would end the host's next loop on this thread.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     tearDownHooks();
     adviceThread.stop();
   }

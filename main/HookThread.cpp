@@ -49,9 +49,17 @@ void HookThread::run(MessageThread& thread) {
   RegisterClassW(&windowClass);
   const HWND window =
       CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  // Without its window or its hook the thread would be of no use, and the hook codes
+  // would land on the UI thread: it ends at once.
+  if (!window || hookControl(kHookMouseInstall, reinterpret_cast<INT_PTR>(callback_)) == 0) {
+    quillora::logError(QX_HERE, "Hooking", "thread not started: no window or no mouse hook");
+    if (window) DestroyWindow(window);
+    UnregisterClassW(kWindowClass, windowClass.hInstance);
+    thread.ready(false);
+    return;
+  }
   boardThreads().hook.store(GetCurrentThreadId());
   quillora::logInfo(QX_HERE, "Hooking", "start thread");
-  hookControl(kHookMouseInstall, reinterpret_cast<INT_PTR>(callback_));
   watch_.noteEvent(clock_());
   setHookThread(GetCurrentThreadId(), window);
   const UINT_PTR timer = SetTimer(nullptr, kTimerId, kTimerMs, nullptr);

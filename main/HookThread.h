@@ -24,7 +24,8 @@ class HookThread {
   HookThread(const HookThread&) = delete;
   HookThread& operator=(const HookThread&) = delete;
 
-  // Returns once the thread runs with its hook installed; false when it could not start.
+  // Returns once the thread runs with its window and its mouse hook; false (and no
+  // thread) when it could not start or could not make either.
   bool start();
   // Tells the thread to end and waits for it; it then leaves the UI thread alone.
   void stop();

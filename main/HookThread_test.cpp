@@ -45,6 +45,24 @@ TEST_F(HookThreadTest, ARequestIsCarriedOutAtTheNextTick) {
   EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return trace.has("Reinstall MouseHook"); }));
 }
 
+LRESULT CALLBACK refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return FALSE;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Without its window the thread does not run: the hook codes would land on the caller.
+TEST_F(HookThreadTest, WithoutItsWindowItReportsThatItDidNotStart) {
+  WNDCLASSW blocker = {};
+  blocker.lpfnWndProc = refuseCreation;
+  blocker.hInstance = GetModuleHandleW(nullptr);
+  blocker.lpszClassName = L"Quillora 3.0 : Hooks";
+  ASSERT_NE(RegisterClassW(&blocker), 0);
+  EXPECT_FALSE(thread.start());
+  UnregisterClassW(blocker.lpszClassName, blocker.hInstance);
+  EXPECT_EQ(thread.handle(), nullptr);
+  EXPECT_TRUE(trace.has("Hooking: thread not started"));
+}
+
 // Stopped by its owner, the thread leaves the UI thread's queue alone.
 TEST_F(HookThreadTest, StoppingPostsNoQuitToTheUiThread) {
   thread.setUiThread(GetCurrentThreadId());
