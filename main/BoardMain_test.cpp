@@ -159,7 +159,11 @@ TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
     }
     ScopedHandle thread(process.hThread);
     ScopedHandle handle(process.hProcess);
-    WaitForSingleObject(handle.get(), 60000);
+    if (WaitForSingleObject(handle.get(), 60000) != WAIT_OBJECT_0) {
+      TerminateProcess(handle.get(), 99);
+      ADD_FAILURE() << "the second board did not end";
+      return;
+    }
     GetExitCodeProcess(handle.get(), &secondExit);
   });
   EXPECT_EQ(secondExit, 2u) << "1: the second board ran; 2: it stopped with the window-creation error";
