@@ -16,7 +16,7 @@ namespace {
 using platform_windows::ScopedHandle;
 using testsupport::ScratchRegistryKey;
 using testsupport::TestBoardWindows;
-using testsupport::TraceCapture;
+using testsupport::TraceLines;
 
 const char kSecondBoardSwitch[] = "--second-board";
 
@@ -132,7 +132,7 @@ LONG WINAPI hostsFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH;
 
 // The host may unload the library once the board returns: no filter of it stays behind.
 TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
-  TraceCapture trace;
+  TraceLines trace;
   windows.failMain = true;
   const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(hostsFilter);
   EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
@@ -173,7 +173,7 @@ TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
 int secondBoard() {
   host::TestHost secondHost;
   setHost(&secondHost);
-  TraceCapture trace;
+  TraceLines trace;
   MemoryProfileStore secondStore;
   CProfile secondProfile(&secondStore);
   StandInMainWindow windows(GetModuleHandleW(nullptr), secondProfile);

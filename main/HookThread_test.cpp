@@ -33,7 +33,7 @@ class HookThreadTest : public ::testing::Test {
     thread.stop();
     tearDownHooks();
   }
-  testsupport::TraceCapture trace;
+  testsupport::TraceLines trace;
   HookThread thread;
 };
 
