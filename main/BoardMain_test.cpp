@@ -185,6 +185,27 @@ int secondBoard() {
   return result + (trace.has("exit thread by Window creation error !!") ? 2 : 0);
 }
 
+LRESULT CALLBACK refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return FALSE;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A hook thread without its window would leave the hook codes to the UI thread: the
+// board stops before its advice thread and windows.
+TEST_F(BoardTest, AHookThreadThatCannotStartEndsTheBoard) {
+  TraceLines trace;
+  WNDCLASSW blocker = {};
+  blocker.lpfnWndProc = refuseCreation;
+  blocker.hInstance = GetModuleHandleW(nullptr);
+  blocker.lpszClassName = L"Quillora 3.0 : Hooks";
+  ASSERT_NE(RegisterClassW(&blocker), 0);
+  EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
+  UnregisterClassW(blocker.lpszClassName, blocker.hInstance);
+  EXPECT_TRUE(trace.has("Main: exit thread by Hook creation error !!"));
+  EXPECT_EQ(windows.main.load(), nullptr) << "no main window";
+  for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setAdviceWindow"), std::string::npos) << call;
+}
+
 // Ctrl+Shift+Alt+key pressed and released: eight key events.
 void pressWithCtrlShiftAlt(WORD key) {
   const WORD keys[] = {VK_CONTROL, VK_SHIFT, VK_MENU, key};
