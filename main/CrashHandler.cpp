@@ -16,6 +16,7 @@ std::atomic<const void*> referenceAddress{nullptr};
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
 // Set by the first crash text: one per process, whichever threads fault.
 std::atomic<bool> crashTextSent{false};
+std::atomic<bool> crashTextDone{false};
 
 constexpr uint32_t kFailFast = 0xC0000602;
 
@@ -83,6 +84,10 @@ LONG WINAPI boardCrashFilter(EXCEPTION_POINTERS* pointers) {
   if (!crashTextSent.exchange(true)) {
     const CString text = crashText(factsOf(*pointers));
     if (SharedInterface* host = getHost()) host->query(host::kQueryCrashText, text.GetString());
+    crashTextDone.store(true);
+  } else {
+    // Another thread is handing the host its text: ending the process now would lose it.
+    for (int waited = 0; !crashTextDone.load() && waited < 5000; waited += 10) Sleep(10);
   }
   if ((code & 0xFFFFFF) <= 0x500) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
   return passOn(pointers);
