@@ -42,35 +42,13 @@ HWND makeBareAdviceWindow() {
 
 AdviceThread::~AdviceThread() { stop(); }
 
-bool AdviceThread::start() {
-  platform_windows::ScopedHandle started(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  if (!started) return false;
-  Start block{this, started.get()};
-  handle_.reset(CreateThread(nullptr, 0, entry, &block, 0, &id_));
-  if (!handle_) return false;
-  WaitForSingleObject(started.get(), INFINITE);
-  return true;
-}
+bool AdviceThread::start() { return thread_.start(body, this); }
 
-void AdviceThread::stop() {
-  if (!handle_) return;
-  PostThreadMessageW(id_, WM_QUIT, 0, 0);
-  WaitForSingleObject(handle_.get(), INFINITE);
-  handle_.reset();
-}
+void AdviceThread::body(void* self, MessageThread& thread) { static_cast<AdviceThread*>(self)->run(thread); }
 
-DWORD WINAPI AdviceThread::entry(void* argument) {
-  const Start block = *static_cast<Start*>(argument);
-  block.self->run(block.started);
-  return 0;
-}
-
-void AdviceThread::run(HANDLE started) {
-  // The queue exists before the starter goes on, so that its WM_QUIT is never lost.
-  MSG message;
-  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+void AdviceThread::run(MessageThread& thread) {
   boardThreads().advice.store(GetCurrentThreadId());
-  SetEvent(started);
+  thread.ready(true);
 
   quillora::logInfo(QX_HERE, "Main", "start advice thread");
   const HWND advice = maker_ ? maker_() : nullptr;
@@ -87,10 +65,13 @@ void AdviceThread::run(HANDLE started) {
     showAdviceBox(platform_windows::GetText(L"Advices", L"NOTI_LAST1W"), 2, -1, 0);
   }
 
+  MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // The host must not hand notices to a window that is gone.
+  if (host) host->setAdviceWindow(nullptr);
   if (advice && IsWindow(advice)) DestroyWindow(advice);
   UnregisterClassW(kBareAdviceClass, codeModule());
   boardThreads().advice.store(0);

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "classlib/CProfile.h"
-#include "platform_windows/base/ScopedHandle.h"
+#include "main/MessageThread.h"
 
 namespace main {
 
@@ -26,22 +26,16 @@ class AdviceThread {
   // Returns once the thread has its message queue; false when it could not start.
   bool start();
   // Posts WM_QUIT and waits for the thread.
-  void stop();
-  DWORD id() const { return id_; }
+  void stop() { thread_.stop(); }
+  DWORD id() const { return thread_.id(); }
 
  private:
-  // What the starter hands the new thread, on the starter's stack until it signals.
-  struct Start {
-    AdviceThread* self;
-    HANDLE started;
-  };
-  static DWORD WINAPI entry(void* start);
-  void run(HANDLE started);
+  static void body(void* self, MessageThread& thread);
+  void run(MessageThread& thread);
 
   AdviceWindowMaker maker_;
   CProfile& profile_;  // not owned
-  platform_windows::ScopedHandle handle_;
-  DWORD id_ = 0;
+  MessageThread thread_;
 };
 
 // Host versions whose build number (the low 16 bits) is at most this get the notice

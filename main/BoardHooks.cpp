@@ -14,7 +14,6 @@ using hooks::HotKey;
 // Set up by setUpHooks; the hook fields are the hook thread's once it runs.
 struct HookState {
   std::atomic<HINSTANCE> module{nullptr};
-  std::atomic<bool> installed{false};
   hooks::HotKeyTable table;
   std::atomic<HHOOK> mouseHook{nullptr};
   std::atomic<MouseHookCallback> mouseCallback{nullptr};
@@ -106,7 +105,6 @@ int32_t installKeyboard(HWND target) {
     quillora::logError(QX_HERE, "Hooking", "keyboard hook not installed: %lu", GetLastError());
     return 0;
   }
-  s.table.set(nullptr, 0);
   return 1;
 }
 
@@ -119,7 +117,6 @@ int32_t removeKeyboard() {
 
 BOOL setUpHooks(HINSTANCE module) {
   state().module.store(module);
-  state().installed.store(true);
   state().table.set(nullptr, 0);
   return TRUE;
 }
@@ -129,7 +126,6 @@ void tearDownHooks() {
   hookControl(kHookKeyboardRemove);
   state().target.store(nullptr);
   state().table.set(nullptr, 0);
-  state().installed.store(false);
 }
 
 int32_t hookControl(int32_t code, INT_PTR argument, const void* pointer) {

@@ -4,15 +4,19 @@
 #include <winsock2.h>
 
 #include <mutex>
+#include <string>
 
+#include "classlib/wnd/ScopedWin32.h"
 #include "main/BoardHooks.h"
 #include "main/BoardThreads.h"
+#include "main/CodeModule.h"
 #include "main/CrashHandler.h"
 #include "main/HookThread.h"
 #include "main/HostCalls.h"
 #include "main/StandInMainWindow.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
+#include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace main {
@@ -31,32 +35,6 @@ int32_t boardMouseHook(int32_t event, int32_t x, int32_t y) {
   BoardWindows* windows = runningWindows.load();
   return windows ? windows->onMouseHook(event, x, y) : 0;
 }
-
-// GDI+ without its headers: the flat start-up of gdiplus.dll.
-struct GdiplusStartupInput {
-  UINT32 version = 1;
-  void* debugCallback = nullptr;
-  BOOL suppressBackgroundThread = FALSE;
-  BOOL suppressExternalCodecs = FALSE;
-};
-extern "C" int WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output);
-extern "C" void WINAPI GdiplusShutdown(ULONG_PTR token);
-
-class GdiplusScope {
- public:
-  GdiplusScope() {
-    GdiplusStartupInput input;
-    if (GdiplusStartup(&token_, &input, nullptr) != 0) token_ = 0;
-  }
-  ~GdiplusScope() {
-    if (token_) GdiplusShutdown(token_);
-  }
-  GdiplusScope(const GdiplusScope&) = delete;
-  GdiplusScope& operator=(const GdiplusScope&) = delete;
-
- private:
-  ULONG_PTR token_ = 0;
-};
 
 class SocketsScope {
  public:
@@ -104,23 +82,33 @@ CString pendingNoteDatabase() {
 }
 
 BOOL writeAutostartOnFirstRun(const wchar_t* profileKey, const wchar_t* runKey) {
-  HKEY profile = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, profileKey, 0, KEY_READ | KEY_WRITE, &profile) == ERROR_SUCCESS) {
-    RegCloseKey(profile);
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, profileKey, 0, KEY_READ | KEY_WRITE, &opened) == ERROR_SUCCESS) {
+    const ScopedRegKey profile(opened);
     return FALSE;
   }
-  HKEY run = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &run, nullptr) !=
+  // The whole path or none: a cut one would start some other program.
+  std::wstring program(MAX_PATH, L'\0');
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()))) ==
+             program.size() &&
+         program.size() < 32768) {
+    program.resize(program.size() * 2);
+  }
+  if (length == 0 || length >= program.size()) {
+    quillora::logError(QX_HERE, "Main", "autostart not written: no program path");
+    return FALSE;
+  }
+  program.resize(length);
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
       ERROR_SUCCESS) {
     return FALSE;
   }
-  wchar_t program[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-  CString value = CString(L"\"") + CString(program, static_cast<int>(length)) + CString(L"\"");
-  const LSTATUS status =
-      RegSetValueExW(run, L"Quillora3", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
-                     static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t)));
-  RegCloseKey(run);
+  const ScopedRegKey run(created);
+  const std::wstring value = L"\"" + program + L"\"";
+  const LSTATUS status = RegSetValueExW(run.get(), L"Quillora3", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   return status == ERROR_SUCCESS;
 }
 
@@ -130,8 +118,8 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     pendingPath = CString(notePath ? notePath : L"");
     quillora::logInfo(QX_HERE, "QX3", "NoteDatabase arg");
   }
-  installCrashHandler();
-  GdiplusScope gdiplus;
+  CrashHandlerScope crashHandler;
+  platform_windows::GdiplusSession gdiplus;
   quillora::CountMutexScope countMutex;
   SocketsScope sockets;
   ComScope com;
@@ -147,11 +135,12 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     HookThread hookThread(boardMouseHook, parts.clock);
     hookThread.setUiThread(GetCurrentThreadId());
     runningHookThread.store(&hookThread);
-    const bool hookRuns = hookThread.start();
     AdviceThread adviceThread(parts.adviceWindow, *parts.profile);
-    if (!adviceThread.start()) {
+    if (!hookThread.start()) {
+      quillora::logError(QX_HERE, "Main", "exit thread by Hook creation error !!");
+    } else if (!adviceThread.start()) {
       quillora::logError(QX_HERE, "Main", "exit thread by Advice creation error !!");
-    } else if (hookRuns) {
+    } else {
       runningWindows.store(parts.windows);
       const HWND main = parts.windows->createMainWindow();
       if (!main) {
@@ -173,6 +162,10 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     // the board returns, and a hook left running would call into it.
     hookThread.stop();
     runningHookThread.store(nullptr);
+    // A hook thread that ended of itself may have left WM_QUIT for a loop that ended
+    // otherwise; it would end the host's next loop on this thread.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     tearDownHooks();
     adviceThread.stop();
   }
@@ -183,9 +176,7 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
 int32_t xMain(va_list args) {
   const int32_t flag = va_arg(args, int32_t);
   const wchar_t* path = flag == 1 ? va_arg(args, const wchar_t*) : nullptr;
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&xMain), &module);
+  const HMODULE module = codeModule();
   StandInMainWindow windows(module, AfxGetProfile());
   const BoardParts parts = {&windows,
                             makeBareAdviceWindow,

@@ -16,7 +16,7 @@ namespace {
 using platform_windows::ScopedHandle;
 using testsupport::ScratchRegistryKey;
 using testsupport::TestBoardWindows;
-using testsupport::TraceCapture;
+using testsupport::TraceLines;
 
 const char kSecondBoardSwitch[] = "--second-board";
 
@@ -113,8 +113,8 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
     }
     EXPECT_TRUE(callsInOrder(order)) << c.version;
     EXPECT_TRUE(callsInOrder({"setMainWindows " + handleText(windows.main) + " " + handleText(windows.manager),
-                              "setMainWindows 0 0"}));
-    EXPECT_EQ(host.calls().back(), "setMainWindows 0 0");
+                              "setMainWindows 0 0", "setAdviceWindow 0"}));
+    EXPECT_EQ(host.calls().back(), "setAdviceWindow 0");
     if (!c.notice) {
       for (const std::string& call : host.calls()) EXPECT_EQ(call.find("no longer"), std::string::npos) << call;
     }
@@ -128,10 +128,15 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
   }
 }
 
+LONG WINAPI hostsFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+// The host may unload the library once the board returns: no filter of it stays behind.
 TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
-  TraceCapture trace;
+  TraceLines trace;
   windows.failMain = true;
+  const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(hostsFilter);
   EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
+  EXPECT_EQ(SetUnhandledExceptionFilter(before), &hostsFilter) << "the crash filter is left installed";
   EXPECT_TRUE(trace.has("Main: exit thread by Window creation error !!"));
   for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setMainWindows"), std::string::npos) << call;
   EXPECT_EQ(boardThreads().hook.load(), 0u);
@@ -154,7 +159,11 @@ TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
     }
     ScopedHandle thread(process.hThread);
     ScopedHandle handle(process.hProcess);
-    WaitForSingleObject(handle.get(), 60000);
+    if (WaitForSingleObject(handle.get(), 60000) != WAIT_OBJECT_0) {
+      TerminateProcess(handle.get(), 99);
+      ADD_FAILURE() << "the second board did not end";
+      return;
+    }
     GetExitCodeProcess(handle.get(), &secondExit);
   });
   EXPECT_EQ(secondExit, 2u) << "1: the second board ran; 2: it stopped with the window-creation error";
@@ -164,7 +173,7 @@ TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
 int secondBoard() {
   host::TestHost secondHost;
   setHost(&secondHost);
-  TraceCapture trace;
+  TraceLines trace;
   MemoryProfileStore secondStore;
   CProfile secondProfile(&secondStore);
   StandInMainWindow windows(GetModuleHandleW(nullptr), secondProfile);
@@ -174,6 +183,27 @@ int secondBoard() {
                             profileKey.path(), runKey.path(), [] { return static_cast<uint32_t>(GetTickCount()); }};
   const int32_t result = runBoard(0, nullptr, parts);
   return result + (trace.has("exit thread by Window creation error !!") ? 2 : 0);
+}
+
+LRESULT CALLBACK refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return FALSE;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A hook thread without its window would leave the hook codes to the UI thread: the
+// board stops before its advice thread and windows.
+TEST_F(BoardTest, AHookThreadThatCannotStartEndsTheBoard) {
+  TraceLines trace;
+  WNDCLASSW blocker = {};
+  blocker.lpfnWndProc = refuseCreation;
+  blocker.hInstance = GetModuleHandleW(nullptr);
+  blocker.lpszClassName = L"Quillora 3.0 : Hooks";
+  ASSERT_NE(RegisterClassW(&blocker), 0);
+  EXPECT_EQ(runBoard(0, nullptr, parts(windows)), 0);
+  UnregisterClassW(blocker.lpszClassName, blocker.hInstance);
+  EXPECT_TRUE(trace.has("Main: exit thread by Hook creation error !!"));
+  EXPECT_EQ(windows.main.load(), nullptr) << "no main window";
+  for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setAdviceWindow"), std::string::npos) << call;
 }
 
 // Ctrl+Shift+Alt+key pressed and released: eight key events.

@@ -19,46 +19,12 @@
 #include "main/BoardMain.h"
 #include "main/HostCalls.h"
 #include "os/AwaitTestSupport.h"
-#include "platform/Log.h"
+#include "platform/TraceTestSupport.h"
 #include "platform_windows/host/TestHost.h"
 
 namespace main::testsupport {
 
-// Every trace line of the process while it lives ("category: text").
-class TraceCapture {
- public:
-  TraceCapture() {
-    instance() = this;
-    quillora::setTraceSink(sink);
-  }
-  ~TraceCapture() {
-    quillora::setTraceSink(nullptr);
-    instance() = nullptr;
-  }
-  bool has(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  static TraceCapture*& instance() {
-    static TraceCapture* capture = nullptr;
-    return capture;
-  }
-  static void sink(const char*, int, int, const char* category, const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    if (TraceCapture* capture = instance()) {
-      std::lock_guard<std::mutex> lock(capture->mutex_);
-      capture->lines_.push_back(std::string(category) + ": " + text);
-    }
-  }
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using quillora::testsupport::TraceLines;
 
 // Hidden main and manager windows. The main window takes the keyboard hook's commands
 // and the board's hot keys as the real one does, records each WM_COMMAND, stays busy

@@ -16,6 +16,7 @@ std::atomic<const void*> referenceAddress{nullptr};
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
 // Set by the first crash text: one per process, whichever threads fault.
 std::atomic<bool> crashTextSent{false};
+std::atomic<bool> crashTextDone{false};
 
 constexpr uint32_t kFailFast = 0xC0000602;
 
@@ -24,6 +25,8 @@ uint32_t low32(uintptr_t value) { return static_cast<uint32_t>(value); }
 const wchar_t* threadName(DWORD thread) {
   if (thread == boardThreads().ui.load()) return L"main";
   if (thread == boardThreads().advice.load()) return L"adv";
+  if (thread == boardThreads().hook.load()) return L"hook";
+  // Threads the board did not start are named with the hook thread.
   return L"hook";
 }
 
@@ -57,6 +60,11 @@ void installCrashHandler() {
   if (previous != boardCrashFilter) previousFilter.store(previous);
 }
 
+void removeCrashHandler() {
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
+  if (current != boardCrashFilter) SetUnhandledExceptionFilter(current);
+}
+
 void setCrashReferenceAddress(const void* address) { referenceAddress.store(address); }
 
 CString crashText(const CrashFacts& f) {
@@ -76,6 +84,10 @@ LONG WINAPI boardCrashFilter(EXCEPTION_POINTERS* pointers) {
   if (!crashTextSent.exchange(true)) {
     const CString text = crashText(factsOf(*pointers));
     if (SharedInterface* host = getHost()) host->query(host::kQueryCrashText, text.GetString());
+    crashTextDone.store(true);
+  } else {
+    // Another thread is handing the host its text: ending the process now would lose it.
+    for (int waited = 0; !crashTextDone.load() && waited < 5000; waited += 10) Sleep(10);
   }
   if ((code & 0xFFFFFF) <= 0x500) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
   return passOn(pointers);

@@ -15,6 +15,19 @@ namespace main {
 
 // Installs the filter in front of the one set before (which gets what this one passes on).
 void installCrashHandler();
+// Puts back the filter that was there before installCrashHandler (unless another was set
+// since): the host may unload the library once the board returns.
+void removeCrashHandler();
+
+// The board's filter for a scope.
+class CrashHandlerScope {
+ public:
+  CrashHandlerScope() { installCrashHandler(); }
+  ~CrashHandlerScope() { removeCrashHandler(); }
+  CrashHandlerScope(const CrashHandlerScope&) = delete;
+  CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
+};
+
 // The address crash texts measure the faulting instruction from: the library's export.
 void setCrashReferenceAddress(const void* address);
 

@@ -116,7 +116,9 @@ TEST(CrashFilter, AFaultOnABoardThreadReportsOneTextAndEndsTheProcess) {
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   ScopedHandle thread(process.hThread);
   ScopedHandle handle(process.hProcess);
-  ASSERT_EQ(WaitForSingleObject(handle.get(), 60000), WAIT_OBJECT_0);
+  const DWORD waited = WaitForSingleObject(handle.get(), 60000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(handle.get(), 99);
+  ASSERT_EQ(waited, WAIT_OBJECT_0);
   DWORD exitCode = 0;
   GetExitCodeProcess(handle.get(), &exitCode);
   EXPECT_EQ(exitCode, 0xFFFFFFFFu);

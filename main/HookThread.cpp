@@ -14,31 +14,15 @@ const wchar_t kWindowClass[] = L"Quillora 3.0 : Hooks";
 
 }  // namespace
 
-BoardThreads& boardThreads() {
-  static BoardThreads threads;
-  return threads;
-}
-
 HookThread::HookThread(MouseHookCallback callback, Clock clock) : callback_(callback), clock_(clock) {}
 
 HookThread::~HookThread() { stop(); }
 
-bool HookThread::start() {
-  platform_windows::ScopedHandle started(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  if (!started) return false;
-  Start block{this, started.get()};
-  handle_.reset(CreateThread(nullptr, 0, entry, &block, 0, &id_));
-  if (!handle_) return false;
-  WaitForSingleObject(started.get(), INFINITE);
-  return true;
-}
+bool HookThread::start() { return thread_.start(body, this); }
 
 void HookThread::stop() {
-  if (!handle_) return;
   stopping_.store(true);
-  PostThreadMessageW(id_, WM_QUIT, 0, 0);
-  WaitForSingleObject(handle_.get(), INFINITE);
-  handle_.reset();
+  thread_.stop();
 }
 
 void HookThread::onTick(uint32_t now) {
@@ -54,17 +38,10 @@ LRESULT CALLBACK HookThread::windowProc(HWND window, UINT message, WPARAM wParam
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-DWORD WINAPI HookThread::entry(void* argument) {
-  const Start block = *static_cast<Start*>(argument);
-  block.self->run(block.started);
-  return 0;
-}
+void HookThread::body(void* self, MessageThread& thread) { static_cast<HookThread*>(self)->run(thread); }
 
-void HookThread::run(HANDLE started) {
-  // The queue and the window exist before the starter goes on: its WM_QUIT and its hook
-  // codes must find them.
-  MSG message;
-  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+void HookThread::run(MessageThread& thread) {
+  // The window exists before the starter goes on: its hook codes must find it.
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = codeModule();
@@ -72,14 +49,23 @@ void HookThread::run(HANDLE started) {
   RegisterClassW(&windowClass);
   const HWND window =
       CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  // Without its window or its hook the thread would be of no use, and the hook codes
+  // would land on the UI thread: it ends at once.
+  if (!window || hookControl(kHookMouseInstall, reinterpret_cast<INT_PTR>(callback_)) == 0) {
+    quillora::logError(QX_HERE, "Hooking", "thread not started: no window or no mouse hook");
+    if (window) DestroyWindow(window);
+    UnregisterClassW(kWindowClass, windowClass.hInstance);
+    thread.ready(false);
+    return;
+  }
   boardThreads().hook.store(GetCurrentThreadId());
   quillora::logInfo(QX_HERE, "Hooking", "start thread");
-  hookControl(kHookMouseInstall, reinterpret_cast<INT_PTR>(callback_));
   watch_.noteEvent(clock_());
   setHookThread(GetCurrentThreadId(), window);
   const UINT_PTR timer = SetTimer(nullptr, kTimerId, kTimerMs, nullptr);
-  SetEvent(started);
+  thread.ready(true);
 
+  MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_TIMER && message.hwnd == nullptr) {
       onTick(clock_());

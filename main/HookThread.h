@@ -10,7 +10,7 @@
 
 #include "main/BoardHooks.h"
 #include "main/hooks/MouseHookWatch.h"
-#include "platform_windows/base/ScopedHandle.h"
+#include "main/MessageThread.h"
 
 namespace main {
 
@@ -24,7 +24,8 @@ class HookThread {
   HookThread(const HookThread&) = delete;
   HookThread& operator=(const HookThread&) = delete;
 
-  // Returns once the thread runs with its hook installed; false when it could not start.
+  // Returns once the thread runs with its window and its mouse hook; false (and no
+  // thread) when it could not start or could not make either.
   bool start();
   // Tells the thread to end and waits for it; it then leaves the UI thread alone.
   void stop();
@@ -33,8 +34,8 @@ class HookThread {
   void setUiThread(DWORD uiThread) { uiThread_.store(uiThread); }
   void setManagerWindow(HWND manager) { manager_.store(manager); }
 
-  DWORD id() const { return id_; }
-  HANDLE handle() const { return handle_.get(); }
+  DWORD id() const { return thread_.id(); }
+  HANDLE handle() const { return thread_.handle(); }
   hooks::MouseHookWatch& watch() { return watch_; }
   uint32_t now() const { return clock_(); }
 
@@ -42,23 +43,17 @@ class HookThread {
   void onTick(uint32_t now);
 
  private:
-  // What the starter hands the new thread, on the starter's stack until it signals.
-  struct Start {
-    HookThread* self;
-    HANDLE started;
-  };
-  static DWORD WINAPI entry(void* start);
+  static void body(void* self, MessageThread& thread);
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void run(HANDLE started);
+  void run(MessageThread& thread);
 
   MouseHookCallback callback_;
   Clock clock_;
   hooks::MouseHookWatch watch_;
-  platform_windows::ScopedHandle handle_;
-  DWORD id_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<DWORD> uiThread_{0};
   std::atomic<HWND> manager_{nullptr};
+  MessageThread thread_;  // last: joined before the rest goes
 };
 
 }  // namespace main

@@ -17,22 +17,12 @@
 #include <vector>
 
 #include "classlib/CString.h"
-#include "platform/Log.h"
+#include "platform/TraceTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
 
 namespace host {
 namespace {
-
-std::mutex traceMutex;
-std::vector<std::string> traceLines;
-
-void recordTrace(const char*, int, int, const char* category, const char* format, va_list args) {
-  char text[512];
-  vsnprintf(text, sizeof text, format, args);
-  std::lock_guard<std::mutex> lock(traceMutex);
-  traceLines.push_back(std::string(category) + ": " + text);
-}
 
 struct Received {
   ULONG_PTR kind;
@@ -69,21 +59,11 @@ class BoardHostTest : public ::testing::Test {
                               nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(advice_, nullptr);
     received.clear();
-    quillora::setTraceSink(recordTrace);
-    std::lock_guard<std::mutex> lock(traceMutex);
-    traceLines.clear();
   }
   void TearDown() override {
-    quillora::setTraceSink(nullptr);
     DestroyWindow(advice_);
   }
 
-  bool traced(const std::string& line) {
-    std::lock_guard<std::mutex> lock(traceMutex);
-    for (const auto& l : traceLines)
-      if (l == line) return true;
-    return false;
-  }
   // The messages posted to this thread's windows since the last call.
   std::vector<std::vector<uintptr_t>> posted() {
     std::vector<std::vector<uintptr_t>> messages;
@@ -94,6 +74,7 @@ class BoardHostTest : public ::testing::Test {
     return messages;
   }
 
+  quillora::testsupport::TraceLines trace;
   StateMemory memory_;
   BoardHost host_{&memory_, L"C:\\no such folder\\Quillora.exe"};
   HWND advice_ = nullptr;
@@ -133,13 +114,13 @@ TEST_F(BoardHostTest, WithoutAnAdviceWindowABoxIsTracedAndNothingSent) {
   host_.box(kBoxAdvice, 0u, L"lost", 1, 0, 0);
   host_.box(kBoxConfirm, L"lost", 1, 2);
   EXPECT_TRUE(received.empty());
-  EXPECT_TRUE(traced("RShared: _AdviceBox hwndAdvice == NULL"));
-  EXPECT_TRUE(traced("RShared: _ConfirmBox hwndAdvice == NULL"));
+  EXPECT_TRUE(trace.has("RShared: _AdviceBox hwndAdvice == NULL"));
+  EXPECT_TRUE(trace.has("RShared: _ConfirmBox hwndAdvice == NULL"));
 
   BoardHost withoutMemory(nullptr, L"");
   withoutMemory.box(kBoxNotice, L"lost", 1);
   EXPECT_TRUE(received.empty());
-  EXPECT_TRUE(traced("RShared: _NoticeBox mem == NULL"));
+  EXPECT_TRUE(trace.has("RShared: _NoticeBox mem == NULL"));
   EXPECT_EQ(withoutMemory.query(kQueryVersion), 0);
   EXPECT_EQ(withoutMemory.query(kQueryStateMemory), 0);
 }
@@ -264,15 +245,13 @@ TEST(StateMemoryTest, AMemoryOwnedByAnotherUserIsRefused) {
   ASSERT_NE(foreign, nullptr) << GetLastError();
   ASSERT_FALSE(ownedByCurrentUser(foreign));
 
-  quillora::setTraceSink(recordTrace);
-  StateMemory memory;
-  EXPECT_EQ(memory.createOrOpen(name.c_str()), StateMemory::Opened::kForeign);
-  EXPECT_EQ(memory.data(), nullptr);
-  quillora::setTraceSink(nullptr);
-  std::lock_guard<std::mutex> lock(traceMutex);
-  EXPECT_NE(std::find(traceLines.begin(), traceLines.end(),
-                      "Host: state memory refused: its owner is not the current user"),
-            traceLines.end());
+  {
+    quillora::testsupport::TraceLines trace;
+    StateMemory memory;
+    EXPECT_EQ(memory.createOrOpen(name.c_str()), StateMemory::Opened::kForeign);
+    EXPECT_EQ(memory.data(), nullptr);
+    EXPECT_TRUE(trace.has("Host: state memory refused: its owner is not the current user"));
+  }
   CloseHandle(foreign);
 
   StateMemory mine;

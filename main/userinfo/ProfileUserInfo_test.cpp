@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/TraceTestSupport.h"
 #include "platform/view/ToolsInfo.h"
 #ifdef _WIN32
 #include "classlib/RegistryProfileStore.h"
@@ -23,13 +23,6 @@ namespace {
 
 using ByteVector = std::vector<uint8_t>;
 ByteVector bytesOf(const quillora::Bytes& b) { return ByteVector(b.data(), b.data() + b.size()); }
-
-std::vector<std::string> errors;
-void recordErrors(const char*, int, int level, const char* category, const char* format, va_list args) {
-  char text[320];
-  std::vsnprintf(text, sizeof text, format, args);
-  if (level == quillora::kTraceError) errors.push_back(std::string(category) + ": " + text);
-}
 
 // On Windows the values go to the real HKCU, below a root of this process that each
 // test starts and leaves empty.
@@ -45,11 +38,8 @@ class ProfileUserInfoTest : public ::testing::Test {
 #endif
     profile_ = std::make_unique<CProfile>(store_.get());
     info_ = std::make_unique<ProfileUserInfo>(*profile_);
-    errors.clear();
-    quillora::setTraceSink(&recordErrors);
   }
   void TearDown() override {
-    quillora::setTraceSink(nullptr);
 #ifdef _WIN32
     RegDeleteTreeW(HKEY_CURRENT_USER, root_.GetString());
 #endif
@@ -65,6 +55,7 @@ class ProfileUserInfoTest : public ::testing::Test {
     return static_cast<int32_t>(profile_->GetProfileInt(CString(section), CString(key), -1));
   }
 
+  quillora::testsupport::TraceLines trace;
   CString root_;
   std::unique_ptr<ProfileStore> store_;
   std::unique_ptr<CProfile> profile_;
@@ -115,14 +106,14 @@ TEST_F(ProfileUserInfoTest, ToolsAreSplitAfterTheHeaderInLowerCaseHexAndReadBack
   EXPECT_EQ(records.substr(0, 6), "002b0a");
   EXPECT_EQ(records.find_first_of("ABCDEF"), std::string::npos);
   EXPECT_EQ(bytesOf(info_->UserInfo_loadToolsInfo()), bytesOf(blob));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(trace.errors().empty());
 }
 
 TEST_F(ProfileUserInfoTest, ABlobShorterThanItsHeaderWritesNothing) {
   info_->UserInfo_saveToolsInfo(quillora::Bytes(ByteVector{3, 0, 1, 1}.data(), 4));
   EXPECT_EQ(text("Quillora", "ToolsSel"), "<missing>");
   EXPECT_EQ(text("Quillora", "ToolsInfo"), "<missing>");
-  EXPECT_EQ(errors, std::vector<std::string>{"QX: UserInfo_saveToolsInfo - broken toolsInfo !!"});
+  EXPECT_EQ(trace.errors(), std::vector<std::string>{"QX: UserInfo_saveToolsInfo - broken toolsInfo !!"});
 }
 
 TEST_F(ProfileUserInfoTest, EmptyOrUnreadableTextGivesTheDefaultList) {

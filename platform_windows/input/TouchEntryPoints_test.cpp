@@ -51,11 +51,16 @@ TEST(TouchEntryPointsTest, PresentFunctionsAreTheSystemsOwn) {
       {"GetPointerPenInfo", reinterpret_cast<void*>(t.getPointerPenInfo)},
   };
   for (const auto& c : cases) {
+    ASSERT_NE(c.resolved, nullptr) << c.name;
+    // Some systems (Wine) lack a few of them: a stand-in then.
     FARPROC own = GetProcAddress(user32, c.name);
     if (own != nullptr) EXPECT_EQ(c.resolved, reinterpret_cast<void*>(own)) << c.name;
   }
-  // The process table is resolved once.
-  EXPECT_EQ(&touchEntryPoints(), &touchEntryPoints());
+  // The process table is the system's own too.
+  FARPROC registerTouchWindow = GetProcAddress(user32, "RegisterTouchWindow");
+  ASSERT_NE(registerTouchWindow, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(touchEntryPoints().registerTouchWindow),
+            reinterpret_cast<void*>(registerTouchWindow));
 }
 
 }  // namespace
