@@ -31,9 +31,10 @@ class Thread {
   static uint32_t currentId();
   // Raises the calling thread above the process's normal threads while raised, so that
   // its wakes preempt them on a loaded machine (the ink worker while a contact is down);
-  // false gives it back the normal priority. On Windows only: elsewhere raising needs a
-  // privilege, and this does nothing.
-  static void setCurrentRaised(bool raised);
+  // false gives it back the normal priority. 0, or the system's error code when the
+  // priority could not be set. On Windows only: elsewhere raising needs a privilege, and
+  // this does nothing.
+  static uint32_t setCurrentRaised(bool raised);
   // Where the exceptions that end thread procedures go; null restores the default, a
   // line on the standard error. Any thread. The trace installs its own (platform/Log).
   static void setFailureReport(FailureReport report);

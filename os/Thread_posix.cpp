@@ -32,6 +32,6 @@ bool Thread::running() const { return thread_.joinable(); }
 
 uint32_t Thread::currentId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
-void Thread::setCurrentRaised(bool) {}
+uint32_t Thread::setCurrentRaised(bool) { return 0; }
 
 }  // namespace quillora::os

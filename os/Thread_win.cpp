@@ -34,8 +34,9 @@ bool Thread::running() const { return handle_ != nullptr; }
 
 uint32_t Thread::currentId() { return GetCurrentThreadId(); }
 
-void Thread::setCurrentRaised(bool raised) {
-  SetThreadPriority(GetCurrentThread(), raised ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL);
+uint32_t Thread::setCurrentRaised(bool raised) {
+  if (SetThreadPriority(GetCurrentThread(), raised ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL)) return 0;
+  return GetLastError();
 }
 
 }  // namespace quillora::os

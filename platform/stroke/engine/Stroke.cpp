@@ -99,12 +99,6 @@ void Stroke::cancel(uint32_t id, uint32_t tick) {
   wakeWorker(tick);
 }
 
-bool Stroke::deliverRendered(int32_t patienceUs) {
-  if (!boundWorker_ || !boundWorker_->awaitRendered(patienceUs)) return false;
-  boundWorker_->deliverPendingUpdates(this);
-  return true;
-}
-
 IRect Stroke::takeDirtyRect(int level) {
   if (level < 0 || level > kOverallLevel) {
     logError(QX_HERE, "QX", "Unkown Boundary Level:%d", level);

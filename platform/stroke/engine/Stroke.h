@@ -86,12 +86,6 @@ class Stroke : public JObject {
   virtual void cancel(uint32_t id, uint32_t tick);
 
   // ---- The view, UI thread. ----
-  // After input: waits awake, at most patienceUs, until the worker thread has rendered
-  // the input queued so far, then has the view redraw it at once instead of when the
-  // posted updates come round (they then find nothing new). False, delivering nothing,
-  // when the worker did not get to it in time (the posted updates bring it as ever), or
-  // the stroke no longer has its worker.
-  bool deliverRendered(int32_t patienceUs);
   // Takes and resets a dirty box: 0..255 of that contact id, 256 the overall box. Any
   // other level is traced and gives the empty box. Takes renderMutex.
   virtual IRect takeDirtyRect(int level);

@@ -1,6 +1,5 @@
 #include "platform/stroke/engine/StrokeWorker.h"
 
-#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -17,15 +16,6 @@ namespace {
 constexpr uint32_t kReleasePollMs = 100;
 // The wait ReleaseStroke asks of the worker thread.
 constexpr int32_t kReleaseWaitMs = 10;
-
-// Eases a busy wait on the core (and on its hyperthread sibling).
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
 
 unsigned addressOf(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -119,49 +109,7 @@ void StrokeWorker::noteInput(int32_t waitMs, uint32_t tick) {
   wake();
 }
 
-void StrokeWorker::wake() {
-  wakes_.fetch_add(1, std::memory_order_acq_rel);
-  event_.set();
-}
-
-bool StrokeWorker::awaitRendered(int32_t patienceUs) {
-  using Steady = std::chrono::steady_clock;
-  const uint32_t given = wakes_.load(std::memory_order_acquire);
-  const auto done = [&] {
-    return static_cast<int32_t>(rendered_.load(std::memory_order_acquire) - given) >= 0;
-  };
-  const Steady::time_point until = Steady::now() + std::chrono::microseconds(patienceUs);
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (done()) return true;
-      cpuRelax();
-    }
-    if (Steady::now() >= until) return done();
-  }
-}
-
-void StrokeWorker::deliverPendingUpdates(Stroke* stroke) {
-  if (!stroke || !onOwnerThread()) return;
-  for (int level = 0; level < Stroke::kLevelCount; ++level) {
-    if (stroke->pendingUpdate_[static_cast<size_t>(level)].load(std::memory_order_acquire) != 0) {
-      callViewUpdate(stroke, level);
-    }
-  }
-}
-
-bool StrokeWorker::spinForWake(uint32_t seen) {
-  using Steady = std::chrono::steady_clock;
-  const int32_t spinUs = drawingSpinUs_.load(std::memory_order_relaxed);
-  if (spinUs <= 0) return false;
-  const Steady::time_point until = Steady::now() + std::chrono::microseconds(spinUs);
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (wakes_.load(std::memory_order_acquire) != seen) return true;
-      cpuRelax();
-    }
-    if (Steady::now() >= until) return false;
-  }
-}
+void StrokeWorker::wake() { event_.set(); }
 
 void StrokeWorker::ReleaseStroke(BOOL wait) {
   waitMs_.store(kReleaseWaitMs, std::memory_order_release);
@@ -285,11 +233,9 @@ void StrokeWorker::workThread() {
   // Waits for input without limit: nothing bound, a contact still down, or the stroke
   // reported. The view's input sets a new wait before it wakes the thread.
   bool waitForInput = true;
-  // A contact of the bound stroke was down when its process returned: the next point is
-  // near, and the thread waits for it awake for a while.
-  bool drawing = false;
-  // The wakes counted when process last began.
-  uint32_t seen = 0;
+  // The thread is raised: a contact of the bound stroke was down when its process last
+  // returned, and nothing was due to be reported.
+  bool raised = false;
   // A release whose report could not be posted is tried again at retryAt.
   bool retrying = false;
   uint32_t retryAt = 0;
@@ -309,9 +255,7 @@ void StrokeWorker::workThread() {
     }
     bool timedOut = false;
     if (!timed) {
-      // Once woken awake, the event may still be set: the next wait returns at once and
-      // process finds nothing new, which costs one idle turn.
-      if (!drawing || !spinForWake(seen)) clock_.wait(event_, nullptr);
+      clock_.wait(event_, nullptr);
     } else if (os::tickDifference(clock_.now(), deadline) >= 0) {
       timedOut = true;
     } else {
@@ -323,8 +267,6 @@ void StrokeWorker::workThread() {
     int result = 1;
     uint32_t binding;
     bool ran = false;
-    // Before process: a point queued after this is counted here and wakes the spin.
-    seen = wakes_.load(std::memory_order_acquire);
     {
       os::MutexLock gate(processGate_);
       Stroke* stroke;
@@ -339,12 +281,6 @@ void StrokeWorker::workThread() {
         ran = true;
       }
     }
-    const bool wasDrawing = drawing;
-    drawing = ran && result != 0;
-    if (drawing != wasDrawing) os::Thread::setCurrentRaised(drawing);
-    // After process's update posts: whoever reads this finds them.
-    rendered_.store(seen, std::memory_order_release);
-
     // The binding whose stroke is to be reported released, 0 for none.
     uint32_t due = 0;
     if (const uint32_t requested = releaseRequested_.exchange(0, std::memory_order_acq_rel)) {
@@ -358,9 +294,15 @@ void StrokeWorker::workThread() {
       logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) WAIT_TIMEOUT", id_);
       due = binding;
     }
+    const bool raise = ran && result != 0 && due == 0;
+    if (raise != raised) {
+      raised = raise;
+      if (const uint32_t error = os::Thread::setCurrentRaised(raise)) {
+        logError(QX_HERE, "Strk", "WorkThread(%d) priority not changed (raise %d), error %u", id_, raise ? 1 : 0,
+                 static_cast<unsigned>(error));
+      }
+    }
     if (due == 0) continue;
-    if (drawing) os::Thread::setCurrentRaised(false);
-    drawing = false;
     // Read before the attempt: once it is reported, a waiting view may move on and the
     // time with it, and the next try is counted from the attempt, not from later.
     const uint32_t attemptedAt = clock_.now();

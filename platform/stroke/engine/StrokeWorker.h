@@ -42,12 +42,6 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   static constexpr int32_t kSelectWorker = 20;
   // How long a release whose report could not be posted waits before it is tried again.
   static constexpr int32_t kReportRetryMs = 100;
-  // While a contact is down the thread may wait for the next point awake for a while
-  // after rendering one (setDrawingSpin), then sleep. Off at first: awake across the gap
-  // between a pen's samples, the thread uses a core and, on a loaded machine, loses its
-  // turn and comes back later than a sleeping one is woken; awake for a shorter while, it
-  // holds the core on which the UI thread, woken by its update, was placed.
-  static constexpr int32_t kDrawingSpinUs = 0;
 
   // The worker's time: the tick count its release delays run on and the wait for input
   // bounded by such a tick. Tests substitute a clock that they move by hand.
@@ -106,18 +100,6 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // Posts an update of level after delayMs (negative: at once) from whatever thread.
   void postUpdate(Stroke* stroke, int level, int delayMs);
 
-  // The awake wait while a contact is down, in us (kDrawingSpinUs at first; 0: none). Any
-  // thread; the next wait takes it.
-  void setDrawingSpin(int32_t us) { drawingSpinUs_.store(us < 0 ? 0 : us, std::memory_order_relaxed); }
-
-  // UI thread, after input: waits awake, at most patienceUs, until the worker thread has
-  // run process over the input given so far. False when it has not in that time.
-  bool awaitRendered(int32_t patienceUs);
-  // UI thread: delivers the updates of stroke that wait in the view's queue (delayed ones
-  // too) at once, as the owner thread's own reports are; the queued ones then find their
-  // boxes taken. Nothing on another thread.
-  void deliverPendingUpdates(Stroke* stroke);
-
   // The one-entry cache, UI thread: a bitmap stored under a name is found by exactly that
   // name and its size. The tools keep their coverage bitmap under L"wCalcBitmap8".
   Ptr<bitmap::wBitmap> getBitmap(const wchar_t* name, int width, int height) override;
@@ -142,11 +124,8 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   void noteInput(int32_t waitMs, uint32_t tick);
 
   enum class Report { kPosted, kNotPosted, kNothingDue };
-  // Counts the wake and sets the event; any thread.
+  // Sets the event; any thread.
   void wake();
-  // Worker thread: waits awake until a wake after seen, or the drawing spin passes; true
-  // when woken.
-  bool spinForWake(uint32_t seen);
   void workThread();
   // Reports the bound stroke released from the worker thread, when it is still the one
   // bound as binding and not released yet.
@@ -178,12 +157,9 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // dropped or replaced while its process runs. Outermost on the worker thread; the
   // owner thread takes it holding nothing.
   os::Mutex processGate_;
-  os::AutoResetEvent event_;  // wakes the worker thread
-  std::atomic<uint32_t> wakes_{0};  // counts the sets of event_, for a thread awake
-  std::atomic<int32_t> drawingSpinUs_{kDrawingSpinUs};
-  // The wakes counted before the last process began: what they brought is rendered.
-  // The worker thread is raised (os::Thread::setCurrentRaised) while a contact is down.
-  std::atomic<uint32_t> rendered_{0};
+  // Wakes the worker thread. The thread is raised (os::Thread::setCurrentRaised) while a
+  // contact of its bound stroke is down.
+  os::AutoResetEvent event_;
 
   bitmap::DrawBitmapCache cache_;  // UI thread
   Matrix23 viewMapping_;           // UI thread

@@ -167,15 +167,8 @@ TEST(StrokeWorkerRelease, AReleaseThatCannotBePostedIsNotLost) {
   EXPECT_EQ(rig.view.strokeReports(), 1) << "reported once";
 }
 
-// How long the worker waits awake between the points of a contact that is down: none, a
-// short while, and longer than any wait of a test, so that a wake the awake wait missed
-// shows as a point that never comes.
-constexpr int32_t kAwakeForEver = 1000000000;
-class StrokeWorkerDrawingSpin : public ::testing::TestWithParam<int32_t> {};
-
-TEST_P(StrokeWorkerDrawingSpin, EveryPointIsRenderedAndLiftingTheContactBringsBackTheReleaseDelay) {
+TEST(StrokeWorkerDrawing, EveryPointIsRenderedAndLiftingTheContactBringsBackTheReleaseDelay) {
   StrokeRig rig;
-  rig.worker->setDrawingSpin(GetParam());
   Ptr<RecordingStroke> stroke = rig.stroke(700);
   const uint32_t t0 = rig.clock.now();
   stroke->down(1, 10, 10, -1, t0);
@@ -193,11 +186,10 @@ TEST_P(StrokeWorkerDrawingSpin, EveryPointIsRenderedAndLiftingTheContactBringsBa
   EXPECT_TRUE(stroke->isReleased());
 }
 
-TEST_P(StrokeWorkerDrawingSpin, AReleaseRequestAndTheWorkersEndReachItWhileAContactIsDown) {
-  Watchdog watchdog(std::chrono::seconds(120), "a worker waiting awake");
+TEST(StrokeWorkerDrawing, AReleaseRequestAndTheWorkersEndReachItWhileAContactIsDown) {
+  Watchdog watchdog(std::chrono::seconds(120), "a worker with a contact down");
   {
     StrokeRig rig;
-    rig.worker->setDrawingSpin(GetParam());
     Ptr<RecordingStroke> stroke = rig.stroke(700);
     stroke->down(1, 10, 10, -1, rig.clock.now());
     ASSERT_TRUE(stroke->awaitRendered(1));
@@ -209,9 +201,6 @@ TEST_P(StrokeWorkerDrawingSpin, AReleaseRequestAndTheWorkersEndReachItWhileACont
     ASSERT_TRUE(stroke->awaitRendered(1));
   }  // the rig frees the stroke with its contact down and the worker's thread stops
 }
-
-INSTANTIATE_TEST_SUITE_P(AwakeUs, StrokeWorkerDrawingSpin,
-                         ::testing::Values(0, 250, kAwakeForEver));
 
 TEST(StrokeWorkerBinding, ANewStrokeTakesTheWorkerAndThePreviousIsReportedReleased) {
   StrokeRig rig;

@@ -239,45 +239,6 @@ TEST(StrokeDirtyRect, EachLevelGivesItsBoxOnceAndTheOverallLevelTheUnion) {
 }
 
 
-// Longer than any wait of a test: the worker always gets to the point.
-constexpr int32_t kRenderPatienceUs = 60000000;
-
-TEST(StrokeDeliverRendered, TheViewRedrawsThePointAtOnceAndTheQueuedUpdateFindsNothingNew) {
-  StrokeRig rig;
-  Ptr<RecordingStroke> stroke = rig.stroke(kDelay);
-  stroke->down(1, 10, 10, -1, rig.clock.now());
-  ASSERT_TRUE(stroke->deliverRendered(kRenderPatienceUs));
-  ASSERT_EQ(rig.view.calls.size(), 1u) << "on this thread, before any wake ran";
-  EXPECT_EQ(rig.view.calls[0], "update 1 7,7,13,13");
-  stroke->move(1, 20, 10, -1, rig.clock.now());
-  ASSERT_TRUE(stroke->deliverRendered(kRenderPatienceUs));
-  ASSERT_EQ(rig.view.calls.size(), 2u);
-  EXPECT_NE(rig.view.calls[1], "update 1 empty");
-
-  rig.dispatcher.runWakes();
-  EXPECT_EQ(rig.view.calls, (std::vector<std::string>{rig.view.calls[0], rig.view.calls[1], "update 1 empty",
-                                                      "update 1 empty"}));
-}
-
-TEST(StrokeDeliverRendered, APointTheWorkerHasNotRenderedComesThroughTheQueue) {
-  StrokeRig rig;
-  Ptr<RecordingStroke> stroke = rig.stroke(kDelay);
-  {
-    // The worker thread waits for the render mutex: the point cannot be rendered.
-    os::MutexLock hold(stroke->renderMutex());
-    stroke->down(1, 10, 10, -1, rig.clock.now());
-    EXPECT_FALSE(stroke->deliverRendered(1000));
-  }
-  EXPECT_TRUE(rig.view.calls.empty());
-  ASSERT_TRUE(stroke->awaitRendered(1));
-  ASSERT_TRUE(rig.dispatcher.pumpUntil([&] { return !rig.view.calls.empty(); }));
-  EXPECT_EQ(rig.view.calls[0], "update 1 7,7,13,13");
-
-  stroke->free();
-  stroke->down(1, 30, 10, -1, rig.clock.now());
-  EXPECT_FALSE(stroke->deliverRendered(kRenderPatienceUs)) << "freed: no worker";
-}
-
 }  // namespace
 }  // namespace stroke
 }  // namespace quillora

@@ -23,10 +23,6 @@ void AirbrushToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawAirbrush(picture, width * previewZoom(), width, selectedColor(0));
 }
 
-bool AirbrushToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::AirbrushItem*>(item) != nullptr;
-}
-
 void AirbrushToolButton::writeItem(ToolsInfo::ToolItem* item) const {
   auto* pen = static_cast<ToolsInfo::AirbrushItem*>(item);
   writePenItem(*pen);

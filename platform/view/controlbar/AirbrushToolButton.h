@@ -21,7 +21,6 @@ class AirbrushToolButton : public PenButton {
   uint32_t fogValue() const { return fogValue_; }
 
  protected:
-  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
   // Slots 0..2 and the fog value as the fourth colour.
   void writeItem(ToolsInfo::ToolItem* item) const override;
 

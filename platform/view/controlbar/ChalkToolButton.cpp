@@ -20,10 +20,6 @@ void ChalkToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawChalk(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool ChalkToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::ChalkItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

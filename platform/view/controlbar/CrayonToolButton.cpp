@@ -20,10 +20,6 @@ void CrayonToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawCrayon(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool CrayonToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::CrayonItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

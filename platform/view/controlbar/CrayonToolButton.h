@@ -16,9 +16,6 @@ class CrayonToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
-
- protected:
-  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
 };
 
 }  // namespace controlbar

@@ -82,6 +82,7 @@ CropToolButton::CropToolButton(ControlBar* bar, int32_t index, ToolsInfo::CropIt
 
 bool CropToolButton::followBase64() {
   const bool offered = base64Offered();
+  base64_ = offered;
   if (!offered && destination() == kBase64) first_ = static_cast<uint8_t>((first_ & ~0x70) | kClipboard << 4);
   if (offered != stripsBase64_ && unit_ > 0) renderStrips();
   return offered;
@@ -89,11 +90,12 @@ bool CropToolButton::followBase64() {
 
 CropToolButton::~CropToolButton() = default;
 
+void CropToolButton::refresh() { followBase64(); }
+
 Bytes CropToolButton::toolId() const { return stroke::StrokeCrop::toolBytes(first_, second_); }
 
-void CropToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+void CropToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t size) {
   renderPictures(kIdlePicture, kActivePicture, size);
-  ToolButton::layout(centreX, panelLeft, panelWidth, size);
   const float s = static_cast<float>(size);
   unit_ = panelWidth / 7;
   margin_ = unit_ / 9 / 1.5f;
@@ -127,13 +129,13 @@ void CropToolButton::renderStrips() {
   }
 }
 
-int32_t CropToolButton::iconIndex(int32_t group) const {
+int32_t CropToolButton::iconRow(int32_t group, bool base64) const {
   switch (group) {
     case kArea:
       return first_ >> 7;
     case kDestination: {
       const int32_t d = destination();
-      if (base64Offered()) return d;
+      if (base64) return d;
       return d > kBase64 ? d - 1 : d == kBase64 ? kClipboard : d;
     }
     case kSnapping:
@@ -149,12 +151,11 @@ bool CropToolButton::draw(Canvas& canvas, uint32_t now) {
   bool animating = drawPicture(canvas, now, false, 0, 0);
   const int32_t a = advancePanelAlpha(now, &animating);
   if (a > 0) {
-    followBase64();
     const float f = unit_;
     const auto icon = static_cast<int32_t>(f);
     for (int32_t g = 0; g < kGroups; ++g) {
       const bitmap::wBitmap32* strip = strips_[g].get();
-      const int32_t row = iconIndex(g);
+      const int32_t row = iconRow(g, base64_);
       // A value past the strip (a destination of 5 to 7 from a stored list) has no icon.
       if (!strip || icon <= 0 || row < 0 || (row + 1) * icon > strip->height()) continue;
       const float x = panel().left + static_cast<float>(3 + g) * f;

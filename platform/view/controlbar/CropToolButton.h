@@ -2,7 +2,8 @@
 // destination, snapping and the background), the crop tool id handed to the bar, and
 // beside the active crop tool one cell per choice showing its option; a press on a cell
 // opens a list of that choice's options above the band. The Base64 destination is
-// offered only while the profile's "General"\"CropBase64" is non-zero, read at each use.
+// offered only while the profile's "General"\"CropBase64" is non-zero, read when the button
+// lays out, refreshes or takes a press, and remembered for painting.
 // UI thread of the bar.
 #pragma once
 
@@ -84,8 +85,8 @@ class CropToolButton : public ToolButton {
   void move(float x, float y, uint32_t now) override;
   bool up(float x, float y, uint32_t now) override;
   bool draw(Canvas& canvas, uint32_t now) override;
-  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
-  void refresh() override {}
+  // Reads "CropBase64" again (followBase64).
+  void refresh() override;
   void onChanged(int32_t) override {}
   // Writes both option bytes when index is the button's and item is a crop item.
   bool toItem(int32_t index, ToolsInfo::ToolItem* item) override;
@@ -106,7 +107,7 @@ class CropToolButton : public ToolButton {
   static const char* text(const char* key);
   // The strip row of the group's current option; the destination shown as the profile
   // says now.
-  int32_t iconIndex(int32_t group) const;
+  int32_t iconIndex(int32_t group) const { return iconRow(group, base64Offered()); }
 
   uint8_t first() const { return first_; }
   uint8_t second() const { return second_; }
@@ -117,12 +118,17 @@ class CropToolButton : public ToolButton {
   const bitmap::wBitmap32* strip(int32_t group) const { return strips_[group].get(); }
   ExtraButtons* openList() const { return list_.get(); }
 
+ protected:
+  void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
+
  private:
   Bytes toolId() const;
   void renderStrips();
   // "CropBase64" read now: a stored Base64 destination becomes the clipboard while it is
   // off, and the strips are rendered again when it changed since they were made.
   bool followBase64();
+  // The strip row of the group's current option, the destination shown as base64 says.
+  int32_t iconRow(int32_t group, bool base64) const;
 
   float unit_ = 0;        // F
   float cellTop_ = 0;     // J - F/6
@@ -132,6 +138,7 @@ class CropToolButton : public ToolButton {
   uint8_t second_ = kDefaultSecond;
   Ptr<bitmap::wBitmap32> strips_[kGroups];
   bool stripsBase64_ = false;  // the value the strips were rendered with
+  bool base64_ = false;        // "CropBase64" as last read, for painting
   std::unique_ptr<ExtraButtons> list_;
 };
 

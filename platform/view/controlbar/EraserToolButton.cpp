@@ -8,6 +8,7 @@
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/tools/eraser/StrokeEraser.h"
 #include "platform/view/controlbar/PenPreview.h"
+#include "platform/view/controlbar/RoundCorners.h"
 
 namespace quillora {
 namespace view {
@@ -21,17 +22,16 @@ constexpr const char* kCategory = "QX";
 EraserToolButton::EraserToolButton(ControlBar* bar, int32_t index, ToolsInfo::EraserItem* item)
     : ToolButton(bar, index) {
   if (!item) return;
-  widthSlot_ = item->state[1];
-  for (int i = 0; i < kWidths; ++i) widths_[i] = item->widths[i];
+  widths_.setChosen(item->state[1]);
+  for (int i = 0; i < kWidths; ++i) widths_.values()[i] = item->widths[i];
 }
 
 Bytes EraserToolButton::toolId() { return stroke::StrokeEraser::toolBytes(); }
 
 Bytes EraserToolButton::lineInfo(float w) { return stroke::EraserLineInfo::toBytes(w); }
 
-void EraserToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+void EraserToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t size) {
   renderPictures(kIdlePicture, kActivePicture, size);
-  ToolButton::layout(centreX, panelLeft, panelWidth, size);
   const float s = static_cast<float>(size);
   unit_ = panelWidth / 7;
   margin_ = unit_ / 9 / 1.5f;
@@ -52,7 +52,6 @@ void EraserToolButton::layout(float centreX, float panelLeft, float panelWidth, 
     const auto h = static_cast<int32_t>((bottom_ + f / 10) - (top_ - f / 6));
     eraseAll_ = pictures->render(kEraseAllPicture, static_cast<int32_t>(2 * f), h);
   }
-  refresh();
 }
 
 bool EraserToolButton::draw(Canvas& canvas, uint32_t now) {
@@ -101,8 +100,7 @@ void EraserToolButton::refresh() {
 
 void EraserToolButton::onChanged(int32_t) {
   if (!isActive()) return;
-  ControlBar::Listener* listener = bar()->barListener();
-  const float z = listener ? static_cast<float>(listener->query(3)) / 1000 : 0.0f;
+  const float z = viewZoom();
   if (z != zoom_) {
     zoom_ = z;
     updateBitmap();
@@ -117,23 +115,24 @@ bool EraserToolButton::toItem(int32_t index, ToolsInfo::ToolItem* item) {
              static_cast<int>(item->kind));
     return false;
   }
-  eraser->state[1] = static_cast<uint8_t>(widthSlot_);
-  for (int i = 0; i < kWidths; ++i) eraser->widths[i] = widths_[i];
+  eraser->state[1] = static_cast<uint8_t>(widths_.chosen());
+  for (int i = 0; i < kWidths; ++i) eraser->widths[i] = widths_.values()[i];
   return true;
 }
 
 void EraserToolButton::applyTool(uint32_t now, int32_t quiet) {
   activate(now);
   float w = kNoWidth;
-  if (widthSlot_ >= 0 && widthSlot_ < kWidths) {
-    w = widths_[widthSlot_];
+  const int32_t slot = widths_.chosen();
+  if (slot >= 0 && slot < kWidths) {
+    w = widths_.values()[slot];
   } else {
     logError(QX_HERE, kCategory, "No Selected Eraser Width !!");
   }
   if (quiet != 0) {
     bar()->selectTool(toolId(), lineInfo(w), index());
   } else {
-    bar()->updateTool(toolId(), lineInfo(w), index(), 0, static_cast<uint8_t>(widthSlot_));
+    bar()->updateTool(toolId(), lineInfo(w), index(), 0, static_cast<uint8_t>(slot));
   }
 }
 
@@ -143,27 +142,11 @@ bool EraserToolButton::selectWidth(int32_t widthIndex) {
   return true;
 }
 
-int32_t EraserToolButton::setSelectedWidthIndex(int32_t index) {
-  widthSlot_ = index < 0 ? 0 : index > kWidths - 1 ? kWidths - 1 : index;
-  return widthSlot_;
-}
+int32_t EraserToolButton::setSelectedWidthIndex(int32_t index) { return widths_.choose(index); }
 
-float EraserToolButton::setWidth(int32_t index, float value) {
-  if (index < 0 || index >= kWidths) {
-    logError(QX_HERE, kCategory, "IPenWidthes_width set out of range of idx !!");
-    return kNoWidth;
-  }
-  widths_[index] = value;
-  return value;
-}
+float EraserToolButton::setWidth(int32_t index, float value) { return widths_.set(index, value); }
 
-float EraserToolButton::width(int32_t index) {
-  if (index < 0 || index >= kWidths) {
-    logError(QX_HERE, kCategory, "IPenWidthes_width out of range of idx !!");
-    return kNoWidth;
-  }
-  return widths_[index];
-}
+float EraserToolButton::width(int32_t index) { return widths_.at(index); }
 
 void EraserToolButton::widthChanged(BOOL apply, BOOL quiet, DWORD now) {
   bar()->invalidate(0);
@@ -175,11 +158,12 @@ void EraserToolButton::widthChanged(BOOL apply, BOOL quiet, DWORD now) {
 }
 
 float EraserToolButton::selectedWidth() {
-  if (widthSlot_ < 0 || widthSlot_ >= kWidths) {
+  const int32_t slot = widths_.chosen();
+  if (slot < 0 || slot >= kWidths) {
     logError(QX_HERE, kCategory, "No Selected Width !!");
     return kNoWidth;
   }
-  return widths_[widthSlot_];
+  return widths_.values()[slot];
 }
 
 void EraserToolButton::drawCard(bitmap::wBitmap32* picture) {
@@ -196,21 +180,7 @@ void EraserToolButton::updateBitmap() {
     for (int32_t x = 0; x < w; ++x) row[x] = kCardGrey;
   }
   drawCard(&picture);
-  // Each corner cut to a quarter circle of radius r + 0.25 about its square's inner corner.
-  const int32_t r = h / 8;
-  for (int32_t i = 0; i < r; ++i) {
-    const float reach = (r + 0.25f) * (r + 0.25f) - static_cast<float>((i + 1) * (i + 1));
-    const int32_t n = r - static_cast<int32_t>(std::sqrt(reach));
-    if (n <= 0) continue;
-    const int32_t columns[2] = {r - 1 - i, w - r + i};
-    for (int32_t column : columns) {
-      if (column < 0 || column >= w) continue;
-      for (int32_t row = 0; row < n && row < h; ++row) {
-        picture.row(row)[column] = 0;
-        picture.row(h - 1 - row)[column] = 0;
-      }
-    }
-  }
+  cutRoundCorners(picture);
 }
 
 }  // namespace controlbar

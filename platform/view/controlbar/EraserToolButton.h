@@ -10,6 +10,7 @@
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/IPenWidthes.h"
 #include "platform/view/controlbar/ToolButton.h"
+#include "platform/view/controlbar/WidthSlots.h"
 
 namespace quillora {
 namespace view {
@@ -17,8 +18,8 @@ namespace controlbar {
 
 class EraserToolButton : public ToolButton, public IPenWidthes {
  public:
-  static constexpr int32_t kWidths = 6;
-  static constexpr float kNoWidth = 4.0f;
+  static constexpr int32_t kWidths = WidthSlots::kCount;
+  static constexpr float kNoWidth = WidthSlots::kNoWidth;
   static constexpr int32_t kIdlePicture = 1009;
   static constexpr int32_t kActivePicture = 1010;
   static constexpr int32_t kEraseAllPicture = 1011;
@@ -29,7 +30,6 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
 
   bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
   bool draw(Canvas& canvas, uint32_t now) override;
-  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
   // The view-style colour read again, the card repainted, a redraw.
   void refresh() override;
   // While active: a new view zoom repaints the card.
@@ -43,7 +43,7 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   void redraw() override { bar()->invalidate(0); }
   DWORD color(int32_t) override { return viewStyleColour_; }
   int32_t setSelectedWidthIndex(int32_t index) override;
-  int32_t selectedWidthIndex() override { return widthSlot_; }
+  int32_t selectedWidthIndex() override { return widths_.chosen(); }
   float setWidth(int32_t index, float value) override;
   float width(int32_t index) override;
   void widthChanged(BOOL apply, BOOL quiet, DWORD now) override;
@@ -58,8 +58,11 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   const RectF& card() const { return card_; }
   bitmap::wBitmap32* cardPicture() const { return cardPicture_.get(); }
   const bitmap::wBitmap32* eraseAllPicture() const { return eraseAll_.get(); }
-  const float* widths() const { return widths_; }
+  const float* widths() const { return widths_.values(); }
   float zoom() const { return zoom_; }
+
+ protected:
+  void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
 
  private:
   // The sample stroke onto the card.
@@ -74,8 +77,7 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   float margin_ = 0;  // G
   RectF card_{0, 0, 0, 0};
   Ptr<bitmap::wBitmap32> cardPicture_;
-  int32_t widthSlot_ = -1;
-  float widths_[kWidths] = {kNoWidth, kNoWidth, kNoWidth, kNoWidth, kNoWidth, kNoWidth};
+  WidthSlots widths_{kNoWidth};
   float zoom_ = -1.0f;
   DWORD viewStyleColour_ = 0xFFFFFFFF;
   Ptr<bitmap::wBitmap32> eraseAll_;

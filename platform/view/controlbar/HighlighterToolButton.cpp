@@ -20,10 +20,6 @@ void HighlighterToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawPlain(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool HighlighterToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::HighlighterItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

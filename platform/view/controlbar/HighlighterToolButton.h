@@ -20,7 +20,6 @@ class HighlighterToolButton : public PenButton {
  protected:
   // Alpha 0x80 whatever the stored top byte.
   DWORD colorAlpha() const override { return 0x80000000; }
-  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
 };
 
 }  // namespace controlbar

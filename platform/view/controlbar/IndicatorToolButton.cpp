@@ -28,10 +28,6 @@ void IndicatorToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawPlain(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool IndicatorToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::IndicatorItem*>(item) != nullptr;
-}
-
 void IndicatorToolButton::writeItem(ToolsInfo::ToolItem* item) const {
   auto* indicator = static_cast<ToolsInfo::IndicatorItem*>(item);
   indicator->state[0] = static_cast<uint8_t>(selectedColorIndex());

@@ -21,7 +21,6 @@ class IndicatorToolButton : public PenButton {
   int32_t duration() const { return duration_; }
 
  protected:
-  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
   void writeItem(ToolsInfo::ToolItem* item) const override;
 
  private:

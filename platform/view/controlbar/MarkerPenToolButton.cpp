@@ -20,10 +20,6 @@ void MarkerPenToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawMarker(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool MarkerPenToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::MarkerPenItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

@@ -6,9 +6,8 @@ namespace controlbar {
 
 NullToolButton::NullToolButton(ControlBar* bar, int32_t index) : PenToolButton(bar, index, 1037, 1038) {}
 
-void NullToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+void NullToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t size) {
   renderPictures(1037, 1038, size);
-  ToolButton::layout(centreX, panelLeft, panelWidth, size);
 }
 
 void NullToolButton::applyTool(uint32_t now, int32_t) {

@@ -13,7 +13,6 @@ class NullToolButton : public PenToolButton {
   NullToolButton(ControlBar* bar, int32_t index);
 
   // The pictures and the button, no panel or width box.
-  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
   void refresh() override {}
   void onChanged(int32_t) override {}
   bool toItem(int32_t, ToolsInfo::ToolItem*) override { return false; }
@@ -24,6 +23,9 @@ class NullToolButton : public PenToolButton {
   bool hitPanel(float, float, int32_t, uint32_t) override { return false; }
   DWORD selectedColor(int32_t) override { return 0; }
   void drawPreview(bitmap::wBitmap32*) override {}
+
+ protected:
+  void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
 };
 
 }  // namespace controlbar

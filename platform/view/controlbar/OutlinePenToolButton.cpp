@@ -51,10 +51,6 @@ bool OutlinePenToolButton::drawPanel(Canvas& canvas, uint32_t now) {
   return PenToolButton::drawPanel(canvas, now) || animating;
 }
 
-bool OutlinePenToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::OutlinePenItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

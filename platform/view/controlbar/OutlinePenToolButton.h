@@ -21,9 +21,6 @@ class OutlinePenToolButton : public PenButton {
   DWORD selectedColor(int32_t which) override;
   // The pairs' grey backings behind the swatches.
   bool drawPanel(Canvas& canvas, uint32_t now) override;
-
- protected:
-  bool ownsItem(const ToolsInfo::ToolItem* item) const override;
 };
 
 }  // namespace controlbar

@@ -98,28 +98,11 @@ bool PenButton::selectWidth(int32_t widthIndex) {
   return true;
 }
 
-int32_t PenButton::setSelectedWidthIndex(int32_t index) {
-  const int32_t slot = index < 0 ? 0 : index > kWidths - 1 ? kWidths - 1 : index;
-  setSelectedWidthIndexValue(slot);
-  return slot;
-}
+int32_t PenButton::setSelectedWidthIndex(int32_t index) { return widthSlots().choose(index); }
 
-float PenButton::setWidth(int32_t index, float value) {
-  if (index < 0 || index >= kWidths) {
-    logError(QX_HERE, kCategory, "IPenWidthes_width set out of range of idx !!");
-    return kNoWidth;
-  }
-  widthsToSet()[index] = value;
-  return value;
-}
+float PenButton::setWidth(int32_t index, float value) { return widthSlots().set(index, value); }
 
-float PenButton::width(int32_t index) {
-  if (index < 0 || index >= kWidths) {
-    logError(QX_HERE, kCategory, "IPenWidthes_width out of range of idx !!");
-    return kNoWidth;
-  }
-  return widths()[index];
-}
+float PenButton::width(int32_t index) { return widthSlots().at(index); }
 
 void PenButton::widthChanged(BOOL apply, BOOL quiet, DWORD now) {
   bar()->invalidate(0);

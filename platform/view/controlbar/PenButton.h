@@ -19,7 +19,7 @@ class PenButton : public PenToolButton, public IPenWidthes {
  public:
   // The fixed values of an out-of-range slot.
   static constexpr DWORD kNoColor = 0xFF000000;
-  static constexpr float kNoWidth = 4.0f;
+  static constexpr float kNoWidth = WidthSlots::kNoWidth;
 
   // kind: the member's tool-list kind; its default item gives the widths of a button
   // made without an item.
@@ -49,8 +49,8 @@ class PenButton : public PenToolButton, public IPenWidthes {
   virtual Bytes lineInfo(float w, DWORD c) = 0;
 
  protected:
-  // Whether item is of the member's own class.
-  virtual bool ownsItem(const ToolsInfo::ToolItem* item) const = 0;
+  // Whether item is of the member's own class: every item class has a kind of its own.
+  bool ownsItem(const ToolsInfo::ToolItem* item) const { return item->kind == kind_; }
   // The colour slot's ARGB with the member's alpha (the stored top byte is not used).
   virtual DWORD colorAlpha() const { return 0xFF000000; }
   // The chosen slot's colour, or kNoColor traced, with the member's alpha.

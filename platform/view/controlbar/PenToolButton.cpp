@@ -1,6 +1,6 @@
 #include "platform/view/controlbar/PenToolButton.h"
 
-#include <cmath>
+#include "platform/view/controlbar/RoundCorners.h"
 
 namespace quillora {
 namespace view {
@@ -21,9 +21,8 @@ void PenToolButton::growSwatch(int32_t slot, float target, uint32_t now) {
   swatchGrow_[slot].restart(now, target, kSwatchMs);
 }
 
-void PenToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+void PenToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t size) {
   renderPictures(idleId_, activeId_, size);
-  ToolButton::layout(centreX, panelLeft, panelWidth, size);
   const float p = panelWidth / static_cast<float>(kCells);
   pitch_ = p;
   const float t = p / 9;
@@ -45,7 +44,6 @@ void PenToolButton::layout(float centreX, float panelLeft, float panelWidth, int
   const int32_t boxHeight = static_cast<int32_t>(widthBox_.bottom - widthBox_.top);
   preview_ = boxWidth >= 1 && boxHeight >= 1 ? bitmap::wBitmap32::create(boxWidth, boxHeight) : nullptr;
   if (preview_) preview_->Clear();
-  refresh();
 }
 
 void PenToolButton::refresh() {
@@ -55,8 +53,7 @@ void PenToolButton::refresh() {
 
 void PenToolButton::onChanged(int32_t) {
   if (!isActive() || !preview_) return;
-  ControlBar::Listener* listener = bar()->barListener();
-  const float zoom = listener ? static_cast<float>(listener->query(3)) / 1000.0f : 0.0f;
+  const float zoom = viewZoom();
   if (zoom != previewZoom_) {
     previewZoom_ = zoom;
     updateBitmap();
@@ -66,13 +63,6 @@ void PenToolButton::onChanged(int32_t) {
 bool PenToolButton::draw(Canvas& canvas, uint32_t now) {
   bool animating = drawPicture(canvas, now, true, selectedColor(0), selectedColor(1));
   animating = drawPanel(canvas, now) || animating;
-  if (popup_) {
-    if (popup_->draw(canvas, now)) {
-      animating = true;
-    } else {
-      popup_.reset();
-    }
-  }
   if (animating) bar()->invalidate(0);
   return animating;
 }
@@ -99,22 +89,8 @@ bool PenToolButton::drawPanel(Canvas& canvas, uint32_t now) {
 }
 
 bool PenToolButton::down(float x, float y, int32_t outside, int32_t taken, uint32_t now) {
-  if (popup_ && popup_->down(x, y, outside, taken, now)) return true;
   if (hitPanel(x, y, outside, now)) return true;
   return ToolButton::down(x, y, outside, taken, now);
-}
-
-void PenToolButton::move(float x, float y, uint32_t now) {
-  if (popup_) {
-    popup_->move(x, y, now);
-    return;
-  }
-  ToolButton::move(x, y, now);
-}
-
-bool PenToolButton::up(float x, float y, uint32_t now) {
-  if (popup_) return popup_->up(x, y, now);
-  return ToolButton::up(x, y, now);
 }
 
 bool PenToolButton::hitPanel(float x, float y, int32_t outside, uint32_t now) {
@@ -145,7 +121,6 @@ void PenToolButton::colorPicked(DWORD color, uint32_t now) {
 }
 
 void PenToolButton::setSelectedColor(DWORD color) {
-  popup_.reset();
   if (offersColor(selectedColor_)) colors_[selectedColor_] = color;
   bar()->invalidate(0);
   applyTool(0, 1);
@@ -174,21 +149,7 @@ void PenToolButton::updateBitmap() {
       row[x] = out;
     }
   }
-  // Each corner cut to a quarter circle of radius r + 0.25 about its square's inner corner.
-  const int32_t r = h / 8;
-  for (int32_t i = 0; i < r; ++i) {
-    const double reach = (r + 0.25) * (r + 0.25) - static_cast<double>(i + 1) * (i + 1);
-    const int32_t n = r - static_cast<int32_t>(std::sqrt(reach));
-    if (n <= 0) continue;
-    const int32_t columns[2] = {r - 1 - i, w - r + i};
-    for (int32_t column : columns) {
-      if (column < 0 || column >= w) continue;
-      for (int32_t row = 0; row < n && row < h; ++row) {
-        picture.row(row)[column] = 0;
-        picture.row(h - 1 - row)[column] = 0;
-      }
-    }
-  }
+  cutRoundCorners(picture);
 }
 
 }  // namespace controlbar

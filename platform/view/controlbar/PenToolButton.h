@@ -13,6 +13,7 @@
 #include "platform/RectF.h"
 #include "platform/view/controlbar/LinearAnimation.h"
 #include "platform/view/controlbar/ToolButton.h"
+#include "platform/view/controlbar/WidthSlots.h"
 
 namespace quillora {
 namespace view {
@@ -23,7 +24,7 @@ class PenToolButton : public ToolButton {
   // The panel: seven cells, swatches in the first four, the width box over the last three.
   static constexpr int32_t kCells = 7;
   static constexpr int32_t kMaxColors = 4;
-  static constexpr int32_t kWidths = 6;
+  static constexpr int32_t kWidths = WidthSlots::kCount;
   static constexpr int32_t kSwatchMs = 100;
 
   // idleId, activeId: the pen's pictures among the bar's pictures. bar: not owned.
@@ -31,10 +32,7 @@ class PenToolButton : public ToolButton {
   ~PenToolButton() override;
 
   bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
-  void move(float x, float y, uint32_t now) override;
-  bool up(float x, float y, uint32_t now) override;
   bool draw(Canvas& canvas, uint32_t now) override;
-  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
   // updateBitmap, then a redraw.
   void refresh() override;
   // While active with a width box: a new view zoom redraws the sample.
@@ -55,18 +53,18 @@ class PenToolButton : public ToolButton {
   // The colour picker's result: stored in the chosen slot (nothing while no slot the pen
   // offers is chosen), then the pen is applied quietly.
   void colorPicked(DWORD color, uint32_t now);
-  // A colour set from outside (the remote app): closes a popup, stores it as colorPicked
-  // does and applies the pen quietly.
+  // A colour set from outside (the remote app): stored as colorPicked stores it, then the
+  // pen is applied quietly.
   void setSelectedColor(DWORD color);
   // Redraws the width box's picture: the sample on a grey ramp, corners rounded. Nothing
   // while the zoom is not known.
   void updateBitmap();
 
   int32_t selectedColorIndex() const { return selectedColor_; }
-  int32_t selectedWidthIndexValue() const { return selectedWidth_; }
+  int32_t selectedWidthIndexValue() const { return widths_.chosen(); }
   // The four colour slots 0x00RRGGBB (top byte as stored) and the six widths.
   const uint32_t* colors() const { return colors_; }
-  const float* widths() const { return widths_; }
+  const float* widths() const { return widths_.values(); }
   float previewZoom() const { return previewZoom_; }
   void setPreviewZoom(float zoom) { previewZoom_ = zoom; }
   const RectF& widthBox() const { return widthBox_; }
@@ -79,9 +77,9 @@ class PenToolButton : public ToolButton {
   float swatchLeft(int32_t k) const { return panel().left + static_cast<float>(k) * pitch_ + swatchInsetLeft_; }
   float swatchRight(int32_t k) const { return panel().left + static_cast<float>(k) * pitch_ + swatchInsetRight_; }
   float swatchGrowAt(int32_t k, uint32_t now) const;
-  ControlBar::Touchable* popup() const { return popup_.get(); }
 
  protected:
+  void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
   // Whether slot is a colour slot the pen offers.
   bool offersColor(int32_t slot) const { return slot >= 0 && slot < colorSlots(); }
   // Restarts a swatch's grow; nothing for a slot outside the four.
@@ -89,9 +87,10 @@ class PenToolButton : public ToolButton {
   // The round-rectangle swatch k at panel alpha c (its white border, then its colour).
   void drawSwatch(Canvas& canvas, int32_t k, int32_t c, uint32_t now, bool* animating);
   uint32_t* colorsToSet() { return colors_; }
-  float* widthsToSet() { return widths_; }
+  float* widthsToSet() { return widths_.values(); }
+  WidthSlots& widthSlots() { return widths_; }
   void setSelectedColorIndex(int32_t slot) { selectedColor_ = slot; }
-  void setSelectedWidthIndexValue(int32_t slot) { selectedWidth_ = slot; }
+  void setSelectedWidthIndexValue(int32_t slot) { widths_.setChosen(slot); }
 
  private:
   const int32_t idleId_;
@@ -105,12 +104,9 @@ class PenToolButton : public ToolButton {
   uint32_t colors_[kMaxColors] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
   LinearAnimation<float> swatchGrow_[kMaxColors] = {LinearAnimation<float>(1.0f), LinearAnimation<float>(1.0f),
                                                     LinearAnimation<float>(1.0f), LinearAnimation<float>(1.0f)};
-  int32_t popupKind_ = 1;
-  std::unique_ptr<ControlBar::Touchable> popup_;
   RectF widthBox_{0, 0, 0, 0};
   Ptr<bitmap::wBitmap32> preview_;
-  int32_t selectedWidth_ = -1;
-  float widths_[kWidths] = {0, 0, 0, 0, 0, 0};
+  WidthSlots widths_{0.0f};
   float previewZoom_ = -1.0f;
 };
 

@@ -36,11 +36,13 @@ const document::PngPicture* PngFileBarPictures::picture(int32_t id) {
   const os::OsError error = os::readWholeFile(files_, path, file);
   if (error != 0 || file.size() > 0x7FFFFFFFu) {
     logError(QX_HERE, kCategory, "no bar picture %d (%u)", static_cast<int>(id), static_cast<unsigned>(error));
+    decoded_[id] = nullptr;  // missing: neither read nor traced again
     return nullptr;
   }
   auto picture = std::make_unique<document::PngPicture>();
   if (codec_.decode(file.data(), static_cast<int32_t>(file.size()), *picture) != document::PngCodec::Decoded::kPicture) {
     logError(QX_HERE, kCategory, "bar picture %d does not decode", static_cast<int>(id));
+    decoded_[id] = nullptr;
     return nullptr;
   }
   const document::PngPicture* kept = picture.get();

@@ -32,7 +32,8 @@ class PngFileBarPictures : public BarPictures {
   static void boxScale(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight, bitmap::wBitmap32& target);
 
  private:
-  // The decoded picture, read on first use; null when missing (traced once per request).
+  // The decoded picture, read on first use; null when missing or broken (read and traced
+  // once).
   const document::PngPicture* picture(int32_t id);
 
   os::FileSystem& files_;  // not owned

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "os/FileSystemTestSupport.h"
+#include "platform/bitmap/BitmapTestSupport.h"
 #include "platform/view/controlbar/BarButtonTestSupport.h"
 #include "platform/view/controlbar/BarPicturesTestSupport.h"
 
@@ -46,6 +48,46 @@ TEST(PngFileBarPicturesTest, BoxFilterUpscalesAndWeighsFractions) {
   EXPECT_EQ(middle >> 24, 255u);
   EXPECT_NEAR(static_cast<int>(middle & 0xFF), 128, 1);
   EXPECT_EQ(three->row(0)[0], 0xFF000000u);
+}
+
+// Takes every file for a broken picture and counts the calls.
+class RefusingCodec : public document::PngCodec {
+ public:
+  Decoded decode(const uint8_t*, int32_t, document::PngPicture&) override {
+    ++decodes;
+    return Decoded::kNotAnImage;
+  }
+  EncodeStatus encode(const uint32_t*, int32_t, int32_t, int32_t, Bytes&) override { return document::kNoPngCodec; }
+  int decodes = 0;
+};
+
+// A missing or broken picture is looked up by every layout and paint: it is read and
+// traced once, and answers nothing every time.
+TEST(PngFileBarPicturesTest, AMissingOrBrokenPictureIsReadAndTracedOnce) {
+  struct Case {
+    int32_t id;
+    const char* tracePrefix;
+    int decodes;
+  };
+  const Case cases[] = {{1, "E QX: no bar picture 1 (", 0}, {2, "E QX: bar picture 2 does not decode", 1}};
+  os::testsupport::MemoryFileSystem files;
+  files.putFolder("C:\\bar");
+  files.put("C:\\bar\\bar_2.png", {0x89, 'P', 'N', 'G'});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    RefusingCodec codec;
+    PngFileBarPictures pictures(files, os::testsupport::u16("C:\\bar"), codec);
+    bitmap::testsupport::TraceRecorder trace;
+    for (int i = 0; i < 3; ++i) {
+      int32_t w = -1, h = -1;
+      EXPECT_FALSE(pictures.pictureSize(c.id, &w, &h));
+      EXPECT_EQ(pictures.render(c.id, 20, 22), nullptr);
+    }
+    const std::vector<std::string> lines = trace.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(c.tracePrefix, 0), 0u) << lines[0];
+    EXPECT_EQ(codec.decodes, c.decodes);
+  }
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ SelectToolButton::SelectToolButton(ControlBar* bar, int32_t index) : ToolButton(
 
 SelectToolButton::~SelectToolButton() = default;
 
-void SelectToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
+void SelectToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t size) {
   renderPictures(kIdlePicture, kActivePicture, size);
-  ToolButton::layout(centreX, panelLeft, panelWidth, size);
   const float s = static_cast<float>(size);
   unit_ = panelWidth * 0.0625f;
   margin_ = unit_ / 9 / 1.5f;

@@ -116,7 +116,6 @@ class SelectToolButton : public ToolButton {
   void move(float x, float y, uint32_t now) override;
   bool up(float x, float y, uint32_t now) override;
   bool draw(Canvas& canvas, uint32_t now) override;
-  void layout(float centreX, float panelLeft, float panelWidth, int32_t size) override;
   void refresh() override {}
   // While active: the flags read again, a redraw.
   void onChanged(int32_t change) override;
@@ -131,6 +130,9 @@ class SelectToolButton : public ToolButton {
   int32_t flags() const { return flags_; }
   float unit() const { return unit_; }
   ExtraButtons* openMenu() const { return menu_.get(); }
+
+ protected:
+  void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
 
  private:
   bool has(int32_t bit) const { return (flags_ & bit) != 0; }

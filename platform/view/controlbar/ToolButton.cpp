@@ -8,24 +8,21 @@ ToolButton::ToolButton(ControlBar* bar, int32_t index) : bar_(bar), index_(index
 
 void ToolButton::renderPictures(int32_t idleId, int32_t activeId, int32_t size) {
   BarPictures* pictures = bar_->pictures();
-  int32_t* rects[2] = {scaledRect_, activeRect_};
   Ptr<bitmap::wBitmap32>* targets[2] = {&scaled_, &activeScaled_};
   const int32_t ids[2] = {idleId, activeId};
   for (int i = 0; i < 2; ++i) {
     int32_t w = 0, h = 0;
     *targets[i] = nullptr;
-    rects[i][2] = rects[i][3] = 0;
     if (!pictures || !pictures->pictureSize(ids[i], &w, &h) || w <= 0) continue;
     const int32_t height = static_cast<int32_t>(static_cast<int64_t>(size) * h / w);
     *targets[i] = pictures->render(ids[i], size, height);
-    if (*targets[i]) {
-      rects[i][2] = size;
-      rects[i][3] = height;
-    }
   }
-  imageHeight_ = 0;
-  int32_t w = 0, h = 0;
-  if (pictures && pictures->pictureSize(activeId, &w, &h) && w > 0) imageHeight_ = static_cast<float>(size * (h / w));
+  imageHeight_ = activeScaled_ ? static_cast<float>(activeScaled_->height()) : 0.0f;
+}
+
+float ToolButton::viewZoom() const {
+  ControlBar::Listener* listener = bar_->barListener();
+  return listener ? static_cast<float>(listener->query(3)) / 1000.0f : 0.0f;
 }
 
 void ToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_t size) {
@@ -35,6 +32,7 @@ void ToolButton::layout(float centreX, float panelLeft, float panelWidth, int32_
   bounds_.top = 0;
   bounds_.bottom = 0;
   panel_ = RectF{panelLeft, 0, panelLeft + panelWidth, static_cast<float>(size)};
+  layoutPictures(panelLeft, panelWidth, size);
   if (state_ == kActive) activate(bar_->now());
   refresh();
 }

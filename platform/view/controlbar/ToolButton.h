@@ -29,8 +29,10 @@ class ToolButton : public ControlBar::Touchable {
   bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
   void move(float x, float y, uint32_t now) override;
   bool up(float x, float y, uint32_t now) override;
-  // The subclass renders its pictures first (renderPictures), then calls this one.
-  virtual void layout(float centreX, float panelLeft, float panelWidth, int32_t size);
+  // Sets the button's and the panel's place, has the subclass render and lay out its
+  // pictures (layoutPictures), then activates an active button again and refreshes it,
+  // once, over what was just laid out.
+  void layout(float centreX, float panelLeft, float panelWidth, int32_t size);
   virtual void refresh() = 0;
   virtual void onChanged(int32_t change) = 0;
   // When index is the button's: copies its settings into item and answers true.
@@ -57,8 +59,13 @@ class ToolButton : public ControlBar::Touchable {
 
  protected:
   ControlBar* bar() const { return bar_; }
+  // The view's zoom as the bar's listener gives it (thousandths), 0 without a listener.
+  float viewZoom() const;
+  // layout's part: the button's pictures (renderPictures) and its panel's, for the place
+  // just set (bounds, panel, size).
+  virtual void layoutPictures(float panelLeft, float panelWidth, int32_t size) = 0;
   // The idle and the active picture, rendered at width size and height size x their
-  // height / width (integer); scaledRect and activeRect take their sizes.
+  // height / width (integer).
   void renderPictures(int32_t idleId, int32_t activeId, int32_t size);
   // Advances the raise and the crossfade and draws the picture; pens tint it with their
   // two colours. true while one of them runs.
@@ -68,9 +75,7 @@ class ToolButton : public ControlBar::Touchable {
 
  private:
   Ptr<bitmap::wBitmap32> scaled_;
-  int32_t scaledRect_[4] = {0, 0, 0, 0};
   Ptr<bitmap::wBitmap32> activeScaled_;
-  int32_t activeRect_[4] = {0, 0, 0, 0};
   RectF bounds_{0, 0, 0, 0};
   RectF panel_{0, 0, 0, 0};
   float imageHeight_ = 0;

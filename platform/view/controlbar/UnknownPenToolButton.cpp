@@ -20,10 +20,6 @@ void UnknownPenToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawPlain(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool UnknownPenToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::UnknownPenItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

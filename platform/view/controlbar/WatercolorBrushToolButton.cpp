@@ -20,10 +20,6 @@ void WatercolorBrushToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawWatercolor(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
-bool WatercolorBrushToolButton::ownsItem(const ToolsInfo::ToolItem* item) const {
-  return dynamic_cast<const ToolsInfo::WatercolorBrushItem*>(item) != nullptr;
-}
-
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

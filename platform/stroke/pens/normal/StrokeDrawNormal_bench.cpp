@@ -198,10 +198,8 @@ struct InkRoad {
 };
 
 // Each point queued at its 240 Hz time; its latency ends when the view has composited
-// its box. Arguments: the view's height (1080 or 2160, 16:9); the number of busy threads
-// beside it (the core count for a loaded machine); how long the worker waits awake for
-// the next point while the contact is down (us); and how long the UI thread waits awake
-// after each point to composite it at once (us; 0: through the dispatcher alone).
+// its box. Arguments: the view's height (1080 or 2160, 16:9) and the number of busy
+// threads beside it (the core count for a loaded machine).
 // cpu_ms_per_s: the CPU time of the process but for the load, per second of drawing.
 void BM_InkLatency240Hz(benchmark::State& state) {
   const std::vector<std::pair<float, float>> points = penPath();
@@ -210,8 +208,6 @@ void BM_InkLatency240Hz(benchmark::State& state) {
   double cpuPerSecond = 0;
   for (auto _ : state) {
     InkRoad road(height * 16 / 9, height);
-    road.worker->setDrawingSpin(static_cast<int32_t>(state.range(2)));
-    const int32_t uiPatienceUs = static_cast<int32_t>(state.range(3));
     micros.clear();
     Load load(static_cast<int>(state.range(1)));
     const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu();
@@ -224,14 +220,11 @@ void BM_InkLatency240Hz(benchmark::State& state) {
       } else {
         road.stroke->move(1, points[i].first, points[i].second, -1, 0);
       }
-      if (uiPatienceUs > 0) road.stroke->deliverRendered(uiPatienceUs);
       if (!road.runUntilComposited(static_cast<int>(i) + 1)) {
         state.SkipWithError("the road stalled");
         return;
       }
       micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - queued).count());
-      // Updates delivered at once are still queued: the UI loop takes them between points.
-      road.dispatcher.runWakes();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpuAfter = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu();
@@ -246,16 +239,11 @@ void BM_InkLatency240Hz(benchmark::State& state) {
 void inkLatencyArgs(benchmark::internal::Benchmark* b) {
   const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
   for (int64_t height : {1080, 2160}) {
-    for (int64_t load : {int64_t{0}, cores}) {
-      b->Args({height, load, 0, 0});     // asleep between points
-      b->Args({height, load, 250, 0});   // awake a short while after each point
-      b->Args({height, load, 8000, 0});  // awake across the 240 Hz gap
-      b->Args({height, load, 0, 500});   // the UI thread awake until the point is rendered
-    }
+    for (int64_t load : {int64_t{0}, cores}) b->Args({height, load});
   }
 }
 BENCHMARK(BM_InkLatency240Hz)
-    ->ArgNames({"height", "load", "spin_us", "ui_us"})
+    ->ArgNames({"height", "load"})
     ->Apply(inkLatencyArgs)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
