@@ -23,6 +23,7 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/ZlibPngCodec.h"
+#include "platform/TraceTestSupport.h"
 
 namespace quillora {
 namespace document {
@@ -195,6 +196,16 @@ TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedThroughTheChannelIsThereByteForB
 // short the time between the two.
 TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedJustBeforeTheViewClosesIsKept) {
   constexpr int kRounds = 20;
+  // A lost stroke has once been seen here under load and not since: the store's errors say
+  // where it went. The reading archive knows no pen, so it calls each stroke broken.
+  quillora::testsupport::TraceLines trace;
+  const auto errors = [&] {
+    std::string text;
+    for (const std::string& line : trace.errors()) {
+      if (line.find("Broken bin in BinaryIONotify_OnObjectData") == std::string::npos) text += "\n  " + line;
+    }
+    return text;
+  };
   for (const int delayMs : {0, 1, 5, 20}) {
     const std::string workspace = "Delay" + std::to_string(delayMs);
     ASSERT_FALSE(temp.path().empty());
@@ -204,7 +215,7 @@ TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedJustBeforeTheViewClosesIsKept) {
       RecordingArchiveListener listener;
       editor->setNotify(&listener);
       ASSERT_TRUE(complete(*editor));
-      ASSERT_EQ(editor->page()->count(), round) << "after " << delayMs << " ms: strokes lost before round " << round;
+      ASSERT_EQ(editor->page()->count(), round) << "after " << delayMs << " ms: strokes lost before round " << round << errors();
       Ptr<QuilloraPage> page = editor->getEditPage(false);
       Ptr<QuilloraDocument> doc = editor->getEditDocument(false);
       const Ptr<PenLikeStroke> stroke = new PenLikeStroke({float(round), 10, float(round) + 5, 20});
@@ -221,9 +232,10 @@ TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedJustBeforeTheViewClosesIsKept) {
     RecordingArchiveListener listener;
     reader->setNotify(&listener);
     ASSERT_TRUE(complete(*reader));
-    EXPECT_EQ(reader->page()->count(), kRounds) << "after " << delayMs << " ms";
+    EXPECT_EQ(reader->page()->count(), kRounds) << "after " << delayMs << " ms" << errors();
     reader->setNotify(nullptr);
   }
+  EXPECT_EQ(errors(), "");
 }
 
 }  // namespace
