@@ -69,6 +69,11 @@ BOOL CInstantModeControlBar::create(CWnd* owner, const RECT& rect) {
                   rect, owner, 0);
 }
 
+BOOL CInstantModeControlBar::raiseAboveOwner() {
+  if (!GetSafeHwnd()) return FALSE;
+  return SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
 // Window messages.
 
 void CInstantModeControlBar::OnDestroy() {
