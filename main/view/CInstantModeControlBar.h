@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/controlbar/TouchModeButton.h"
 #include "platform/gui/AnimationClock.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/ControlBar.h"
@@ -19,7 +20,6 @@
 #include "platform/view/controlbar/EraserToolButton.h"
 #include "platform/view/controlbar/PenToolButton.h"
 #include "platform/view/controlbar/PushButton.h"
-#include "main/view/controlbar/TouchModeButton.h"
 
 namespace main {
 namespace view {

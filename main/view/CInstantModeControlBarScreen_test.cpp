@@ -74,8 +74,9 @@ TEST(CInstantModeControlBarScreenTest, BandAtTheBottomOfTheScreen) {
   // Topmost, as a view group is.
   ClickedWindow view;
   HBRUSH viewBrush = CreateSolidBrush(kViewColour);
-  ASSERT_TRUE(view.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), viewBrush),
-                            L"view", WS_POPUP | WS_VISIBLE, area, nullptr, 0));
+  ASSERT_TRUE(view.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                            AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), viewBrush), L"view",
+                            WS_POPUP | WS_VISIBLE, area, nullptr, 0));
   quillora::view::controlbar::testsupport::RecordingListener listener;
   auto bar = std::make_unique<CInstantModeControlBar>(&listener, 0.0625f, FALSE);
   ASSERT_TRUE(bar->create(&view, area));

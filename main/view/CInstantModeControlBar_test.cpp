@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "classlib/CProfile.h"
 #include "platform/TraceTestSupport.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/BarButtonTestSupport.h"
 #include "platform/view/controlbar/HighlighterToolButton.h"
@@ -121,7 +123,8 @@ TEST(CInstantModeControlBarTest, WindowIsAnOwnedLayeredToolPopupAndTellsTheViewO
   EXPECT_STREQ(bar.GetRuntimeClass()->m_lpszClassName, "CInstantModeControlBar");
   EXPECT_EQ(GetWindow(bar.GetSafeHwnd(), GW_OWNER), rig.owner.GetSafeHwnd());
   const LONG_PTR exStyle = GetWindowLongPtrW(bar.GetSafeHwnd(), GWL_EXSTYLE);
-  for (LONG_PTR flag : {LONG_PTR{WS_EX_LAYERED}, LONG_PTR{WS_EX_NOACTIVATE}, LONG_PTR{WS_EX_TOOLWINDOW}, LONG_PTR{WS_EX_TOPMOST}}) {
+  for (LONG_PTR flag :
+       {LONG_PTR{WS_EX_LAYERED}, LONG_PTR{WS_EX_NOACTIVATE}, LONG_PTR{WS_EX_TOOLWINDOW}, LONG_PTR{WS_EX_TOPMOST}}) {
     EXPECT_EQ(exStyle & flag, flag) << std::hex << flag;
   }
   EXPECT_EQ(rig.listener.calls, std::vector<std::string>{"setControlBar"});
@@ -178,23 +181,21 @@ TEST(CInstantModeControlBarTest, LayoutFollowsTheBandTheWidthAndThePens) {
       {"four pens, 1920",
        1920,
        {10, 11, 12, 7, 0, 2},
-       365, 415, 465, 1455, 1505, 1555, 1845,
+       365,
+       415,
+       465,
+       1455,
+       1505,
+       1555,
+       1845,
        {685, 735, 785, 835},
-       885, 1235, 910},
-      {"one pen, 1920",
-       1920,
-       {11, 0, 2},
-       415, 465, 515, 1405, 1455, 1505, 1845,
-       {760},
-       810, 1160, 835},
+       885,
+       1235,
+       910},
+      {"one pen, 1920", 1920, {11, 0, 2}, 415, 465, 515, 1405, 1455, 1505, 1845, {760}, 810, 1160, 835},
       // W - 14b - c below 3: the ends sit at h, and the right redo shares the touch-mode
       // button's centre.
-      {"narrow",
-       800,
-       {10, 11, 12, 7, 0, 2},
-       25, 75, 125, 675, 725, 775, 725,
-       {125, 175, 225, 275},
-       325, 675, 350},
+      {"narrow", 800, {10, 11, 12, 7, 0, 2}, 25, 75, 125, 675, 725, 775, 725, {125, 175, 225, 275}, 325, 675, 350},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,14 +255,29 @@ TEST(CInstantModeControlBarTest, ToolButtonsAreRebuiltFromTheToolList) {
     const char* trace;
   };
   const Case cases[] = {
-      {"default list", ToolsInfo::defaultBlob(), FALSE, {10, 11, 12, 7}, 4, 5, "0a", 1, false,
+      {"default list",
+       ToolsInfo::defaultBlob(),
+       FALSE,
+       {10, 11, 12, 7},
+       4,
+       5,
+       "0a",
+       1,
+       false,
        "QX: Don't use Select-Tool"},
-      {"default list, crop mode", ToolsInfo::defaultBlob(), TRUE, {10, 11, 12, 7}, 4, 5, "02", 0, true,
+      {"default list, crop mode",
+       ToolsInfo::defaultBlob(),
+       TRUE,
+       {10, 11, 12, 7},
+       4,
+       5,
+       "02",
+       0,
+       true,
        "QX: Don't use Select-Tool"},
       // The fifth pen is made and dropped; the eraser and crop after the sixth are never
       // read, so the default ones (indexes 1 and 2) stay.
-      {"six pens", blobOf({10, 11, 12, 13, 14, 16, 0, 2}, 1), FALSE, {10, 11, 12, 13}, 1, 2, "0b", 1, false,
-       nullptr},
+      {"six pens", blobOf({10, 11, 12, 13, 14, 16, 0, 2}, 1), FALSE, {10, 11, 12, 13}, 1, 2, "0b", 1, false, nullptr},
       {"no pen", blobOf({0, 2}, 0), FALSE, {11, -1, -1, -1}, 0, 1, "00", 0, false, nullptr},
       {"no action and a plain pen", blobOf({8, 9, 0, 2}, 0), FALSE, {8, 9, -1, -1}, 2, 3, "08", 1, false, nullptr},
   };
@@ -285,9 +301,13 @@ TEST(CInstantModeControlBarTest, ToolButtonsAreRebuiltFromTheToolList) {
     EXPECT_EQ(bar.cropButton()->isActive(), c.cropRaised);
     // Nothing was active before the rebuild, so nothing is now.
     EXPECT_EQ(bar.activeToolSlot(), CInstantModeControlBar::kNoSlot);
-    if (c.trace) EXPECT_EQ(trace.count(c.trace), 1);
+    if (c.trace) {
+      EXPECT_EQ(trace.count(c.trace), 1);
+    }
     for (const std::string& error : trace.errors()) EXPECT_NE(error.rfind("QX: ", 0), 0u) << error;
-    if (c.cropMode) EXPECT_EQ(bar.touchModeButton()->toolState(), controlbar::TouchModeButton::kCropTool);
+    if (c.cropMode) {
+      EXPECT_EQ(bar.touchModeButton()->toolState(), controlbar::TouchModeButton::kCropTool);
+    }
   }
 }
 
@@ -417,7 +437,9 @@ TEST(CInstantModeControlBarTest, TouchModeButtonRoutesByTheCurrentTool) {
     const char* call;
   };
   const Case cases[] = {
-      {1, 0x12, "setInputMode 18 0"}, {5, 0x12, "setInputMode 16 0"}, {6, 0x21, "setInputMode 1 0"},
+      {1, 0x12, "setInputMode 18 0"},
+      {5, 0x12, "setInputMode 16 0"},
+      {6, 0x21, "setInputMode 1 0"},
       {2, 0x30, "setInputMode 48 0"},
   };
   for (const Case& c : cases) {
@@ -433,6 +455,56 @@ TEST(CInstantModeControlBarTest, TouchModeButtonRoutesByTheCurrentTool) {
   bar.selectToolSlot(5);
   const float x = centreOf(bar.touchModeButton()->bounds());
   EXPECT_FALSE(bar.touchModeButton()->down(x, 25, 0, 0, rig.now()));
+}
+
+// The face: the strip cell of the high nibble on the left, of the low nibble on the right;
+// none while another tool than a pen is current.
+TEST(CInstantModeControlBarTest, TouchModeFaceShowsTheCellsOfBothNibbles) {
+  BarRig rig;
+  ASSERT_TRUE(rig.created);
+  CInstantModeControlBar& bar = *rig.bar;
+  bar.applyToolsInfo(ToolsInfo::defaultBlob());
+  bar.selectToolSlot(1);
+  controlbar::TouchModeButton& button = *bar.touchModeButton();
+  ASSERT_NE(button.strip(), nullptr);
+  const float w = button.cellWidth();
+  ASSERT_EQ(button.strip()->height(), static_cast<int>(12 * w));
+  // The pixels of the face's box after drawing the button, as drawn by draw.
+  auto face = [&](auto&& draw) {
+    auto picture = quillora::bitmap::wBitmap32::create(1280, 60);
+    picture->Clear();
+    quillora::Canvas canvas(picture.get());
+    draw(canvas);
+    std::vector<uint32_t> pixels;
+    const quillora::RectF& box = button.bounds();
+    for (int y = static_cast<int>(box.top); y < static_cast<int>(box.bottom); ++y) {
+      for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x)
+        pixels.push_back(picture->row(y)[x]);
+    }
+    return pixels;
+  };
+  struct Case {
+    uint8_t mode;
+    int left, right;
+  };
+  const Case cases[] = {{0x12, 3, 4}, {0x30, 5, 2}, {0x21, 4, 3}, {0x07, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    bar.setTouchMode(c.mode);
+    rig.advance(300);
+    const std::vector<uint32_t> drawn = face([&](quillora::Canvas& canvas) { button.draw(canvas, rig.now()); });
+    const std::vector<uint32_t> expected = face([&](quillora::Canvas& canvas) {
+      const quillora::RectF& box = button.bounds();
+      canvas.drawBitmap(button.strip(), 0, static_cast<int>(2 * w * c.left), box, 255);
+      canvas.drawBitmap(button.strip(), 0, static_cast<int>(2 * w * c.right),
+                        quillora::RectF(box.left + button.cellWidth(), box.top, box.right, box.bottom), 255);
+    });
+    EXPECT_EQ(drawn, expected);
+  }
+  bar.selectToolSlot(5);
+  rig.advance(300);
+  const std::vector<uint32_t> hidden = face([&](quillora::Canvas& canvas) { button.draw(canvas, rig.now()); });
+  EXPECT_EQ(std::count(hidden.begin(), hidden.end(), 0u), static_cast<std::ptrdiff_t>(hidden.size()));
 }
 
 TEST(CInstantModeControlBarTest, RemotePen) {
