@@ -97,8 +97,27 @@ LRESULT CInstantEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       SetCursor(road_.cursor());
       return TRUE;
+    case WM_COMMAND:
+      if (OnCommandId(LOWORD(wParam))) return 0;
+      return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
+bool CInstantEdit::OnCommandId(UINT id) {
+  switch (id) {
+    case kExitCommand:
+      action(1);
+      return true;
+    case kUndoCommand:
+      action(101);
+      return true;
+    case kRedoCommand:
+      action(102);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -115,10 +134,10 @@ void CInstantEdit::OnDestroy() {
 }
 
 void CInstantEdit::OnSize(int cx, int cy) {
-  if (!bar_.bar) return;
+  if (!m_controlBar || !m_controlBar->GetSafeHwnd()) return;
   RECT window;
   GetWindowRect(&window);
-  bar_.bar->setBounds(window.left, window.top, cx, cy);
+  m_controlBar->setBounds(window.left, window.top, cx, cy);
 }
 
 void CInstantEdit::OnPaint() {
@@ -131,19 +150,26 @@ void CInstantEdit::OnPaint() {
   EndPaint(GetSafeHwnd(), &paint);
 }
 
-void CInstantEdit::createBar() {}
+void CInstantEdit::createBar() {
+  m_controlBar = std::make_unique<CInstantModeControlBar>(this, scale_, cropMode_);
+  const RECT cell = {0, 0, 1, 1};
+  if (!m_controlBar->create(this, cell)) {
+    quillora::logError(QX_HERE, "QX", "CInstantEdit - no bar window");
+    m_controlBar.reset();
+  }
+}
 
 void CInstantEdit::destroyBar() {
-  if (bar_.window && bar_.window->GetSafeHwnd()) bar_.window->DestroyWindow();
+  if (!m_controlBar) return;
+  // The bar's window first: it tells the view it is gone (setControlBar(null)).
+  if (m_controlBar->GetSafeHwnd()) m_controlBar->DestroyWindow();
   road_.setListenerBar(nullptr);
-  bar_.owner.reset();
-  bar_.window = nullptr;
-  bar_.bar = nullptr;
+  m_controlBar.reset();
 }
 
 void CInstantEdit::raiseBar() {
-  if (bar_.window && bar_.window->GetSafeHwnd()) {
-    ::SetWindowPos(bar_.window->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  if (m_controlBar && m_controlBar->GetSafeHwnd()) {
+    ::SetWindowPos(m_controlBar->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/CInstantModeControlBar.h"
 #include "main/view/DrawingViewRoad.h"
 #include "platform/Bytes.h"
 #include "platform/JObject.h"
@@ -30,12 +31,10 @@ class CInstantEdit : public CWnd,
                      public quillora::view::controlbar::ControlBar::Listener,
                      private DrawingViewRoad::Owner {
  public:
-  // The bar's window and its frame (one object in the board; tests may hand in others).
-  struct Bar {
-    CWnd* window = nullptr;                                // owned with the bar
-    quillora::view::controlbar::ControlBar* bar = nullptr;  // owned
-    std::unique_ptr<CWnd> owner;                           // deleting it deletes both
-  };
+  // Window commands the view takes (the keyboard hook's and the group's).
+  static constexpr UINT kExitCommand = 32795;
+  static constexpr UINT kUndoCommand = 32796;
+  static constexpr UINT kRedoCommand = 32798;
 
   CInstantEdit();
   ~CInstantEdit() override;
@@ -66,8 +65,7 @@ class CInstantEdit : public CWnd,
   // topmost popup when the owner is activated.
   void raiseBar();
 
-  quillora::view::controlbar::ControlBar* controlBar() const { return bar_.bar; }
-  CWnd* controlBarWindow() const { return bar_.window; }
+  CInstantModeControlBar* controlBar() const { return m_controlBar.get(); }
   DrawingViewRoad& road() { return road_; }
   quillora::dataspace::StorageMemory* storage() const { return storage_.get(); }
   quillora::bitmap::wBitmap32* desktop() const { return desktop_.get(); }
@@ -79,14 +77,16 @@ class CInstantEdit : public CWnd,
 
  private:
   // DrawingViewRoad::Owner.
-  quillora::view::controlbar::ControlBar* inputBar() override { return bar_.bar; }
+  quillora::view::controlbar::ControlBar* inputBar() override { return m_controlBar.get(); }
   quillora::bitmap::wBitmap32* background() override { return desktop_.get(); }
 
   int OnCreate();
+  // Exit closes the group; undo and redo as the bar's buttons. False for other commands.
+  bool OnCommandId(UINT id);
   void OnDestroy();
   void OnSize(int cx, int cy);
   void OnPaint();
-  // The bar, an owned layered popup of the view; none until the bar class is in.
+  // The bar, an owned layered popup of the view. A view without one still draws.
   void createBar();
   void destroyBar();
 
@@ -97,7 +97,7 @@ class CInstantEdit : public CWnd,
   quillora::Ptr<quillora::dataspace::StorageMemory> storage_;                // counted
   quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel_;               // counted
   quillora::Ptr<quillora::document::QuilloraArchive> archive_;               // counted
-  Bar bar_;
+  std::unique_ptr<CInstantModeControlBar> m_controlBar;  // owned; its window is owned by the view's
   DrawingViewRoad road_;  // last: its workers report to it until the view's window goes
 };
 

@@ -78,8 +78,18 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_ACTIVATE:
-      if (m_instantEdit) m_instantEdit->raiseBar();
+      // Wine stacks the activated group above its own topmost bar some time after the
+      // activation, without telling it; Windows keeps owned windows above their owner.
+      if (LOWORD(wParam) != WA_INACTIVE && m_instantEdit) {
+        raiseTicks_ = kRaiseBarTicks;
+        SetTimer(kRaiseBarTimer, kRaiseBarPeriodMs);
+      }
       return CWnd::WindowProc(message, wParam, lParam);
+    case WM_TIMER:
+      if (wParam != kRaiseBarTimer) return CWnd::WindowProc(message, wParam, lParam);
+      if (m_instantEdit) m_instantEdit->raiseBar();
+      if (--raiseTicks_ <= 0) KillTimer(kRaiseBarTimer);
+      return 0;
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -119,7 +129,7 @@ void CMainViewGroup::updateViewStyle() {
 void CMainViewGroup::remoteAction(int32_t code) {
   (void)code;
   // Whatever the code, a remote request ends the annotation as its Exit command does.
-  if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->PostMessage(WM_COMMAND, 32795, 0);
+  if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->PostMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
 }
 
 }  // namespace view

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/engine/StrokeWorker.h"
+#include "platform_windows/gdi/GdiplusSession.h"
 
 namespace main {
 namespace view {
@@ -104,6 +106,7 @@ class AnnotationGroupTest : public ::testing::Test {
   // Screen point of a view pixel.
   static POINT screenOf(int x, int y) { return {kArea.left + x, kArea.top + y}; }
 
+  platform_windows::GdiplusSession gdiplus;  // the bar's pictures
   ViewThread thread;
   FakeMainWnd main;
   MemoryUserInfo user;
@@ -191,16 +194,15 @@ TEST_F(AnnotationGroupTest, AMouseDragBecomesOneObjectAndATouchMadeClickDrawsNot
   ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1; })) << "no object after the release";
   EXPECT_EQ(view->road().liveStroke(), nullptr);
 
-  // The ink, red over the pattern, along the path in the view's pixels and on the screen.
+  // The ink of the bar's first pen over the pattern, along the path in the view's pixels and
+  // on the screen.
   const platform_windows::CVkBitmap& dib = view->road().dib();
   for (int i = 2; i <= 28; i += 5) {
-    const uint32_t pixel = rgbAt(dib, 100 + i * 10, 100 + i * 5);
-    EXPECT_GE(pixel >> 16, 0xC0u) << "no ink at step " << i << ": " << std::hex << pixel;
-    EXPECT_LT(pixel & 0xFF, 0x80u) << "no ink at step " << i << ": " << std::hex << pixel;
+    EXPECT_NE(rgbAt(dib, 100 + i * 10, 100 + i * 5), kPatternRgb) << "no ink at step " << i;
   }
   EXPECT_EQ(rgbAt(dib, 100, 300), kPatternRgb) << "away from the path the snapshot shows";
   platform_windows::CVkBitmap shot;
-  ASSERT_TRUE(pumpUntil([&] { return captureScreen(kArea, shot) && (rgbAt(shot, 250, 175) >> 16) >= 0xC0; }))
+  ASSERT_TRUE(pumpUntil([&] { return captureScreen(kArea, shot) && rgbAt(shot, 250, 175) == rgbAt(dib, 250, 175); }))
       << "the ink never reached the screen";
   ASSERT_TRUE(savePicture(shot, "annotation_view.png"));
 
@@ -323,6 +325,87 @@ TEST_F(AnnotationGroupTest, AFailedCreationLeavesNoWindowAndTheObjectToTheCaller
   CMainViewGroup note(&user.user);
   EXPECT_FALSE(note.create(CViewGroup::kFullScreenNote, kArea.left, kArea.top, kArea.right, kArea.bottom, 96, 96));
   EXPECT_EQ(note.GetSafeHwnd(), nullptr);
+}
+
+// The order windows are destroyed on this thread.
+std::vector<HWND>* destroyedOrder = nullptr;
+LRESULT CALLBACK noteDestroyed(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND && destroyedOrder) destroyedOrder->push_back(reinterpret_cast<HWND>(wParam));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A click at a screen point through the input queue.
+bool clickAt(POINT p) {
+  return sendMouse({mouseInput(p.x, p.y, 0), mouseInput(p.x, p.y, MOUSEEVENTF_LEFTDOWN),
+                    mouseInput(p.x, p.y, MOUSEEVENTF_LEFTUP)});
+}
+
+TEST_F(AnnotationGroupTest, TheBandOverTheSnapshotStepsTheHistoryStaysOnTopAndCloses) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  CInstantModeControlBar* bar = view->controlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(GetWindow(bar->GetSafeHwnd(), GW_OWNER), group->GetSafeHwnd()) << "the bar is owned by the group";
+  const DWORD exStyle = bar->GetExStyle();
+  EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_TRUE(exStyle & WS_EX_NOACTIVATE);
+
+  // The band along the bottom of the view, over the snapshot.
+  platform_windows::CVkBitmap shot;
+  const int band = bar->barHeight();
+  ASSERT_GT(band, 0);
+  auto bandShown = [&] {
+    // Slid in whole: its top row is there, the row above it is the snapshot.
+    return captureScreen(kArea, shot) && rgbAt(shot, 2, 400 - band + 1) != kPatternRgb &&
+           rgbAt(shot, 2, 400 - band - 2) == kPatternRgb;
+  };
+  ASSERT_TRUE(pumpUntil(bandShown)) << "the band never reached the screen";
+  EXPECT_TRUE(savePicture(shot, "annotation_bar.png"));
+
+  // The buttons at the left end: close, undo, redo (their centres as the bar lays them out).
+  int pens = 0;
+  for (int i = 0; i < CInstantModeControlBar::kPenSlots; ++i) pens += bar->penSlot(i) ? 1 : 0;
+  const int g = std::max(0, 640 - 14 * band - pens * band) / 3 + band / 2;
+  auto buttonAt = [&](int index) { return screenOf(g + index * band, 400 - band / 2); };
+
+  HWND hwnd = view->GetSafeHwnd();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  for (int i = 1; i <= 10; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50 + i * 8, 50 + i * 4));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(130, 90));
+  QuilloraArchive* archive = view->road().archive();
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && archive->historyIds().GetSize() == 2; }));
+
+  ASSERT_TRUE(clickAt(buttonAt(1)));  // undo
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 0 && archive->canRedo(); })) << "undo on the band";
+  ASSERT_TRUE(clickAt(buttonAt(2)));  // redo
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && !archive->canRedo(); })) << "redo on the band";
+
+  // A click into the view activates the group; the band stays above it.
+  ASSERT_TRUE(clickAt(screenOf(500, 60)));
+  pumpFor(300);
+  const bool shownAfterClick = pumpUntil(bandShown, 3000);
+  EXPECT_TRUE(savePicture(shot, "annotation_bar_after_click.png"));
+  ASSERT_TRUE(shownAfterClick) << "the band went under the group after a click into the view";
+
+  // Close on the band: the bar's window, then the view's, then the group's go.
+  const HWND barWindow = bar->GetSafeHwnd(), viewWindow = view->GetSafeHwnd(), groupWindow = group->GetSafeHwnd();
+  std::vector<HWND> order;
+  destroyedOrder = &order;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, noteDestroyed, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(clickAt(buttonAt(0)));
+  const bool closed = pumpUntil([&] { return main.group == nullptr; });
+  UnhookWindowsHookEx(hook);
+  destroyedOrder = nullptr;
+  ASSERT_TRUE(closed) << "close on the band";
+  EXPECT_FALSE(IsWindow(barWindow));
+  EXPECT_FALSE(IsWindow(viewWindow));
+  auto at = [&](HWND w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  ASSERT_LT(at(groupWindow), static_cast<ptrdiff_t>(order.size()));
+  EXPECT_LT(at(barWindow), at(viewWindow)) << "the owned bar goes before the view";
+  EXPECT_LT(at(viewWindow), static_cast<ptrdiff_t>(order.size()));
 }
 
 }  // namespace

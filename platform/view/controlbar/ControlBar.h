@@ -185,10 +185,14 @@ class ControlBar : public Handler {
   BarServices& services() { return *services_; }
   ToolsInfo& tools() { return tools_; }
   void setActive(Touchable* item) { active_ = item; }
+  // The wait between a placement and the slide-in (kShowDelayMs until set).
+  void setShowDelay(int32_t ms) { showDelay_ = ms; }
+  // Stops the slide and hides the band (a window going away).
+  void hideBand();
 
  private:
   const float heightRatio_;
-  const int32_t showDelay_ = kShowDelayMs;
+  int32_t showDelay_ = kShowDelayMs;
   std::unique_ptr<BarServices> services_;  // owned
   int32_t left_ = 0;
   int32_t top_ = 0;
