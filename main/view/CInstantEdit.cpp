@@ -14,7 +14,7 @@ constexpr float kPageHeight = 210.0f;
 constexpr float kA4Aspect = 0.7070707f;
 }  // namespace
 
-CInstantEdit::CInstantEdit() : road_(this, FALSE) {}
+CInstantEdit::CInstantEdit(const platform_windows::TouchEntryPoints& entryPoints) : road_(this, FALSE, entryPoints) {}
 
 CInstantEdit::~CInstantEdit() {
   // A view deleted with its window still open: the window goes first, so that the bar

@@ -36,7 +36,8 @@ class CInstantEdit : public CWnd,
   static constexpr UINT kUndoCommand = 32796;
   static constexpr UINT kRedoCommand = 32798;
 
-  CInstantEdit();
+  // entryPoints: the touch and pointer functions (tests hand in fakes); must outlive the view.
+  explicit CInstantEdit(const platform_windows::TouchEntryPoints& entryPoints = platform_windows::touchEntryPoints());
   ~CInstantEdit() override;
 
   // snapshot: a 32-bit DIB section of the group's rectangle, copied (the caller may

@@ -408,6 +408,119 @@ TEST_F(AnnotationGroupTest, TheBandOverTheSnapshotStepsTheHistoryStaysOnTopAndCl
   EXPECT_LT(at(viewWindow), static_cast<ptrdiff_t>(order.size()));
 }
 
+// ---- Touch and pen through injected entry points (Wine has no touch input) ----
+
+struct Injected {
+  std::vector<TOUCHINPUT> touches;  // what GetTouchInputInfo reports
+  std::vector<std::string> calls;
+  POINTER_INPUT_TYPE pointerType = PT_PEN;
+  UINT32 pressure = 512;
+} injected;
+
+BOOL WINAPI fakeRegisterTouchWindow(HWND, ULONG flags) {
+  injected.calls.push_back("register " + std::to_string(flags));
+  return TRUE;
+}
+BOOL WINAPI fakeUnregisterTouchWindow(HWND) {
+  injected.calls.push_back("unregister");
+  return TRUE;
+}
+BOOL WINAPI fakeGetTouchInputInfo(HTOUCHINPUT, UINT count, PTOUCHINPUT inputs, int) {
+  for (UINT i = 0; i < count && i < injected.touches.size(); ++i) inputs[i] = injected.touches[i];
+  return TRUE;
+}
+BOOL WINAPI fakeCloseTouchInputHandle(HTOUCHINPUT) {
+  injected.calls.push_back("close");
+  return TRUE;
+}
+BOOL WINAPI fakeGetPointerType(UINT32, POINTER_INPUT_TYPE* type) {
+  *type = injected.pointerType;
+  return TRUE;
+}
+BOOL WINAPI fakeGetPointerPenInfo(UINT32, POINTER_PEN_INFO* info) {
+  info->pressure = injected.pressure;
+  return TRUE;
+}
+
+platform_windows::TouchEntryPoints fakeEntryPoints() {
+  platform_windows::TouchEntryPoints entry = platform_windows::TouchEntryPoints::resolve(nullptr, nullptr);
+  entry.registerTouchWindow = fakeRegisterTouchWindow;
+  entry.unregisterTouchWindow = fakeUnregisterTouchWindow;
+  entry.getTouchInputInfo = fakeGetTouchInputInfo;
+  entry.closeTouchInputHandle = fakeCloseTouchInputHandle;
+  entry.getPointerType = fakeGetPointerType;
+  entry.getPointerPenInfo = fakeGetPointerPenInfo;
+  return entry;
+}
+
+class InjectedGroup : public CMainViewGroup {
+ public:
+  using CMainViewGroup::CMainViewGroup;
+
+ protected:
+  CInstantEdit* newInstantEdit() override { return new CInstantEdit(entryPoints_); }
+
+ private:
+  static inline const platform_windows::TouchEntryPoints entryPoints_ = fakeEntryPoints();
+};
+
+TOUCHINPUT touchAt(int viewX, int viewY, DWORD id, DWORD flags) {
+  TOUCHINPUT t = {};
+  t.x = (kArea.left + viewX) * 100;
+  t.y = (kArea.top + viewY) * 100;
+  t.dwID = id;
+  t.dwFlags = flags;
+  t.cxContact = t.cyContact = 800;
+  return t;
+}
+
+TEST_F(AnnotationGroupTest, TouchAndPenInputReachTheNoteAndABandTouchDrawsNothing) {
+  injected = Injected();
+  auto* group = new InjectedGroup(&user.user);
+  ASSERT_TRUE(group->create(CViewGroup::kAnnotation, kArea.left, kArea.top, kArea.right, kArea.bottom, 96, 96));
+  main.group = group;
+  CInstantEdit* view = group->instantEdit();
+  ASSERT_TRUE(pumpUntil([&] { return view->road().dib().bits() && objectCount(view) == 0; }));
+  ASSERT_NE(view->controlBar(), nullptr);
+  EXPECT_EQ(injected.calls, std::vector<std::string>{"register 3"}) << "fine touch and palms wanted";
+  HWND hwnd = view->GetSafeHwnd();
+  auto touch = [&](std::vector<TOUCHINPUT> contacts) {
+    injected.touches = std::move(contacts);
+    SendMessageW(hwnd, WM_TOUCH, MAKEWPARAM(injected.touches.size(), 0), 0x4711);
+  };
+
+  // A finger: down, moves, up; the handle closed each time.
+  injected.calls.clear();
+  touch({touchAt(60, 200, 5, TOUCHEVENTF_DOWN)});
+  for (int i = 1; i <= 10; ++i) touch({touchAt(60 + i * 10, 200 - i * 5, 5, TOUCHEVENTF_MOVE)});
+  touch({touchAt(160, 150, 5, TOUCHEVENTF_UP)});
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1; })) << "the finger drew nothing";
+  EXPECT_EQ(injected.calls.size(), 12u);
+  EXPECT_NE(rgbAt(view->road().dib(), 110, 175), kPatternRgb);
+
+  // A finger on the band belongs to the bar from its down to its up.
+  const int band = view->controlBar()->barHeight();
+  touch({touchAt(320, 400 - band / 4, 6, TOUCHEVENTF_DOWN)});
+  touch({touchAt(300, 300, 6, TOUCHEVENTF_MOVE)});
+  touch({touchAt(280, 250, 6, TOUCHEVENTF_UP)});
+  pumpFor(800);
+  EXPECT_EQ(objectCount(view), 1) << "a touch the bar took drew";
+
+  // A pen: straight to the live stroke, pressure 512 as size -0.64.
+  auto pointer = [&](UINT message, int viewX, int viewY) {
+    SendMessageW(hwnd, message, MAKEWPARAM(9, 0), MAKELPARAM(kArea.left + viewX, kArea.top + viewY));
+  };
+  pointer(WM_POINTERDOWN, 300, 60);
+  for (int i = 1; i <= 10; ++i) pointer(WM_POINTERUPDATE, 300 + i * 10, 60 + i * 8);
+  pointer(WM_POINTERUP, 400, 140);
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 2; })) << "the pen drew nothing";
+  EXPECT_NE(rgbAt(view->road().dib(), 350, 100), kPatternRgb);
+
+  injected.calls.clear();
+  group->DestroyWindow();
+  EXPECT_EQ(injected.calls, std::vector<std::string>{"unregister"});
+}
+
 }  // namespace
 }  // namespace view
 }  // namespace main
