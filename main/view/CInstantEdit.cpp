@@ -1,5 +1,6 @@
 #include "main/view/CInstantEdit.h"
 
+#include "classlib/CProfile.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -14,7 +15,8 @@ constexpr float kPageHeight = 210.0f;
 constexpr float kA4Aspect = 0.7070707f;
 }  // namespace
 
-CInstantEdit::CInstantEdit(const platform_windows::TouchEntryPoints& entryPoints) : road_(this, FALSE, entryPoints) {}
+CInstantEdit::CInstantEdit(const platform_windows::TouchEntryPoints& entryPoints)
+    : road_(this, AfxGetProfile().GetProfileInt(L"PalmSize", L"Use", 0) != 0 ? TRUE : FALSE, entryPoints) {}
 
 CInstantEdit::~CInstantEdit() {
   // A view deleted with its window still open: the window goes first, so that the bar

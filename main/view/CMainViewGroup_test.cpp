@@ -521,6 +521,16 @@ TEST_F(AnnotationGroupTest, TouchAndPenInputReachTheNoteAndABandTouchDrawsNothin
   EXPECT_EQ(injected.calls, std::vector<std::string>{"unregister"});
 }
 
+TEST_F(AnnotationGroupTest, ACropGroupStartsWithALiveCropStrokeOnTheSnapshot) {
+  CMainViewGroup* group = open(CViewGroup::kCrop);
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  EXPECT_TRUE(view->cropMode());
+  ASSERT_TRUE(pumpUntil([&] {
+    return view->road().toolKind() == DrawingViewRoad::kCropTool && view->road().liveStroke() != nullptr;
+  })) << "the bar did not hand the crop tool to the view";
+}
+
 }  // namespace
 }  // namespace view
 }  // namespace main
