@@ -183,7 +183,9 @@ TEST_F(AnnotationGroupTest, AMouseDragBecomesOneObjectAndATouchMadeClickDrawsNot
   // A drag from (100, 100) to (400, 250) of the view, each move handled before the next
   // (queued moves are merged into one).
   POINT p = screenOf(100, 100);
-  ASSERT_TRUE(sendMouse({mouseInput(p.x, p.y, 0), mouseInput(p.x, p.y, MOUSEEVENTF_LEFTDOWN)}));
+  ASSERT_TRUE(sendMouse({mouseInput(p.x, p.y, 0)}));
+  pumpFor(50);
+  ASSERT_TRUE(sendMouse({mouseInput(p.x, p.y, MOUSEEVENTF_LEFTDOWN)}));
   pumpFor(20);
   for (int i = 1; i <= 30; ++i) {
     p = screenOf(100 + i * 10, 100 + i * 5);
