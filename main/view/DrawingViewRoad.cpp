@@ -224,12 +224,14 @@ void DrawingViewRoad::paintWindow(const RECT& rect) {
   if (!dc) return;
   paint(dc, rect);
   ReleaseDC(view_, dc);
+  if (probe_) probe_->painted(rect);
 }
 
 // ---- Stroke notifications ----
 
 int DrawingViewRoad::Stroke_OnUpdate(Stroke* stroke, int level) {
   if (!composite_ || !stroke) return 0;
+  if (probe_) probe_->updateStarted();
   IRect box = stroke->takeDirtyRect(level);
   if (level == Stroke::kOverallLevel) {
     redrawLayersIn(box);

@@ -54,6 +54,17 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
     ~Owner() = default;
   };
 
+  // Told of each stroke update and of each paint it makes (the ink latency program); UI
+  // thread.
+  class PaintProbe {
+   public:
+    virtual void updateStarted() = 0;
+    virtual void painted(const RECT& rect) = 0;
+
+   protected:
+    ~PaintProbe() = default;
+  };
+
   // Tool kinds.
   enum ToolKind : int32_t { kNoTool = 0, kDrawingTool = 1, kEraserTool = 2, kCropTool = 4 };
 
@@ -106,6 +117,9 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void Stroke_OnStroke(quillora::stroke::Stroke* stroke, BOOL released) override;
   // QuilloraArchive::Notify; always 1.
   int onDocumentChanged(int change, const void* data) override;
+
+  // probe: not owned, null to stop.
+  void setPaintProbe(PaintProbe* probe) { probe_ = probe; }
 
   // What tests look at.
   quillora::document::QuilloraArchive* archive() const { return archive_.get(); }
@@ -179,6 +193,7 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   quillora::bitmap::DrawBitmapCache bitmapCache_;
   BOOL fullRedraw_ = FALSE;
   quillora::view::controlbar::ControlBar* listenerBar_ = nullptr;  // not owned
+  PaintProbe* probe_ = nullptr;                                     // not owned
 };
 
 }  // namespace view
