@@ -85,6 +85,12 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetTimer(kRaiseBarTimer, kRaiseBarPeriodMs);
       }
       return CWnd::WindowProc(message, wParam, lParam);
+    case WM_COMMAND:
+      // Commands routed here by the main window go on to the view.
+      if (m_instantEdit && m_instantEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
+        return m_instantEdit->SendMessage(WM_COMMAND, wParam, lParam);
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
     case WM_TIMER:
       if (wParam != kRaiseBarTimer) return CWnd::WindowProc(message, wParam, lParam);
       if (m_instantEdit) m_instantEdit->raiseBar();
@@ -123,7 +129,9 @@ int32_t CMainViewGroup::handleAction(int32_t code) {
 }
 
 void CMainViewGroup::updateViewStyle() {
-  if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->Invalidate(TRUE);
+  if (!m_instantEdit || !m_instantEdit->GetSafeHwnd()) return;
+  m_instantEdit->Invalidate(TRUE);
+  if (CInstantModeControlBar* bar = m_instantEdit->controlBar()) bar->updateViewStyle();
 }
 
 void CMainViewGroup::remoteAction(int32_t code) {

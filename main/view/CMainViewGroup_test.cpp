@@ -266,9 +266,11 @@ TEST_F(AnnotationGroupTest, UndoRedoAndClearStepTheViewsOwnHistory) {
     view->RedrawWindow(&all, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(rgbAt(view->road().dib(), 90, 70) == kPatternRgb, step.objects == 0) << "action " << step.action;
   }
-  // Codes the view does not take go to the group: 1 closes it.
-  view->action(1);
-  ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; }));
+  // The group's commands reach the view: Undo, then Exit, which closes the group.
+  group->SendMessage(WM_COMMAND, CInstantEdit::kUndoCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 0 && archive->canRedo(); })) << "Undo as a command";
+  group->SendMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; })) << "Exit as a command";
 }
 
 TEST_F(AnnotationGroupTest, AStrokeInItsReleaseDelayIsCommittedWhenTheGroupClosesAtOnce) {
