@@ -535,6 +535,28 @@ TEST_F(AnnotationGroupTest, ACropGroupStartsWithALiveCropStrokeOnTheSnapshot) {
   })) << "the bar did not hand the crop tool to the view";
 }
 
+TEST_F(AnnotationGroupTest, OverTheWholeScreenTheBandLiesAlongItsBottom) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  auto* group = new CMainViewGroup(&user.user);
+  ASSERT_TRUE(group->create(CViewGroup::kAnnotation, 0, 0, width, height, 96, 96));
+  main.group = group;
+  CInstantEdit* view = group->instantEdit();
+  CInstantModeControlBar* bar = view->controlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->road().dib().bits() && bar->barHeight() > 0; }));
+  const int band = bar->barHeight();
+  const RECT screen = {0, 0, width, height};
+  platform_windows::CVkBitmap shot;
+  quillora::bitmap::wBitmap32* desktop = view->desktop();
+  ASSERT_TRUE(pumpUntil([&] {
+    return captureScreen(screen, shot) && rgbAt(shot, 2, height - band + 1) != (desktop->row(height - band + 1)[2] & 0xFFFFFFu) &&
+           rgbAt(shot, 2, height - band - 2) == (desktop->row(height - band - 2)[2] & 0xFFFFFFu);
+  })) << "the band never lay along the bottom of the screen";
+  EXPECT_TRUE(savePicture(shot, "annotation_bar_fullscreen.png"));
+  // The pattern window is in the snapshot the group shows.
+  EXPECT_EQ(rgbAt(shot, kArea.left + 10, kArea.top + 10), kPatternRgb);
+}
+
 }  // namespace
 }  // namespace view
 }  // namespace main
