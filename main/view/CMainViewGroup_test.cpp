@@ -557,6 +557,46 @@ TEST_F(AnnotationGroupTest, OverTheWholeScreenTheBandLiesAlongItsBottom) {
   EXPECT_EQ(rgbAt(shot, kArea.left + 10, kArea.top + 10), kPatternRgb);
 }
 
+TEST_F(AnnotationGroupTest, TheEraserChosenOnTheBandTakesInkAwayAsANewVersion) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  CInstantModeControlBar* bar = view->controlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return bar->barHeight() > 0 && bar->eraserButton() != nullptr; }));
+  QuilloraArchive* archive = view->road().archive();
+
+  // A stroke across the view.
+  HWND hwnd = view->GetSafeHwnd();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 150));
+  for (int i = 1; i <= 20; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100 + i * 20, 150));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(500, 150));
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && archive->historyIds().GetSize() == 2; }));
+  ASSERT_NE(rgbAt(view->road().dib(), 300, 150), kPatternRgb);
+
+  // The eraser's button, after the pens in the middle of the band.
+  const int band = bar->barHeight();
+  int pens = 0;
+  for (int i = 0; i < CInstantModeControlBar::kPenSlots; ++i) pens += bar->penSlot(i) ? 1 : 0;
+  const int eraserX = (640 - pens * band - 8 * band) / 2 + band / 2 + pens * band;
+  ASSERT_TRUE(clickAt(screenOf(eraserX, 400 - band / 2)));
+  ASSERT_TRUE(pumpUntil([&] { return view->road().toolKind() == DrawingViewRoad::kEraserTool; }))
+      << "the eraser's button did not reach the view";
+
+  // Across the stroke at x = 300.
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 100));
+  for (int i = 1; i <= 10; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 100 + i * 10));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+  ASSERT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() == 3 && archive->isPageComplete(); }))
+      << "the erasing made no version";
+  pumpFor(100);
+  EXPECT_EQ(rgbAt(view->road().dib(), 300, 150), kPatternRgb) << "the ink under the eraser stayed";
+  EXPECT_NE(rgbAt(view->road().dib(), 150, 150), kPatternRgb) << "the ink away from the eraser went";
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(captureScreen(kArea, shot));
+  EXPECT_TRUE(savePicture(shot, "annotation_erased.png"));
+}
+
 }  // namespace
 }  // namespace view
 }  // namespace main
