@@ -140,6 +140,14 @@ TEST_F(AnnotationGroupTest, ShowsTheDesktopAsItWasInATopmostWindowWithAChildView
   ASSERT_TRUE(pumpUntil([&] { return captureScreen(kArea, shot) && rgbAt(shot, 320, 200) == kPatternRgb; }))
       << "the view does not show the snapshot";
 
+  // The bar took the note's tool list when it was placed and again when the list came; a
+  // full list replaces the one held, so what is saved stays the default list.
+  ASSERT_NE(view->controlBar(), nullptr);
+  pumpFor(300);
+  EXPECT_EQ(user.user.UserInfo_loadToolsInfo().size(), 221u);
+  ASSERT_TRUE(view->road().archive()->getToolRef());
+  EXPECT_EQ(view->road().archive()->getToolRef()->size(), 221u);
+
   // Action 1 from the view reaches the group, which closes; the main window hears of it.
   view->action(1);
   ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; })) << "the group did not close";
