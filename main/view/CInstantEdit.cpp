@@ -170,9 +170,7 @@ void CInstantEdit::destroyBar() {
 }
 
 void CInstantEdit::raiseBar() {
-  if (m_controlBar && m_controlBar->GetSafeHwnd()) {
-    ::SetWindowPos(m_controlBar->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-  }
+  if (m_controlBar) m_controlBar->raiseAboveOwner();
 }
 
 // ---- ControlBar::Listener ----

@@ -375,7 +375,7 @@ TEST_F(AnnotationGroupTest, TheBandOverTheSnapshotStepsTheHistoryStaysOnTopAndCl
            rgbAt(shot, 2, 400 - band - 2) == kPatternRgb;
   };
   ASSERT_TRUE(pumpUntil(bandShown)) << "the band never reached the screen";
-  EXPECT_TRUE(savePicture(shot, "annotation_bar.png"));
+  EXPECT_TRUE(savePicture(shot, "annotation_view_band.png"));
 
   // The buttons at the left end: close, undo, redo (their centres as the bar lays them out).
   int pens = 0;
@@ -399,7 +399,7 @@ TEST_F(AnnotationGroupTest, TheBandOverTheSnapshotStepsTheHistoryStaysOnTopAndCl
   ASSERT_TRUE(clickAt(screenOf(500, 60)));
   pumpFor(300);
   const bool shownAfterClick = pumpUntil(bandShown, 3000);
-  EXPECT_TRUE(savePicture(shot, "annotation_bar_after_click.png"));
+  EXPECT_TRUE(savePicture(shot, "annotation_view_band_after_click.png"));
   ASSERT_TRUE(shownAfterClick) << "the band went under the group after a click into the view";
 
   // Close on the band: the bar's window, then the view's, then the group's go.
@@ -560,7 +560,7 @@ TEST_F(AnnotationGroupTest, OverTheWholeScreenTheBandLiesAlongItsBottom) {
     return captureScreen(screen, shot) && rgbAt(shot, 2, height - band + 1) != (desktop->row(height - band + 1)[2] & 0xFFFFFFu) &&
            rgbAt(shot, 2, height - band - 2) == (desktop->row(height - band - 2)[2] & 0xFFFFFFu);
   })) << "the band never lay along the bottom of the screen";
-  EXPECT_TRUE(savePicture(shot, "annotation_bar_fullscreen.png"));
+  EXPECT_TRUE(savePicture(shot, "annotation_view_fullscreen.png"));
   // The pattern window is in the snapshot the group shows.
   EXPECT_EQ(rgbAt(shot, kArea.left + 10, kArea.top + 10), kPatternRgb);
 }
@@ -602,7 +602,7 @@ TEST_F(AnnotationGroupTest, TheEraserChosenOnTheBandTakesInkAwayAsANewVersion) {
   EXPECT_NE(rgbAt(view->road().dib(), 150, 150), kPatternRgb) << "the ink away from the eraser went";
   platform_windows::CVkBitmap shot;
   ASSERT_TRUE(captureScreen(kArea, shot));
-  EXPECT_TRUE(savePicture(shot, "annotation_erased.png"));
+  EXPECT_TRUE(savePicture(shot, "annotation_view_erased.png"));
 }
 
 }  // namespace
