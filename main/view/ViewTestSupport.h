@@ -1,0 +1,177 @@
+// Helpers of the view tests under Wine: a main window that hands out a real channel over
+// a real memory store and notes every other call (FakeMainWnd, whose sensor is absent: a
+// command answers -1), the per-user values of an in-memory profile, a dispatcher window
+// pumped by the test, and mouse input sent through the system's queue. Test code only.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classlib/CProfile.h"
+#include "classlib/MemoryProfileStore.h"
+#include "main/userinfo/ProfileUserInfo.h"
+#include "main/view/CViewGroup.h"
+#include "main/view/MainWndServices.h"
+#include "platform/dataspace/DirectBinaryIO.h"
+#include "platform/dataspace/StorageMemory.h"
+#include "platform/stroke/Pens.h"
+#include "platform_windows/gdi/CVkBitmap.h"
+#include "platform_windows/gui/CDispatcherWnd.h"
+
+namespace main {
+namespace view {
+namespace testsupport {
+
+// The main window's side for the views: one screen (the primary monitor), a note store in
+// memory behind every channel it hands out, and a line per call ("destroyed", "hotkeys 24",
+// "command 32846", "sensor instant_mode=...").
+class FakeMainWnd : public MainWndServices {
+ public:
+  FakeMainWnd() : store(new quillora::dataspace::StorageMemory(nullptr, 297.0f, 210.0f, 6.4646463f, 0, 0, 0, 0, 1, 0)) {
+    setMainWnd(this);
+  }
+  ~FakeMainWnd() { setMainWnd(nullptr); }
+  FakeMainWnd(const FakeMainWnd&) = delete;
+  FakeMainWnd& operator=(const FakeMainWnd&) = delete;
+
+  int32_t screenCount() override { return 1; }
+  ScreenInfo screen(int32_t) override {
+    ScreenInfo info{};
+    info.rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    info.dpiX = info.dpiY = 96;
+    info.group = group;
+    return info;
+  }
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> getDirectBinaryIO(BOOL force) override {
+    note(std::string("channel ") + (force ? "forced" : "plain"));
+    if (busy && !force) return nullptr;
+    return new quillora::dataspace::DirectBinaryIO(store);
+  }
+  void enterDocumentMode(CViewGroup* g) override { note(g == group ? "document mode" : "document mode other"); }
+  void onViewGroupDestroyed(CViewGroup* g) override {
+    note(g == group ? "destroyed" : "destroyed other");
+    if (g == group) group = nullptr;
+  }
+  int32_t getScreenRecorder(CViewGroup*) override { return recorderId; }
+  int32_t setScreenRecorder(int32_t id, CViewGroup*) override {
+    recorderId = id;
+    return 0;
+  }
+  CString makeRecordingFileName() override { return CString(L"C:\\rec.mp4"); }
+  uint32_t getRecordingState() override { return 0; }
+  void showSettingDialog(const RECT*) override { note("settings"); }
+  void showNotePrintDialog(const RECT*, BOOL print) override { note(print ? "print" : "export"); }
+  void showDatabaseDialog(const RECT*) override { note("database"); }
+  void applyCropResult(quillora::stroke::StrokePictureParam*) override { note("crop result"); }
+  void setHotkeys(const Hotkey*, int32_t count) override { note("hotkeys " + std::to_string(count)); }
+  void postCommand(uint32_t command) override { note("command " + std::to_string(command)); }
+  // No sensor: every command fails.
+  int32_t deviceControl(const char* command, BOOL, int32_t) override {
+    note(std::string("sensor ") + command);
+    return -1;
+  }
+  uint32_t& sensorStateWord() override { return sensorWord; }
+  BOOL cameraShown() override { return FALSE; }
+
+  bool saw(const std::string& line) const {
+    for (const std::string& call : calls) {
+      if (call == line) return true;
+    }
+    return false;
+  }
+
+  quillora::Ptr<quillora::dataspace::StorageMemory> store;
+  CViewGroup* group = nullptr;  // not owned; the group on the one screen
+  bool busy = false;
+  int32_t recorderId = 0;
+  uint32_t sensorWord = 0;
+  std::vector<std::string> calls;
+
+ private:
+  void note(std::string line) { calls.push_back(std::move(line)); }
+};
+
+// The board's per-user values over a profile in memory.
+struct MemoryUserInfo {
+  MemoryProfileStore store;
+  CProfile profile{&store};
+  main::ProfileUserInfo user{profile};
+};
+
+// The UI thread of a view test: a real dispatcher window, the pens installed.
+struct ViewThread {
+  ViewThread() {
+    quillora::stroke::installPens();
+    created = dispatcher.Create() != FALSE;
+  }
+  platform_windows::CDispatcherWnd dispatcher;
+  bool created = false;
+};
+
+// Runs this thread's messages until done() or the limit.
+inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// Runs this thread's messages for ms.
+inline void pumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  pumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+// Mouse input through the system's queue at screen pixels.
+inline INPUT mouseInput(int x, int y, DWORD flags, ULONG_PTR extraInfo = 0) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
+  input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
+  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  input.mi.dwExtraInfo = extraInfo;
+  return input;
+}
+
+inline bool sendMouse(std::vector<INPUT> inputs) {
+  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+// The screen's pixels in the rectangle.
+inline bool captureScreen(const RECT& area, platform_windows::CVkBitmap& shot) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (!shot.create(32, width, height)) return false;
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(shot.dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  return copied != FALSE;
+}
+
+// Pixel (x, y) of a 32-bit CVkBitmap as 0xRRGGBB.
+inline uint32_t rgbAt(const platform_windows::CVkBitmap& bitmap, int x, int y) {
+  const uint8_t* row = bitmap.row(y);
+  if (!row || x < 0 || x >= bitmap.width()) return 0xFFFFFFFFu;
+  uint32_t pixel;
+  std::memcpy(&pixel, row + x * 4, 4);
+  return pixel & 0xFFFFFFu;
+}
+
+}  // namespace testsupport
+}  // namespace view
+}  // namespace main
