@@ -170,6 +170,12 @@ void ControlBar::setBounds(int32_t left, int32_t top, int32_t width, int32_t hei
   listener_->setControlBar(this);
 }
 
+void ControlBar::stopSlide() {
+  slideSpeed_ = 0.0f;
+  slideEnd_ = 0;
+  slideOffset_ = kHiddenOffset;
+}
+
 bool ControlBar::onDown(float x, float y) {
   const uint32_t now = services_->now();
   const float bx = x - static_cast<float>(left_);

@@ -185,10 +185,14 @@ class ControlBar : public Handler {
   BarServices& services() { return *services_; }
   ToolsInfo& tools() { return tools_; }
   void setActive(Touchable* item) { active_ = item; }
+  // The delay of the slide-in that every setBounds starts (kShowDelayMs unless set).
+  void setShowDelay(int32_t ms) { showDelay_ = ms; }
+  // The band goes out of sight and no slide runs (the bar's window is going).
+  void stopSlide();
 
  private:
   const float heightRatio_;
-  const int32_t showDelay_ = kShowDelayMs;
+  int32_t showDelay_ = kShowDelayMs;
   std::unique_ptr<BarServices> services_;  // owned
   int32_t left_ = 0;
   int32_t top_ = 0;
