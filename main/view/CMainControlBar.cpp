@@ -451,7 +451,7 @@ LRESULT CMainControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_DESTROY:
       if (listener()) listener()->setControlBar(nullptr);
-      stopSlide();
+      hideBand();
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

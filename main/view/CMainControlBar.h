@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "classlib/wnd/CWnd.h"
-#include "main/view/QuilloraButton.h"
-#include "main/view/RecordButton.h"
-#include "main/view/TouchModeButton.h"
+#include "main/view/controlbar/QuilloraButton.h"
+#include "main/view/controlbar/RecordButton.h"
+#include "main/view/controlbar/TouchModeButton.h"
 #include "platform/view/controlbar/ControlBar.h"
 #include "platform/view/controlbar/EraserToolButton.h"
 #include "platform/view/controlbar/PenToolButton.h"

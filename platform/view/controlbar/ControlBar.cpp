@@ -170,7 +170,7 @@ void ControlBar::setBounds(int32_t left, int32_t top, int32_t width, int32_t hei
   listener_->setControlBar(this);
 }
 
-void ControlBar::stopSlide() {
+void ControlBar::hideBand() {
   slideSpeed_ = 0.0f;
   slideEnd_ = 0;
   slideOffset_ = kHiddenOffset;

@@ -185,10 +185,10 @@ class ControlBar : public Handler {
   BarServices& services() { return *services_; }
   ToolsInfo& tools() { return tools_; }
   void setActive(Touchable* item) { active_ = item; }
-  // The delay of the slide-in that every setBounds starts (kShowDelayMs unless set).
+  // The wait between a placement and the slide-in (kShowDelayMs until set).
   void setShowDelay(int32_t ms) { showDelay_ = ms; }
-  // The band goes out of sight and no slide runs (the bar's window is going).
-  void stopSlide();
+  // Stops the slide and hides the band (a window going away).
+  void hideBand();
 
  private:
   const float heightRatio_;

@@ -1,4 +1,4 @@
-#include "main/view/RecordButton.h"
+#include "main/view/controlbar/RecordButton.h"
 
 namespace main {
 namespace view {
