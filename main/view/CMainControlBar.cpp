@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/CProfile.h"
+#include "main/view/CInstantModeControlBar.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/view/controlbar/AirbrushToolButton.h"
@@ -402,6 +403,124 @@ int32_t CMainControlBar::activeToolSlot() const {
 
 void CMainControlBar::updateViewStyle() {
   forEachToolButton([](ToolButton* button) { button->refresh(); });
+}
+
+ToolsInfo::ToolItem* CMainControlBar::penEntryFrom(int32_t index) {
+  for (int32_t i = std::max(index, 0); i < tools().count(); ++i) {
+    ToolsInfo::ToolItem* entry = tools().getItem(i);
+    if (entry && entry->kind >= 5) return entry;
+  }
+  return nullptr;
+}
+
+CMainControlBar::Position CMainControlBar::currentPosition() {
+  const int32_t slot = activeToolSlot();
+  if (slot >= 1 && slot <= kPenSlots) {
+    const ToolsInfo::ToolItem* entry = penEntryFrom(slot - 1);
+    return {slot - 1, entry ? entry->kind : -1};
+  }
+  if (slot == 5) return {4, ToolsInfo::kEraser};
+  if (slot == 6) return {-1, ToolsInfo::kSelect};
+  int32_t p = 0;
+  if (!toolsHeader().empty()) {
+    const int32_t selected = toolsHeader().data()[1];
+    for (int32_t i = 0; i < kPenSlots; ++i) {
+      if (penSlots_[i] && penSlots_[i]->index() == selected) {
+        p = i;
+        break;
+      }
+    }
+  }
+  const ToolsInfo::ToolItem* entry = tools().getItem(p);
+  return {p, entry ? entry->kind : -1};
+}
+
+int32_t CMainControlBar::setRemotePen(int32_t kind, int32_t colour, int32_t level) {
+  if (tools().count() == 0) return 0;
+  // One return to the header's pen at most: when that leaves the eraser or select
+  // current, the request is refused rather than retried for ever.
+  for (int32_t turn = 0; turn < 2; ++turn) {
+    const Position at = currentPosition();
+    if (kind < 0 || kind == at.k || kind == ToolsInfo::kPlainPen) return remoteOnCurrent(at, kind, colour, level);
+    std::unique_ptr<ToolsInfo::ToolItem> item;
+    switch (kind) {
+      case ToolsInfo::kEraser:
+        if (level > 0 && eraserButton_) eraserButton_->selectWidth(level - 1);
+        selectToolSlot(5);
+        return 1;
+      case ToolsInfo::kSelect:
+        quillora::logInfo(QX_HERE, "Remote", "Don't use Select-Tool");
+        return 0;
+      case ToolsInfo::kCrop:
+        quillora::logInfo(QX_HERE, "Remote", "Don't use Crop-Tool");
+        return 0;
+      case ToolsInfo::kIndicator:
+      case ToolsInfo::kNoAction:
+      case ToolsInfo::kChalk:
+      case ToolsInfo::kMarkerPen:
+      case ToolsInfo::kHighlighter:
+      case ToolsInfo::kCrayon:
+      case ToolsInfo::kAirbrush:
+      case ToolsInfo::kOutlinePen:
+      case ToolsInfo::kWatercolorBrush:
+        item = ToolsInfo::createDefaultItem(static_cast<uint8_t>(kind));
+        break;
+      default:
+        return 0;
+    }
+    if (at.k == ToolsInfo::kEraser || at.k == ToolsInfo::kSelect || at.k == ToolsInfo::kCrop) {
+      selectToolSlot(0);
+      continue;
+    }
+    const bool eraserActive = eraserButton_ && active() == eraserButton_.get();
+    if (colour != 0 && !eraserActive) {
+      if (auto* pen = dynamic_cast<ToolsInfo::PenItem*>(item.get())) pen->colors[0] = static_cast<uint32_t>(colour);
+      if (auto* indicator = dynamic_cast<ToolsInfo::IndicatorItem*>(item.get())) {
+        indicator->colors[0] = static_cast<uint32_t>(colour);
+      }
+    }
+    // The buttons hold no entry of the list: the one replaced may go at once.
+    tools().removeItem(at.p);
+    tools().insertItem(std::move(item), at.p);
+    reloadTools();
+    return 1;
+  }
+  return 0;
+}
+
+int32_t CMainControlBar::remoteOnCurrent(const Position& at, int32_t kind, int32_t colour, int32_t level) {
+  const bool eraserActive = eraserButton_ && active() == eraserButton_.get();
+  if (at.p >= 0 && at.p < kPenSlots) {
+    cb::PenToolButton* pen = penSlots_[at.p].get();
+    if (!pen) return 0;
+    if (colour != 0 && !eraserActive) pen->setSelectedColor(static_cast<DWORD>(colour));
+    if (level > 0 && !eraserActive) {
+      pen->selectWidth(level - 1);
+      invalidate(0);
+      pen->updateBitmap();
+    }
+    return 1;
+  }
+  if (at.p == 4) {
+    if (level > 0 && kind == ToolsInfo::kEraser && eraserButton_) {
+      eraserButton_->selectWidth(level - 1);
+      eraserButton_->updateBitmap();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int32_t CMainControlBar::getRemotePen() {
+  if (!remoteReport_ || tools().count() == 0) return 0;
+  constexpr int32_t kRemotePenReport = 7;
+  const int32_t slot = activeToolSlot();
+  if (slot == 5) return remoteReport_(kRemotePenReport, ToolsInfo::kEraser, 0, -1);
+  if (slot == 6) return remoteReport_(kRemotePenReport, ToolsInfo::kSelect, 0, -1);
+  const ToolsInfo::ToolItem* entry =
+      slot >= 1 && slot <= kPenSlots ? penEntryFrom(slot - 1) : tools().getItem(currentPosition().p);
+  if (!entry) return 0;
+  return remoteReport_(kRemotePenReport, entry->kind, CInstantModeControlBar::toolItemColor(entry), entry->state[1]);
 }
 
 BOOL CMainControlBar::handleCommand(uint32_t id) {

@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "classlib/wnd/CWnd.h"
 #include "main/view/controlbar/QuilloraButton.h"
@@ -75,6 +77,15 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   int32_t activeToolSlot() const;
   void updateViewStyle();
 
+  // The remote app's pen: kind (negative: keep), colour 0x00RRGGBB (0: keep), 1-based
+  // width level (0 or less: keep). 1 when handled, 0 when refused.
+  int32_t setRemotePen(int32_t kind, int32_t colour, int32_t level);
+  // Reports the current tool through the remote report (the host's operation with code
+  // 7); its result, 0 without one.
+  int32_t getRemotePen();
+  using RemoteReport = std::function<int32_t(int32_t code, int32_t kind, int32_t colour, int32_t widthIndex)>;
+  void setRemoteReport(RemoteReport report) { remoteReport_ = std::move(report); }
+
   // Whether the touch-mode button is made: the profile's "PalmSize"\"Use" unless set.
   void setPalmSizeUse(int32_t use) { palmSizeUse_ = use; }
 
@@ -109,6 +120,14 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   // The tool buttons in the order they are asked and drawn: pen slots, eraser, select.
   template <typename F>
   void forEachToolButton(F f);
+  struct Position {
+    int32_t p;  // list index of the current pen position; -1: none (select)
+    int32_t k;  // kind of the current tool; -1: unknown
+  };
+  Position currentPosition();
+  // The first entry at or after index whose kind is a pen's (5 or more); null when none.
+  quillora::view::ToolsInfo::ToolItem* penEntryFrom(int32_t index);
+  int32_t remoteOnCurrent(const Position& at, int32_t kind, int32_t colour, int32_t level);
 
   std::unique_ptr<QuilloraButton> mainMenuButton_;
   uint32_t recordingState_ = 0;
@@ -121,6 +140,7 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   std::unique_ptr<quillora::view::controlbar::SelectToolButton> selectButton_;
   int32_t recordingHere_ = 1;
   int32_t palmSizeUse_ = -1;  // -1: read the profile
+  RemoteReport remoteReport_;
 };
 
 }  // namespace view

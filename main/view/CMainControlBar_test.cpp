@@ -379,6 +379,80 @@ TEST_F(CMainControlBarTest, DocumentChangesEnableUndoAndRedo) {
   EXPECT_FALSE(bar->undoRightButton()->enabled());
 }
 
+// The remote app's pen: the current kind changes only colour and width; another pen
+// kind replaces the current entry; the eraser is chosen by slot; select and crop are
+// refused. The report names the current tool.
+TEST_F(CMainControlBarTest, RemotePenChangesTheCurrentPen) {
+  place(kWidth, ToolsInfo::defaultBlob());
+  std::vector<std::vector<int32_t>> reports;
+  bar->setRemoteReport([&](int32_t code, int32_t kind, int32_t colour, int32_t width) {
+    reports.push_back({code, kind, colour, width});
+    return 1;
+  });
+  ASSERT_TRUE(bar->handleCommand(32789));  // the marker pen, entry 1
+  cb::PenToolButton* marker = bar->penSlot(1);
+  const int32_t colourBefore = marker->selectedColorIndex();
+  // The same kind, level 3: width slot 2 of this button and nothing else.
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kMarkerPen, 0, 3), 1);
+  EXPECT_EQ(bar->penSlot(1), marker);
+  EXPECT_EQ(marker->selectedWidthIndexValue(), 2);
+  EXPECT_EQ(marker->selectedColorIndex(), colourBefore);
+  EXPECT_EQ(bar->toolList().count(), 7);
+
+  // Another kind with a colour: the entry at the pen's place is replaced, the bar rebuilt
+  // with the same slot active.
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kCrayon, 0x00123456, 0), 1);
+  ASSERT_EQ(bar->toolList().count(), 7);
+  EXPECT_EQ(bar->toolList().getItem(1)->kind, ToolsInfo::kCrayon);
+  EXPECT_EQ(dynamic_cast<ToolsInfo::PenItem*>(bar->toolList().getItem(1))->colors[0], 0x00123456u);
+  EXPECT_EQ(bar->activeToolSlot(), 2);
+  EXPECT_EQ(bar->getRemotePen(), 1);
+  ASSERT_EQ(reports.size(), 1u);
+  const int32_t defaultWidth = ToolsInfo::createDefaultItem(ToolsInfo::kCrayon)->state[1];
+  EXPECT_EQ(reports[0], (std::vector<int32_t>{7, ToolsInfo::kCrayon, 0x00123456, defaultWidth}));
+
+  quillora::stroke::testsupport::TraceLog traces;
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kSelect, 0, 0), 0);
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kCrop, 0, 0), 0);
+  EXPECT_EQ(bar->setRemotePen(15, 0, 0), 0);
+  EXPECT_EQ(traces.count("I Remote: Don't use Select-Tool"), 1);
+  EXPECT_EQ(traces.count("I Remote: Don't use Crop-Tool"), 1);
+  EXPECT_EQ(bar->activeToolSlot(), 2);
+
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kEraser, 0, 2), 1);
+  EXPECT_EQ(bar->activeToolSlot(), 5);
+  bar->getRemotePen();
+  EXPECT_EQ(reports.back(), (std::vector<int32_t>{7, ToolsInfo::kEraser, 0, -1}));
+  // From the eraser a pen kind first returns to the header's pen, then replaces it.
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kChalk, 0, 0), 1);
+  EXPECT_EQ(bar->toolList().getItem(1)->kind, ToolsInfo::kChalk);
+}
+
+// A reload saves the list, applies it, keeps the active slot and slides the band in again.
+TEST_F(CMainControlBarTest, ReloadKeepsTheActiveSlotAndSlidesIn) {
+  place(kWidth, ToolsInfo::defaultBlob());
+  ASSERT_TRUE(bar->handleCommand(32790));  // pen 3
+  listener.calls.clear();
+  bar->reloadTools();
+  ASSERT_FALSE(listener.calls.empty());
+  EXPECT_EQ(listener.calls.front().rfind("saveToolsInfo ", 0), 0u);
+  EXPECT_EQ(bar->activeToolSlot(), 3);
+  EXPECT_EQ(bar->toolList().count(), 7);
+  advance(0);
+  EXPECT_TRUE(bar->sliding());
+}
+
+// Closing the window tells the group the bar is gone and stops the slide.
+TEST_F(CMainControlBarTest, DestroyTellsTheListenerAndHidesTheBand) {
+  ASSERT_TRUE(bar->create(nullptr));
+  place(kWidth, ToolsInfo::defaultBlob());
+  ASSERT_EQ(listener.bar, bar.get());
+  bar->DestroyWindow();
+  EXPECT_EQ(listener.bar, nullptr);
+  EXPECT_EQ(bar->slideOffset(), cb::ControlBar::kHiddenOffset);
+  EXPECT_FALSE(bar->sliding());
+}
+
 // The bar at 1280 x 800 over a page, recording, with the touch-mode button and the
 // marker pen active: document_bar.png.
 TEST_F(CMainControlBarTest, PictureAt1280x800) {
