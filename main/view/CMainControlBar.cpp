@@ -287,8 +287,8 @@ void CMainControlBar::rebuildToolButtons() {
     // A fifth pen is made and dropped: the bar has four slots.
     if (walk < kPenSlots && pen) penSlots_[walk] = std::move(pen);
   }
-  if (noted >= 1 && noted <= kPenSlots) setActive(penSlots_[noted - 1].get());
-  if (noted == 5) setActive(eraserButton_.get());
+  if (!windowed_ && noted >= 1 && noted <= kPenSlots) setActive(penSlots_[noted - 1].get());
+  if (!windowed_ && noted == 5) setActive(eraserButton_.get());
   buildButtons();
 }
 
@@ -322,17 +322,21 @@ void CMainControlBar::applyToolsInfo(const Bytes& blob) {
 }
 
 void CMainControlBar::reloadTools() {
-  quillora::logDebug(QX_HERE, "Remote", "toolsinfo serialize");
+  // The full-screen bar traces each step for the remote app's diagnosis.
+  const auto step = [this](const char* text) {
+    if (!windowed_) quillora::logDebug(QX_HERE, "Remote", "%s", text);
+  };
+  step("toolsinfo serialize");
   const Bytes blob = tools().serialize();
   if (listener()) listener()->saveToolsInfo(blob);
-  quillora::logDebug(QX_HERE, "Remote", "controlbar savetoolsinfo");
+  step("controlbar savetoolsinfo");
   ControlBar::applyToolsInfo(blob);
-  quillora::logDebug(QX_HERE, "Remote", "controlbar applytoolsinfo");
-  quillora::logDebug(QX_HERE, "Remote", "toolsinfo2Object");
+  step("controlbar applytoolsinfo");
+  step("toolsinfo2Object");
   rebuildToolButtons();
-  quillora::logDebug(QX_HERE, "Remote", "documentchange_clientside");
+  step("documentchange_clientside");
   onDocumentChanged(1);
-  quillora::logDebug(QX_HERE, "Remote", "delayshow controlbar");
+  step("delayshow controlbar");
   delayShow(0);
 }
 

@@ -104,6 +104,10 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   const quillora::view::ToolsInfo& toolList() { return tools(); }
 
  protected:
+  // The windowed bar's ways: no active tool after a rebuild, a reload without traces.
+  void setWindowed() { windowed_ = true; }
+  bool windowed() const { return windowed_; }
+
   void buildButtons() override;
   bool drawContent(quillora::Canvas& canvas, uint32_t now) override;
   ControlBar::Touchable* hitTest(float x, float y, uint32_t now) override;
@@ -141,6 +145,7 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   int32_t recordingHere_ = 1;
   int32_t palmSizeUse_ = -1;  // -1: read the profile
   RemoteReport remoteReport_;
+  bool windowed_ = false;
 };
 
 }  // namespace view

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "main/view/DocumentBarTestSupport.h"
 #include "platform/HandlerTestSupport.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/engine/StrokeTestSupport.h"
@@ -26,33 +27,8 @@ using quillora::Bytes;
 using quillora::view::ToolsInfo;
 using Strings = std::vector<std::string>;
 
-// The bar's services: the dispatcher's tick, a memory surface the test can read, the
-// resource pictures.
-class TestServices : public cb::BarServices {
- public:
-  TestServices(quillora::testsupport::UiDispatcher& dispatcher, cb::MemoryLayeredSurface** made)
-      : dispatcher_(dispatcher), made_(made), pictures_(GetModuleHandleW(nullptr)) {}
-  uint32_t now() override { return dispatcher_.now.load(); }
-  std::unique_ptr<cb::LayeredSurface> createSurface() override {
-    auto surface = std::make_unique<cb::MemoryLayeredSurface>();
-    *made_ = surface.get();
-    return surface;
-  }
-  quillora::CanvasFontFactory* fonts() override { return nullptr; }
-  cb::BarPictures* pictures() override { return &pictures_; }
-
- private:
-  quillora::testsupport::UiDispatcher& dispatcher_;
-  cb::MemoryLayeredSurface** made_;
-  platform_windows::GdiplusBarPictures pictures_;
-};
-
-// Answers whether undo and redo are possible.
-class UndoListener : public RecordingListener {
- public:
-  int32_t canUndo = 0, canRedo = 0;
-  int32_t query(int32_t what) override { return what == 1 ? canUndo : what == 2 ? canRedo : 0; }
-};
+using testsupport::TestServices;
+using testsupport::UndoListener;
 
 // A window opened over the bar.
 class FakeWindowOnBar : public quillora::gui::WindowOnBar {
