@@ -81,6 +81,8 @@ CMainControlBar::CMainControlBar(Listener* listener, float heightRatio, std::uni
 }
 
 CMainControlBar::~CMainControlBar() {
+  // While this is still a bar: its WM_DESTROY tells the listener.
+  if (m_hWnd) DestroyWindow();
   setActive(nullptr);
   // Pen buttons may hold popups that call back into the bar: gone before the frame.
   for (auto& pen : penSlots_) pen.reset();
