@@ -418,6 +418,20 @@ TEST_F(CMainControlBarTest, ReloadKeepsTheActiveSlotAndSlidesIn) {
   EXPECT_TRUE(bar->sliding());
 }
 
+// The window's mouse messages reach the bar in screen points: a click on the left undo
+// button (the window and the bar both at the screen's origin) undoes.
+TEST_F(CMainControlBarTest, MouseMessagesOfTheWindowReachTheBar) {
+  ASSERT_TRUE(bar->create(nullptr));
+  place(kWidth, ToolsInfo::defaultBlob());
+  POINT origin = {0, 0};
+  ClientToScreen(bar->m_hWnd, &origin);
+  const LPARAM at = MAKELPARAM(156 - origin.x, kHeight - 30 - origin.y);
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  bar->SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(listener.calls, Strings{"action 101"});
+  bar->DestroyWindow();
+}
+
 // Closing the window tells the group the bar is gone and stops the slide.
 TEST_F(CMainControlBarTest, DestroyTellsTheListenerAndHidesTheBand) {
   ASSERT_TRUE(bar->create(nullptr));
