@@ -174,7 +174,7 @@ TEST_F(PageButtonsTest, OnePageShowsQuarterPicturesAndTurnsNothing) {
 }
 
 // A release on the button turns its way; a press that leaves the button before its
-// release turns nothing (page and add buttons alike).
+// release turns nothing (page and add buttons alike) and keeps the page's pictures.
 TEST_F(PageButtonsTest, PressMoveOffReleaseTurnsNothing) {
   struct Case {
     const char* name;
@@ -195,8 +195,10 @@ TEST_F(PageButtonsTest, PressMoveOffReleaseTurnsNothing) {
     FakePageView fresh;
     PageButtons set(&fresh, &pictures);
     set.updateSideButtonResource(kSide);
+    const Ptr<wBitmap32> before = fresh.page;
     PageTouchable* button = set.hitTestButtons(c.x, c.y, now);
     ASSERT_NE(button, nullptr);
+    EXPECT_EQ(fresh.page, before);
     if (c.moveOff) button->move(c.x, 300, now + 100);
     button->up(c.x, c.moveOff ? 300 : c.y, now + 200);
     Strings turns;
@@ -205,6 +207,7 @@ TEST_F(PageButtonsTest, PressMoveOffReleaseTurnsNothing) {
     }
     EXPECT_EQ(turns, c.turn ? Strings{c.turn} : Strings{});
     EXPECT_EQ(set.slide().turning(), c.turn != nullptr);
+    EXPECT_EQ(fresh.page == before, c.turn == nullptr);
   }
 }
 
