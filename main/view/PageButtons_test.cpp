@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "main/view/CMainControlBar.h"
+#include "main/view/DocumentBarTestSupport.h"
 #include "platform/HandlerTestSupport.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/view/ToolsInfo.h"
@@ -291,6 +293,30 @@ TEST_F(PageButtonsTest, InsertReappliesTheHeaderFromACopyAndWorksWithoutABar) {
   buttons.slide().advanceSlide(now + 500, &running);
   EXPECT_TRUE(buttons.insertPageAfter(now + 600));
   EXPECT_EQ(view.calls.back(), "insert after");
+}
+
+// An insert on a page view with the document bar writes one tools record: the bar's
+// header re-selects its pen, which saves the header once.
+TEST_F(PageButtonsTest, AnInsertWritesAtMostOneToolsRecord) {
+  quillora::testsupport::UiDispatcher dispatcher;
+  quillora::view::controlbar::MemoryLayeredSurface* surface = nullptr;
+  testsupport::UndoListener listener;
+  CMainControlBar bar(&listener, 0.075f, std::make_unique<testsupport::TestServices>(dispatcher, &surface));
+  bar.setPalmSizeUse(0);
+  bar.setBounds(0, 0, kW, kH);
+  bar.applyToolsInfo(view.cached);
+  listener.calls.clear();
+  view.theBar = &bar;
+  ASSERT_TRUE(buttons.insertPageAfter(now));
+  int saves = 0;
+  for (const auto& call : listener.calls) saves += call.rfind("saveToolsInfo", 0) == 0;
+  EXPECT_EQ(saves, 1);
+  // A turn leaves the bar alone.
+  bool running = false;
+  buttons.slide().advanceSlide(now + 500, &running);
+  listener.calls.clear();
+  buttons.onPageUp(now + 600);
+  EXPECT_TRUE(listener.calls.empty());
 }
 
 // The buttons at 1280 x 800 over a page, the right next-page button half-way through its
