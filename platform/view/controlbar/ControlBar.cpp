@@ -145,6 +145,10 @@ bool ControlBar::draw(Canvas& canvas) {
 }
 
 void ControlBar::setBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  place(left, top, width, height, static_cast<int32_t>(heightRatio_ * static_cast<float>(height)));
+}
+
+void ControlBar::place(int32_t left, int32_t top, int32_t width, int32_t height, int32_t barHeight) {
   if (!listener_) {
     logError(QX_HERE, "QX", "ControlBar::setBounds - no listener !!");
     return;
@@ -161,7 +165,7 @@ void ControlBar::setBounds(int32_t left, int32_t top, int32_t width, int32_t hei
     }
   }
   width_ = width;
-  barHeight_ = static_cast<int32_t>(heightRatio_ * static_cast<float>(height));
+  barHeight_ = barHeight;
   buildButtons();
   slideSpeed_ = 0.0f;
   slideEnd_ = 0;

@@ -187,6 +187,9 @@ class ControlBar : public Handler {
   void setActive(Touchable* item) { active_ = item; }
   // The wait between a placement and the slide-in (kShowDelayMs until set).
   void setShowDelay(int32_t ms) { showDelay_ = ms; }
+  // setBounds with a band barHeight rows high (a bar that follows a frame window sizes
+  // its band from the frame's shorter side).
+  void place(int32_t left, int32_t top, int32_t width, int32_t height, int32_t barHeight);
   // Stops the slide and hides the band (a window going away).
   void hideBand();
 
