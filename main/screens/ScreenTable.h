@@ -111,6 +111,8 @@ class ScreenTable {
   void destroyAll();
 
   const std::wstring& currentScreen() const { return current_; }
+  int32_t count() const { return static_cast<int32_t>(records_.size()); }
+  Record& at(int32_t index) { return *records_.at(static_cast<size_t>(index)); }
   // The records in list order (copies).
   std::vector<Record> records() const;
   // The record holding the group, last first; null when none.
