@@ -19,6 +19,9 @@
 #include "platform_windows/gdi/ReadPixels.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
+#include "platform/archive/ArchiveTestSupport.h"
+#include "platform/stroke/PenTestSupport.h"
+#include "platform/stroke/Pens.h"
 
 namespace main {
 namespace {
@@ -265,6 +268,48 @@ TEST_F(CMainWndTest, TheStoreLendsLinksUnlessAnEditorHoldsIt) {
   EXPECT_TRUE(notice) << "NOTI_USEDB with kind 2";
   EXPECT_TRUE(main.getDirectBinaryIO(TRUE)) << "force gets a link anyway";
   main.noteStorage()->RemoveNotify(editor);
+}
+
+size_t filesIn(const std::filesystem::path& folder) {
+  std::error_code error;
+  size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    count += it->is_regular_file();
+  }
+  return count;
+}
+
+// A view's archive on the lent link commits a pen stroke; it reaches doc_edit on the disk
+// and a second store opened on the folder reads it back.
+TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
+  quillora::stroke::installPens();
+  CMainWnd& main = start();
+  const std::filesystem::path docEdit = folder / "Quillora3" / "doc_edit";
+  {
+    quillora::Ptr<quillora::document::QuilloraArchive> archive =
+        new quillora::document::QuilloraArchive(main.getDirectBinaryIO(FALSE).get());
+    quillora::document::testsupport::RecordingArchiveListener listener;
+    archive->setNotify(&listener);
+    ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->isPageComplete(); }));
+    const size_t before = filesIn(docEdit);
+    quillora::Ptr<quillora::document::QuilloraPage> page = archive->getEditPage(false);
+    quillora::Ptr<quillora::document::QuilloraDocument> doc = archive->getEditDocument(false);
+    ASSERT_TRUE(page && doc);
+    quillora::Ptr<quillora::stroke::StrokeDrawNormal::MyObject> stroke =
+        quillora::stroke::testsupport::normalObject({{{10, 10}, {50, 40}, {90, 20}}});
+    page->insert(page->count(), stroke.get());
+    archive->commitPageEdit(page, doc, {stroke.get()});
+    EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2; }));
+    EXPECT_GT(filesIn(docEdit), before) << "the object, page and version files";
+    archive->setNotify(nullptr);
+  }
+  pumpPending();
+  quillora::Ptr<quillora::dataspace::StorageFile> second = new quillora::dataspace::StorageFile(
+      nullptr, (folder / "Quillora3").wstring().c_str(), 297, 210, 1, 5, 5, 5, 5);
+  quillora::Ptr<quillora::document::QuilloraPage> readBack = second->getPageCopy(0);
+  ASSERT_TRUE(readBack);
+  EXPECT_EQ(readBack->count(), 1);
 }
 
 TEST_F(CMainWndTest, AHandlerMessageFromAWorkerRunsOnTheUiThread) {
