@@ -312,6 +312,35 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
   EXPECT_EQ(readBack->count(), 1);
 }
 
+// The hook thread only decides whether a launcher takes the press; the UI thread then
+// moves the idle state to the pressed monitor (Wine's one monitor is \\.\DISPLAY1).
+TEST_F(CMainWndTest, APressSeenByTheHookThreadMovesIdleOnTheUiThread) {
+  CMainWnd& main = start();
+  main.screens().setScreenMode(screens::kIdle, L"\\\\.\\DISPLAY2", true);
+  ASSERT_EQ(states(), "1:0 2:1");
+  int32_t claimed = -1;
+  std::thread hook([&] { claimed = main.onMouseHook(2, 100, 100); });
+  hook.join();
+  EXPECT_EQ(claimed, 0) << "no launcher takes it";
+  EXPECT_TRUE(pumpUntil([&] { return states() == "1:1 2:0"; })) << states();
+  EXPECT_EQ(main.screens().currentScreen(), L"\\\\.\\DISPLAY1");
+}
+
+// Without the monitor seam: the system's monitors, one under Wine.
+TEST_F(CMainWndTest, OnTheSystemsMonitors) {
+  CMainWnd::Parts systemParts = parts();
+  systemParts.monitors = nullptr;
+  window.reset(new CMainWnd(systemParts));
+  ASSERT_TRUE(window->createBoard());
+  pumpPending();
+  ASSERT_EQ(window->screens().count(), GetSystemMetrics(SM_CMONITORS));
+  EXPECT_EQ(window->screens().at(0).state, screens::kIdle);
+  EXPECT_EQ(window->screens().at(0).rect.right, GetSystemMetrics(SM_CXSCREEN));
+  window->SendMessage(WM_COMMAND, 32775);  // crop on the current screen
+  EXPECT_EQ(window->screens().at(0).state, screens::kCrop);
+  EXPECT_EQ(StubViewGroup::alive, 1);
+}
+
 TEST_F(CMainWndTest, AHandlerMessageFromAWorkerRunsOnTheUiThread) {
   start();
   struct Ran : quillora::Handler {
