@@ -39,6 +39,15 @@ class StubViewGroup : public view::CViewGroup {
     return CreateEx(WS_EX_TOOLWINDOW, nullptr, L"stub group", WS_POPUP, left, top, right - left, bottom - top, nullptr,
                     nullptr);
   }
+  // The group takes the pen commands, as the real groups do.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    if (code == CN_COMMAND && id >= 32788 && id <= 32791) {
+      commands.push_back(id);
+      return TRUE;
+    }
+    return CViewGroup::OnCmdMsg(id, code, extra, info);
+  }
+  static std::vector<UINT> commands;
   BOOL closeGroup() override {
     const BOOL pageView = type_ == 2;
     SendMessage(WM_CLOSE);
@@ -49,6 +58,7 @@ class StubViewGroup : public view::CViewGroup {
   int32_t type_ = -1;
 };
 int StubViewGroup::alive = 0;
+std::vector<UINT> StubViewGroup::commands;
 
 // Keeps what message 14507 carried.
 struct AdviceSeen {
@@ -231,6 +241,72 @@ TEST_F(CMainWndTest, ModeCommandsMakeGroupsThatEndBackIntoIdle) {
   EXPECT_EQ(StubViewGroup::alive, 1);
 }
 
+// "Go Annotation-mode with Pen3": the new group gets "Select Pen3" through the routing;
+// a command no group takes stays the main window's.
+TEST_F(CMainWndTest, CommandsReachTheCurrentScreensGroupFirst) {
+  CMainWnd& main = start();
+  StubViewGroup::commands.clear();
+  main.SendMessage(WM_COMMAND, 32785);
+  EXPECT_EQ(states(), "1:2 2:0");
+  EXPECT_TRUE(pumpUntil([] { return !StubViewGroup::commands.empty(); }));
+  EXPECT_EQ(StubViewGroup::commands, std::vector<UINT>{32790});
+  main.SendMessage(WM_COMMAND, 32862);
+  EXPECT_EQ(profile.GetProfileInt(CString(L"Hotkeys"), CString(L"Use"), 1), 0);
+}
+
+// One popup at a time, with placeholder popups of every kind.
+class PlaceholderPopup : public CommonDlg {
+ public:
+  PlaceholderPopup(int32_t kind, std::vector<std::string>& log) : CommonDlg(kind), log_(log) {}
+  ~PlaceholderPopup() override { log_.push_back("deleted " + std::to_string(kind())); }
+  void moveToScreen(const RECT* screen) override {
+    log_.push_back("moved " + std::to_string(kind()) + " to " + std::to_string(screen->left));
+  }
+  void updateTexts() override { log_.push_back("texts " + std::to_string(kind())); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(CMainWndTest, OnePopupAtATimeAndABusyStoreBringsItForward) {
+  CMainWnd& main = start();
+  std::vector<std::string> log;
+  const RECT d2 = {1280, 0, 2304, 768};
+  const auto open = [&](int32_t kind) {
+    return main.openPopup(kind, d2, [&] { return new PlaceholderPopup(kind, log); });
+  };
+  for (const int32_t kind : {5, 11, 21, 31, 41, 42}) EXPECT_TRUE(open(kind)) << kind;
+  EXPECT_FALSE(open(1)) << "settings moves the open popup instead of opening";
+  CommonDlg* closed = main.currentPopup();  // the user closes it
+  main.popupDestroyed(closed);
+  delete closed;
+  EXPECT_TRUE(open(1));
+  EXPECT_FALSE(open(1)) << "the open settings window moves instead";
+  EXPECT_TRUE(open(91)) << "the sensor report replaces the settings";
+  EXPECT_FALSE(open(91));
+  EXPECT_TRUE(open(11));
+  EXPECT_FALSE(open(91)) << "not while the print window is open";
+  EXPECT_EQ(main.currentPopup()->kind(), 11);
+  const std::vector<std::string> expected = {"deleted 5", "deleted 11", "deleted 21", "deleted 31", "deleted 41",
+                                             "moved 42 to 1280", "deleted 42", "moved 1 to 1280", "deleted 1", "deleted 91"};
+  EXPECT_EQ(log, expected);
+
+  // A held store: document mode brings the popup to that screen with the notice.
+  log.clear();
+  quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> link = main.getDirectBinaryIO(FALSE);
+  main.noteStorage()->SetNotify(link.get());
+  host.clearCalls();
+  main.screens().setScreenMode(screens::kDocument, L"\\\\.\\DISPLAY2", true);
+  EXPECT_EQ(log, std::vector<std::string>{"moved 11 to 1280"});
+  EXPECT_EQ(states(), "1:1 2:0") << "no document group";
+  bool notice = false;
+  for (const std::string& call : host.calls()) notice |= call == "box 1 0 \"Note-database is in use.\" 2 0 0";
+  EXPECT_TRUE(notice);
+  main.noteStorage()->RemoveNotify(link.get());
+  main.SendMessage(WM_SETTINGCHANGE);
+  EXPECT_EQ(log.back(), "texts 11") << "the popup learns of the language change";
+}
+
 TEST_F(CMainWndTest, UnpluggingAMonitorDestroysItsGroup) {
   CMainWnd& main = start();
   main.screens().setScreenMode(screens::kSplit, L"\\\\.\\DISPLAY2", true);
@@ -292,6 +368,12 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
     quillora::document::testsupport::RecordingArchiveListener listener;
     archive->setNotify(&listener);
     ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->isPageComplete(); }));
+    ASSERT_TRUE(archive->meta());
+    const quillora::document::QuilloraMetaDocument& meta = *archive->meta();
+    EXPECT_EQ((std::vector<float>{meta.pageWidth(), meta.pageHeight(), meta.extra(), meta.marginLeft(),
+                                  meta.marginTop(), meta.marginRight(), meta.marginBottom()}),
+              (std::vector<float>{297, 210, 1, 5, 5, 5, 5}))
+        << "the store's meta document";
     const size_t before = filesIn(docEdit);
     quillora::Ptr<quillora::document::QuilloraPage> page = archive->getEditPage(false);
     quillora::Ptr<quillora::document::QuilloraDocument> doc = archive->getEditDocument(false);
