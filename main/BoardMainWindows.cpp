@@ -8,12 +8,13 @@ BoardMainWindows::BoardMainWindows(HINSTANCE module, const CMainWnd::Parts& part
 HWND BoardMainWindows::createMainWindow() { return main_->createBoard() ? main_->GetSafeHwnd() : nullptr; }
 
 int32_t BoardMainWindows::onMouseHook(int32_t event, int32_t x, int32_t y) {
-  return main_->GetSafeHwnd() ? main_->onMouseHook(event, x, y) : 0;
+  return main_->onMouseHook(event, x, y);
 }
 
 void BoardMainWindows::release() {
   manager_.release();
   if (main_->GetSafeHwnd()) main_->DestroyWindow();
+  main_->closeNoteStorage();
 }
 
 }  // namespace main

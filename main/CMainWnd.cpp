@@ -202,6 +202,7 @@ BOOL CMainWnd::createBoard() {
 }
 
 void CMainWnd::OnCreate() {
+  hookTarget_.store(GetSafeHwnd());
   if (!dispatcher_.Create()) quillora::logError(QX_HERE, "Main", "no handler dispatcher");
   view::setMainWnd(this);
   updateTrayIcon(true);
@@ -220,6 +221,7 @@ void CMainWnd::OnCreate() {
 }
 
 void CMainWnd::OnDestroy() {
+  hookTarget_.store(nullptr);
   hookControl(kHookKeyboardRemove);
   if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
   trayAdded_ = false;
@@ -388,9 +390,19 @@ void CMainWnd::updateTrayIcon(bool recreate) {
   }
   const CString product = platform_windows::GetText(nullptr, L"Quillora");
   const CString version = platform_windows::GetText(nullptr, L"QX_NVER");
-  wchar_t numbers[128] = L"";
-  std::swprintf(numbers, kTipCapacity, version.GetString(), 3, 12, 5, 4363);
-  const CString tip = product + L" " + numbers;
+  // The pack's text is not used as a format: its "%d"s are filled in order, nothing else.
+  std::wstring numbers;
+  const int32_t parts[] = {3, 12, 5, 4363};
+  size_t next = 0;
+  for (const wchar_t* c = version.GetString(); *c; ++c) {
+    if (c[0] == L'%' && c[1] == L'd' && next < 4) {
+      numbers += std::to_wstring(parts[next++]);
+      ++c;
+    } else {
+      numbers += *c;
+    }
+  }
+  const CString tip = product + L" " + numbers.c_str();
   wcsncpy(tray_.szTip, tip.GetString(), kTipCapacity - 1);
   tray_.szTip[kTipCapacity - 1] = L'\0';
   if (recreate) {
@@ -435,8 +447,9 @@ void CMainWnd::showTrayMenu() {
 
 int32_t CMainWnd::onMouseHook(int32_t event, int32_t x, int32_t y) {
   const screens::MouseHookClaim::Decision decision = hookClaim_.onEvent(event, x, y);
-  if (decision.post) {
-    ::PostMessageW(GetSafeHwnd(), kHookPressMessage, static_cast<WPARAM>(event),
+  const HWND target = hookTarget_.load();
+  if (decision.post && target) {
+    ::PostMessageW(target, kHookPressMessage, static_cast<WPARAM>(event),
                    MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
   }
   return decision.claim ? 1 : 0;

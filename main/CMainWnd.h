@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,9 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   // Hook thread: whether a quick launcher takes the press; every press is handed to the
   // UI thread.
   int32_t onMouseHook(int32_t event, int32_t x, int32_t y);
+
+  // Lets go of the note store while the board's count lock still exists.
+  void closeNoteStorage() { storage_ = nullptr; }
 
   screens::ScreenTable& screens() { return table_; }
   quillora::dataspace::StorageFile* noteStorage() { return storage_.get(); }
@@ -144,6 +148,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   CommonDlg* popup_ = nullptr;  // owned
   NOTIFYICONDATAW tray_ = {};
   bool trayAdded_ = false;
+  std::atomic<HWND> hookTarget_{nullptr};  // the window while it exists; read by the hook thread
   std::wstring targetScreen_;    // the monitor of the last press outside the launchers
   uint32_t sensorState_ = 0;
 };
