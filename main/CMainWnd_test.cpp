@@ -17,7 +17,9 @@
 #include "platform/document/PictureTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/ReadPixels.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"
+#include "platform_windows/text/AliasText.h"
 #include "platform_windows/text/LanguageText.h"
 #include "platform/archive/ArchiveTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
@@ -470,6 +472,18 @@ TEST_F(CMainWndTest, TrayIconAndItsCommands) {
   main.SendMessage(WM_COMMAND, 57665);
   EXPECT_TRUE(pumpUntil([&] { return main.GetSafeHwnd() == nullptr; }));
   EXPECT_TRUE(quitPosted());
+}
+
+// A host word replacement that makes the product name 200 characters long.
+CString longProductName(const wchar_t* text) {
+  return CString(text) == CString(L"Quillora3") ? CString(std::wstring(200, L'Q').c_str()) : CString(text);
+}
+
+TEST_F(CMainWndTest, TheTipKeepsAtMost127Characters) {
+  platform_windows::setAliasTextHook(longProductName);
+  CMainWnd& main = start();
+  platform_windows::setAliasTextHook(nullptr);
+  EXPECT_EQ(std::wstring(main.trayIcon().szTip), std::wstring(127, L'Q'));
 }
 
 TEST_F(CMainWndTest, TheTrayMenuIsRightAlignedAndRightToLeftForSuchAPack) {
