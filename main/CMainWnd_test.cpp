@@ -17,7 +17,6 @@
 #include "platform/document/PictureTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/ReadPixels.h"
-#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/AliasText.h"
 #include "platform_windows/text/LanguageText.h"

@@ -225,6 +225,17 @@ TEST_F(ScreenTableTest, AMovedMonitorMovesItsGroupWithATrace) {
   EXPECT_EQ(board.group(2)->rect_, (ScreenRect{0, 0, 1600, 900}));
 }
 
+// A record in state 0 does not follow its monitor on a display change; a group opened
+// there later still covers the monitor as it is.
+TEST_F(ScreenTableTest, AGroupCoversTheMonitorAsItIsNow) {
+  start();
+  monitors.monitors[L"D2"].rect = {1280, 0, 2560, 720};
+  table.onDisplayChange();
+  table.setScreenMode(kAnnotation, L"D2", true);
+  EXPECT_EQ(board.group(1)->rect_, (ScreenRect{1280, 0, 2560, 720}));
+  EXPECT_EQ(table.recordNamed(L"D2")->rect, (ScreenRect{1280, 0, 2560, 720}));
+}
+
 TEST_F(ScreenTableTest, EnterDocumentModeClosesTheOtherDocumentScreen) {
   start();
   table.setScreenMode(kDocument, L"D1", true);
