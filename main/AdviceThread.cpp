@@ -1,5 +1,7 @@
 #include "main/AdviceThread.h"
 
+#include <atomic>
+
 #include "main/BoardThreads.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
@@ -40,6 +42,13 @@ HWND makeBareAdviceWindow() {
                          windowClass.hInstance, nullptr);
 }
 
+std::atomic<HWND>& currentAdviceWindow() {
+  static std::atomic<HWND> window{nullptr};
+  return window;
+}
+
+HWND boardAdviceWindow() { return currentAdviceWindow().load(); }
+
 AdviceThread::~AdviceThread() { stop(); }
 
 bool AdviceThread::start() { return thread_.start(body, this); }
@@ -52,6 +61,7 @@ void AdviceThread::run(MessageThread& thread) {
 
   quillora::logInfo(QX_HERE, "Main", "start advice thread");
   const HWND advice = maker_ ? maker_() : nullptr;
+  currentAdviceWindow().store(advice);
   SharedInterface* host = getHost();
   if (host) host->setAdviceWindow(advice);
   closeUnclaimedRemoteServers(profile_);
@@ -72,6 +82,7 @@ void AdviceThread::run(MessageThread& thread) {
   }
   // The host must not hand notices to a window that is gone.
   if (host) host->setAdviceWindow(nullptr);
+  currentAdviceWindow().store(nullptr);
   if (advice && IsWindow(advice)) DestroyWindow(advice);
   UnregisterClassW(kBareAdviceClass, codeModule());
   boardThreads().advice.store(0);

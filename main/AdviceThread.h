@@ -38,6 +38,9 @@ class AdviceThread {
   MessageThread thread_;
 };
 
+// The advice window of the running board; null while none runs.
+HWND boardAdviceWindow();
+
 // Host versions whose build number (the low 16 bits) is at most this get the notice
 // that the version will soon be unsupported.
 constexpr uint32_t kLastSupportedBuild = 4140;

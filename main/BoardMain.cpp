@@ -13,7 +13,8 @@
 #include "main/CrashHandler.h"
 #include "main/HookThread.h"
 #include "main/HostCalls.h"
-#include "main/StandInMainWindow.h"
+#include "main/BoardMainWindows.h"
+#include "main/userinfo/ProfileUserInfo.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -75,6 +76,12 @@ void runMessageLoop() {
 }
 
 }  // namespace
+
+void markMouseHookForReinstall() {
+  if (HookThread* hookThread = runningHookThread.load()) {
+    hookThread->watch().noteEvent(hookThread->now() - kMouseHookReinstallAge);
+  }
+}
 
 CString pendingNoteDatabase() {
   std::lock_guard<std::mutex> lock(pendingMutex);
@@ -177,7 +184,12 @@ int32_t xMain(va_list args) {
   const int32_t flag = va_arg(args, int32_t);
   const wchar_t* path = flag == 1 ? va_arg(args, const wchar_t*) : nullptr;
   const HMODULE module = codeModule();
-  StandInMainWindow windows(module, AfxGetProfile());
+  ProfileUserInfo user(AfxGetProfile());
+  CMainWnd::Parts mainParts;
+  mainParts.profile = &AfxGetProfile();
+  mainParts.user = &user;
+  mainParts.resources = module;
+  BoardMainWindows windows(module, mainParts);
   const BoardParts parts = {&windows,
                             makeBareAdviceWindow,
                             &AfxGetProfile(),

@@ -6,7 +6,7 @@
 
 #include "main/BoardTestSupport.h"
 #include "main/BoardThreads.h"
-#include "main/StandInMainWindow.h"
+#include "main/BoardMainWindows.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -128,6 +128,18 @@ TEST_F(BoardTest, StartsAndStopsInOrderAndLeavesNoThread) {
   }
 }
 
+// The real main window on that profile, its store in a scratch folder, no view groups.
+CMainWnd::Parts realWindowParts(CProfile& profile) {
+  CMainWnd::Parts parts;
+  parts.profile = &profile;
+  parts.user = nullptr;
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  parts.workspace = CString(temp) + L"board_main_" + CString(std::to_wstring(GetCurrentProcessId()).c_str());
+  parts.resources = GetModuleHandleW(nullptr);
+  return parts;
+}
+
 LONG WINAPI hostsFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
 
 // The host may unload the library once the board returns: no filter of it stays behind.
@@ -146,7 +158,7 @@ TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
 // A second board in the logon session (another process) stops at its main window; the
 // first runs on.
 TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
-  StandInMainWindow first(GetModuleHandleW(nullptr), profile);
+  BoardMainWindows first(GetModuleHandleW(nullptr), realWindowParts(profile));
   DWORD secondExit = 0;
   const int32_t result = testsupport::runBoardWhile(parts(first), host, [&] {
     wchar_t exe[MAX_PATH];
@@ -176,7 +188,7 @@ int secondBoard() {
   TraceLines trace;
   MemoryProfileStore secondStore;
   CProfile secondProfile(&secondStore);
-  StandInMainWindow windows(GetModuleHandleW(nullptr), secondProfile);
+  BoardMainWindows windows(GetModuleHandleW(nullptr), realWindowParts(secondProfile));
   ScratchRegistryKey profileKey(L"second profile");
   ScratchRegistryKey runKey(L"second run");
   const BoardParts parts = {&windows, makeBareAdviceWindow, &secondProfile, GetModuleHandleW(nullptr),

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "launchers/host/StateMemory.h"
@@ -43,6 +44,52 @@ bool saveScreen(const std::wstring& path) {
                                       static_cast<uint32_t>(png.size())) == 0;
 }
 
+BOOL CALLBACK findShownMenu(HWND window, LPARAM found) {
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+HWND shownMenu() {
+  HWND menu = nullptr;
+  EnumWindows(findShownMenu, reinterpret_cast<LPARAM>(&menu));
+  return menu;
+}
+
+void clickAt(int x, int y, DWORD down, DWORD up) {
+  SetCursorPos(x, y);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = down;
+  inputs[1].mi.dwFlags = up;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+// A right click on the board's icon in the notification area (Wine's fallback tray
+// window, whose first icon sits at the top left of its client area) opens its menu.
+bool openTrayMenu(Run&) {
+  HWND tray = nullptr;
+  if (!quillora::testsupport::awaitTrue([&] { return (tray = FindWindowW(nullptr, L"Wine System Tray")) != nullptr; })) {
+    return false;
+  }
+  POINT icon = {GetSystemMetrics(SM_CXSMICON) / 2 + 4, GetSystemMetrics(SM_CYSMICON) / 2 + 4};
+  ClientToScreen(tray, &icon);
+  clickAt(icon.x, icon.y, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  if (!quillora::testsupport::awaitTrue([] { return shownMenu() != nullptr; })) return false;
+  Sleep(300);  // the owner-drawn rows are painted
+  return true;
+}
+
+bool closeTrayMenu(Run&) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  return quillora::testsupport::awaitTrue([] { return shownMenu() == nullptr; });
+}
+
 struct Step {
   const wchar_t* name;
   bool (*act)(Run&);
@@ -51,6 +98,8 @@ struct Step {
 // Later steps (the bar, a pen, a stroke, the page view, a page turn) go before "exit".
 constexpr Step kSteps[] = {
     {L"start", findBoard},
+    {L"tray-menu", openTrayMenu},
+    {L"menu-closed", closeTrayMenu},
     {L"exit", sendExit},
 };
 

@@ -1,0 +1,163 @@
+// The board's main window: hidden, one per Windows logon session. It keeps the screens
+// and their modes (through the portable ScreenTable), the note store it lends to the
+// views, the tray icon and the board's command table; it is the process's handler
+// dispatcher (through its CDispatcherWnd) and the views' MainWndServices.
+// UI thread only, except onMouseHook (hook thread).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "classlib/CProfile.h"
+#include "classlib/wnd/CWnd.h"
+#include "main/CommonDlg.h"
+#include "main/screens/MouseHookClaim.h"
+#include "main/screens/ScreenTable.h"
+#include "main/view/CViewGroup.h"
+#include "main/view/MainWndServices.h"
+#include "platform/JObject.h"
+#include "platform/dataspace/StorageFile.h"
+#include "platform_windows/base/ScopedHandle.h"
+#include "platform_windows/gui/CDispatcherWnd.h"
+
+namespace main {
+
+// Where notices go: message 14507's wParam points to it; rect null: no screen for now.
+struct AdviceTarget {
+  const RECT* rect;
+  int32_t dpiX;
+  int32_t dpiY;
+};
+
+class CMainWnd : public CWnd, public view::MainWndServices, private screens::ScreenTable::Board {
+ public:
+  static constexpr wchar_t kClassName[] = L"Quillora 3.0";
+  static constexpr wchar_t kMappingName[] = L"Quillora 3.0";
+  static constexpr DWORD kStyle = 0x80C80000;  // WS_POPUP | WS_CAPTION | WS_SYSMENU
+  static constexpr UINT kTrayMessage = WM_USER + 251;
+  static constexpr UINT kAdviceTargetMessage = 14507;
+  static constexpr UINT kHookPressMessage = WM_APP + 0x146;  // wParam event, lParam packed x, y
+  static constexpr UINT kMenuResource = 1000;
+
+  // A new, not yet created group for a create type (0 to 4); null when none is built.
+  using GroupMaker = std::function<view::CViewGroup*(int32_t createType)>;
+
+  struct Parts {
+    CProfile* profile;                          // not owned
+    quillora::dataspace::UserInfo* user;        // not owned; the store's
+    CString workspace;                          // empty: %APPDATA%\Quillora3
+    GroupMaker makeGroup;                       // empty: no view groups yet
+    screens::MonitorList* monitors = nullptr;   // not owned; null: the system's
+    std::function<HWND()> adviceWindow;         // empty: the board's advice thread's
+    HMODULE resources = nullptr;                // menu 1000, icon 1001, PNG 1041
+  };
+
+  explicit CMainWnd(const Parts& parts);
+  ~CMainWnd() override;
+
+  // The whole creation; FALSE when another board holds the session's mapping or the
+  // window cannot be made. Its destruction posts WM_QUIT.
+  BOOL createBoard();
+
+  // Hook thread: whether a quick launcher takes the press; every press is handed to the
+  // UI thread.
+  int32_t onMouseHook(int32_t event, int32_t x, int32_t y);
+
+  // Lets go of the note store while the board's count lock still exists.
+  void closeNoteStorage() { storage_ = nullptr; }
+
+  screens::ScreenTable& screens() { return table_; }
+  quillora::dataspace::StorageFile* noteStorage() { return storage_.get(); }
+  CommonDlg* currentPopup() { return popup_; }
+  // The popup rule: opens a popup of that kind made by make (on the screen) as the
+  // current one, or moves or keeps the open one. TRUE when make ran.
+  BOOL openPopup(int32_t kind, const RECT& screen, const std::function<CommonDlg*()>& make);
+  // A popup tells the window it is gone.
+  void popupDestroyed(CommonDlg* popup);
+  // The tray icon's data as last given to the shell.
+  const NOTIFYICONDATAW& trayIcon() const { return tray_; }
+  // The tray command's menu before it is made owner-drawn (tests).
+  std::function<void(HMENU)> onTrayMenu;
+
+  // MainWndServices
+  int32_t screenCount() override;
+  view::ScreenInfo screen(int32_t index) override;
+  quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> getDirectBinaryIO(BOOL force) override;
+  void enterDocumentMode(view::CViewGroup* group) override;
+  void onViewGroupDestroyed(view::CViewGroup* group) override;
+  int32_t getScreenRecorder(view::CViewGroup* group) override;
+  int32_t setScreenRecorder(int32_t id, view::CViewGroup* group) override;
+  CString makeRecordingFileName() override;
+  uint32_t getRecordingState() override;
+  void showSettingDialog(const RECT* screen) override;
+  void showNotePrintDialog(const RECT* screen, BOOL print) override;
+  void showDatabaseDialog(const RECT* screen) override;
+  void applyCropResult(quillora::stroke::StrokePictureParam* picture) override;
+  void setHotkeys(const view::Hotkey* table, int32_t count) override;
+  void postCommand(uint32_t command) override;
+  int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) override;
+  uint32_t& sensorStateWord() override { return sensorState_; }
+  BOOL cameraShown() override { return FALSE; }
+
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override {}
+
+ private:
+  class GroupHandle;
+  class SystemMonitors;
+
+  // ScreenTable::Board
+  screens::ScreenGroup* makeGroup(int32_t createType, const screens::ScreenRect& rect, int32_t dpiX,
+                                  int32_t dpiY) override;
+  void hideLaunchers() override;
+  void placeLaunchers(const std::wstring& name, const screens::ScreenRect& rect, int32_t dpiX, int32_t dpiY) override;
+  void activateIdle() override;
+  void tellAdvice(const screens::MonitorInfo* target, intptr_t groupWindow) override;
+  bool storeBusy() override;
+  bool movePopup(const screens::ScreenRect& rect) override;
+  void noticeStoreInUse() override;
+  bool enabled() override;
+
+  void OnCreate();
+  void OnDestroy();
+  BOOL handleCommand(UINT id);
+  void openNoteStorage();
+  void updateTrayIcon(bool recreate);
+  void showTrayMenu();
+  void onHookPress(int32_t event, int32_t x, int32_t y);
+  GroupHandle* handleOf(view::CViewGroup* group);
+  void deletePopup();
+  CString workspace() const;
+
+  Parts parts_;
+  std::unique_ptr<screens::MonitorList> systemMonitors_;
+  screens::ScreenTable table_;
+  screens::MouseHookClaim hookClaim_;
+  platform_windows::ScopedHandle mapping_;  // the session's one board
+  platform_windows::CDispatcherWnd dispatcher_;
+  quillora::JObject::Ptr<quillora::dataspace::StorageFile> storage_;
+  std::map<view::CViewGroup*, std::unique_ptr<GroupHandle>> groups_;
+  CommonDlg* popup_ = nullptr;  // owned
+  NOTIFYICONDATAW tray_ = {};
+  bool trayAdded_ = false;
+  std::atomic<HWND> hookTarget_{nullptr};  // the window while it exists; read by the hook thread
+  std::wstring targetScreen_;    // the monitor of the last press outside the launchers
+  uint32_t sensorState_ = 0;
+};
+
+// How the tray menu is tracked: right-aligned at the cursor, laid out right to left for
+// a pack that reads so.
+UINT trayMenuFlags();
+
+// The device name of the monitor nearest to the point.
+std::wstring getMonitorNameFromPoint(int32_t x, int32_t y);
+
+}  // namespace main
