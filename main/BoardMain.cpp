@@ -125,7 +125,7 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
     pendingPath = CString(notePath ? notePath : L"");
     quillora::logInfo(QX_HERE, "QX3", "NoteDatabase arg");
   }
-  CrashHandlerScope crashHandler;
+  CrashHandlerScope crashHandler(crashDumpPlanFor(*parts.profile, aliasText(CString(L"Quillora.exe"))));
   platform_windows::GdiplusSession gdiplus;
   quillora::CountMutexScope countMutex;
   SocketsScope sockets;

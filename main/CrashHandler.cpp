@@ -14,9 +14,11 @@ namespace {
 
 std::atomic<const void*> referenceAddress{nullptr};
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
+std::atomic<const CrashDumpPlan*> dumpPlan{nullptr};
 // Set by the first crash text: one per process, whichever threads fault.
 std::atomic<bool> crashTextSent{false};
 std::atomic<bool> crashTextDone{false};
+std::atomic<bool> dumpRunning{false};
 
 constexpr uint32_t kFailFast = 0xC0000602;
 
@@ -55,12 +57,14 @@ LONG passOn(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
-void installCrashHandler() {
+void installCrashHandler(const CrashDumpPlan* plan) {
+  dumpPlan.store(plan);
   const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(boardCrashFilter);
   if (previous != boardCrashFilter) previousFilter.store(previous);
 }
 
 void removeCrashHandler() {
+  dumpPlan.store(nullptr);
   const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
   if (current != boardCrashFilter) SetUnhandledExceptionFilter(current);
 }
@@ -82,12 +86,21 @@ LONG WINAPI boardCrashFilter(EXCEPTION_POINTERS* pointers) {
   const uint32_t code = pointers->ExceptionRecord->ExceptionCode;
   if ((code >> 24) != 0xC0 || code == kFailFast) return passOn(pointers);
   if (!crashTextSent.exchange(true)) {
+    // One dump per process: a second faulting thread's procdump would outlive the end.
+    const CrashDumpPlan* plan = dumpPlan.load();
+    dumpRunning.store(plan != nullptr);
+    const bool dumped = plan && runProcdump(*plan);
+    dumpRunning.store(false);
     const CString text = crashText(factsOf(*pointers));
-    if (SharedInterface* host = getHost()) host->query(host::kQueryCrashText, text.GetString());
+    // A trace file that cannot be written still leaves the host its text.
+    if (!dumped || !writeCrashTrace(plan->workFolder, text)) {
+      if (SharedInterface* host = getHost()) host->query(host::kQueryCrashText, text.GetString());
+    }
     crashTextDone.store(true);
   } else {
-    // Another thread is handing the host its text: ending the process now would lose it.
-    for (int waited = 0; !crashTextDone.load() && waited < 5000; waited += 10) Sleep(10);
+    // Another thread is handing the host its text (or procdump is dumping the process):
+    // ending the process now would lose it.
+    for (int waited = 0; !crashTextDone.load() && (waited < 5000 || dumpRunning.load()); waited += 10) Sleep(10);
   }
   if ((code & 0xFFFFFF) <= 0x500) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
   return passOn(pointers);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "main/BoardThreads.h"
+#include "main/FakeProcdumpTestSupport.h"
 #include "main/HostCalls.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
@@ -87,12 +88,14 @@ DWORD WINAPI fault(void* event) {
 }
 
 // The second process: survives an exception Windows handles itself, then two threads
-// fault at once.
-int crashingProcess(const char* path) {
+// fault at once. With folders, the crash dump is enabled.
+int crashingProcess(const char* path, const char* programFolder, const char* workFolder) {
   static FileHost host(path);
   setHost(&host);
   boardThreads().ui.store(GetCurrentThreadId());
-  installCrashHandler();
+  static CrashDumpPlan plan;
+  if (programFolder) plan = {true, CString(programFolder), CString(workFolder), CString(L"Quillora.exe")};
+  installCrashHandler(&plan);
   if (!IsBadReadPtr(reinterpret_cast<void*>(1), 4)) return 3;
   host.write("alive\n");
   ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -104,31 +107,37 @@ int crashingProcess(const char* path) {
   return 4;
 }
 
-TEST(CrashFilter, AFaultOnABoardThreadReportsOneTextAndEndsTheProcess) {
+// Runs the crashing process; what it handed its host.
+std::string crashAndRead(const std::wstring& extra, DWORD* exitCode) {
   char file[MAX_PATH];
   std::snprintf(file, sizeof file, "crash_%lu.txt", GetCurrentProcessId());
   std::remove(file);
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(exe) + L"\" --crash " + std::wstring(file, file + std::strlen(file));
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" --crash " + std::wstring(file, file + std::strlen(file)) + extra;
   STARTUPINFOW startup = {sizeof startup};
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  *exitCode = 0;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return "not started";
+  }
   ScopedHandle thread(process.hThread);
   ScopedHandle handle(process.hProcess);
   const DWORD waited = WaitForSingleObject(handle.get(), 60000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(handle.get(), 99);
-  ASSERT_EQ(waited, WAIT_OBJECT_0);
-  DWORD exitCode = 0;
-  GetExitCodeProcess(handle.get(), &exitCode);
-  EXPECT_EQ(exitCode, 0xFFFFFFFFu);
-
+  GetExitCodeProcess(handle.get(), exitCode);
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   in.close();
   std::remove(file);
-  const std::string written = text.str();
+  return text.str();
+}
+
+TEST(CrashFilter, AFaultOnABoardThreadReportsOneTextAndEndsTheProcess) {
+  DWORD exitCode = 0;
+  const std::string written = crashAndRead(L"", &exitCode);
+  EXPECT_EQ(exitCode, 0xFFFFFFFFu);
   const std::string head = "alive\ntext Quillora Main(hook) - Exception code:c0000005 AfxWinMain:";
   EXPECT_EQ(written.rfind(head, 0), 0u) << written;
   EXPECT_NE(written.find(" eip:"), std::string::npos) << written;
@@ -136,11 +145,47 @@ TEST(CrashFilter, AFaultOnABoardThreadReportsOneTextAndEndsTheProcess) {
   EXPECT_EQ(written.find("text ", head.size()), std::string::npos) << "a second text: " << written;
 }
 
+// With the crash dump enabled: procdump from the program folder dumps the process and
+// the text heads the trace file in the documents folder, not the host's report. Without
+// a procdump there the crash goes on to the host as before.
+TEST(CrashFilter, WithTheCrashDumpEnabledProcdumpRunsAndTheTextGoesToTheTraceFile) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "procdump present" : "procdump missing");
+    const std::wstring program = testsupport::freshFolder(L"q3 crash program");
+    const std::wstring work = testsupport::freshFolder(L"q3 crash documents");
+    if (present) {
+      ASSERT_TRUE(testsupport::placeProcdump(program));
+    }
+    DWORD exitCode = 0;
+    const std::string written = crashAndRead(L" \"" + program + L"\" \"" + work + L"\"", &exitCode);
+    EXPECT_EQ(exitCode, 0xFFFFFFFFu);
+    const std::string ran = testsupport::readFile(work + L"\\procdump-ran.txt");
+    const std::string trace = testsupport::readFile(work + L"\\quillora.trace");
+    testsupport::removeFolder(program);
+    testsupport::removeFolder(work);
+    if (present) {
+      EXPECT_NE(ran.find("arg -mp\narg Quillora.exe\n"), std::string::npos) << ran;
+      EXPECT_EQ(ran.find("exe ", 1), std::string::npos) << "procdump ran twice: " << ran;
+      EXPECT_EQ(written, "alive\n");
+      const std::wstring head = L"Quillora Main(hook) - Exception code:c0000005";
+      ASSERT_GE(trace.size(), head.size() * 2);
+      EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(trace.data()), head.size()), head);
+    } else {
+      EXPECT_TRUE(ran.empty());
+      EXPECT_TRUE(trace.empty());
+      EXPECT_EQ(written.rfind("alive\ntext Quillora Main(hook) - Exception code:c0000005", 0), 0u) << written;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace main
 
 int runTestProgram(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[1], main::kCrashSwitch) == 0) return main::crashingProcess(argv[2]);
+  if (main::testsupport::startedAsProcdump(argc, argv)) return main::testsupport::actAsProcdump();
+  if (argc > 2 && std::strcmp(argv[1], main::kCrashSwitch) == 0) {
+    return main::crashingProcess(argv[2], argc > 4 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -111,7 +111,7 @@ INT_PTR BoardHost::query(int32_t code, ...) {
       const int32_t item = va_arg(args, int32_t);
       HICON* icon = va_arg(args, HICON*);
       if (item == 0 && icon) {
-        *icon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+        *icon = programIcon();
         result = *icon ? 1 : 0;
       }
       break;
@@ -296,12 +296,31 @@ int32_t BoardHost::recorder(int32_t code, ...) {
   return result;
 }
 
-void BoardHost::setCastWindowCreator(WindowCreator, int32_t, int32_t, int32_t) {}
+HICON BoardHost::programIcon() {
+  // Shared: the system keeps it for the life of the program, and callers never free it.
+  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kHostIconResource), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+  if (!icon) quillora::logError(QX_HERE, "Host", "no program icon: %lu", GetLastError());
+  return icon;
+}
+
+// The cast and remote modes run nowhere yet: the host creates and keeps their windows,
+// and their other codes answer 0.
+void BoardHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t, int32_t) {
+  modeWindows_.hand(server ? ModeWindows::kCastServer : ModeWindows::kCastClient, creator);
+}
 
 int32_t BoardHost::cast(int32_t, ...) { return 0; }
 
-void BoardHost::setRemoteWindowCreator(WindowCreator) {}
+void BoardHost::setRemoteWindowCreator(WindowCreator creator) { modeWindows_.hand(ModeWindows::kRemoteServer, creator); }
 
-int32_t BoardHost::remote(int32_t, ...) { return 0; }
+int32_t BoardHost::remote(int32_t code, ...) {
+  if (code != kRemoteOwnsWindow) return 0;
+  va_list args;
+  va_start(args, code);
+  HWND window = va_arg(args, HWND);
+  va_end(args);
+  return modeWindows_.owns(ModeWindows::kRemoteServer, window) ? 1 : 0;
+}
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "launchers/host/ModeWindows.h"
 #include "launchers/host/StateMemory.h"
 #include "platform_windows/host/SharedInterface.h"
 
@@ -23,6 +24,8 @@ constexpr WPARAM kCheckUpdates = 25145;
 constexpr WPARAM kRecorderStateEvent = 25153;
 constexpr WPARAM kRecorderFailedEvent = 25154;
 constexpr WPARAM kInstantMode = 34666;
+// The program's icon resource (icon/host_icon.rc), the answer to query 51.
+constexpr int kHostIconResource = 1;
 
 class BoardHost : public SharedInterface {
  public:
@@ -48,6 +51,8 @@ class BoardHost : public SharedInterface {
                        uint32_t second = 0, uint32_t third = 0);
   // The recorder record when it belongs to that process, else null (under mutex_).
   uint8_t* recorderRecord(int32_t process);
+  // The program's big icon; null (traced) when the program has none.
+  static HICON programIcon();
 
   StateMemory* memory_;
   std::wstring reporter_;
@@ -55,6 +60,7 @@ class BoardHost : public SharedInterface {
   HWND manager_ = nullptr;
   uint8_t updateState_ = 0;
   int8_t updatePercent_ = 0;
+  ModeWindows modeWindows_;
 };
 
 }  // namespace host

@@ -12,12 +12,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "classlib/CString.h"
 #include "platform/TraceTestSupport.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
 
@@ -135,16 +137,97 @@ TEST_F(BoardHostTest, QueriesAnswerFromTheStateMemoryAndLeaveTextsBuiltIn) {
     EXPECT_EQ(host_.query(kQueryHostString, subCode, &text), 0) << subCode;
     EXPECT_EQ(text, L"keep me") << subCode;
   }
-  HICON icon = nullptr;
-  EXPECT_EQ(host_.query(kQueryAppIcon, 0, &icon), 1);
-  EXPECT_NE(icon, nullptr);
-  HICON untouched = nullptr;
-  EXPECT_EQ(host_.query(kQueryAppIcon, 1, &untouched), 0);
-  EXPECT_EQ(untouched, nullptr);
   EXPECT_EQ(host_.notify(12), 0);
   EXPECT_EQ(host_.cast(6, 0, nullptr, nullptr), 0);
   EXPECT_EQ(host_.remote(12), 0);
   EXPECT_EQ(host_.recorder(kRecorderStart, 0, 0, 100, 100, L"C:\\a.mp4"), 0);
+}
+
+// An icon drawn over grey into a DIB section of its own size.
+struct DrawnIcon {
+  HBITMAP bitmap = nullptr;
+  const uint32_t* pixels = nullptr;
+  int size = 0;
+  explicit DrawnIcon(HICON icon) : size(GetSystemMetrics(SM_CXICON)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels = static_cast<const uint32_t*>(bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH grey = CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+    const RECT all = {0, 0, size, size};
+    FillRect(dc, &all, grey);
+    DeleteObject(grey);
+    DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  ~DrawnIcon() { DeleteObject(bitmap); }
+  uint32_t at(int x, int y) const { return pixels[y * size + x] & 0xFFFFFF; }
+};
+
+// The program's own icon, not the stock application icon: clear corners, the white
+// board inside its dark frame.
+TEST_F(BoardHostTest, QueryFiftyOneAnswersTheProgramsOwnIcon) {
+  HICON icon = nullptr;
+  ASSERT_EQ(host_.query(kQueryAppIcon, 0, &icon), 1);
+  ASSERT_NE(icon, nullptr);
+  const DrawnIcon drawn(icon);
+  ASSERT_NE(drawn.pixels, nullptr);
+  const int quarter = drawn.size / 4;
+  EXPECT_EQ(drawn.at(0, 0), 0x808080u);
+  EXPECT_EQ(drawn.at(quarter, quarter), 0xF7F9FBu);
+  EXPECT_EQ(drawn.at(drawn.size / 2, drawn.size / 20), 0x808080u);
+  const DrawnIcon stock(LoadIconW(nullptr, MAKEINTRESOURCEW(32512)));
+  EXPECT_NE(std::memcmp(drawn.pixels, stock.pixels, sizeof(uint32_t) * drawn.size * drawn.size), 0);
+  EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(drawn.bitmap, "host_icon.png"));
+
+  HICON untouched = nullptr;
+  EXPECT_EQ(host_.query(kQueryAppIcon, 1, &untouched), 0);
+  EXPECT_EQ(untouched, nullptr);
+}
+
+LRESULT CALLBACK standInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND lastCreated = nullptr;
+
+// What the remote server's creator does: its window, on the calling thread.
+HWND createRemoteStandIn() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = standInProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"BoardHostTestRemote";
+  RegisterClassW(&windowClass);
+  lastCreated = CreateWindowExW(WS_EX_TOOLWINDOW, L"BoardHostTestRemote", L"Quillora 3.0 : Remote", WS_POPUP, 0, 0,
+                                1, 1, nullptr, nullptr, windowClass.hInstance, nullptr);
+  return lastCreated;
+}
+
+// The board closes every remote-server window the host does not claim: the host claims the
+// one it created through the remote mode's creator, while the mode runs, and no other.
+TEST_F(BoardHostTest, TheHostClaimsOnlyTheRemoteWindowItCreated) {
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, advice_), 0);
+  host_.setRemoteWindowCreator(createRemoteStandIn);
+  const HWND remote = lastCreated;
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, remote), 1);
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, advice_), 0);
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, nullptr), 0);
+  // A cast window is not a remote server's.
+  host_.setCastWindowCreator(createRemoteStandIn, 1, 1, 0);
+  const HWND cast = lastCreated;
+  ASSERT_NE(cast, remote);
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, cast), 0);
+  host_.setCastWindowCreator(nullptr, 1, 0, 0);
+  EXPECT_FALSE(IsWindow(cast));
+  host_.setRemoteWindowCreator(nullptr);
+  EXPECT_FALSE(IsWindow(remote));
+  EXPECT_EQ(host_.remote(kRemoteOwnsWindow, remote), 0);
 }
 
 TEST_F(BoardHostTest, UpdateQueriesPostToTheManagerWindow) {

@@ -131,14 +131,19 @@ TEST_F(HostProgramTest, TheBoardGetsTheStateMemoryAndTheHostsAnswers) {
                    "library " + folderUtf8() + "Quillora.dll\n"
                    "query 30 the stored address\n"
                    "query 41 = 0 built in\n"
-                   "query 51 = 1 icon\n"
+                   "query 51 = 1 own icon\n"
                    "main window stored\n"
                    "advice window stored\n"
                    "notify 12 = 0\n"
                    "recorder 1 = 0\n"
                    "recorder 6 = 0\n"
                    "cast 6 = 0\n"
-                   "remote 12 = 0\n");
+                   "remote 12 = 0\n"
+                   "remote creator called\n"
+                   "remote 2 = 1\n"
+                   "remote window closed\n"
+                   "cast creator called\n"
+                   "cast window closed\n");
 }
 
 TEST_F(HostProgramTest, ANoteDatabaseArgumentOpensTheBoardWithIt) {

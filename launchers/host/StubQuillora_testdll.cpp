@@ -25,6 +25,15 @@ FILE* openLog() {
   return _wfopen(log.c_str(), L"a");
 }
 
+HWND standIn = nullptr;
+
+// The cast and remote modes' windows are stand-ins: a bare window of a system class.
+HWND createStandIn() {
+  standIn = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"stand-in", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                            nullptr);
+  return standIn;
+}
+
 std::string utf8(const wchar_t* text) { return text ? CString(text).toUtf8() : "(null)"; }
 
 }  // namespace
@@ -64,7 +73,9 @@ extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_
   fprintf(log, "query 41 = %lld %s\n", static_cast<long long>(handled), text.toUtf8().c_str());
   HICON icon = nullptr;
   const INT_PTR iconAnswer = host->query(host::kQueryAppIcon, 0, &icon);
-  fprintf(log, "query 51 = %lld %s\n", static_cast<long long>(iconAnswer), icon ? "icon" : "none");
+  // The program's own icon resource, not the stock one.
+  const bool own = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)) != nullptr;
+  fprintf(log, "query 51 = %lld %s\n", static_cast<long long>(iconAnswer), icon ? (own ? "own icon" : "icon") : "none");
   HWND desktop = GetDesktopWindow();
   host->setMainWindows(desktop, nullptr);
   host->setAdviceWindow(desktop);
@@ -78,6 +89,16 @@ extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_
   fprintf(log, "recorder 6 = %d\n", host->recorder(host::kRecorderState, 1234));
   fprintf(log, "cast 6 = %d\n", host->cast(6, 0, nullptr, nullptr));
   fprintf(log, "remote 12 = %d\n", host->remote(12));
+  host->setRemoteWindowCreator(createStandIn);
+  fprintf(log, "remote creator %s\n", standIn ? "called" : "not called");
+  fprintf(log, "remote 2 = %d\n", host->remote(2, standIn));
+  host->setRemoteWindowCreator(nullptr);
+  fprintf(log, "remote window %s\n", IsWindow(standIn) ? "left" : "closed");
+  standIn = nullptr;
+  host->setCastWindowCreator(createStandIn, 0, 0, 0);
+  fprintf(log, "cast creator %s\n", standIn ? "called" : "not called");
+  host->setCastWindowCreator(nullptr, 0, 0, 0);
+  fprintf(log, "cast window %s\n", IsWindow(standIn) ? "left" : "closed");
   fclose(log);
   return 1;
 }

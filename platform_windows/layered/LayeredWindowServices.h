@@ -1,6 +1,6 @@
 // A bar window's services on Windows: the system tick (GetTickCount), surfaces presented
-// to that window, GDI fonts for the canvas and the "PNG" resources of the module as the
-// buttons' pictures. UI thread of the window.
+// to that window, GDI fonts for the canvas, the "PNG" resources of the module as the
+// buttons' pictures and the language pack's texts. UI thread of the window.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "platform/view/controlbar/BarServices.h"
 #include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform_windows/layered/GdiplusBarPictures.h"
+#include "platform_windows/layered/LanguagePackBarTexts.h"
 
 namespace platform_windows {
 
@@ -26,12 +27,14 @@ class LayeredWindowServices : public quillora::view::controlbar::BarServices {
   std::unique_ptr<quillora::view::controlbar::LayeredSurface> createSurface() override;
   quillora::CanvasFontFactory* fonts() override { return &fonts_; }
   quillora::view::controlbar::BarPictures* pictures() override { return &pictures_; }
+  quillora::view::controlbar::BarTexts* texts() override { return &texts_; }
 
  private:
   const CWnd* window_;                     // not owned
   quillora::gui::AnimationClock& clock_;  // not owned
   GdiCanvasFonts fonts_;
   GdiplusBarPictures pictures_;
+  LanguagePackBarTexts texts_;
 };
 
 }  // namespace platform_windows

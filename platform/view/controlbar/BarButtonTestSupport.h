@@ -92,11 +92,13 @@ constexpr uint8_t kPenKinds[] = {ToolsInfo::kAirbrush,   ToolsInfo::kChalk,     
 // out by hand.
 class ButtonBarRig {
  public:
-  // pictures: not owned, outlives the rig; null: buildPictures().
-  explicit ButtonBarRig(BarPictures* pictures = nullptr)
+  // pictures: not owned, outlives the rig; null: buildPictures(). fonts and texts: not
+  // owned, may be null (no text measured, English texts), outlive the rig.
+  explicit ButtonBarRig(BarPictures* pictures = nullptr, CanvasFontFactory* fonts = nullptr,
+                        BarTexts* texts = nullptr)
       : bar(std::make_unique<TestBar>(
             &listener, 0.25f,
-            std::make_unique<MemoryBarServices>(clock, pictures ? pictures : &buildPictures()), &log)) {
+            std::make_unique<MemoryBarServices>(clock, pictures ? pictures : &buildPictures(), fonts, texts), &log)) {
     bar->applyToolsInfo(ToolsInfo::defaultBlob());
   }
 

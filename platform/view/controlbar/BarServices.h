@@ -1,5 +1,6 @@
 // What a bar asks of the window system: the tick its animations run by, the surface of
-// its layered window, the fonts of its canvas and the pictures of its buttons. The Windows form serves a bar window
+// its layered window, the fonts of its canvas, the pictures of its buttons and the language
+// pack's texts. The Windows form serves a bar window
 // (platform_windows::LayeredWindowServices); the memory form serves native builds and
 // tests (MemoryBarServices). UI thread of the bar.
 #pragma once
@@ -9,6 +10,7 @@
 
 #include "platform/canvas/CanvasFont.h"
 #include "platform/view/controlbar/BarPictures.h"
+#include "platform/view/controlbar/BarTexts.h"
 #include "platform/view/controlbar/LayeredSurface.h"
 
 namespace quillora {
@@ -27,6 +29,8 @@ class BarServices {
   virtual CanvasFontFactory* fonts() = 0;
   // The buttons' pictures; null when the bar shows none.
   virtual BarPictures* pictures() = 0;
+  // The language pack's texts; null: English texts, left to right.
+  virtual BarTexts* texts() { return nullptr; }
 };
 
 }  // namespace controlbar

@@ -164,6 +164,7 @@ class ControlBar : public Handler {
   BarPictures* pictures() { return services_->pictures(); }
   // The fonts of the bar's canvas; null when it draws no text.
   CanvasFontFactory* fonts() { return services_->fonts(); }
+  BarTexts* texts() { return services_->texts(); }
   // The listener; null before one is given.
   Listener* barListener() const { return listener_; }
   Touchable* active() const { return active_; }

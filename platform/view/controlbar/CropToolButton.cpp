@@ -203,7 +203,7 @@ bool CropToolButton::optionsDown(float x, float y, int32_t outside, uint32_t now
   followBase64();
   if (list_ || !strips_[group]) return true;
   std::vector<os::Utf16String> texts;
-  for (const char* key : keys(group)) texts.push_back(os::utf8ToUtf16(text(key)));
+  for (const char* key : keys(group)) texts.push_back(barText(bar(), "CropTool", key, text(key)));
   const auto left = static_cast<int32_t>(l + static_cast<float>(3 + group) * f);
   list_ = std::make_unique<ExtraButtons>(bar(), this, left, now, std::move(texts), kCodeBase[group], strips_[group]);
   return true;
@@ -305,10 +305,11 @@ bool CropToolButton::ExtraButtons::draw(Canvas& canvas, uint32_t now) {
   canvas.setFont(static_cast<float>(fontHeight_), 400);
   canvas.drawRect(static_cast<float>(left_), static_cast<float>(top_), static_cast<float>(right_), 0,
                   alpha | 0x333333);
+  const BOOL rtl = barRightToLeft(bar_) ? TRUE : FALSE;
   for (size_t i = 0; i < texts_.size(); ++i) {
     canvas.drawText(texts_[i].c_str(), static_cast<float>(left_ + rowHeight_),
                     static_cast<float>(top_ + static_cast<int32_t>(i) * rowHeight_ + textOffset_), alpha | 0xFFFFFF,
-                    FALSE);
+                    rtl);
   }
   canvas.drawBitmap(icons_.get(), 0, 0,
                     RectF{static_cast<float>(left_), static_cast<float>(top_), static_cast<float>(left_ + rowHeight_), 0},

@@ -59,6 +59,7 @@ class CropToolButton : public ToolButton {
     int32_t top() const { return top_; }
     int32_t right() const { return right_; }
     int32_t rowHeight() const { return rowHeight_; }
+    const std::vector<os::Utf16String>& texts() const { return texts_; }
     int32_t alphaAt(uint32_t now) const { return fade_.value(now); }
     bool closing() const { return fade_.target() == 0; }
 

@@ -20,7 +20,7 @@ constexpr const char* kCategory = "QX";
 }  // namespace
 
 EraserToolButton::EraserToolButton(ControlBar* bar, int32_t index, ToolsInfo::EraserItem* item)
-    : ToolButton(bar, index) {
+    : ToolButton(bar, index), label_(barText(bar, "EraserTool", "Erase All", "Erase All")) {
   if (!item) return;
   widths_.setChosen(item->state[1]);
   for (int i = 0; i < kWidths; ++i) widths_.values()[i] = item->widths[i];
@@ -66,11 +66,11 @@ bool EraserToolButton::draw(Canvas& canvas, uint32_t now) {
   }
   const float s = static_cast<float>(size());
   canvas.setFont(2 * s / 7, 700);
-  static const os::Utf16String label = os::utf8ToUtf16("Erase All");
   TextExtent extent{0, 0};
-  if (canvas.getTextExtent(label.c_str(), &extent)) {
+  if (canvas.getTextExtent(label_.c_str(), &extent)) {
     const float x = l + margin_ + (2 * f - static_cast<float>(extent.cx)) / 2;
-    canvas.drawText(label.c_str(), x, bottom_ + f / 10 - s / 4, static_cast<DWORD>(soft) << 24, FALSE);
+    canvas.drawText(label_.c_str(), x, bottom_ + f / 10 - s / 4, static_cast<DWORD>(soft) << 24,
+                    barRightToLeft(bar()) ? TRUE : FALSE);
   }
   if (cardPicture_) {
     canvas.drawBitmapAt(cardPicture_.get(), static_cast<int>(card_.left), static_cast<int>(card_.top), a);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "os/Utf16.h"
+
 #include "platform/Bytes.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/IPenWidthes.h"
@@ -58,6 +60,7 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   const RectF& card() const { return card_; }
   bitmap::wBitmap32* cardPicture() const { return cardPicture_.get(); }
   const bitmap::wBitmap32* eraseAllPicture() const { return eraseAll_.get(); }
+  const os::Utf16String& label() const { return label_; }
   const float* widths() const { return widths_.values(); }
   float zoom() const { return zoom_; }
 
@@ -81,6 +84,7 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   float zoom_ = -1.0f;
   DWORD viewStyleColour_ = 0xFFFFFFFF;
   Ptr<bitmap::wBitmap32> eraseAll_;
+  os::Utf16String label_;  // "Erase All" in the language pack
 };
 
 }  // namespace controlbar

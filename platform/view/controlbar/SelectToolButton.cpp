@@ -16,9 +16,13 @@ constexpr DWORD kWhite = 0xFFFFFF;
 constexpr DWORD kGrey = 0x888888;
 constexpr DWORD kDark = 0x333333;
 
+constexpr const char* kSection = "SelectTool";
 // The labels of the row: select all, deselect all, cut, copy, paste.
 const char* const kLabels[5] = {"Select All", "Deselect All", "Cut", "Copy", "Paste"};
-// The menu's texts: delete, the lock title and rows, the order title and rows.
+// The menu's keys and English texts: delete, the lock title and rows, the order title
+// and rows.
+const char* const kMenuKeys[8] = {"Delete",     "Title]Lock", "Full Lock",      "Erase Lock",
+                                  "Unlock",     "Title]Change the Order", "Bring to Front", "Bring to Back"};
 const char* const kMenuTexts[8] = {"Delete",           "Lock",           "Full Lock",    "Erase Lock", "Unlock",
                                    "Change the Order", "Bring to Front", "Bring to Back"};
 
@@ -36,7 +40,9 @@ Ptr<bitmap::wBitmap32> render(ControlBar* bar, int32_t id, int32_t width, int32_
 
 constexpr int32_t SelectToolButton::kButtonPictures[];
 
-SelectToolButton::SelectToolButton(ControlBar* bar, int32_t index) : ToolButton(bar, index) {}
+SelectToolButton::SelectToolButton(ControlBar* bar, int32_t index) : ToolButton(bar, index) {
+  for (int i = 0; i < 5; ++i) labels_[i] = barText(bar, kSection, kLabels[i], kLabels[i]);
+}
 
 SelectToolButton::~SelectToolButton() = default;
 
@@ -121,6 +127,7 @@ bool SelectToolButton::drawOptions(Canvas& canvas, uint32_t now) {
   };
   const auto y = static_cast<int32_t>(std::trunc(top_ - f / 6));
   canvas.setFont(2 * s / 7, 700);
+  const BOOL rtl = barRightToLeft(bar()) ? TRUE : FALSE;
   for (const Cell& cell : cells) {
     const int32_t alpha = cell.enabled ? soft : faint;
     if (const bitmap::wBitmap32* picture = pictures_[cell.picture].get()) {
@@ -134,8 +141,7 @@ bool SelectToolButton::drawOptions(Canvas& canvas, uint32_t now) {
                               alpha);
       }
     }
-    const os::Utf16String label = os::utf8ToUtf16(kLabels[cell.picture]);
-    canvas.drawText(label.c_str(), cell.x + f / 6, bottom_ - f / 8, withAlpha(kWhite, alpha), FALSE);
+    canvas.drawText(labels_[cell.picture].c_str(), cell.x + f / 6, bottom_ - f / 8, withAlpha(kWhite, alpha), rtl);
   }
   // The menu button: three bars, light edges left and top.
   const float t = top_ - f / 6;
@@ -200,7 +206,7 @@ SelectToolButton::ExtraButtons::ExtraButtons(ControlBar* bar, int32_t right, int
       deleteRight_(right),
       lockTop_(deleteTop_ - 3 * rowHeight_ - 1 - titleHeight_),
       orderTop_(lockTop_ - 2 * rowHeight_ - 1 - titleHeight_) {
-  for (int i = 0; i < 8; ++i) texts_[i] = os::utf8ToUtf16(kMenuTexts[i]);
+  for (int i = 0; i < 8; ++i) texts_[i] = barText(bar, kSection, kMenuKeys[i], kMenuTexts[i]);
   int32_t widths[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   if (CanvasFontFactory* fonts = bar->fonts()) {
     if (std::unique_ptr<CanvasFont> font = fonts->createFont(fontHeight_, 400, 0)) {
@@ -269,7 +275,7 @@ bool SelectToolButton::ExtraButtons::down(float x, float y, int32_t, int32_t, ui
 
 void SelectToolButton::ExtraButtons::drawText(Canvas& canvas, int32_t which, float x, float y, bool white,
                                               int32_t b) {
-  canvas.drawText(texts_[which].c_str(), x, y, withAlpha(white ? kWhite : kGrey, b), FALSE);
+  canvas.drawText(texts_[which].c_str(), x, y, withAlpha(white ? kWhite : kGrey, b), barRightToLeft(bar_) ? TRUE : FALSE);
 }
 
 void SelectToolButton::ExtraButtons::drawIcon(Canvas& canvas, const bitmap::wBitmap32* icon, int32_t x, int32_t y,
@@ -305,8 +311,9 @@ bool SelectToolButton::ExtraButtons::draw(Canvas& canvas, uint32_t now) {
     canvas.drawRect(fx(left_), fx(top), fx(right), fx(top + titleHeight_), grey);
     canvas.drawRoundRect(fx(left_), fx(top), fx(right), fx(bottom), 0, grey, 1, nullptr);
     const float ty = fx(top) + static_cast<float>(titleHeight_) * 5 / 6;
-    canvas.drawText(texts_[title].c_str(), fx(left_ + h / 2), ty, withAlpha(0, b), FALSE);
-    canvas.drawText(texts_[title].c_str(), fx(left_ + h / 2 + 1), ty, withAlpha(0, b), FALSE);
+    const BOOL rtl = barRightToLeft(bar_) ? TRUE : FALSE;
+    canvas.drawText(texts_[title].c_str(), fx(left_ + h / 2), ty, withAlpha(0, b), rtl);
+    canvas.drawText(texts_[title].c_str(), fx(left_ + h / 2 + 1), ty, withAlpha(0, b), rtl);
   };
   frame(lockTop_, lockRight_, 3, 1);
   const int32_t lockRows = lockTop_ + titleHeight_;

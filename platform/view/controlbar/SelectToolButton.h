@@ -76,6 +76,8 @@ class SelectToolButton : public ToolButton {
     int32_t lockRight() const { return lockRight_; }
     int32_t orderTop() const { return orderTop_; }
     int32_t orderRight() const { return orderRight_; }
+    // Delete, the lock title and rows, the order title and rows, as the language pack has them.
+    const os::Utf16String& text(int32_t which) const { return texts_[which]; }
     bool closing() const { return fade_.target() == 0; }
 
    private:
@@ -128,6 +130,8 @@ class SelectToolButton : public ToolButton {
   bool optionsDown(float x, float y, int32_t outside, uint32_t now);
 
   int32_t flags() const { return flags_; }
+  // Select all, deselect all, cut, copy, paste, as the language pack has them.
+  const os::Utf16String& label(int32_t which) const { return labels_[which]; }
   float unit() const { return unit_; }
   ExtraButtons* openMenu() const { return menu_.get(); }
 
@@ -145,6 +149,7 @@ class SelectToolButton : public ToolButton {
   float margin_ = 0;  // G
   int32_t flags_ = 0;
   Ptr<bitmap::wBitmap32> pictures_[5];
+  os::Utf16String labels_[5];
   std::unique_ptr<ExtraButtons> menu_;
 };
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/view/controlbar/BarButtonTestSupport.h"
+#include "platform/view/controlbar/BarTextsTestSupport.h"
 #include "platform/view/controlbar/SelectToolButton.h"
 
 namespace quillora {
@@ -160,6 +162,97 @@ TEST_F(SelectToolButtonTest, CheckRowAndFlagsFollowTheView) {
   listener.selectionFlags = 0;
   button.onChanged(1);
   EXPECT_EQ(button.flags(), 0x105) << "not read while another tool is active";
+}
+
+struct GreyParts {
+  testsupport::SolidBarPictures redPictures{0xFFFF0000u};
+  testsupport::RecordingFonts fonts;
+};
+
+// The grey entries read from the pixels: every picture is solid red and every text a
+// solid cell, so an enabled entry shows a red icon and a white text, a disabled one a
+// grey icon and a grey text.
+class SelectGreyEntriesTest : public ::testing::Test, public GreyParts, public ButtonBarRig {
+ protected:
+  SelectGreyEntriesTest() : ButtonBarRig(&redPictures, &fonts) {}
+
+  static constexpr int32_t kOriginY = 260;
+  Ptr<bitmap::wBitmap32> target = bitmap::wBitmap32::create(320, 300);
+
+  void drawOnBlack(ControlBar::Touchable& touchable) {
+    for (int y = 0; y < target->height(); ++y) {
+      for (int x = 0; x < target->width(); ++x) target->row(y)[x] = 0xFF000000u;
+    }
+    Canvas canvas(target.get(), &fonts);
+    canvas.setOrigin(0, kOriginY);
+    touchable.draw(canvas, now());
+  }
+  uint32_t at(int32_t x, int32_t y) const { return target->row(y + kOriginY)[x] & 0xFFFFFF; }
+  static bool grey(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) == (rgb >> 8 & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF) && rgb != 0;
+  }
+  static bool red(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 150 && (rgb & 0xFFFF) == 0; }
+};
+
+TEST_F(SelectGreyEntriesTest, EntriesAreGreyExactlyWhenTheFlagsDisableThem) {
+  struct Case {
+    int32_t flags;
+    bool editable;   // delete, cut, copy and the order entries
+    bool fullLock;   // the "Full Lock" text
+    bool lockRows;   // the "Erase Lock" and "Unlock" texts
+    bool paste;
+  };
+  const Case cases[] = {
+      {0x000, false, false, false, false}, {0x001, true, false, true, false}, {0x003, false, true, true, false},
+      {0x105, true, false, true, true},    {0x010, false, true, false, false}, {0x102, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags));
+    SelectToolButton button(bar.get(), 1);
+    listener.selectionFlags = c.flags;
+    button.layout(30, 60, 160, 40);
+    button.applyTool(now(), 1);
+    advance(ToolButton::kPanelMs);
+
+    // The row: select, cut, copy, paste pictures, a few pixels into each.
+    drawOnBlack(button);
+    const int32_t pictureY = 12;
+    EXPECT_TRUE(red(at(60 + 3, pictureY))) << std::hex << at(60 + 3, pictureY);
+    for (const auto& [x, on] : {std::pair<int32_t, bool>{110 + 3, c.editable}, {140 + 3, c.editable},
+                                {170 + 3, c.paste}}) {
+      const uint32_t pixel = at(x, pictureY);
+      EXPECT_TRUE(on ? red(pixel) : grey(pixel)) << "row x " << x << " " << std::hex << pixel;
+    }
+
+    ASSERT_TRUE(button.down(201, 10, 0, 0, now()));  // the menu button
+    SelectToolButton::ExtraButtons* menu = button.openMenu();
+    ASSERT_NE(menu, nullptr);
+    advance(SelectToolButton::ExtraButtons::kFadeInMs);
+    drawOnBlack(*menu);
+    const int32_t h = menu->rowHeight();
+    const int32_t textX = menu->left() + h + 3;
+    const int32_t iconX = menu->left() + h / 2;
+    const int32_t lockRows = menu->lockTop() + menu->titleHeight();
+    const int32_t orderRows = menu->orderTop() + menu->titleHeight();
+    struct Entry {
+      const char* name;
+      int32_t rowTop;
+      bool on;
+      bool icon;
+    };
+    const Entry entries[] = {
+        {"Delete", menu->deleteTop(), c.editable, true}, {"Full Lock", lockRows, c.fullLock, false},
+        {"Erase Lock", lockRows + h, c.lockRows, false}, {"Unlock", lockRows + 2 * h, c.lockRows, false},
+        {"Bring to Front", orderRows, c.editable, true}, {"Bring to Back", orderRows + h, c.editable, true},
+    };
+    for (const Entry& e : entries) {
+      const uint32_t text = at(textX, e.rowTop + h / 2);
+      EXPECT_EQ(text, e.on ? 0xFFFFFFu : 0x888888u) << e.name << " text " << std::hex << text;
+      if (!e.icon) continue;
+      const uint32_t icon = at(iconX, e.rowTop + h / 2);
+      EXPECT_TRUE(e.on ? red(icon) : grey(icon)) << e.name << " icon " << std::hex << icon;
+    }
+  }
 }
 
 }  // namespace
