@@ -12,6 +12,7 @@
 
 #include "classlib/CString.h"
 #include "platform/TraceTestSupport.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace launcher {
@@ -144,7 +145,21 @@ TEST_F(LauncherHostTest, TheIconIsTheProgramsOwnResource) {
   LauncherHost host(LauncherKind::kRecorder, L"C:\\q\\", name_.c_str());
   HICON icon = nullptr;
   EXPECT_EQ(host.query(host::kQueryAppIcon, 0, &icon), 1);
-  EXPECT_NE(icon, nullptr);
+  ASSERT_NE(icon, nullptr);
+  // What the reader's and recorder's windows show: the icon on white, as drawn.
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, -40, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawIconEx(dc, 4, 4, icon, 32, 32, 0, nullptr, DI_NORMAL);
+  SelectObject(dc, old);
+  EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(bitmap, "launcher_icon.png"));
+  DeleteObject(bitmap);
+  DeleteDC(dc);
   HICON other = nullptr;
   EXPECT_EQ(host.query(host::kQueryAppIcon, 1, &other), 0);
   EXPECT_EQ(other, nullptr);
