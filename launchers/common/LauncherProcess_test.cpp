@@ -111,8 +111,8 @@ class LauncherProcessTest : public ::testing::Test {
     state_.writeText(host::state::kLibraryPath, host::state::kLibraryPathUnits, library.c_str());
   }
 
-  // Runs the program with the arguments; its exit code, -1 when still running after 10 s.
-  int run(const wchar_t* program, const std::wstring& arguments) {
+  // Runs the program with the arguments; its exit code, -1 when still running after limitMs.
+  int run(const wchar_t* program, const std::wstring& arguments, DWORD limitMs = 10000) {
     std::wstring commandLine = L"\"" + folder_ + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -122,7 +122,7 @@ class LauncherProcessTest : public ::testing::Test {
       return -2;
     CloseHandle(process.hThread);
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    if (WaitForSingleObject(process.hProcess, limitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
     else TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hProcess);
     return code == STILL_ACTIVE ? -1 : static_cast<int>(code);
@@ -189,6 +189,22 @@ TEST_F(LauncherProcessTest, ALauncherMakesTheTracerMemoryWhenItIsMissing) {
   EXPECT_EQ(run(L"QuilloraReader.exe", L"a.pdf"), 0);
   // The block rounded up to whole pages; disabled 0, capacity 256, file table at 93184 for 256.
   EXPECT_NE(log().find("tracer 163840 bytes, words 0 256 93184 256\n"), std::string::npos) << log();
+}
+
+// A tracer lock that another process never gives back costs the launcher 10 s, not its run.
+TEST_F(LauncherProcessTest, AHeldTracerLockDelaysTheLauncherBoundedly) {
+  makeState(folder_ + L"Quillora.dll");
+  HANDLE lock = CreateEventW(nullptr, FALSE, TRUE, L"Quillora::3::tracer_event");
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(WaitForSingleObject(lock, 5000), static_cast<DWORD>(WAIT_OBJECT_0));  // taken, never given back
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(run(L"QuilloraReader.exe", L"a.pdf", 30000), 0);
+  const DWORD took = GetTickCount() - start;
+  SetEvent(lock);
+  CloseHandle(lock);
+  EXPECT_GE(took, 9000u);
+  EXPECT_LT(took, 25000u);
+  EXPECT_EQ(firstLine(), "reader [a.pdf]");
 }
 
 TEST_F(LauncherProcessTest, TheLibraryIsLoadedFromThePublishedPathInTheOwnFolderOnly) {
