@@ -171,7 +171,7 @@ HMODULE initInstance(LauncherKind kind, const char* category) {
     quillora::logError(QX_HERE, category, "No Dll Error! (%s)", ansi(libraryPath).c_str());
     return nullptr;
   }
-  const auto entry = reinterpret_cast<Quillora3Export>(GetProcAddress(library, "Quillora3"));
+  const auto entry = reinterpret_cast<Quillora3Export>(reinterpret_cast<void*>(GetProcAddress(library, "Quillora3")));
   if (!entry) {
     quillora::logError(QX_HERE, category, "patched-file broken Error!");
     host->query(host::kQueryRefused);
