@@ -96,7 +96,7 @@ class LauncherProcessTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const wchar_t* name : {L"QuilloraReader.exe", L"QuilloraRecorder.exe", L"Quillora.dll", L"Other.dll",
-                                L"Quillora.exe", L"Quillora.ini", L"r.png", L"stub.log"})
+                                L"Quillora.exe", L"Quillora.ini", L"r.png", L"hung", L"stub.log"})
       DeleteFileW((folder_ + name).c_str());
     RemoveDirectoryW(folder_.c_str());
   }
@@ -261,6 +261,23 @@ TEST_F(LauncherProcessTest, AMissingStateMemoryStartsTheHostBesideAndWaitsForIt)
         return mapping == nullptr;
       },
       std::chrono::milliseconds(10000)));
+}
+
+// A host that never makes its memory: the launcher gives up after 30 s with a trace.
+TEST_F(LauncherProcessTest, AHostThatNeverComesUpIsWaitedForAtMost30Seconds) {
+  HeldRing ring;
+  place(L"LauncherStubHost.exe", L"Quillora.exe");
+  CloseHandle(CreateFileW((folder_ + L"hung").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  const uint32_t from = ring.next();
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(run(L"QuilloraRecorder.exe", L"/record 1,2,3,4 x.mp4", 60000), 0);
+  const DWORD took = GetTickCount() - start;
+  DeleteFileW((folder_ + L"hung").c_str());
+  EXPECT_GE(took, 29000u);
+  EXPECT_LT(took, 45000u);
+  EXPECT_TRUE(contains(ring.since(from), "RecordApp: no state memory after 30000 ms"));
+  EXPECT_EQ(log().find("recorder"), std::string::npos);
+  Sleep(500);  // the stand-in host sees its file gone and ends
 }
 
 TEST_F(LauncherProcessTest, TheReaderReadsItsBrandingBesideItElseInTheDocumentsFolder) {

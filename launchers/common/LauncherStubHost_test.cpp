@@ -1,6 +1,7 @@
 // A stand-in for "Quillora.exe" beside a launcher copy: notes its start in "stub.log",
 // makes the state memory after 300 ms with Quillora.dll of its own folder as the library,
-// and keeps it for 5 s.
+// and keeps it for 5 s. With a file "hung" beside it, it makes nothing and waits until
+// that file is gone (at most 60 s): a host that never comes up.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +17,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (FILE* log = _wfopen((folder + L"stub.log").c_str(), L"a")) {
     fprintf(log, "host started [%ls]\n", GetCommandLineW());
     fclose(log);
+  }
+  const std::wstring hung = folder + L"hung";
+  if (GetFileAttributesW(hung.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    for (int i = 0; i < 600 && GetFileAttributesW(hung.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    return 0;
   }
   Sleep(300);
   host::StateMemory memory;
