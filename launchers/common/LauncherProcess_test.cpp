@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "launchers/common/LauncherHost.h"
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceRing.h"
@@ -278,6 +279,18 @@ TEST_F(LauncherProcessTest, AHostThatNeverComesUpIsWaitedForAtMost30Seconds) {
   EXPECT_TRUE(contains(ring.since(from), "RecordApp: no state memory after 30000 ms"));
   EXPECT_EQ(log().find("recorder"), std::string::npos);
   Sleep(500);  // the stand-in host sees its file gone and ends
+}
+
+// The crash text goes into the state memory, then the host beside the launcher runs as
+// the reporter and the call returns once it has ended.
+TEST_F(LauncherProcessTest, ACrashTextRunsTheReporterBesideTheLauncher) {
+  makeState(folder_ + L"Quillora.dll");
+  place(L"LauncherStubHost.exe", L"Quillora.exe");
+  LauncherHost host(LauncherKind::kRecorder, folder_);
+  ASSERT_EQ(host.attachStateMemory(), 1);
+  EXPECT_EQ(host.query(29, L"crash at 0x1234"), 1);
+  EXPECT_EQ(std::wstring(state_.text(host::state::kCrashText)), L"crash at 0x1234");
+  EXPECT_EQ(log(), "host started [ /report]\n");
 }
 
 TEST_F(LauncherProcessTest, TheReaderReadsItsBrandingBesideItElseInTheDocumentsFolder) {
