@@ -4,6 +4,7 @@
 
 #include "classlib/CString.h"
 #include "main/BoardMain.h"
+#include "main/CommandMode.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -47,8 +48,7 @@ int32_t remoteServer(va_list args) {
 }
 
 int32_t command(int32_t callerMode, const wchar_t* commandLine) {
-  quillora::logError(QX_HERE, kCategory, "runCommandMode - mode not built: caller %d \"%s\"", callerMode,
-                     textOf(commandLine).c_str());
+  runCommandMode(callerMode, commandLine);
   return 0;
 }
 

@@ -104,7 +104,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
            std::string("xCast - mode not built"),
            "xCastSvr - mode not built: display " + id,
            "xRemoteSvr - mode not built: " + std::to_string(unique + 1),
-           "runCommandMode - mode not built: caller 35431334 \"/cmd:register " + id + "\"",
+           "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
