@@ -29,9 +29,13 @@ std::string base64(const uint8_t* bytes, size_t size) {
 std::string signForTest(const uint8_t* data, size_t size) {
   uint8_t digest[32];
   BCRYPT_ALG_HANDLE sha = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
   if (BCryptOpenAlgorithmProvider(&sha, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0 ||
-      BCryptHash(sha, nullptr, 0, const_cast<PUCHAR>(data), static_cast<ULONG>(size), digest, sizeof digest) != 0)
+      BCryptCreateHash(sha, &hash, nullptr, 0, nullptr, 0, 0) != 0 ||
+      BCryptHashData(hash, const_cast<PUCHAR>(data), static_cast<ULONG>(size), 0) != 0 ||
+      BCryptFinishHash(hash, digest, sizeof digest, 0) != 0)
     throw std::runtime_error("sha256");
+  BCryptDestroyHash(hash);
   BCryptCloseAlgorithmProvider(sha, 0);
 
   uint8_t blob[sizeof(BCRYPT_ECCKEY_BLOB) + 96];
