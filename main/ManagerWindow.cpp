@@ -100,6 +100,8 @@ ManagerWindow::ManagerWindow(quillora::update::UpdateConfig config, quillora::up
 
 ManagerWindow::~ManagerWindow() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
+  // The class's procedure lives in this module, which may be unloaded next.
+  UnregisterClassW(kManagerClass, codeModule());
 }
 
 HWND ManagerWindow::create() {
