@@ -279,9 +279,14 @@ TEST_F(ManagerWindowTest, ACycleOverLoopbackSocketsSavesTheSignedPatch) {
   SendMessageW(window.window(), WM_TIMER, 302, 0);
   ASSERT_TRUE(pumpUntil([&] { return !window.service().cycleRunning(); }));
   ASSERT_EQ(server.requests.size(), 2u) << ::testing::PrintToString(host.calls());
-  EXPECT_EQ(server.requests[0].substr(0, 54), "POST /quillora_app/ HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
-  EXPECT_NE(server.requests[0].find("\r\n\r\nver=344&verp=&ch=0&td="), std::string::npos) << server.requests[0];
-  EXPECT_EQ(server.requests[1].substr(0, 50), "GET /files/Quillora.345.zip HTTP/1.1\r\nHost: 127.0.");
+  EXPECT_EQ(server.requests[0],
+            "POST /quillora_app/ HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Quillora/3 (Windows; os=w.10.0.0.1.9)\r\n"
+            "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nAccept: */*\r\n"
+            "Accept-Encoding: identity\r\nConnection: Close\r\nContent-Length: 52\r\n\r\n"
+            "ver=344&verp=&ch=0&td=0.0&os=w.10.0.0.1.9&lang=EN_US");
+  EXPECT_EQ(server.requests[1],
+            "GET /files/Quillora.345.zip HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Quillora/3 (Windows; os=w.10.0.0.1.9)\r\n"
+            "Accept: application/octet-stream\r\nAccept-Encoding: identity\r\nConnection: Close\r\n\r\n");
   std::vector<uint8_t> saved;
   quillora::os::readWholeFile(quillora::os::nativeFileSystem(), config.dataFolder + u16("Quillora.345.zip"), saved);
   EXPECT_EQ(std::string(saved.begin(), saved.end()), patch);
