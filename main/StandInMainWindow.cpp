@@ -12,7 +12,6 @@ const wchar_t kBoardSessionMutex[] = L"Local\\Quillora::3::board";
 namespace {
 
 const wchar_t kMainClass[] = L"Quillora 3.0 : Main stand-in";
-const wchar_t kManagerClass[] = L"Quillora 3.0 : Manager stand-in";
 
 void registerClass(const wchar_t* name, WNDPROC proc) {
   WNDCLASSW windowClass = {};
@@ -43,18 +42,17 @@ HWND StandInMainWindow::createMainWindow() {
 }
 
 HWND StandInMainWindow::createManagerWindow() {
-  registerClass(kManagerClass, managerProc);
-  manager_ = CreateWindowExW(WS_EX_TOOLWINDOW, kManagerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             codeModule(), nullptr);
-  return manager_;
+  manager_ = std::make_unique<ManagerWindow>(defaultUpdateConfig(profile_), updateFetch_, updateSeams_,
+                                             quillora::os::nativeFileSystem());
+  updateFetch_.attach(&manager_->service());
+  return manager_->create();
 }
 
 void StandInMainWindow::release() {
-  if (manager_ && IsWindow(manager_)) DestroyWindow(manager_);
+  updateFetch_.cancel();
+  manager_.reset();
   if (main_ && IsWindow(main_)) DestroyWindow(main_);
-  UnregisterClassW(kManagerClass, codeModule());
   UnregisterClassW(kMainClass, codeModule());
-  manager_ = nullptr;
   main_ = nullptr;
   sessionMutex_.reset();
 }
@@ -80,8 +78,5 @@ LRESULT CALLBACK StandInMainWindow::mainProc(HWND window, UINT message, WPARAM w
   }
 }
 
-LRESULT CALLBACK StandInMainWindow::managerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 }  // namespace main

@@ -1,0 +1,504 @@
+#include "platform/update/UpdateService.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os/CreateDirectories.h"
+#include "os/FileSystemTestSupport.h"
+#include "os/WholeFile.h"
+#include "platform/update/UpdateSigningTestSupport.h"
+#include "platform/zip/ZipFileCalls.h"
+
+namespace quillora::update {
+namespace {
+
+using os::testsupport::TempFolder;
+using os::testsupport::u16;
+using testsupport::signForTest;
+
+const std::string kHost = "update.quillora.test";
+
+class FakeHost : public UpdateHost {
+ public:
+  int32_t buildNumber = 344;
+  std::map<std::wstring, int32_t> numbers;
+  std::string patchFile;
+  std::vector<std::string> log;
+  int32_t build() override { return buildNumber; }
+  int32_t lastCheckMinutes() override { return numbers[L"UpdateCheckTime"]; }
+  int32_t retryCount() override { return numbers[L"RetryCount"]; }
+  void setNumber(const wchar_t* name, int32_t value) override { numbers[name] = value; }
+  std::string patchFileName() override { return patchFile; }
+  void setPatchFileName(const std::string& name) override { patchFile = name; }
+  void progress(int32_t state, int32_t percent) override {
+    log.push_back("progress " + std::to_string(state) + " " + std::to_string(percent));
+  }
+  void applyUpdate(int32_t restart) override { log.push_back("apply " + std::to_string(restart)); }
+};
+
+struct FakeClock : UpdateClock {
+  int32_t now = 30000000;
+  int32_t minutes() override { return now; }
+};
+
+struct FakeTimers : UpdateTimers {
+  std::map<uint32_t, uint32_t> running;
+  void set(uint32_t id, uint32_t ms) override { running[id] = ms; }
+  void kill(uint32_t id) override { running.erase(id); }
+};
+
+struct FakeFetch : UpdateFetch {
+  Start answer = Start::kStarted;
+  std::vector<std::string> requests;
+  int cancels = 0;
+  Start start(const std::string& host, uint16_t port, const std::string& request) override {
+    requests.push_back(host + ":" + std::to_string(port) + " " + request);
+    return answer;
+  }
+  void cancel() override { ++cancels; }
+};
+
+struct FakeNotices : UpdateNotices {
+  std::vector<std::string> shown;
+  void newPatch() override { shown.push_back("NEWPATCH"); }
+  void upgrade() override { shown.push_back("UPGRADE"); }
+  void latestVersion() override { shown.push_back("NOTI_LASTVERSION"); }
+  void communicationFailed(const std::string& code) override { shown.push_back("NOTI_COMMERR " + code); }
+};
+
+struct FakeLauncher : InstallerLauncher {
+  intptr_t result = 42;
+  std::vector<std::string> opened;
+  intptr_t open(const os::Utf16String& target, const os::Utf16String& parameters) override {
+    opened.push_back(os::utf16ToUtf8(target) + "|" + os::utf16ToUtf8(parameters));
+    return result;
+  }
+};
+
+FetchEnd reply(const std::string& text) {
+  FetchEnd end;
+  end.received.assign(text.begin(), text.end());
+  return end;
+}
+
+std::string ok(const std::string& body, const std::string& extraHeader = "") {
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extraHeader +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class UpdateServiceTest : public ::testing::Test {
+ protected:
+  UpdateServiceTest() {
+    config.host = kHost;
+    config.dataFolder = data / "Quillora3" + u16("\\");
+    config.downloadsFolder = downloads.path() + u16("\\");
+    config.key = testsupport::testUpdateKey();
+    config.facts.osText = "w.10.0.256.1.9";
+    config.facts.language = "EN_US";
+    config.facts.utcOffsetHours = 1.0;
+  }
+
+  UpdateService& service() {
+    if (!service_) service_.reset(new UpdateService(config, host, clock, timers, fetch, notices, launcher, files));
+    return *service_;
+  }
+  std::string path(const std::string& name) { return os::utf16ToUtf8(config.dataFolder + u16(name)); }
+  void put(const os::Utf16String& path, const std::string& content) {
+    os::createDirectories(files, path.substr(0, path.rfind('\\')));
+    ASSERT_EQ(os::writeWholeFile(files, path, reinterpret_cast<const uint8_t*>(content.data()),
+                                 static_cast<uint32_t>(content.size())),
+              0u);
+  }
+  void putSigned(const std::string& name, const std::string& content) {
+    put(config.dataFolder + u16(name), content);
+    put(config.dataFolder + u16(name + ".sig"), signForTest(content));
+  }
+  bool exists(const os::Utf16String& path) {
+    os::PathKind kind = os::PathKind::absent;
+    files.kindOf(path, kind);
+    return kind == os::PathKind::file;
+  }
+  std::string content(const os::Utf16String& path) {
+    std::vector<uint8_t> bytes;
+    os::readWholeFile(files, path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // A cycle from the user's request to the check's request.
+  void userCheck() {
+    service().onHostCommand(UpdateService::kCommandCheck);
+    ASSERT_TRUE(service().onTimer(UpdateService::kTimerCheckNow));
+    ASSERT_TRUE(service().cycleRunning());
+  }
+
+  TempFolder data;
+  TempFolder downloads;
+  os::FileSystem& files = os::nativeFileSystem();
+  UpdateConfig config;
+  FakeHost host;
+  FakeClock clock;
+  FakeTimers timers;
+  FakeFetch fetch;
+  FakeNotices notices;
+  FakeLauncher launcher;
+  std::unique_ptr<UpdateService> service_;
+};
+
+TEST_F(UpdateServiceTest, AutomaticChecksFollowTheStoredTimeAndRetries) {
+  struct Case {
+    const char* what;
+    int32_t minutesAgo;  // negative: a last time in the future
+    int32_t retry;
+    bool cycle;
+  } const cases[] = {
+      {"never checked", -1, 0, true},     {"1439 minutes ago", 1439, 0, false}, {"1440 minutes ago", 1440, 0, true},
+      {"in the future", -60, 0, true},    {"9 retries", 1440, 9, true},         {"10 retries", 1440, 10, false},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost();
+    timers = FakeTimers();
+    fetch = FakeFetch();
+    service_.reset();
+    host.numbers[L"UpdateCheckTime"] = c.minutesAgo == -1 ? 0 : clock.now - c.minutesAgo;
+    host.numbers[L"RetryCount"] = c.retry;
+    service().onCreate();
+    EXPECT_EQ(timers.running, (std::map<uint32_t, uint32_t>{{300, 5000}})) << c.what;
+    ASSERT_TRUE(service().onTimer(300));
+    EXPECT_EQ(timers.running.count(300), 0u) << c.what;
+    EXPECT_EQ(timers.running[301], 300000u) << c.what;
+    EXPECT_EQ(fetch.requests.size(), c.cycle ? 1u : 0u) << c.what;
+    EXPECT_EQ(service().cycleRunning(), c.cycle) << c.what;
+  }
+}
+
+TEST_F(UpdateServiceTest, AUserRequestStartsACycleThreeSecondsLaterWhateverTheRetries) {
+  host.numbers[L"RetryCount"] = 10;
+  host.numbers[L"UpdateCheckTime"] = clock.now;
+  service().onCreate();
+  EXPECT_TRUE(service().onTimer(300));
+  EXPECT_TRUE(fetch.requests.empty());
+  service().onHostCommand(UpdateService::kCommandCheck);
+  EXPECT_EQ(timers.running[302], 3000u);
+  EXPECT_TRUE(service().onTimer(302));
+  EXPECT_EQ(timers.running.count(302), 0u);
+  ASSERT_EQ(fetch.requests.size(), 1u);
+  EXPECT_EQ(service().errorTrace(), "ErrorCode:Ch");
+  EXPECT_EQ(host.log.front(), "progress 3 0");
+  // A tick of the check timer while the exchange runs does nothing.
+  EXPECT_TRUE(service().onTimer(301));
+  EXPECT_EQ(fetch.requests.size(), 1u);
+  EXPECT_FALSE(service().onTimer(303));
+}
+
+TEST_F(UpdateServiceTest, TheCheckRequestBytes) {
+  host.patchFile = "Quillora.340.zip";
+  userCheck();
+  EXPECT_EQ(fetch.requests[0],
+            "update.quillora.test:80 POST /quillora_app/ HTTP/1.1\r\nHost: update.quillora.test\r\n"
+            "User-Agent: Quillora/3 (Windows; os=w.10.0.256.1.9)\r\n"
+            "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nAccept: */*\r\n"
+            "Accept-Encoding: identity\r\nConnection: Close\r\nContent-Length: 57\r\n\r\n"
+            "ver=344&verp=340&ch=0&td=1.0&os=w.10.0.256.1.9&lang=EN_US");
+}
+
+TEST_F(UpdateServiceTest, AnInstallerWaitingAtStartIsKeptOnlyWhenNewerAndSigned) {
+  struct Case {
+    const char* what;
+    int32_t build;
+    bool signedRight;
+    bool kept;
+  } const cases[] = {
+      {"newer, signed", 344, true, true},
+      {"not newer", 345, true, false},
+      {"newer, bad signature", 344, false, false},
+  };
+  for (const Case& c : cases) {
+    timers = FakeTimers();
+    service_.reset();
+    host.buildNumber = c.build;
+    putSigned("Quillora3_3.1.2.345.exe", "installer");
+    if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("other"));
+    service().onCreate();
+    EXPECT_EQ(exists(config.dataFolder + u16("Quillora3_3.1.2.345.exe")), c.kept) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(timers.running, (std::map<uint32_t, uint32_t>{{301, 300000}, {302, 3000}})) << c.what;
+    } else {
+      EXPECT_EQ(timers.running, (std::map<uint32_t, uint32_t>{{300, 5000}})) << c.what;
+      EXPECT_FALSE(exists(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"))) << c.what;
+    }
+  }
+}
+
+TEST_F(UpdateServiceTest, NothingNewCompletesTheCycleAndTellsTheUser) {
+  host.numbers[L"RetryCount"] = 3;
+  userCheck();
+  service().onFetchEnded(reply(ok("{}")));
+  EXPECT_FALSE(service().cycleRunning());
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_LASTVERSION"});
+  EXPECT_EQ(host.numbers[L"RetryCount"], 0);
+  EXPECT_EQ(host.numbers[L"UpdateCheckTime"], clock.now);
+  EXPECT_EQ(host.log.back(), "progress 0 0");
+}
+
+TEST_F(UpdateServiceTest, FailuresShowTheirCodeOnlyAfterAUserRequest) {
+  struct Case {
+    const char* what;
+    bool user;
+    FetchEnd end;
+    std::vector<std::string> shown;
+    int32_t retries;
+  } const cases[] = {
+      {"404 asked for", true, reply("HTTP/1.1 404 Not Found\r\nContent-Length: 1\r\n\r\nx"),
+       {"NOTI_COMMERR ErrorCode:Chp0-404(950)"}, 1},
+      {"404 automatic", false, reply("HTTP/1.1 404 Not Found\r\nContent-Length: 1\r\n\r\nx"), {}, 1},
+      {"header without body", true, reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"),
+       {"NOTI_COMMERR ErrorCode:Chp0-0(950)"}, 0},
+      {"connect error", true, FetchEnd{FetchEnd::Failure::kConnect, 10061, {}},
+       {"NOTI_COMMERR ErrorCode:Chc10061(538)"}, 0},
+      {"receive error", true, FetchEnd{FetchEnd::Failure::kReceive, 10054, {}},
+       {"NOTI_COMMERR ErrorCode:Chr10054(560)"}, 0},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost();
+    notices = FakeNotices();
+    service_.reset();
+    host.numbers[L"UpdateCheckTime"] = 0;
+    if (c.user) {
+      userCheck();
+    } else {
+      service().onCreate();
+      service().onTimer(300);
+    }
+    ASSERT_TRUE(service().cycleRunning()) << c.what;
+    service().onFetchEnded(c.end);
+    EXPECT_FALSE(service().cycleRunning()) << c.what;
+    EXPECT_EQ(notices.shown, c.shown) << c.what;
+    EXPECT_EQ(host.numbers[L"RetryCount"], c.retries) << c.what;
+    EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0) << c.what;
+  }
+}
+
+TEST_F(UpdateServiceTest, ExchangesThatCannotStart) {
+  struct Case {
+    UpdateFetch::Start start;
+    const char* shown;
+  } const cases[] = {
+      {UpdateFetch::Start::kCreateFailed, "NOTI_COMMERR ErrorCode:C(457)"},
+      {UpdateFetch::Start::kResolveFailed, "NOTI_COMMERR ErrorCode:C(469)"},
+      {UpdateFetch::Start::kConnectFailed, "NOTI_COMMERR ErrorCode:Chx(910)"},
+  };
+  for (const Case& c : cases) {
+    notices = FakeNotices();
+    service_.reset();
+    fetch.answer = c.start;
+    service().onHostCommand(UpdateService::kCommandCheck);
+    service().onTimer(302);
+    EXPECT_FALSE(service().cycleRunning());
+    EXPECT_EQ(notices.shown, std::vector<std::string>{c.shown});
+  }
+}
+
+const std::string kPatchBody = "PATCH-345-CONTENT";
+
+std::string patchReply(const std::string& signature) {
+  return ok(R"({"patch_server":"update.quillora.test","patch_path":"/files/","patch_file":"Quillora.345.zip",)"
+            R"("patch_sig":")" + signature + R"("})");
+}
+
+TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
+  host.patchFile = "Quillora.340.zip";
+  putSigned("Quillora.340.zip", "old");
+  userCheck();
+  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
+  ASSERT_EQ(fetch.requests.size(), 2u);
+  EXPECT_EQ(fetch.requests[1],
+            "update.quillora.test:80 GET /files/Quillora.345.zip HTTP/1.1\r\nHost: update.quillora.test\r\n"
+            "User-Agent: Quillora/3 (Windows; os=w.10.0.256.1.9)\r\nAccept: application/octet-stream\r\n"
+            "Accept-Encoding: identity\r\nConnection: Close\r\n\r\n");
+  EXPECT_EQ(service().errorTrace(), "ErrorCode:ChPh");
+  host.log.clear();
+  for (int i = 0; i < 9; ++i) service().onFetchBlock();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"progress 2 10", "progress 2 55", "progress 2 77", "progress 2 88",
+                                                "progress 2 94", "progress 2 97", "progress 2 98", "progress 2 99",
+                                                "progress 2 99"}));
+  service().onFetchEnded(reply(ok(kPatchBody)));
+  EXPECT_FALSE(service().cycleRunning());
+  EXPECT_EQ(content(config.dataFolder + u16("Quillora.345.zip")), kPatchBody);
+  const std::string signature = content(config.dataFolder + u16("Quillora.345.zip.sig"));
+  EXPECT_TRUE(verifyUpdateSignature(config.key, reinterpret_cast<const uint8_t*>(kPatchBody.data()), kPatchBody.size(),
+                                    signature));
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.340.zip")));
+  EXPECT_EQ(host.patchFile, "Quillora.345.zip");
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NEWPATCH"});
+  EXPECT_EQ(host.numbers[L"UpdateCheckTime"], clock.now);
+}
+
+TEST_F(UpdateServiceTest, ADownloadThatDoesNotVerifyIsNotSaved) {
+  userCheck();
+  service().onFetchEnded(reply(patchReply(signForTest("something else"))));
+  service().onFetchEnded(reply(ok(kPatchBody)));
+  EXPECT_FALSE(service().cycleRunning());
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.345.zip")));
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1265)"});
+  EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0);
+}
+
+TEST_F(UpdateServiceTest, ADownloadThatCannotBeSavedFailsTheCycle) {
+  // A file where the data folder should be.
+  put(config.dataFolder.substr(0, config.dataFolder.size() - 1), "in the way");
+  userCheck();
+  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
+  service().onFetchEnded(reply(ok(kPatchBody)));
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1270)"});
+  EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0);
+  EXPECT_TRUE(host.patchFile.empty());
+}
+
+TEST_F(UpdateServiceTest, AnExchangeSilentForAMinuteEnds) {
+  userCheck();
+  EXPECT_EQ(timers.running[UpdateService::kTimerExchange], 60000u);
+  EXPECT_TRUE(service().onTimer(UpdateService::kTimerExchange));
+  EXPECT_FALSE(service().cycleRunning());
+  EXPECT_EQ(fetch.cancels, 1);
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:Ch(1500)"});
+}
+
+const std::string kInstaller = "MZ-installer-bytes";
+
+std::string upgradeReply(const std::string& file) {
+  return ok(R"({"upgrade_server":"update.quillora.test","upgrade_path":"/dl/latest","upgrade_file":")" + file +
+            R"(","upgrade_sig":")" + signForTest(kInstaller) + R"("})");
+}
+
+TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
+  struct Case {
+    const char* what;
+    std::string disposition;
+    const char* saved;  // null: refused with 1412
+  } const cases[] = {
+      {"name from the reply", "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.400.exe\"\r\n",
+       "Quillora3_3.1.2.400.exe"},
+      {"no disposition", "", "Quillora3_3.1.2.399.exe"},
+      {"disposition escaping the folder", "Content-Disposition: attachment; filename=\"..\\..\\Quillora.exe\"\r\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    notices = FakeNotices();
+    fetch = FakeFetch();
+    service_.reset();
+    putSigned("Quillora.old.zip", "earlier download");
+    userCheck();
+    service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
+    EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.old.zip"))) << c.what;
+    ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
+    EXPECT_EQ(fetch.requests[1].substr(0, 45), "update.quillora.test:80 GET /dl/latest HTTP/1") << c.what;
+    service().onFetchEnded(reply(ok(kInstaller, c.disposition)));
+    if (c.saved) {
+      EXPECT_EQ(content(config.dataFolder + u16(c.saved)), kInstaller) << c.what;
+      EXPECT_EQ(notices.shown, std::vector<std::string>{"UPGRADE"}) << c.what;
+      files.remove(config.dataFolder + u16(c.saved));
+    } else {
+      EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUhp2(1412)"}) << c.what;
+    }
+  }
+}
+
+TEST_F(UpdateServiceTest, AnInstallerAlreadyThereIsAnnouncedNotFetched) {
+  putSigned("Quillora3_3.1.2.399.exe", kInstaller);
+  userCheck();
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
+  EXPECT_FALSE(service().cycleRunning());
+  EXPECT_EQ(fetch.requests.size(), 1u);
+  EXPECT_EQ(notices.shown, (std::vector<std::string>{"UPGRADE", "NOTI_LASTVERSION"}));
+}
+
+TEST_F(UpdateServiceTest, ARefusedReplyFetchesNothing) {
+  userCheck();
+  service().onFetchEnded(reply(
+      ok(R"({"upgrade_server":"evil.test","upgrade_path":"/x","upgrade_file":"Quillora.exe","upgrade_sig":"c2ln"})")));
+  EXPECT_EQ(fetch.requests.size(), 1u);
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:Ch(1160)"});
+}
+
+// A zip archive written through minizip with the given entries.
+std::string makeZip(const os::Utf16String& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  os::Utf16String name = path;
+  zip::Context context{&os::nativeFileSystem()};
+  zlib_filefunc64_def calls = zip::callsOn(context);
+  zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
+  for (const auto& [entry, data] : entries) {
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
+    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+  std::vector<uint8_t> bytes;
+  os::readWholeFile(os::nativeFileSystem(), path, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
+  struct Case {
+    const char* what;
+    std::string file;                                          // in the data folder, "" for none
+    std::vector<std::pair<std::string, std::string>> entries;  // when file is a zip
+    bool signedRight;
+    intptr_t shell;
+    std::string opened;  // relative to the Downloads folder; "-" for nothing opened
+    bool applied;
+  } const cases[] = {
+      {"exe", "Quillora3_3.1.2.400.exe", {}, true, 42, "Quillora3_3.1.2.400.exe| /S", false},
+      {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "Quillora3_3.1.2.400.msi| /passive", true},
+      {"msi the shell refused", "Quillora3_3.1.2.400.msi", {}, true, 32, "Quillora3_3.1.2.400.msi| /passive", false},
+      {"nothing downloaded", "", {}, true, 42, "|", false},
+      {"exe with a bad signature", "Quillora3_3.1.2.400.exe", {}, false, 42, "-", false},
+      {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", kInstaller}},
+       true, 42, "Setup.exe| /S", false},
+      {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", kInstaller}}, true, 42, "-", false},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost();
+    launcher = FakeLauncher();
+    launcher.result = c.shell;
+    service_.reset();
+    host.numbers[L"UpdateCheckTime"] = 123;
+    if (!c.file.empty()) {
+      const os::Utf16String path = config.dataFolder + u16(c.file);
+      os::createDirectories(files, config.dataFolder);
+      std::string bytes = kInstaller;
+      if (!c.entries.empty()) {
+        bytes = makeZip(path, c.entries);
+      } else {
+        put(path, bytes);
+      }
+      put(path + u16(".sig"), signForTest(c.signedRight ? bytes : "tampered"));
+    }
+    service().onHostCommand(UpdateService::kCommandInstall);
+    const std::string downloadsPath = os::utf16ToUtf8(config.downloadsFolder);
+    if (c.opened == "-") {
+      EXPECT_TRUE(launcher.opened.empty()) << c.what;
+    } else {
+      ASSERT_EQ(launcher.opened.size(), 1u) << c.what;
+      EXPECT_EQ(launcher.opened[0], downloadsPath + c.opened) << c.what;
+      EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0) << c.what;
+      const std::string target = launcher.opened[0].substr(0, launcher.opened[0].find('|'));
+      if (target != downloadsPath) {
+        EXPECT_EQ(content(os::utf8ToUtf16(target)), kInstaller) << c.what;
+      }
+    }
+    EXPECT_EQ(!host.log.empty() && host.log.back() == "apply 0", c.applied) << c.what;
+    if (!c.file.empty()) {
+      EXPECT_FALSE(exists(config.dataFolder + u16(c.file))) << c.what;
+    }
+    std::vector<os::FolderEntry> left;
+    files.list(config.downloadsFolder, left);
+    for (const os::FolderEntry& entry : left) files.remove(config.downloadsFolder + entry.name);
+  }
+}
+
+}  // namespace
+}  // namespace quillora::update
