@@ -189,7 +189,7 @@ int32_t xMain(va_list args) {
   mainParts.profile = &AfxGetProfile();
   mainParts.user = &user;
   mainParts.resources = module;
-  BoardMainWindows windows(module, mainParts);
+  BoardMainWindows windows(mainParts);
   const BoardParts parts = {&windows,
                             makeBareAdviceWindow,
                             &AfxGetProfile(),

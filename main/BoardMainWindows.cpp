@@ -1,18 +1,28 @@
 #include "main/BoardMainWindows.h"
 
+#include "os/FileSystem.h"
+
 namespace main {
 
-BoardMainWindows::BoardMainWindows(HINSTANCE module, const CMainWnd::Parts& parts)
-    : main_(new CMainWnd(parts)), manager_(module, *parts.profile) {}
+BoardMainWindows::BoardMainWindows(const CMainWnd::Parts& parts)
+    : main_(new CMainWnd(parts)), profile_(*parts.profile) {}
 
 HWND BoardMainWindows::createMainWindow() { return main_->createBoard() ? main_->GetSafeHwnd() : nullptr; }
+
+HWND BoardMainWindows::createManagerWindow() {
+  manager_ = std::make_unique<ManagerWindow>(defaultUpdateConfig(profile_), updateFetch_, updateSeams_,
+                                             quillora::os::nativeFileSystem());
+  updateFetch_.attach(&manager_->service());
+  return manager_->create();
+}
 
 int32_t BoardMainWindows::onMouseHook(int32_t event, int32_t x, int32_t y) {
   return main_->onMouseHook(event, x, y);
 }
 
 void BoardMainWindows::release() {
-  manager_.release();
+  updateFetch_.cancel();
+  manager_.reset();
   if (main_->GetSafeHwnd()) main_->DestroyWindow();
   main_->closeNoteStorage();
 }

@@ -1,19 +1,25 @@
-// The board's windows: the real main window, and the manager window's stand-in until the
-// update service is built.
+// The board's windows: the main window and the manager window with the update service.
 #pragma once
+
+#include <windows.h>
+
+#include <memory>
 
 #include "main/BoardMain.h"
 #include "main/CMainWnd.h"
-#include "main/StandInMainWindow.h"
+#include "main/ManagerWindow.h"
+#include "main/SocketUpdateFetch.h"
+#include "main/UpdateHostSeams.h"
 
 namespace main {
 
 class BoardMainWindows : public BoardWindows {
  public:
-  BoardMainWindows(HINSTANCE module, const CMainWnd::Parts& parts);
+  explicit BoardMainWindows(const CMainWnd::Parts& parts);
+  ~BoardMainWindows() { release(); }
 
   HWND createMainWindow() override;
-  HWND createManagerWindow() override { return manager_.createManagerWindow(); }
+  HWND createManagerWindow() override;
   int32_t onMouseHook(int32_t event, int32_t x, int32_t y) override;
   void release() override;
 
@@ -21,7 +27,10 @@ class BoardMainWindows : public BoardWindows {
 
  private:
   std::unique_ptr<CMainWnd> main_;
-  StandInMainWindow manager_;
+  CProfile& profile_;  // not owned
+  HostUpdateSeams updateSeams_;
+  SocketUpdateFetch updateFetch_;
+  std::unique_ptr<ManagerWindow> manager_;
 };
 
 }  // namespace main

@@ -158,7 +158,7 @@ TEST_F(BoardTest, AMainWindowThatCannotBeMadeEndsTheBoardWithNoThreadLeft) {
 // A second board in the logon session (another process) stops at its main window; the
 // first runs on.
 TEST_F(BoardTest, ASecondBoardInTheSessionReturnsZeroAndTheFirstRunsOn) {
-  BoardMainWindows first(GetModuleHandleW(nullptr), realWindowParts(profile));
+  BoardMainWindows first(realWindowParts(profile));
   DWORD secondExit = 0;
   const int32_t result = testsupport::runBoardWhile(parts(first), host, [&] {
     wchar_t exe[MAX_PATH];
@@ -188,7 +188,7 @@ int secondBoard() {
   TraceLines trace;
   MemoryProfileStore secondStore;
   CProfile secondProfile(&secondStore);
-  BoardMainWindows windows(GetModuleHandleW(nullptr), realWindowParts(secondProfile));
+  BoardMainWindows windows(realWindowParts(secondProfile));
   ScratchRegistryKey profileKey(L"second profile");
   ScratchRegistryKey runKey(L"second run");
   const BoardParts parts = {&windows, makeBareAdviceWindow, &secondProfile, GetModuleHandleW(nullptr),
