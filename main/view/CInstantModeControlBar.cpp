@@ -28,10 +28,10 @@ namespace cb = quillora::view::controlbar;
 IMPLEMENT_DYNAMIC(CInstantModeControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CInstantModeControlBar, CWnd)
-  ON_WM_DESTROY()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
+ON_WM_DESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CInstantModeControlBar::CInstantModeControlBar(Listener* listener, float heightRatio, BOOL cropMode)
@@ -65,8 +65,13 @@ CInstantModeControlBar::~CInstantModeControlBar() {
 
 BOOL CInstantModeControlBar::create(CWnd* owner, const RECT& rect) {
   static const CString className = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW));
-  return CreateEx(WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, className, L"", WS_POPUP | WS_VISIBLE,
-                  rect, owner, 0);
+  return CreateEx(WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, className, L"",
+                  WS_POPUP | WS_VISIBLE, rect, owner, 0);
+}
+
+BOOL CInstantModeControlBar::raiseAboveOwner() {
+  if (!GetSafeHwnd()) return FALSE;
+  return SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 // Window messages.
@@ -145,8 +150,8 @@ void CInstantModeControlBar::buildButtons() {
 }
 
 void CInstantModeControlBar::orderedItems(Touchable* items[13]) const {
-  Touchable* ordered[13] = {closeLeft_.get(),   undoLeft_.get(),     redoLeft_.get(),     closeRight_.get(),
-                            undoRight_.get(),   redoRight_.get(),    touchMode_.get(),    penSlots_[0].get(),
+  Touchable* ordered[13] = {closeLeft_.get(),   undoLeft_.get(),    redoLeft_.get(),    closeRight_.get(),
+                            undoRight_.get(),   redoRight_.get(),   touchMode_.get(),   penSlots_[0].get(),
                             penSlots_[1].get(), penSlots_[2].get(), penSlots_[3].get(), eraser_.get(),
                             crop_.get()};
   std::copy(ordered, ordered + 13, items);
@@ -200,8 +205,8 @@ void CInstantModeControlBar::selectTool(const Bytes& toolId, const Bytes& lineIn
   if (index < 0 || index >= tools().count()) return;
   tools().setSelected(index);
   ToolsInfo::ToolItem* entry = tools().getItem(index);
-  cb::ToolButton* asked[] = {eraser_.get(), crop_.get(), penSlots_[0].get(), penSlots_[1].get(),
-                             penSlots_[2].get(), penSlots_[3].get()};
+  cb::ToolButton* asked[] = {eraser_.get(),      crop_.get(),        penSlots_[0].get(),
+                             penSlots_[1].get(), penSlots_[2].get(), penSlots_[3].get()};
   for (cb::ToolButton* button : asked) {
     if (button && button->toItem(index, entry)) {
       listener()->saveToolsInfo(tools().serialize());
@@ -385,10 +390,14 @@ void CInstantModeControlBar::selectToolSlot(int32_t slot) {
     return;
   }
   cb::ToolButton* button = nullptr;
-  if (slot >= 1 && slot <= kPenSlots) button = penSlots_[slot - 1].get();
-  else if (slot == kEraserSlot) button = eraser_.get();
-  else if (slot == kCropSlot) button = crop_.get();
-  else quillora::logError(QX_HERE, "QX", "InstantModeControlBar::selectToolSlot %d !!", slot);
+  if (slot >= 1 && slot <= kPenSlots)
+    button = penSlots_[slot - 1].get();
+  else if (slot == kEraserSlot)
+    button = eraser_.get();
+  else if (slot == kCropSlot)
+    button = crop_.get();
+  else
+    quillora::logError(QX_HERE, "QX", "InstantModeControlBar::selectToolSlot %d !!", slot);
   if (!button) return;
   setActive(button);
   button->applyTool(now, 0);

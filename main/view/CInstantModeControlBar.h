@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/controlbar/TouchModeButton.h"
 #include "platform/gui/AnimationClock.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/ControlBar.h"
@@ -19,7 +20,6 @@
 #include "platform/view/controlbar/EraserToolButton.h"
 #include "platform/view/controlbar/PenToolButton.h"
 #include "platform/view/controlbar/PushButton.h"
-#include "main/view/controlbar/TouchModeButton.h"
 
 namespace main {
 namespace view {
@@ -62,6 +62,11 @@ class CInstantModeControlBar : public CWnd, public quillora::view::controlbar::C
   // The bar's window: a layered, non-activating, topmost tool popup owned by owner, over
   // rect (screen); shown, with nothing drawn until setBounds. FALSE when the system refuses.
   BOOL create(CWnd* owner, const RECT& rect);
+  // Puts the window back on top of its owner, not activated, not moved: Wine stacks a
+  // topmost owner that was clicked above its own topmost bar (Windows keeps owned
+  // windows above their owner, so there it changes nothing). The view calls it when it
+  // is activated. FALSE without a window or when the system refuses.
+  BOOL raiseAboveOwner();
 
   void selectTool(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo, int index) override;
   // A full blob replaces the tool list (never adds to it) and rebuilds the tool buttons;

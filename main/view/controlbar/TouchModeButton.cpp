@@ -37,8 +37,8 @@ void TouchModeButton::layout(float centreX, int32_t size) {
   int32_t width = 0, height = 0;
   if (pictures && pictures->pictureSize(kStripPicture, &width, &height) && width > 0) {
     const int32_t w = static_cast<int32_t>(cellWidth_);
-    strip_ = pictures->render(kStripPicture, w, static_cast<int32_t>(cellWidth_ * static_cast<float>(height) /
-                                                                     static_cast<float>(width)));
+    strip_ = pictures->render(
+        kStripPicture, w, static_cast<int32_t>(cellWidth_ * static_cast<float>(height) / static_cast<float>(width)));
   }
 }
 
@@ -47,11 +47,14 @@ void TouchModeButton::drawImage(quillora::Canvas& canvas, int32_t, uint32_t now)
   int32_t a = 255;
   if (fade_.advance(now, &a)) bar()->invalidate(0);
   if (!strip_) return;
-  const int32_t cellHeight = static_cast<int32_t>(2.0f * cellWidth_);
+  // Cell tops from the unrounded cell height: the strip is trunc(12 w) high.
+  auto cellTop = [&](int32_t nibble) {
+    return static_cast<int32_t>(2.0f * cellWidth_ * static_cast<float>(cellOf(nibble)));
+  };
   const quillora::RectF& box = bounds();
-  canvas.drawBitmap(strip_.get(), 0, cellHeight * cellOf(touchMode_ >> 4), box, a);
+  canvas.drawBitmap(strip_.get(), 0, cellTop(touchMode_ >> 4), box, a);
   const quillora::RectF right(box.left + cellWidth_, box.top, box.right, box.bottom);
-  canvas.drawBitmap(strip_.get(), 0, cellHeight * cellOf(touchMode_ & 0x0F), right, a);
+  canvas.drawBitmap(strip_.get(), 0, cellTop(touchMode_ & 0x0F), right, a);
 }
 
 void TouchModeButton::setToolState(int32_t kind) {
