@@ -161,17 +161,6 @@ cb::ControlBar::Touchable* CInstantModeControlBar::hitTest(float x, float y, uin
   return nullptr;
 }
 
-void CInstantModeControlBar::onClick(Touchable* item, uint32_t now) {
-  if (!item) return;
-  const int32_t slot = slotOf(item);
-  if (slot == kNoSlot) return;
-  const int32_t state = slot == kEraserSlot ? TouchModeButton::kEraserTool
-                        : slot == kCropSlot ? TouchModeButton::kCropTool
-                                            : TouchModeButton::kPenTool;
-  deactivateToolsBut(item, now);
-  if (touchMode_) touchMode_->setToolState(state);
-}
-
 // The tool list.
 
 std::unique_ptr<cb::ToolButton> CInstantModeControlBar::makeThirdTool(int32_t index, ToolsInfo::ToolItem* entry) {

@@ -73,7 +73,7 @@ class CInstantModeControlBar : public CWnd, public ModeBarToolSlots {
   void buildButtons() override;
   bool drawContent(quillora::Canvas& canvas, uint32_t now) override;
   Touchable* hitTest(float x, float y, uint32_t now) override;
-  void onClick(Touchable* item, uint32_t now) override;
+  TouchModeButton* toolStateButton() const override { return touchMode_.get(); }
   std::unique_ptr<ToolButton> makeThirdTool(int32_t index, quillora::view::ToolsInfo::ToolItem* entry) override;
   // In crop mode the crop tool starts applied and nothing else; otherwise the selected one.
   bool startsApplied(int32_t kind, bool selected) const override;

@@ -144,16 +144,6 @@ cb::ControlBar::Touchable* CMainControlBar::hitTest(float x, float y, uint32_t n
   return nullptr;
 }
 
-void CMainControlBar::onClick(cb::ControlBar::Touchable* item, uint32_t now) {
-  const int32_t slot = slotOf(item);
-  if (slot == kNoSlot) return;
-  const int32_t toolState = slot == kEraserSlot   ? TouchModeButton::kEraserTool
-                            : slot == kThirdSlot ? TouchModeButton::kSelectTool
-                                                 : TouchModeButton::kPenTool;
-  deactivateToolsBut(item, now);
-  if (touchModeButton_) touchModeButton_->setToolState(toolState);
-}
-
 std::unique_ptr<cb::ToolButton> CMainControlBar::makeThirdTool(int32_t index, ToolsInfo::ToolItem* entry) {
   (void)entry;  // the select tool has no settings
   return std::make_unique<cb::SelectToolButton>(this, index);

@@ -91,7 +91,7 @@ class CMainControlBar : public CWnd, public ModeBarToolSlots {
   void buildButtons() override;
   bool drawContent(quillora::Canvas& canvas, uint32_t now) override;
   ControlBar::Touchable* hitTest(float x, float y, uint32_t now) override;
-  void onClick(ControlBar::Touchable* item, uint32_t now) override;
+  TouchModeButton* toolStateButton() const override { return touchModeButton_.get(); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   std::unique_ptr<ToolButton> makeThirdTool(int32_t index, quillora::view::ToolsInfo::ToolItem* entry) override;
   bool keepsActiveOverRebuild() const override { return !windowed_; }

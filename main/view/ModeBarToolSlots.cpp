@@ -78,6 +78,18 @@ void ModeBarToolSlots::deactivateToolsBut(const Touchable* keep, uint32_t now) {
   });
 }
 
+void ModeBarToolSlots::onClick(Touchable* item, uint32_t now) {
+  using controlbar::TouchModeButton;
+  const int32_t slot = slotOf(item);
+  if (slot == kNoSlot) return;
+  const int32_t thirdState = thirdKind_ == ToolsInfo::kCrop ? TouchModeButton::kCropTool : TouchModeButton::kSelectTool;
+  const int32_t state = slot == kEraserSlot  ? TouchModeButton::kEraserTool
+                        : slot == kThirdSlot ? thirdState
+                                             : TouchModeButton::kPenTool;
+  deactivateToolsBut(item, now);
+  if (TouchModeButton* touchMode = toolStateButton()) touchMode->setToolState(state);
+}
+
 void ModeBarToolSlots::dropToolButtons() {
   setActive(nullptr);
   for (auto& pen : penSlots_) pen.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "main/view/controlbar/TouchModeButton.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/ControlBar.h"
 #include "platform/view/controlbar/EraserToolButton.h"
@@ -76,8 +77,14 @@ class ModeBarToolSlots : public quillora::view::controlbar::ControlBar {
     (void)kind;
     return selected;
   }
+  // The touch-mode button that follows the chosen tool; null when the bar has none.
+  virtual controlbar::TouchModeButton* toolStateButton() const = 0;
   // Whether the active tool stays active over a rebuild of the tool buttons.
   virtual bool keepsActiveOverRebuild() const { return true; }
+
+  // A tool button chosen: the other tools let go and the touch-mode button learns which
+  // kind of tool is current. Anything else is not a tool choice.
+  void onClick(Touchable* item, uint32_t now) override;
 
   ToolButton* thirdTool() const { return third_.get(); }
   // Makes the default tool buttons that are missing: marker pen, eraser, third tool.
