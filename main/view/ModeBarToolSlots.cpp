@@ -130,10 +130,12 @@ void ModeBarToolSlots::applyToolsInfo(const Bytes& blob) {
     // a second blob would double the list saved with the note and in the profile.
     ToolsInfo list;
     if (!list.deserialize(copy)) return;
-    // The buttons go before the entries they were made from.
+    // The buttons go before the entries they were made from; the active slot is noted
+    // first, as for any rebuild.
+    const int32_t noted = activeToolSlot();
     dropToolButtons();
     tools() = std::move(list);
-    rebuildToolButtons();
+    rebuildToolButtons(noted);
     invalidate(0);
     return;
   }
@@ -147,9 +149,7 @@ void ModeBarToolSlots::applyToolsInfo(const Bytes& blob) {
   onClick(active(), now);
 }
 
-void ModeBarToolSlots::rebuildToolButtons() {
-  // The slot of the active button, to make its successor active again.
-  const int32_t noted = activeToolSlot();
+void ModeBarToolSlots::rebuildToolButtons(int32_t noted) {
   dropToolButtons();
   makeDefaultToolButtons();
   int32_t next = 0;

@@ -98,7 +98,9 @@ class ModeBarToolSlots : public quillora::view::controlbar::ControlBar {
   void deactivateToolsBut(const Touchable* keep, uint32_t now);
   // Deletes the tool buttons (pen buttons may hold popups that call back into the bar).
   void dropToolButtons();
-  void rebuildToolButtons();
+  // The active pen slot or eraser stays active in its rebuilt button (unless the bar
+  // keeps no active tool over a rebuild).
+  void rebuildToolButtons() { rebuildToolButtons(activeToolSlot()); }
 
  private:
   struct Position {
@@ -106,6 +108,8 @@ class ModeBarToolSlots : public quillora::view::controlbar::ControlBar {
     int32_t k;  // kind of the current tool; -1: unknown
   };
 
+  // noted: the slot that was active before the buttons went.
+  void rebuildToolButtons(int32_t noted);
   // One walk over the tool list from start; the pen button it made (or null) in *pen.
   int32_t createNextToolButton(int32_t start, std::unique_ptr<PenToolButton>* pen);
   std::unique_ptr<PenToolButton> makePenButton(quillora::view::ToolsInfo::ToolItem* entry, int32_t index);
