@@ -4,19 +4,8 @@
 #include <utility>
 
 #include "classlib/CProfile.h"
-#include "main/view/CInstantModeControlBar.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
-#include "platform/view/controlbar/AirbrushToolButton.h"
-#include "platform/view/controlbar/ChalkToolButton.h"
-#include "platform/view/controlbar/CrayonToolButton.h"
-#include "platform/view/controlbar/HighlighterToolButton.h"
-#include "platform/view/controlbar/IndicatorToolButton.h"
-#include "platform/view/controlbar/MarkerPenToolButton.h"
-#include "platform/view/controlbar/NullToolButton.h"
-#include "platform/view/controlbar/OutlinePenToolButton.h"
-#include "platform/view/controlbar/UnknownPenToolButton.h"
-#include "platform/view/controlbar/WatercolorBrushToolButton.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
 
 namespace main {
@@ -36,34 +25,6 @@ constexpr int32_t kRedoAction = 102;
 constexpr int32_t kCloseAction = 12;
 constexpr int32_t kPrintAction = 41;
 
-// The pen button of an entry's kind, built from the entry; null for kinds that make none.
-template <typename Button, typename Item>
-std::unique_ptr<cb::PenToolButton> penOf(cb::ControlBar* bar, int32_t index, ToolsInfo::ToolItem* item) {
-  return std::make_unique<Button>(bar, index, dynamic_cast<Item*>(item));
-}
-
-std::unique_ptr<cb::PenToolButton> makePenButton(cb::ControlBar* bar, int32_t index, ToolsInfo::ToolItem* item) {
-  switch (item->kind) {
-    case ToolsInfo::kIndicator: return penOf<cb::IndicatorToolButton, ToolsInfo::IndicatorItem>(bar, index, item);
-    case ToolsInfo::kNoAction: return std::make_unique<cb::NullToolButton>(bar, index);
-    case ToolsInfo::kPlainPen: return penOf<cb::UnknownPenToolButton, ToolsInfo::UnknownPenItem>(bar, index, item);
-    case ToolsInfo::kChalk: return penOf<cb::ChalkToolButton, ToolsInfo::ChalkItem>(bar, index, item);
-    case ToolsInfo::kMarkerPen: return penOf<cb::MarkerPenToolButton, ToolsInfo::MarkerPenItem>(bar, index, item);
-    case ToolsInfo::kHighlighter:
-      return penOf<cb::HighlighterToolButton, ToolsInfo::HighlighterItem>(bar, index, item);
-    case ToolsInfo::kCrayon: return penOf<cb::CrayonToolButton, ToolsInfo::CrayonItem>(bar, index, item);
-    case ToolsInfo::kAirbrush: return penOf<cb::AirbrushToolButton, ToolsInfo::AirbrushItem>(bar, index, item);
-    case ToolsInfo::kOutlinePen: return penOf<cb::OutlinePenToolButton, ToolsInfo::OutlinePenItem>(bar, index, item);
-    case ToolsInfo::kWatercolorBrush:
-      return penOf<cb::WatercolorBrushToolButton, ToolsInfo::WatercolorBrushItem>(bar, index, item);
-    default: return nullptr;
-  }
-}
-
-std::unique_ptr<cb::PenToolButton> defaultPen(cb::ControlBar* bar) {
-  return std::make_unique<cb::MarkerPenToolButton>(bar, 0, nullptr);
-}
-
 }  // namespace
 
 float CMainControlBar::barScale(const RECT& rect) {
@@ -75,40 +36,23 @@ CMainControlBar::CMainControlBar(Listener* listener, float heightRatio)
     : CMainControlBar(listener, heightRatio, nullptr) {}
 
 CMainControlBar::CMainControlBar(Listener* listener, float heightRatio, std::unique_ptr<cb::BarServices> services)
-    : ControlBar(listener, heightRatio,
-                 services ? std::move(services) : std::make_unique<platform_windows::LayeredWindowServices>(this)) {
+    : ModeBarToolSlots(listener, heightRatio,
+                       services ? std::move(services) : std::make_unique<platform_windows::LayeredWindowServices>(this),
+                       ToolsInfo::kSelect) {
   setShowDelay(0);
 }
 
 CMainControlBar::~CMainControlBar() {
   // While this is still a bar: its WM_DESTROY tells the listener.
   if (m_hWnd) DestroyWindow();
-  setActive(nullptr);
   // Pen buttons may hold popups that call back into the bar: gone before the frame.
-  for (auto& pen : penSlots_) pen.reset();
-  eraserButton_.reset();
-  selectButton_.reset();
+  dropToolButtons();
 }
 
 BOOL CMainControlBar::create(CWnd* owner) {
   const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
   return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, windowClass, L"",
                   WS_POPUP | WS_VISIBLE, CRect(0, 0, 1, 1), owner, 0);
-}
-
-template <typename F>
-void CMainControlBar::forEachToolButton(F f) {
-  for (auto& pen : penSlots_) {
-    if (pen) f(pen.get());
-  }
-  if (eraserButton_) f(eraserButton_.get());
-  if (selectButton_) f(selectButton_.get());
-}
-
-int32_t CMainControlBar::filledPenSlots() const {
-  int32_t n = 0;
-  for (const auto& pen : penSlots_) n += pen ? 1 : 0;
-  return n;
 }
 
 void CMainControlBar::buildButtons() {
@@ -123,9 +67,7 @@ void CMainControlBar::buildButtons() {
   if (!redoLeft_) redoLeft_ = std::make_unique<cb::PushButton>(this, kRedoPicture, kRedoAction);
   if (!undoRight_) undoRight_ = std::make_unique<cb::PushButton>(this, kUndoPicture, kUndoAction);
   if (!redoRight_) redoRight_ = std::make_unique<cb::PushButton>(this, kRedoPicture, kRedoAction);
-  if (!penSlots_[0]) penSlots_[0] = defaultPen(this);
-  if (!eraserButton_) eraserButton_ = std::make_unique<cb::EraserToolButton>(this, 1, nullptr);
-  if (!selectButton_) selectButton_ = std::make_unique<cb::SelectToolButton>(this, 2);
+  makeDefaultToolButtons();
   if (!touchModeButton_) {
     const int32_t use = palmSizeUse_ >= 0
                             ? palmSizeUse_
@@ -155,13 +97,13 @@ void CMainControlBar::layoutButtons() {
   const float panelLeft = at(d + c + b);
   const float panelWidth = at(6 * b);
   int32_t x = d + e;
-  for (auto& pen : penSlots_) {
-    if (!pen) continue;
-    pen->layout(at(x), panelLeft, panelWidth, b);
+  for (int32_t i = 0; i < kPenSlots; ++i) {
+    if (!penSlot(i)) continue;
+    penSlot(i)->layout(at(x), panelLeft, panelWidth, b);
     x += b;
   }
-  eraserButton_->layout(at(x), panelLeft, panelWidth, b);
-  selectButton_->layout(at(x + 7 * b), panelLeft, panelWidth, b);
+  eraserButton()->layout(at(x), panelLeft, panelWidth, b);
+  selectButton()->layout(at(x + 7 * b), panelLeft, panelWidth, b);
 }
 
 bool CMainControlBar::drawContent(quillora::Canvas& canvas, uint32_t now) {
@@ -190,137 +132,21 @@ cb::ControlBar::Touchable* CMainControlBar::hitTest(float x, float y, uint32_t n
                                         redoRight_.get(),
                                         touchModeButton_.get(),
                                         closeButton_.get(),
-                                        penSlots_[0].get(),
-                                        penSlots_[1].get(),
-                                        penSlots_[2].get(),
-                                        penSlots_[3].get(),
-                                        eraserButton_.get(),
-                                        selectButton_.get()};
+                                        penSlot(0),
+                                        penSlot(1),
+                                        penSlot(2),
+                                        penSlot(3),
+                                        eraserButton(),
+                                        selectButton()};
   for (cb::ControlBar::Touchable* item : items) {
     if (item && item != active() && item->down(x, y, 0, 0, now)) return item;
   }
   return nullptr;
 }
 
-void CMainControlBar::onClick(cb::ControlBar::Touchable* item, uint32_t now) {
-  int32_t toolState = -1;
-  for (auto& pen : penSlots_) {
-    if (pen && pen.get() == item) toolState = 0;
-  }
-  if (item && item == eraserButton_.get()) toolState = 1;
-  if (item && item == selectButton_.get()) toolState = 2;
-  if (toolState < 0) return;
-  forEachToolButton([&](ToolButton* button) {
-    if (button != item) button->deactivate(now);
-  });
-  if (touchModeButton_) touchModeButton_->setToolState(toolState);
-}
-
-void CMainControlBar::selectTool(const Bytes& toolId, const Bytes& lineInfo, int index) {
-  if (!listener()) return;
-  ControlBar::selectTool(toolId, lineInfo, index);
-  ToolsInfo& list = tools();
-  if (index < 0 || index >= list.count()) return;
-  list.setSelected(index);
-  ToolsInfo::ToolItem* entry = list.getItem(index);
-  bool changed = false;
-  ToolButton* asked[] = {eraserButton_.get(), selectButton_.get(), penSlots_[0].get(), penSlots_[1].get(),
-                         penSlots_[2].get(), penSlots_[3].get()};
-  for (ToolButton* button : asked) {
-    if (button && button->toItem(index, entry)) {
-      changed = true;
-      break;
-    }
-  }
-  if (changed) listener()->saveToolsInfo(list.serialize());
-}
-
-std::unique_ptr<cb::PenToolButton> CMainControlBar::createNextToolButton(int32_t* next, uint32_t now) {
-  ToolsInfo& list = tools();
-  for (; *next < list.count(); ++*next) {
-    const int32_t index = *next;
-    ToolsInfo::ToolItem* entry = list.getItem(index);
-    if (!entry) return nullptr;  // stays on the null entry: the later walks stop here too
-    const bool selected = index == list.selected();
-    switch (entry->kind) {
-      case ToolsInfo::kEraser:
-        eraserButton_ = std::make_unique<cb::EraserToolButton>(this, index, dynamic_cast<ToolsInfo::EraserItem*>(entry));
-        if (selected) eraserButton_->applyTool(now, 0);
-        continue;
-      case ToolsInfo::kSelect:
-        selectButton_ = std::make_unique<cb::SelectToolButton>(this, index);
-        if (selected) selectButton_->applyTool(now, 0);
-        continue;
-      case ToolsInfo::kCrop:
-        quillora::logInfo(QX_HERE, "QX", "Don't use Crop-Tool");
-        continue;
-      default:
-        break;
-    }
-    std::unique_ptr<cb::PenToolButton> pen = makePenButton(this, index, entry);
-    if (!pen) {
-      quillora::logError(QX_HERE, "QX", "Unkown ToolInfo %d", entry->kind);
-      continue;
-    }
-    ++*next;
-    if (selected) pen->applyTool(now, 0);
-    return pen;
-  }
-  return nullptr;
-}
-
-void CMainControlBar::rebuildToolButtons() {
-  const uint32_t now = this->now();
-  // The slot of the active button, to make its successor active again.
-  int32_t noted = 0;
-  for (int32_t i = 0; i < kPenSlots; ++i) {
-    if (penSlots_[i] && active() == penSlots_[i].get()) noted = i + 1;
-  }
-  if (eraserButton_ && active() == eraserButton_.get()) noted = 5;
-  setActive(nullptr);
-
-  for (auto& pen : penSlots_) pen.reset();
-  penSlots_[0] = defaultPen(this);
-  eraserButton_ = std::make_unique<cb::EraserToolButton>(this, 1, nullptr);
-  selectButton_ = std::make_unique<cb::SelectToolButton>(this, 2);
-  int32_t next = 0;
-  for (int32_t walk = 0; walk < 5; ++walk) {
-    std::unique_ptr<cb::PenToolButton> pen = createNextToolButton(&next, now);
-    // A fifth pen is made and dropped: the bar has four slots.
-    if (walk < kPenSlots && pen) penSlots_[walk] = std::move(pen);
-  }
-  if (!windowed_ && noted >= 1 && noted <= kPenSlots) setActive(penSlots_[noted - 1].get());
-  if (!windowed_ && noted == 5) setActive(eraserButton_.get());
-  buildButtons();
-}
-
-void CMainControlBar::applyToolsInfo(const Bytes& blob) {
-  const Bytes copy = blob;  // blob may be the header this replaces
-  ControlBar::applyToolsInfo(copy);
-  if (copy.empty()) return;
-  const int32_t header = 2 * copy.data()[0] + 2;
-  if (copy.size() < header) return;
-  if (copy.size() > header) {
-    // A full blob is the whole list: it replaces the one held (reading appends).
-    ToolsInfo list;
-    if (!list.deserialize(copy)) return;
-    setActive(nullptr);
-    for (auto& pen : penSlots_) pen.reset();
-    eraserButton_.reset();
-    selectButton_.reset();
-    tools() = std::move(list);
-    rebuildToolButtons();
-    invalidate(0);
-    return;
-  }
-  const uint32_t now = this->now();
-  for (auto& pen : penSlots_) {
-    if (pen && pen->index() == copy.data()[1]) {
-      pen->applyTool(now, 0);
-      setActive(pen.get());
-    }
-  }
-  onClick(active(), now);
+std::unique_ptr<cb::ToolButton> CMainControlBar::makeThirdTool(int32_t index, ToolsInfo::ToolItem* entry) {
+  (void)entry;  // the select tool has no settings
+  return std::make_unique<cb::SelectToolButton>(this, index);
 }
 
 void CMainControlBar::reloadTools() {
@@ -379,156 +205,6 @@ void CMainControlBar::setRecordState(int32_t stateWord, int32_t tick, int32_t re
   if (recordButton_) recordButton_->setRecordingState(recordingHere, static_cast<uint32_t>(tick), recordingState_);
 }
 
-void CMainControlBar::selectToolSlot(int32_t slot) {
-  const uint32_t now = this->now();
-  if (slot == 0) {
-    const Bytes header = toolsHeader();
-    applyToolsInfo(header);
-    return;  // applyToolsInfo of a header ends with onClick(active)
-  }
-  ToolButton* button = nullptr;
-  if (slot >= 1 && slot <= kPenSlots) button = penSlots_[slot - 1].get();
-  if (slot == 5) button = eraserButton_.get();
-  if (slot == 6) button = selectButton_.get();
-  if (!button) return;
-  setActive(button);
-  button->applyTool(now, 0);
-  onClick(active(), now);
-}
-
-int32_t CMainControlBar::activeToolSlot() const {
-  const ControlBar::Touchable* item = active();
-  if (!item) return 7;
-  for (int32_t i = 0; i < kPenSlots; ++i) {
-    if (item == penSlots_[i].get()) return i + 1;
-  }
-  if (item == eraserButton_.get()) return 5;
-  if (item == selectButton_.get()) return 6;
-  return 7;
-}
-
-void CMainControlBar::updateViewStyle() {
-  forEachToolButton([](ToolButton* button) { button->refresh(); });
-}
-
-ToolsInfo::ToolItem* CMainControlBar::penEntryFrom(int32_t index) {
-  for (int32_t i = std::max(index, 0); i < tools().count(); ++i) {
-    ToolsInfo::ToolItem* entry = tools().getItem(i);
-    if (entry && entry->kind >= 5) return entry;
-  }
-  return nullptr;
-}
-
-CMainControlBar::Position CMainControlBar::currentPosition() {
-  const int32_t slot = activeToolSlot();
-  if (slot >= 1 && slot <= kPenSlots) {
-    const ToolsInfo::ToolItem* entry = penEntryFrom(slot - 1);
-    return {slot - 1, entry ? entry->kind : -1};
-  }
-  if (slot == 5) return {4, ToolsInfo::kEraser};
-  if (slot == 6) return {-1, ToolsInfo::kSelect};
-  int32_t p = 0;
-  if (!toolsHeader().empty()) {
-    const int32_t selected = toolsHeader().data()[1];
-    for (int32_t i = 0; i < kPenSlots; ++i) {
-      if (penSlots_[i] && penSlots_[i]->index() == selected) {
-        p = i;
-        break;
-      }
-    }
-  }
-  const ToolsInfo::ToolItem* entry = tools().getItem(p);
-  return {p, entry ? entry->kind : -1};
-}
-
-int32_t CMainControlBar::setRemotePen(int32_t kind, int32_t colour, int32_t level) {
-  if (tools().count() == 0) return 0;
-  // One return to the header's pen at most: when that leaves the eraser or select
-  // current, the request is refused rather than retried for ever.
-  for (int32_t turn = 0; turn < 2; ++turn) {
-    const Position at = currentPosition();
-    if (kind < 0 || kind == at.k || kind == ToolsInfo::kPlainPen) return remoteOnCurrent(at, kind, colour, level);
-    std::unique_ptr<ToolsInfo::ToolItem> item;
-    switch (kind) {
-      case ToolsInfo::kEraser:
-        if (level > 0 && eraserButton_) eraserButton_->selectWidth(level - 1);
-        selectToolSlot(5);
-        return 1;
-      case ToolsInfo::kSelect:
-        quillora::logInfo(QX_HERE, "Remote", "Don't use Select-Tool");
-        return 0;
-      case ToolsInfo::kCrop:
-        quillora::logInfo(QX_HERE, "Remote", "Don't use Crop-Tool");
-        return 0;
-      case ToolsInfo::kIndicator:
-      case ToolsInfo::kNoAction:
-      case ToolsInfo::kChalk:
-      case ToolsInfo::kMarkerPen:
-      case ToolsInfo::kHighlighter:
-      case ToolsInfo::kCrayon:
-      case ToolsInfo::kAirbrush:
-      case ToolsInfo::kOutlinePen:
-      case ToolsInfo::kWatercolorBrush:
-        item = ToolsInfo::createDefaultItem(static_cast<uint8_t>(kind));
-        break;
-      default:
-        return 0;
-    }
-    if (at.k == ToolsInfo::kEraser || at.k == ToolsInfo::kSelect || at.k == ToolsInfo::kCrop) {
-      selectToolSlot(0);
-      continue;
-    }
-    const bool eraserActive = eraserButton_ && active() == eraserButton_.get();
-    if (colour != 0 && !eraserActive) {
-      if (auto* pen = dynamic_cast<ToolsInfo::PenItem*>(item.get())) pen->colors[0] = static_cast<uint32_t>(colour);
-      if (auto* indicator = dynamic_cast<ToolsInfo::IndicatorItem*>(item.get())) {
-        indicator->colors[0] = static_cast<uint32_t>(colour);
-      }
-    }
-    // The buttons hold no entry of the list: the one replaced may go at once.
-    tools().removeItem(at.p);
-    tools().insertItem(std::move(item), at.p);
-    reloadTools();
-    return 1;
-  }
-  return 0;
-}
-
-int32_t CMainControlBar::remoteOnCurrent(const Position& at, int32_t kind, int32_t colour, int32_t level) {
-  const bool eraserActive = eraserButton_ && active() == eraserButton_.get();
-  if (at.p >= 0 && at.p < kPenSlots) {
-    cb::PenToolButton* pen = penSlots_[at.p].get();
-    if (!pen) return 0;
-    if (colour != 0 && !eraserActive) pen->setSelectedColor(static_cast<DWORD>(colour));
-    if (level > 0 && !eraserActive) {
-      pen->selectWidth(level - 1);
-      invalidate(0);
-      pen->updateBitmap();
-    }
-    return 1;
-  }
-  if (at.p == 4) {
-    if (level > 0 && kind == ToolsInfo::kEraser && eraserButton_) {
-      eraserButton_->selectWidth(level - 1);
-      eraserButton_->updateBitmap();
-    }
-    return 1;
-  }
-  return 0;
-}
-
-int32_t CMainControlBar::getRemotePen() {
-  if (!remoteReport_ || tools().count() == 0) return 0;
-  constexpr int32_t kRemotePenReport = 7;
-  const int32_t slot = activeToolSlot();
-  if (slot == 5) return remoteReport_(kRemotePenReport, ToolsInfo::kEraser, 0, -1);
-  if (slot == 6) return remoteReport_(kRemotePenReport, ToolsInfo::kSelect, 0, -1);
-  const ToolsInfo::ToolItem* entry =
-      slot >= 1 && slot <= kPenSlots ? penEntryFrom(slot - 1) : tools().getItem(currentPosition().p);
-  if (!entry) return 0;
-  return remoteReport_(kRemotePenReport, entry->kind, CInstantModeControlBar::toolItemColor(entry), entry->state[1]);
-}
-
 BOOL CMainControlBar::handleCommand(uint32_t id) {
   switch (id) {
     case kSelectPen:
@@ -539,11 +215,11 @@ BOOL CMainControlBar::handleCommand(uint32_t id) {
       selectToolSlot(static_cast<int32_t>(id - kSelectPen));
       return TRUE;
     case kSelectEraser:
-      if (eraserButton_ && active() == eraserButton_.get()) {
+      if (eraserButton() && active() == eraserButton()) {
         if (listener()) listener()->action(kClearPageAction);
         applyToolsInfo(toolsHeader());
       } else {
-        selectToolSlot(5);
+        selectToolSlot(kEraserSlot);
       }
       return TRUE;
     case kEraserAll:

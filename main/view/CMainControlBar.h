@@ -9,17 +9,14 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/ModeBarToolSlots.h"
 #include "main/view/controlbar/QuilloraButton.h"
 #include "main/view/controlbar/RecordButton.h"
 #include "main/view/controlbar/TouchModeButton.h"
-#include "platform/view/controlbar/ControlBar.h"
-#include "platform/view/controlbar/EraserToolButton.h"
-#include "platform/view/controlbar/PenToolButton.h"
 #include "platform/view/controlbar/PushButton.h"
 #include "platform/view/controlbar/SelectToolButton.h"
 
@@ -30,10 +27,9 @@ using controlbar::QuilloraButton;
 using controlbar::RecordButton;
 using controlbar::TouchModeButton;
 
-class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlBar {
+class CMainControlBar : public CWnd, public ModeBarToolSlots {
  public:
   using ControlBar = quillora::view::controlbar::ControlBar;
-  using ToolButton = quillora::view::controlbar::ToolButton;
 
   // The hot-key commands the bar takes.
   enum Command : uint32_t {
@@ -46,7 +42,6 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
     kPrint = 32844,
   };
   static constexpr uint32_t kRecordingBits = 0xC0000000u;
-  static constexpr int32_t kPenSlots = 4;
 
   // The bar scale of a screen rectangle: 1012.5 / its shorter side, as for 720 pixels
   // below that.
@@ -61,8 +56,6 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   // The topmost layered popup, at (0, 0, 1, 1) until placed.
   virtual BOOL create(CWnd* owner);
 
-  void selectTool(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo, int index) override;
-  void applyToolsInfo(const quillora::Bytes& blob) override;
   void reloadTools() override;
   void setTouchMode(uint8_t mode) override;
   void setTouchSizes(float palmSize, float defaultPalmSize) override;
@@ -71,20 +64,8 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
 
   // A hot-key command: TRUE when it is one of the bar's.
   BOOL handleCommand(uint32_t id);
-  // 0 re-applies the header's pen; 1 to 4 the pen slots, 5 the eraser, 6 select.
-  void selectToolSlot(int32_t slot);
-  // 1 to 4 a pen slot, 5 the eraser, 6 select, 7 anything else.
-  int32_t activeToolSlot() const;
-  void updateViewStyle();
-
-  // The remote app's pen: kind (negative: keep), colour 0x00RRGGBB (0: keep), 1-based
-  // width level (0 or less: keep). 1 when handled, 0 when refused.
-  int32_t setRemotePen(int32_t kind, int32_t colour, int32_t level);
-  // Reports the current tool through the remote report (the host's operation with code
-  // 7); its result, 0 without one.
-  int32_t getRemotePen();
-  using RemoteReport = std::function<int32_t(int32_t code, int32_t kind, int32_t colour, int32_t widthIndex)>;
-  void setRemoteReport(RemoteReport report) { remoteReport_ = std::move(report); }
+  // Tool slots (selectToolSlot, activeToolSlot, setRemotePen, getRemotePen): the slot of
+  // the select tool is 6.
 
   // Whether the touch-mode button is made: the profile's "PalmSize"\"Use" unless set.
   void setPalmSizeUse(int32_t use) { palmSizeUse_ = use; }
@@ -97,11 +78,10 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   quillora::view::controlbar::PushButton* redoRightButton() const { return redoRight_.get(); }
   quillora::view::controlbar::PushButton* closeButton() const { return closeButton_.get(); }
   TouchModeButton* touchModeButton() const { return touchModeButton_.get(); }
-  quillora::view::controlbar::PenToolButton* penSlot(int32_t i) const { return penSlots_[i].get(); }
-  quillora::view::controlbar::EraserToolButton* eraserButton() const { return eraserButton_.get(); }
-  quillora::view::controlbar::SelectToolButton* selectButton() const { return selectButton_.get(); }
+  quillora::view::controlbar::SelectToolButton* selectButton() const {
+    return static_cast<quillora::view::controlbar::SelectToolButton*>(thirdTool());
+  }
   uint32_t recordingState() const { return recordingState_; }
-  const quillora::view::ToolsInfo& toolList() { return tools(); }
 
  protected:
   // The windowed bar's ways: no active tool after a rebuild, a reload without traces.
@@ -111,27 +91,14 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   void buildButtons() override;
   bool drawContent(quillora::Canvas& canvas, uint32_t now) override;
   ControlBar::Touchable* hitTest(float x, float y, uint32_t now) override;
-  void onClick(ControlBar::Touchable* item, uint32_t now) override;
+  TouchModeButton* toolStateButton() const override { return touchModeButton_.get(); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::unique_ptr<ToolButton> makeThirdTool(int32_t index, quillora::view::ToolsInfo::ToolItem* entry) override;
+  bool keepsActiveOverRebuild() const override { return !windowed_; }
 
  private:
   bool recordingShown() const { return (recordingState_ & kRecordingBits) != 0; }
-  int32_t filledPenSlots() const;
   void layoutButtons();
-  void rebuildToolButtons();
-  // One walk over the tool list from *next: the pen button it made, or null.
-  std::unique_ptr<quillora::view::controlbar::PenToolButton> createNextToolButton(int32_t* next, uint32_t now);
-  // The tool buttons in the order they are asked and drawn: pen slots, eraser, select.
-  template <typename F>
-  void forEachToolButton(F f);
-  struct Position {
-    int32_t p;  // list index of the current pen position; -1: none (select)
-    int32_t k;  // kind of the current tool; -1: unknown
-  };
-  Position currentPosition();
-  // The first entry at or after index whose kind is a pen's (5 or more); null when none.
-  quillora::view::ToolsInfo::ToolItem* penEntryFrom(int32_t index);
-  int32_t remoteOnCurrent(const Position& at, int32_t kind, int32_t colour, int32_t level);
 
   std::unique_ptr<QuilloraButton> mainMenuButton_;
   uint32_t recordingState_ = 0;
@@ -139,12 +106,8 @@ class CMainControlBar : public CWnd, public quillora::view::controlbar::ControlB
   std::unique_ptr<quillora::view::controlbar::PushButton> undoLeft_, undoRight_, redoLeft_, redoRight_;
   std::unique_ptr<TouchModeButton> touchModeButton_;
   std::unique_ptr<quillora::view::controlbar::PushButton> closeButton_;
-  std::unique_ptr<quillora::view::controlbar::PenToolButton> penSlots_[kPenSlots];
-  std::unique_ptr<quillora::view::controlbar::EraserToolButton> eraserButton_;
-  std::unique_ptr<quillora::view::controlbar::SelectToolButton> selectButton_;
   int32_t recordingHere_ = 1;
   int32_t palmSizeUse_ = -1;  // -1: read the profile
-  RemoteReport remoteReport_;
   bool windowed_ = false;
 };
 

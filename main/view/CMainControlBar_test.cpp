@@ -418,6 +418,22 @@ TEST_F(CMainControlBarTest, ReloadKeepsTheActiveSlotAndSlidesIn) {
   EXPECT_TRUE(bar->sliding());
 }
 
+// A new full list (the storage's, after the placement's) rebuilds the buttons with the
+// pen slot or eraser that was active still active, as a reload does.
+TEST_F(CMainControlBarTest, AFullListKeepsTheActiveSlot) {
+  place(kWidth, ToolsInfo::defaultBlob());
+  const struct {
+    uint32_t command;
+    int32_t slot;
+  } cases[] = {{32789, 2}, {32792, 5}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(bar->handleCommand(c.command));
+    bar->applyToolsInfo(ToolsInfo::defaultBlob());
+    EXPECT_EQ(bar->toolList().count(), 7);
+    EXPECT_EQ(bar->activeToolSlot(), c.slot) << c.command;
+  }
+}
+
 // The window's mouse messages reach the bar in screen points: a click on the left undo
 // button (the window and the bar both at the screen's origin) undoes.
 TEST_F(CMainControlBarTest, MouseMessagesOfTheWindowReachTheBar) {
