@@ -189,6 +189,8 @@ int32_t xMain(va_list args) {
   mainParts.profile = &AfxGetProfile();
   mainParts.user = &user;
   mainParts.resources = module;
+  // user outlives the board's windows: runBoard releases them before it returns.
+  mainParts.makeGroup = [&user](int32_t createType) { return makeBoardViewGroup(createType, &user); };
   BoardMainWindows windows(module, mainParts);
   const BoardParts parts = {&windows,
                             makeBareAdviceWindow,

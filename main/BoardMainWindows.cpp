@@ -1,6 +1,13 @@
 #include "main/BoardMainWindows.h"
 
+#include "main/view/CMainViewGroup.h"
+
 namespace main {
+
+view::CViewGroup* makeBoardViewGroup(int32_t createType, quillora::dataspace::UserInfo* user) {
+  if (createType < view::CViewGroup::kAnnotation || createType > view::CViewGroup::kWindowedNote) return nullptr;
+  return new view::CMainViewGroup(user);
+}
 
 BoardMainWindows::BoardMainWindows(HINSTANCE module, const CMainWnd::Parts& parts)
     : main_(new CMainWnd(parts)), manager_(module, *parts.profile) {}

@@ -8,6 +8,10 @@
 
 namespace main {
 
+// The board's view groups: create types 0 to 3 are modes of CMainViewGroup (it refuses
+// those it does not build yet); the split screen (4) has no group.
+view::CViewGroup* makeBoardViewGroup(int32_t createType, quillora::dataspace::UserInfo* user);
+
 class BoardMainWindows : public BoardWindows {
  public:
   BoardMainWindows(HINSTANCE module, const CMainWnd::Parts& parts);
