@@ -17,6 +17,7 @@
 #include "main/userinfo/ProfileUserInfo.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
+#include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -135,6 +136,8 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
   platform_windows::LoadLanguage(
       parts.profile->GetProfileString(CString(L"General"), CString(L"Language")).GetString());
   if (!setUpHooks(parts.module)) return 0;
+  // The views make their tools from these; without them a view draws nothing.
+  quillora::stroke::installPens();
 
   boardThreads().ui.store(GetCurrentThreadId());
   int32_t result = 0;
