@@ -22,7 +22,7 @@ namespace {
 
 // The band's pen buttons with the default tool list, and the one the user picks.
 constexpr int kBandPens = 4;
-constexpr int kPenSlot = 0;  // a plain pen: a highlighter leaves no trace on the dark desktop
+constexpr int kPenSlot = 2;  // the yellow highlighter: shows on the dark desktop
 
 struct Run {
   std::wstring folder;
@@ -198,7 +198,7 @@ bool openAnnotation(Run& run) {
 bool pickPen(Run& run) {
   const POINT pen = penButton(run, kPenSlot);
   leftClickAt(pen.x, pen.y);
-  Sleep(500);  // the pen's button opens
+  Sleep(500);  // the pen's button rises
   return IsWindow(run.group) != FALSE;
 }
 
