@@ -390,7 +390,7 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
         quillora::stroke::testsupport::normalObject({{{10, 10}, {50, 40}, {90, 20}}});
     page->insert(page->count(), stroke.get());
     archive->commitPageEdit(page, doc, {stroke.get()});
-    EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2; }));
+    EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2 && archive->historyConfirmed(); }));
     EXPECT_GT(filesIn(docEdit), before) << "the object, page and version files";
     archive->setNotify(nullptr);
   }
