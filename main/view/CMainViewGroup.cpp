@@ -279,7 +279,7 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
     case 32: {
       if (!wnd) return;
       CString text = platform_windows::GetText(L"Note", L"NT_MAKENEWNT");
-      if (text.IsEmpty()) {
+      if (text.IsEmpty() || text == CString(L"NT_MAKENEWNT")) {
         text = L"You may loose unsaved data in this note.\nAre you sure you want to create a new one?";
       }
       wnd->showConfirmBox(text, MainWndServices::kMakeThisNoteNew);

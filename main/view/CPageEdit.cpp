@@ -345,7 +345,8 @@ void CPageEdit::deletePage() {
   archive_->gotoPage(to);
   road_.requestRecompose();
   CString text = platform_windows::GetText(L"Note", L"NT_DELPAGE");
-  if (text.IsEmpty()) text = L"The page #$NUM$ was deleted.";
+  // Without a language pack the key comes back.
+  if (text.IsEmpty() || text == CString(L"NT_DELPAGE")) text = L"The page #$NUM$ was deleted.";
   CString number;
   number.Format(L"%d", i + 1);
   text.Replace(L"$NUM$", number);

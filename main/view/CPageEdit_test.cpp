@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,9 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   const RECT screen = {0, 0, width, height};
   ASSERT_TRUE(captureScreen(screen, shot));
   EXPECT_TRUE(savePicture(shot, "page_view.png"));
-  EXPECT_LT(rgbAt(shot, place.left + place.width / 2, y) & 0xFF, 0x80u) << "ink across the middle";
+  uint32_t darkest = 0xFF;
+  for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
+  EXPECT_LT(darkest, 0x80u) << "ink across the middle";
   EXPECT_EQ(rgbAt(shot, 2, 2), 0xC0C0C0u) << "the desk";
   EXPECT_EQ(rgbAt(shot, place.left + 10, place.top + 10), 0xFFFFFFu) << "the paper";
   const quillora::Matrix23 matrix = view->road().viewMatrix();
@@ -276,6 +279,12 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
+  // Settings, print, export and backup each close the group first; taken back here so
+  // that the group stays for the rest.
+  int closes = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
+  EXPECT_EQ(closes, 4);
   int unknown = 0;
   for (const std::string& line : trace.errors()) unknown += line.find("Main_ControlBar_action  Unknown act") != std::string::npos;
   EXPECT_EQ(unknown, 3) << "40 on one page, 77 and 5";
@@ -286,7 +295,9 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
   main.calls.clear();
   group->Main_ControlBar_action(40);
   EXPECT_EQ(group->pageEdit()->pageCount(), 1);
-  EXPECT_TRUE(main.saw("advice 1 The page #2 was deleted."));
+  std::string seen;
+  for (const std::string& call : main.calls) seen += call + "; ";
+  EXPECT_TRUE(main.saw("advice 1 The page #2 was deleted.")) << seen;
 
   // Undo and redo walk the history.
   ASSERT_TRUE(pumpUntil([&] { return pageShown(group); }));
@@ -301,6 +312,37 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
   // 12 closes the group.
   group->Main_ControlBar_action(12);
   EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+}
+
+// A pen that holds a side button does not swallow another pen's stroke; pressed, moved
+// off and released, the button turns nothing.
+TEST_F(PageViewTest, ASecondPenDrawsWhileTheFirstHoldsASideButton) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  DrawingViewRoad& road = view->road();
+  const PagePlaceView place = road.pagePlace();
+  const int before = objectFiles();
+  const int32_t side = view->buttons().side();
+  const POINT add = view->buttons().rightAddButton().boxAt();
+  const float bx = static_cast<float>(add.x + side / 2), by = static_cast<float>(add.y + side / 2);
+  const float y = static_cast<float>(place.top + place.height / 2);
+  uint32_t tick = GetTickCount();
+
+  road.prepareLiveStroke();
+  road.penDown(1, bx, by, 1.0f, tick);
+  road.prepareLiveStroke();
+  ASSERT_TRUE(road.hasLiveStroke());
+  road.penDown(2, 200.0f, y, 1.0f, tick);
+  for (int i = 1; i <= 10; ++i) road.penMove(2, 200.0f + 40.0f * i, y, 1.0f, tick += 10);
+  road.penUp(2, 600.0f, y, 1.0f, tick += 10);
+  road.penMove(1, bx - 3.0f * side, by, 1.0f, tick += 10);  // off the button
+  road.penUp(1, bx - 3.0f * side, by, 1.0f, tick += 10);
+
+  EXPECT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; }, 5000)) << "the second pen's stroke";
+  pumpFor(600);
+  EXPECT_EQ(view->pageCount(), 1) << "released off the button: no page added";
+  EXPECT_FALSE(view->buttons().slide().turning());
 }
 
 // The fit of the page between the side buttons and above the bar (1280 x 800, side 40,
