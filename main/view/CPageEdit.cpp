@@ -6,6 +6,8 @@
 #include "classlib/CProfile.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
+#include "platform/canvas/Canvas.h"
+#include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -212,6 +214,8 @@ bool CPageEdit::composeScreen(wBitmap32* screen, wBitmap32* pageLayer, int32_t* 
   screen->FillRect(x + 1, y + place.height, place.width, 1, 0xFF555555u);
   screen->FillRect(x - 1, y, 1, place.height, 0xFFAAAAAAu);
   screen->FillRect(x, y - 1, place.width, 1, 0xFFAAAAAAu);
+  drawPageNumber(screen, static_cast<int32_t>((1.0f - barScale_) * static_cast<float>(h)),
+                 static_cast<int32_t>(sideFactor_ * static_cast<float>(h)));
   wBitmap32* shown = buttons_.slide().leaving() ? buttons_.slide().leaving().get() : pageLayer;
   screen->FillRect(x, y, place.width, place.height, pageColour_);
   if (shown) wBitmap32::drawOver(shown, screen, x, y, shown->width(), shown->height(), 0, 0);
@@ -233,6 +237,32 @@ void CPageEdit::drawShadow(wBitmap32* target, int32_t x, int32_t y, int32_t w, i
     target->blendRect(colour, x + w + d + i, y + d - i, 1, h + 2 * i);      // right
     target->blendRect(colour, x + d - i, y + h + d + i, w + 2 * i + 1, 1);  // bottom
   }
+}
+
+void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
+  if (size <= 0) return;
+  platform_windows::GdiCanvasFonts fonts;
+  quillora::Canvas canvas(screen, &fonts);
+  const int32_t e = static_cast<int32_t>(static_cast<float>(size) * 1.8f);
+  canvas.setOrigin(0, y - size / 2 - e);
+  canvas.setFont(static_cast<float>(size) / 2.2f, 400);
+  auto text = [](int32_t n) {
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"%d", n);
+    return quillora::os::Utf16String(buffer, buffer + wcslen(buffer));
+  };
+  const quillora::os::Utf16String count = text(pageCount()), current = text(pageIndex() + 1);
+  quillora::TextExtent total = {0, 0}, now = {0, 0};
+  if (!canvas.getTextExtent(count.c_str(), &total) || !canvas.getTextExtent(current.c_str(), &now)) return;
+  const float margin = static_cast<float>(size) * 0.15f;
+  const int32_t l = std::min(size, static_cast<int32_t>((static_cast<float>(size) + margin * 2 + total.cx) / 2));
+  const int32_t m = static_cast<int32_t>(margin / 1.5f);
+  const BOOL rtl = rightToLeft() ? TRUE : FALSE;
+  canvas.drawText(count.c_str(), static_cast<float>(l - total.cx - m), static_cast<float>(e), 0xFF000000u, rtl);
+  canvas.drawText(current.c_str(), (total.cx - now.cx) * 0.5f + static_cast<float>(l - total.cx - m),
+                  static_cast<float>(total.cy), 0xFF000000u, rtl);
+  canvas.drawRect(static_cast<float>(l - total.cx - m + size / 25), static_cast<float>(e / 2 + 1),
+                  static_cast<float>(l - m), static_cast<float>(e / 2 + 2), 0xFF000000u);
 }
 
 // ---- Side buttons ----

@@ -95,6 +95,8 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   uint32_t paperColour() override { return pageColour_ & 0xFFFFFFu; }
 
   void OnPaint();
+  // The page position over the page count in the bottom-left corner above the bar.
+  void drawPageNumber(quillora::bitmap::wBitmap32* screen, int32_t y, int32_t size);
   void deletePage();
 
   float barScale_;

@@ -212,7 +212,7 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   // F5's command: a page after the current one, shown mid-slide.
   group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
   EXPECT_TRUE(view->buttons().slide().turning());
-  pumpFor(70);
+  pumpFor(15);
   platform_windows::CVkBitmap shot;
   ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
   EXPECT_TRUE(savePicture(shot, "page_turn.png"));
