@@ -7,7 +7,6 @@
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
-#include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -241,8 +240,7 @@ void CPageEdit::drawShadow(wBitmap32* target, int32_t x, int32_t y, int32_t w, i
 
 void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
   if (size <= 0) return;
-  platform_windows::GdiCanvasFonts fonts;
-  quillora::Canvas canvas(screen, &fonts);
+  quillora::Canvas canvas(screen, &fonts_);
   const int32_t e = static_cast<int32_t>(static_cast<float>(size) * 1.8f);
   canvas.setOrigin(0, y - size / 2 - e);
   canvas.setFont(static_cast<float>(size) / 2.2f, 400);

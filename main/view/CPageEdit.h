@@ -18,6 +18,7 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/dataspace/EditIO.h"
 #include "platform/view/controlbar/ControlBar.h"
+#include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform_windows/layered/GdiplusBarPictures.h"
 
 namespace main {
@@ -108,6 +109,7 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   platform_windows::GdiplusBarPictures pictures_{GetModuleHandleW(nullptr)};
   PageButtons buttons_{this, &pictures_};
   PageTouchable* activeButton_ = nullptr;  // holds a contact
+  platform_windows::GdiCanvasFonts fonts_;  // the page number's
   DrawingViewRoad road_;  // last: its workers report to it until the view's window goes
 };
 

@@ -209,23 +209,30 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   QuilloraArchive* archive = group->archive();
   auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !view->buttons().slide().turning(); }); };
 
-  // F5's command: a page after the current one, shown mid-slide.
+  // F5's command: a page after the current one.
   group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
   EXPECT_TRUE(view->buttons().slide().turning());
-  pumpFor(15);
-  platform_windows::CVkBitmap shot;
-  ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
-  EXPECT_TRUE(savePicture(shot, "page_turn.png"));
   ASSERT_TRUE(settled());
   EXPECT_EQ(view->pageCount(), 2);
   EXPECT_EQ(archive->getPageIndex(), 1);
   EXPECT_EQ(view->buttons().slide().leaving(), nullptr) << "dropped when the slide ended";
 
+  // Page Up, shown mid-slide.
+  group->SendMessage(WM_COMMAND, CPageEdit::kPageUpCommand, 0);
+  EXPECT_TRUE(view->buttons().slide().turning());
+  Sleep(100);
+  view->UpdateWindow();  // one frame at about a fifth of the turn
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+  EXPECT_TRUE(savePicture(shot, "page_turn.png"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(archive->getPageIndex(), 0);
+
   struct Case {
     UINT command;
     int index;
   };
-  const Case turns[] = {{CPageEdit::kPageUpCommand, 0}, {CPageEdit::kPageUpCommand, 0}, {CPageEdit::kPageDownCommand, 1},
+  const Case turns[] = {{CPageEdit::kPageUpCommand, 0}, {CPageEdit::kPageDownCommand, 1},
                         {CPageEdit::kPageDownCommand, 1}};
   for (const Case& c : turns) {
     group->SendMessage(WM_COMMAND, c.command, 0);
