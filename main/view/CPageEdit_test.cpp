@@ -352,6 +352,28 @@ TEST_F(PageViewTest, ASecondPenDrawsWhileTheFirstHoldsASideButton) {
   EXPECT_FALSE(view->buttons().slide().turning());
 }
 
+// The main window's calls: a new note of one page, a close asked of the bar's listener, and
+// closeGroup, which reports the open page view and closes before it returns.
+TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 2 && pageShown(group); }));
+  group->newNote();
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 1 && pageShown(group); }));
+  EXPECT_EQ(group->archive()->page()->count(), 0);
+
+  group->requestClose();
+  EXPECT_NE(main.group, nullptr) << "posted, not at once";
+  ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+
+  group = open();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->closeGroup());
+  EXPECT_EQ(main.group, nullptr) << "closed before closeGroup returned";
+}
+
 // The fit of the page between the side buttons and above the bar (1280 x 800, side 40,
 // band 1200 wide from 40, 3 to 3 + 736).
 TEST(PageFitTest, FitsCentresAndClampsTheExtent) {
