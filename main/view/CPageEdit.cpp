@@ -226,9 +226,9 @@ void CPageEdit::drawShadow(wBitmap32* target, int32_t x, int32_t y, int32_t w, i
   const int32_t d = std::max(depth, 0);
   const int32_t r = std::max(target->width() / 300, 1);
   constexpr uint32_t kInside = 0x40000000u;  // black at alpha 64, the darkest shadow
-  // Beside and under the rectangle, where it does not lie itself.
+  // Beside and under the rectangle, where it does not lie itself; the corner once.
   target->blendRect(kInside, x + w, y + d, d, h);
-  target->blendRect(kInside, x + d, y + h, w, d);
+  target->blendRect(kInside, x + d, y + h, w - d, d);
   // A soft rim, fading outwards, that stops where the rectangle begins on the top and left.
   for (int32_t i = 0; i < r; ++i) {
     const uint32_t alpha = static_cast<uint32_t>(64 * (r - i) / (r + 1));

@@ -374,6 +374,32 @@ TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
   EXPECT_EQ(main.group, nullptr) << "closed before closeGroup returned";
 }
 
+// The drop shadow: alpha 64 beside and under the page, nothing under the page itself or
+// above and left of it, fading out past the depth.
+TEST(PageShadowTest, DarkestBesideAndUnderThePageNothingAboveOrLeft) {
+  platform_windows::GdiplusSession gdiplus;
+  CPageEdit view(0.05f);
+  Ptr<wBitmap32> target = wBitmap32::create(600, 200);  // rim radius 600 / 300 = 2
+  target->Clear();
+  const int x = 50, y = 40, w = 100, h = 60, depth = 3;
+  view.drawShadow(target.get(), x, y, w, h, depth);
+  struct Case {
+    const char* where;
+    int px, py;
+    uint32_t alpha;
+  };
+  const Case cases[] = {
+      {"right, inside the depth", x + w, y + h / 2, 64},  {"under, inside the depth", x + w / 2, y + h, 64},
+      {"corner inside the depth", x + w + 1, y + h + 1, 64}, {"under the page", x + 10, y + 10, 0},
+      {"left of the page", x - 1, y + h / 2, 0},          {"above the page", x + w / 2, y - 1, 0},
+      {"past the rim", x + w + depth + 3, y + h / 2, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(target->row(c.py)[c.px] >> 24, c.alpha) << c.where;
+  const uint32_t rim = target->row(y + h / 2)[x + w + depth] >> 24;
+  EXPECT_GT(rim, 0u);
+  EXPECT_LT(rim, 64u) << "the rim fades";
+}
+
 // The fit of the page between the side buttons and above the bar (1280 x 800, side 40,
 // band 1200 wide from 40, 3 to 3 + 736).
 TEST(PageFitTest, FitsCentresAndClampsTheExtent) {
