@@ -7,6 +7,7 @@
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/view/ToolsInfo.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -261,6 +262,13 @@ void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
                   static_cast<float>(total.cy), 0xFF000000u, rtl);
   canvas.drawRect(static_cast<float>(l - total.cx - m + size / 25), static_cast<float>(e / 2 + 1),
                   static_cast<float>(l - m), static_cast<float>(e / 2 + 2), 0xFF000000u);
+}
+
+bool CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
+  // A copy: the archive's blob stays whole for its next reader.
+  Bytes header = cachedToolsBlob();
+  if (quillora::view::ToolsInfo::truncateToHeader(header)) bar->applyToolsInfo(header);
+  return true;
 }
 
 // ---- Side buttons ----

@@ -20,6 +20,7 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/dataspace/StorageFile.h"
+#include "platform/view/ToolsInfo.h"
 #include "platform/document/PageMatrix.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/document/ZlibPngCodec.h"
@@ -213,6 +214,12 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
   EXPECT_TRUE(view->buttons().slide().turning());
   ASSERT_TRUE(settled());
+  // The bar got the tools header; the archive's list stays whole.
+  Ptr<quillora::Bytes> tools = archive->getToolRef();
+  ASSERT_NE(tools, nullptr);
+  quillora::Bytes header = *tools;
+  ASSERT_TRUE(quillora::view::ToolsInfo::truncateToHeader(header));
+  EXPECT_GT(tools->size(), header.size()) << "the cached tool list was cut";
   EXPECT_EQ(view->pageCount(), 2);
   EXPECT_EQ(archive->getPageIndex(), 1);
   EXPECT_EQ(view->buttons().slide().leaving(), nullptr) << "dropped when the slide ended";

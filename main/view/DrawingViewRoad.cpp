@@ -252,7 +252,9 @@ void DrawingViewRoad::drawIncrementally() {
     lastDrawnIndex_ = reached;
   }
   quillora::logInfo(QX_HERE, "CInstantEdit", "----------- draw end %d", lastDrawnIndex_);
-  if (listenerBar_ && archive_->isPageComplete()) listenerBar_->onDocumentChanged(2);
+  if (listenerBar_ && archive_->isPageComplete() && !owner_->pageComplete(listenerBar_)) {
+    listenerBar_->onDocumentChanged(2);
+  }
 }
 
 void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
