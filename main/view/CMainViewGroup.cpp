@@ -282,7 +282,7 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
       if (text.IsEmpty() || text == CString(L"NT_MAKENEWNT")) {
         text = L"You may loose unsaved data in this note.\nAre you sure you want to create a new one?";
       }
-      wnd->showConfirmBox(text, MainWndServices::kMakeThisNoteNew);
+      wnd->askToConfirm(text, MainWndServices::kMakeThisNoteNew);
       return;
     }
     case 41:

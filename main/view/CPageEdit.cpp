@@ -386,7 +386,7 @@ void CPageEdit::deletePage() {
   CString number;
   number.Format(L"%d", i + 1);
   text.Replace(L"$NUM$", number);
-  if (MainWndServices* wnd = mainWnd()) wnd->showAdviceBox(text, 1);
+  if (MainWndServices* wnd = mainWnd()) wnd->showNotice(text, 1);
 }
 
 }  // namespace view

@@ -80,8 +80,8 @@ class MainWndServices {
 
   // The advice window: a notice of kind (1 information, 2 warning), and a question whose
   // Yes posts WM_COMMAND yesCommand to the main window.
-  virtual void showAdviceBox(const CString& text, int32_t kind) { (void)text, (void)kind; }
-  virtual void showConfirmBox(const CString& text, uint32_t yesCommand) { (void)text, (void)yesCommand; }
+  virtual void showNotice(const CString& text, int32_t kind) { (void)text, (void)kind; }
+  virtual void askToConfirm(const CString& text, uint32_t yesCommand) { (void)text, (void)yesCommand; }
 
   // Hook service 22: replaces the keyboard hook's hot-key table (count 0 empties it).
   virtual void setHotkeys(const Hotkey* table, int32_t count) = 0;

@@ -75,12 +75,12 @@ class FakeMainWnd : public MainWndServices {
   void controlRecorder(int32_t id, int32_t op) override {
     note("recorder " + std::to_string(id) + " " + std::to_string(op));
   }
-  void showAdviceBox(const CString& text, int32_t kind) override {
+  void showNotice(const CString& text, int32_t kind) override {
     std::string ascii;
     for (const wchar_t* c = text.GetString(); *c; ++c) ascii.push_back(static_cast<char>(*c));
     note("advice " + std::to_string(kind) + " " + ascii);
   }
-  void showConfirmBox(const CString&, uint32_t yesCommand) override { note("confirm " + std::to_string(yesCommand)); }
+  void askToConfirm(const CString&, uint32_t yesCommand) override { note("confirm " + std::to_string(yesCommand)); }
   void showSettingDialog(const RECT*) override { note("settings"); }
   void showNotePrintDialog(const RECT*, BOOL print) override { note(print ? "print" : "export"); }
   void showDatabaseDialog(const RECT*) override { note("database"); }
