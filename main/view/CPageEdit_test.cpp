@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,12 +108,19 @@ class PageViewTest : public ::testing::Test {
     return n;
   }
 
-  // A mouse stroke across the page's middle.
+  // A mouse stroke in moves of about kStep pixels, each one taken from the queue before
+  // the next is sent: moves sent together are merged into one by the system, and the pen's
+  // smoothing then ends the line half the merged jump short of the release point.
   static bool stroke(int x0, int y0, int x1, int y1) {
-    std::vector<INPUT> inputs = {mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)};
-    for (int i = 1; i <= 12; ++i) inputs.push_back(mouseInput(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12, 0));
-    inputs.push_back(mouseInput(x1, y1, MOUSEEVENTF_LEFTUP));
-    return sendMouse(inputs);
+    constexpr int kStep = 8;
+    const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kStep);
+    if (!sendMouse({mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)})) return false;
+    for (int i = 1; i <= steps; ++i) {
+      pumpFor(10);
+      if (!sendMouse({mouseInput(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0)})) return false;
+    }
+    pumpFor(10);
+    return sendMouse({mouseInput(x1, y1, MOUSEEVENTF_LEFTUP)});
   }
 
   static bool click(int x, int y) {
@@ -140,7 +148,8 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   const int before = objectFiles();
 
   const int y = place.top + place.height / 2;
-  ASSERT_TRUE(stroke(place.left + place.width / 4, y, place.left + place.width * 3 / 4, y));
+  const int x0 = place.left + place.width / 4, x1 = place.left + place.width * 3 / 4;
+  ASSERT_TRUE(stroke(x0, y, x1, y));
   ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; })) << "files: " << objectFiles();
   pumpFor(200);
 
@@ -151,6 +160,12 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   uint32_t darkest = 0xFF;
   for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
   EXPECT_LT(darkest, 0x80u) << "ink across the middle";
+  // The line's ends: its tail reaches the release point, less half the last move.
+  for (const int x : {x0 + 2, x1 - 5}) {
+    uint32_t end = 0xFF;
+    for (int dy = -2; dy <= 2; ++dy) end = std::min(end, rgbAt(shot, x, y + dy) & 0xFF);
+    EXPECT_LT(end, 0x80u) << "ink at x " << x << " of " << x0 << ".." << x1;
+  }
   EXPECT_EQ(rgbAt(shot, 2, 2), 0xC0C0C0u) << "the desk";
   EXPECT_EQ(rgbAt(shot, place.left + 10, place.top + 10), 0xFFFFFFu) << "the paper";
   const quillora::Matrix23 matrix = view->road().viewMatrix();
@@ -166,7 +181,7 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   drawn->Clear();
   quillora::IRect area(0, 0, place.width, place.height);
   reader->drawPage(area, drawn.get(), matrix, 128);
-  int red = 0;
+  int red = 0, last = -1;
   for (int x = 0; x < place.width; ++x) {
     for (int dy = -2; dy <= 2; ++dy) {
       if ((drawn->row(y - place.top + dy)[x] >> 24) > 128) {
@@ -175,7 +190,14 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
       }
     }
   }
+  // Any ink: the line's alpha thins out over its last pixels.
+  for (int x = 0; x < place.width; ++x) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      if ((drawn->row(y - place.top + dy)[x] >> 24) != 0) last = x;
+    }
+  }
   EXPECT_GT(red, place.width / 4) << "the stroke across the middle";
+  EXPECT_GE(last, x1 - place.left - 5) << "the stored stroke's tail";
   reader->setNotify(nullptr);
 }
 

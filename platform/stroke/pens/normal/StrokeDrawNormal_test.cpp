@@ -161,6 +161,28 @@ TEST(StrokeDrawNormalLive, TwoContactsMakeOneObjectOfTwoRuns) {
   EXPECT_EQ(pointsText(shown[0]->points()), "10,20 15,20 27.5,20 43.75,20 56.875,20| 10,80 15,80 27.5,80 43.75,80 56.875,80|");
 }
 
+// Points queued faster than the worker takes them, then the release at once: every one
+// reaches the stored object, and its last point lies within a step of the release point.
+TEST(StrokeDrawNormalLive, AFastStrokeReleasedAtOnceKeepsItsTail) {
+  PenRig rig;
+  ASSERT_TRUE(rig.note.attach());
+  Ptr<StrokeDrawNormal> stroke = rig.normalStroke(kBlack);
+  const uint32_t t = rig.clock.now();
+  stroke->down(1, 10, 60, -1, t);
+  for (int x = 11; x <= 150; ++x) stroke->move(1, static_cast<float>(x), 60, -1, t);
+  stroke->up(1, 150, 60, -1, t);
+  ASSERT_TRUE(rig.release(*stroke, 2));
+  const std::vector<Ptr<Object>> shown = objectsShown(*rig.note.archive);
+  ASSERT_EQ(shown.size(), 1u);
+  const CArray<QuilloraPoint> points = shown[0]->points();
+  ASSERT_EQ(points.GetSize(), 142);
+  const QuilloraPoint& last = points[points.GetUpperBound()];
+  EXPECT_EQ(last.flag, 1);
+  EXPECT_GE(last.x, 149.0f) << "the release point is 150";
+  EXPECT_LE(last.x, 150.0f);
+  EXPECT_EQ(last.y, 60.0f);
+}
+
 TEST(StrokeDrawNormalLive, CancelOfOneOfTwoContactsClearsItsAreaAndRedrawsTheOther) {
   PenRig rig;
   ASSERT_TRUE(rig.note.attach());
