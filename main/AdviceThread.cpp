@@ -1,6 +1,7 @@
 #include "main/AdviceThread.h"
 
 #include "main/BoardThreads.h"
+#include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
 #include "platform/Log.h"
@@ -74,6 +75,7 @@ void AdviceThread::run(MessageThread& thread) {
   if (host) host->setAdviceWindow(nullptr);
   if (advice && IsWindow(advice)) DestroyWindow(advice);
   UnregisterClassW(kBareAdviceClass, codeModule());
+  unregisterAdviceClasses();
   boardThreads().advice.store(0);
   quillora::logInfo(QX_HERE, "Main", "exit advice thread");
 }

@@ -48,6 +48,11 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
 // flag 1, const wchar_t* path.
 int32_t xMain(va_list args);
 
+// The board's main window while its message loop runs, else null. Any thread.
+HWND runningMainWindow();
+// Asks the hook thread to install the mouse hook again at its next timer tick.
+void requestMouseHookReinstall();
+
 // The note database handed to the board, empty when none; for the main window.
 CString pendingNoteDatabase();
 

@@ -24,6 +24,7 @@ class PopupFade {
   bool closing(uint32_t now) const;
 
   int32_t alpha() const { return alpha_; }
+  uint32_t end() const { return end_; }
   int32_t step() const { return fadeOut_; }
 
  private:
