@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "classlib/CProfile.h"
+#include "classlib/MemoryProfileStore.h"
+#include "main/AdviceThread.h"
 #include "main/CAdviceBox.h"
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
@@ -506,6 +509,90 @@ TEST_F(AdviceWindowTest, ANoticeAskedForDuringATickIsInsertedAfterTheWalk) {
   ASSERT_EQ(advice_.popups().size(), 4u);
   EXPECT_EQ(popup(1)->draws(), 0);  // the version notice, drawn from the next tick on
   EXPECT_EQ(popup(1)->text(), u"Quillora3 \nversion 3.12.5.4363");
+}
+
+// The bytes of the PNG resource id of this program; empty when it has none.
+std::vector<uint8_t> pngResource(UINT id) {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+  if (!found) return {};
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+  return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, found));
+}
+
+// The splash pictures are art: a change to them must be meant.
+TEST(AdvicePicturesTest, TheSplashPicturesArePinned) {
+  struct Case {
+    UINT id;
+    uint64_t hash;
+  };
+  const Case kCases[] = {{1042, 0xeeee55196294cdccu}, {1043, 0x448e7d824fe2eca7u}};
+  for (const Case& c : kCases) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (uint8_t byte : pngResource(c.id)) hash = (hash ^ byte) * 0x100000001b3u;
+    EXPECT_EQ(hash, c.hash) << c.id;
+  }
+  for (UINT icon : {1044u, 1045u, 1046u, 1057u}) EXPECT_FALSE(pngResource(icon).empty()) << icon;
+}
+
+TEST_F(AdviceWindowTest, AUserSplashSitsHalfwayAboveTheFirstPopupPlace) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring file = std::wstring(folder) + L"quillora_user_splash.png";
+  const std::vector<uint8_t> picture = pngResource(1045);
+  const HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(out, picture.data(), static_cast<DWORD>(picture.size()), &written, nullptr);
+  CloseHandle(out);
+  host_.replyText(CString(file.c_str()));  // also the start splash's picture: no cover then
+  struct Case {
+    RECT target;
+    int32_t top;
+  };
+  const Case kCases[] = {{{0, 0, 1920, 1080}, 37}, {{0, 0, 1280, 800}, 28}};
+  for (const Case& c : kCases) {
+    target(c.target, 96);
+    advice(0, 0, 0, u"");
+    ASSERT_EQ(advice_.popups().size(), 2u);
+    EXPECT_FALSE(static_cast<CSplashBox*>(popup(0))->hasCover());
+    tick();
+    EXPECT_EQ(popup(1)->top(), c.top);
+    EXPECT_EQ(popup(1)->picture().width(), 32);
+    removeAll();
+  }
+  DeleteFileW(file.c_str());
+}
+
+TEST(AdviceThreadTest, TheAdviceWindowLivesOnTheAdviceThreadAndTakesRecordsFromOtherThreads) {
+  platform_windows::GdiplusSession gdiplus;
+  host::TestHost host;
+  setHost(&host);
+  MemoryProfileStore store;
+  CProfile profile(&store);
+  {
+    AdviceThread thread(makeAdviceWindow, profile);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(quillora::testsupport::awaitTrue([] { return publishedAdviceWindow() != nullptr; }));
+    const HWND window = publishedAdviceWindow();
+    EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), thread.id());
+    wchar_t title[32] = {};
+    GetWindowTextW(window, title, 32);
+    EXPECT_STREQ(title, L"AdviceManager");
+    const std::vector<std::string> calls = host.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "setAdviceWindow h" + std::to_string(reinterpret_cast<INT_PTR>(window))),
+              calls.end());
+    send(window, 1, adviceBytes(1, 0, 0, 0, u"From another thread"));
+    const HWND box = FindWindowW(kAdviceBoxClass, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindowThreadProcessId(box, nullptr), thread.id());
+    thread.stop();
+  }
+  EXPECT_EQ(publishedAdviceWindow(), nullptr);
+  EXPECT_EQ(FindWindowW(kAdviceBoxClass, nullptr), nullptr);
+  EXPECT_EQ(host.calls().back(), "setAdviceWindow 0");
+  setHost(nullptr);
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ CUserSplashBox::CUserSplashBox(CAdviceMainWnd& owner, const CString& pictureFile
 int CUserSplashBox::draw(uint32_t now, const AdviceLayout& layout) {
   ++draws_;
   if (!window_ || layout.fontHeight == 0) return 0;
-  const int32_t wanted = layout.nextTop - layout.top < (layout.bottom - layout.top) * 71 / 1000
+  // Halfway up while nothing above has taken room. Compared with the first place itself:
+  // 71 per mille rounded down equals it at 800 lines, and the box would sit lower there.
+  const int32_t wanted = layout.nextTop - layout.top <= (layout.bottom - layout.top) * 70 / 1000
                              ? (layout.top + layout.nextTop) / 2
                              : layout.nextTop;
   moveTowards(y_, right_, wanted, layout.right);

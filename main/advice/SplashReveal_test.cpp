@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace main {
 namespace {
 
@@ -75,6 +77,20 @@ TEST(SplashRevealTest, TheBuiltInPathRevealsStepByStepAndEndsClear) {
   }
   EXPECT_TRUE(grew);
   EXPECT_EQ(previous, 100 * 50);
+}
+
+// The path is art: a change to it must be meant.
+TEST(SplashRevealTest, TheBuiltInPathIsPinned) {
+  std::string table;
+  for (const SplashStroke& stroke : kSplashStrokes) {
+    table += std::to_string(static_cast<int>(stroke.width)) + ":" + stroke.points + "\n";
+  }
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char byte : table) hash = (hash ^ byte) * 0x100000001b3u;
+  EXPECT_EQ(hash, 0x8fc3493bd46db61cu);
+  EXPECT_EQ(kSplashStrokes[5].width, 7.0f);
+  EXPECT_EQ(kSplashStrokes[9].width, 3.0f);
+  EXPECT_EQ(std::string(kSplashStrokes[11].points).rfind("-100,", 0), 0u);
 }
 
 }  // namespace
