@@ -290,6 +290,12 @@ TEST_F(AdviceWindowTest, NamedNoticesWithoutTextTakeTheirLanguageTextOthersShowE
   EXPECT_EQ(popup(1)->key(), 0u);
   tick();
   EXPECT_GT(popup(1)->picture().width(), 0);
+
+  host_.replyText(CString(L"https://quillora.example/latest"));
+  advice(1, 0, host::kNoticeDeprecated, u"");
+  EXPECT_EQ(withKey(host::kNoticeDeprecated)->text(),
+            u"This version is no longer supported. <a href=\"https://quillora.example/latest\">Get the latest "
+            u"version.</a>");
 }
 
 TEST_F(AdviceWindowTest, LaterNotificationsGoAboveEarlierOnesAndAQuestionStaysOnTop) {
