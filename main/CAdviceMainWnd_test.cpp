@@ -369,6 +369,23 @@ TEST_F(AdviceWindowTest, ClicksOnNamedNoticesAskTheHostAndTheNoHalfDoesNothing) 
   EXPECT_EQ(host_.calls(), (std::vector<std::string>{"query 18"}));
 }
 
+TEST_F(AdviceWindowTest, RightToLeftPacksPutNoOnTheLeftOfNoticesAndConfirmBoxes) {
+  platform_windows::LoadLanguage(L"AR_AE");
+  quillora::testsupport::TraceLines trace;
+  advice(3, 0, host::kNoticeUpgrade, u"Upgrade now?");
+  send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+  for (int i = 0; i < 9; ++i) tick();
+  auto* box = static_cast<CConfirmBox*>(popup(0));
+  ASSERT_EQ(box->text(), u"Restore?");
+  EXPECT_LT(box->noRect().right, box->yesRect().left);
+  CAdviceBox* notice = withKey(host::kNoticeUpgrade);
+  host_.clearCalls();
+  click(notice, POINT{4, notice->picture().height() - 4});
+  EXPECT_EQ(trace.count("LDown by No"), 1);
+  EXPECT_TRUE(host_.calls().empty());
+  platform_windows::LoadLanguage(L"EN_US");
+}
+
 TEST_F(AdviceWindowTest, ALinkOnlyOpensForWebAddressesAndExportFolders) {
   quillora::testsupport::TraceLines trace;
   advice(1, 0, 0, u"Run <a href=\"C:\\windows\\system32\\calc.exe\">this</a>");
