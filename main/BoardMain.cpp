@@ -18,6 +18,7 @@
 #include "main/userinfo/ProfileUserInfo.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
+#include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -141,6 +142,8 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
   platform_windows::LoadLanguage(
       parts.profile->GetProfileString(CString(L"General"), CString(L"Language")).GetString());
   if (!setUpHooks(parts.module)) return 0;
+  // The views make their tools from these; without them a view draws nothing.
+  quillora::stroke::installPens();
 
   boardThreads().ui.store(GetCurrentThreadId());
   int32_t result = 0;
@@ -197,6 +200,8 @@ int32_t xMain(va_list args) {
   mainParts.profile = &AfxGetProfile();
   mainParts.user = &user;
   mainParts.resources = module;
+  // user outlives the board's windows: runBoard releases them before it returns.
+  mainParts.makeGroup = [&user](int32_t createType) { return makeBoardViewGroup(createType, &user); };
   BoardMainWindows windows(mainParts);
   const BoardParts parts = {&windows,
                             makeAdviceWindow,

@@ -1,8 +1,14 @@
 #include "main/BoardMainWindows.h"
 
+#include "main/view/CMainViewGroup.h"
 #include "os/FileSystem.h"
 
 namespace main {
+
+view::CViewGroup* makeBoardViewGroup(int32_t createType, quillora::dataspace::UserInfo* user) {
+  if (createType < view::CViewGroup::kAnnotation || createType > view::CViewGroup::kWindowedNote) return nullptr;
+  return new view::CMainViewGroup(user);
+}
 
 BoardMainWindows::BoardMainWindows(const CMainWnd::Parts& parts)
     : main_(new CMainWnd(parts)), profile_(*parts.profile) {}

@@ -13,6 +13,10 @@
 
 namespace main {
 
+// The board's view groups: create types 0 to 3 are modes of CMainViewGroup (it refuses
+// those it does not build yet); the split screen (4) has no group.
+view::CViewGroup* makeBoardViewGroup(int32_t createType, quillora::dataspace::UserInfo* user);
+
 class BoardMainWindows : public BoardWindows {
  public:
   explicit BoardMainWindows(const CMainWnd::Parts& parts);

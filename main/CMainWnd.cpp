@@ -625,6 +625,12 @@ void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam*) {
   quillora::logInfo(QX_HERE, "MM", "crop results not built");
 }
 
+void CMainWnd::showNotice(const CString& text, int32_t kind) { main::showAdviceBox(text, kind, -1, 0); }
+
+void CMainWnd::askToConfirm(const CString& text, uint32_t yesCommand) {
+  main::showConfirmBox(text, static_cast<int32_t>(yesCommand));
+}
+
 void CMainWnd::setHotkeys(const view::Hotkey* table, int32_t count) {
   std::vector<hooks::HotKey> entries;
   for (int32_t i = 0; table && i < count; ++i) entries.push_back({table[i].modifiers, table[i].virtualKey, table[i].command});

@@ -94,6 +94,8 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void applyCropResult(quillora::stroke::StrokePictureParam* picture) override;
   void setHotkeys(const view::Hotkey* table, int32_t count) override;
   void postCommand(uint32_t command) override;
+  void showNotice(const CString& text, int32_t kind) override;
+  void askToConfirm(const CString& text, uint32_t yesCommand) override;
   int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) override;
   uint32_t& sensorStateWord() override { return sensorState_; }
   BOOL cameraShown() override { return FALSE; }

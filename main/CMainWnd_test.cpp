@@ -1,16 +1,23 @@
 // The real main window under Wine: on a memory profile, a scratch %APPDATA% folder and
-// fake monitors, with StubViewGroup windows standing in for the view groups.
+// fake monitors, with StubViewGroup windows standing in for the view groups; and once
+// with the board's own annotation group over the system's monitor.
 #include "main/CMainWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "classlib/MemoryProfileStore.h"
 #include "main/BoardHooks.h"
+#include "main/BoardMainWindows.h"
 #include "main/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"
+#include "main/view/CMainViewGroup.h"
+#include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/Handler.h"
 #include "platform/TraceTestSupport.h"
@@ -383,7 +390,7 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
         quillora::stroke::testsupport::normalObject({{{10, 10}, {50, 40}, {90, 20}}});
     page->insert(page->count(), stroke.get());
     archive->commitPageEdit(page, doc, {stroke.get()});
-    EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2; }));
+    EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2 && archive->historyConfirmed(); }));
     EXPECT_GT(filesIn(docEdit), before) << "the object, page and version files";
     archive->setNotify(nullptr);
   }
@@ -569,6 +576,107 @@ TEST_F(CMainWndTest, TheTrayMenuOpensWithThreeItemsAndASeparator) {
   SetTimer(nullptr, 0, 100, readMenu);
   main.SendMessage(WM_COMMAND, 32771);
   EXPECT_EQ(CString(launcherCaption), CString(L"Start Quick &Launcher"));
+}
+
+// Which groups the board makes: the modes of CMainViewGroup, none for the split screen.
+TEST(BoardViewGroupTest, TypesZeroToThreeAreMainViewGroupsAndNoOtherTypeHasOne) {
+  const struct {
+    int32_t type;
+    bool made;
+  } cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, false}, {5, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<view::CViewGroup> group(makeBoardViewGroup(c.type, nullptr));
+    EXPECT_EQ(dynamic_cast<view::CMainViewGroup*>(group.get()) != nullptr, c.made) << "type " << c.type;
+  }
+}
+
+// A main window that notes which groups told it they were gone.
+class WatchedMainWnd : public CMainWnd {
+ public:
+  using CMainWnd::CMainWnd;
+  void onViewGroupDestroyed(view::CViewGroup* group) override {
+    destroyed.push_back(group);
+    CMainWnd::onViewGroupDestroyed(group);
+  }
+  std::vector<view::CViewGroup*> destroyed;
+};
+
+bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
+  quillora::Ptr<quillora::bitmap::wBitmap32> picture = quillora::bitmap::wBitmap32::create(shot.width(), shot.height());
+  if (!picture) return false;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | view::testsupport::rgbAt(shot, x, y);
+  }
+  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+}
+
+// The annotation command makes the board's real group over the monitor; the close button
+// on its band ends it through the group's own window end, and the screen goes back to
+// idle with no group left behind, so that the next command makes a new one.
+TEST_F(CMainWndTest, TheAnnotationCommandOpensARealGroupThatItsBandCloses) {
+  platform_windows::GdiplusSession gdiplus;  // the band's pictures
+  view::testsupport::ViewThread uiThread;  // the pens
+  view::testsupport::MemoryUserInfo user;
+  CMainWnd::Parts realParts = parts();
+  realParts.monitors = nullptr;
+  realParts.user = &user.user;
+  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  auto* watched = new WatchedMainWnd(realParts);
+  window.reset(watched);
+  ASSERT_TRUE(watched->createBoard());
+  pumpPending();
+
+  watched->SendMessage(WM_COMMAND, 32774);
+  ASSERT_EQ(watched->screens().at(0).state, screens::kAnnotation);
+  auto* group = dynamic_cast<view::CMainViewGroup*>(watched->screen(0).group);
+  ASSERT_NE(group, nullptr) << "no real annotation group";
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  RECT area;
+  group->GetWindowRect(&area);
+  EXPECT_EQ(area.left, 0);
+  EXPECT_EQ(area.top, 0);
+  EXPECT_EQ(area.right, width);
+  EXPECT_EQ(area.bottom, height);
+  EXPECT_TRUE(group->IsWindowVisible());
+  view::CInstantModeControlBar* bar = group->instantEdit() ? group->instantEdit()->controlBar() : nullptr;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(view::testsupport::pumpUntil([&] { return bar->barHeight() > 0; }));
+  // The band has slid in whole along the bottom, over the snapshot.
+  const int band = bar->barHeight();
+  quillora::bitmap::wBitmap32* desktop = group->instantEdit()->desktop();
+  ASSERT_NE(desktop, nullptr);
+  platform_windows::CVkBitmap shot;
+  const bool bandShown = view::testsupport::pumpUntil([&] {
+    return view::testsupport::captureScreen({0, 0, width, height}, shot) &&
+           view::testsupport::rgbAt(shot, 2, height - band + 1) != (desktop->row(height - band + 1)[2] & 0xFFFFFFu);
+  });
+  EXPECT_TRUE(savePicture(shot, "main_wnd_annotation_group.png"));
+  ASSERT_TRUE(bandShown) << "the band never reached the screen";
+
+  // The close button at the band's left end.
+  int pens = 0;
+  for (int i = 0; i < view::CInstantModeControlBar::kPenSlots; ++i) pens += bar->penSlot(i) ? 1 : 0;
+  const int closeX = std::max(0, width - 14 * band - pens * band) / 3 + band / 2;
+  const int closeY = height - band / 2;
+  const HWND groupWindow = group->GetSafeHwnd();
+  ASSERT_TRUE(view::testsupport::sendMouse({view::testsupport::mouseInput(closeX, closeY, 0),
+                                            view::testsupport::mouseInput(closeX, closeY, MOUSEEVENTF_LEFTDOWN),
+                                            view::testsupport::mouseInput(closeX, closeY, MOUSEEVENTF_LEFTUP)}));
+  ASSERT_TRUE(view::testsupport::pumpUntil([&] { return !watched->destroyed.empty(); })) << "close on the band";
+  EXPECT_EQ(watched->destroyed, std::vector<view::CViewGroup*>{group});
+  EXPECT_FALSE(IsWindow(groupWindow));
+  EXPECT_EQ(watched->screens().at(0).state, screens::kIdle);
+  EXPECT_EQ(watched->screens().at(0).group, nullptr);
+  EXPECT_EQ(watched->screen(0).group, nullptr);
+
+  // Again, and the board's end ends the open group.
+  watched->SendMessage(WM_COMMAND, 32774);
+  view::CViewGroup* second = watched->screen(0).group;
+  ASSERT_NE(second, nullptr);
+  const HWND secondWindow = second->GetSafeHwnd();
+  watched->DestroyWindow();
+  EXPECT_FALSE(IsWindow(secondWindow));
+  EXPECT_TRUE(watched->screens().records().empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
@@ -18,9 +20,17 @@
 
 namespace {
 
+// The band's pen buttons with the default tool list, and the one the user picks.
+constexpr int kBandPens = 4;
+constexpr int kPenSlot = 2;  // the yellow highlighter: shows on the dark desktop
+
 struct Run {
   std::wstring folder;
   HWND board = nullptr;
+  HWND group = nullptr;                   // the annotation group while it is open
+  platform_windows::ReadPixels desktop;  // the screen before the annotation
+  int band = 0;                           // the annotation band's height
+  int pens = 0;                           // pen buttons on the band
 };
 
 // The board's main window, once the board has stored it in the host's state memory.
@@ -100,17 +110,161 @@ bool closeTrayMenu(Run&) {
   return quillora::testsupport::awaitTrue([] { return shownMenu() == nullptr; });
 }
 
+void pressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const WORD key : keys) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto it = keys.end(); it != keys.begin();) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *--it;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+INPUT mouseAt(int x, int y, DWORD flags) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
+  input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
+  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  return input;
+}
+
+void leftClickAt(int x, int y) {
+  INPUT inputs[3] = {mouseAt(x, y, 0), mouseAt(x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(x, y, MOUSEEVENTF_LEFTUP)};
+  SendInput(3, inputs, sizeof(INPUT));
+}
+
+uint32_t screenPixel(const platform_windows::ReadPixels& screen, int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
+  return screen.pixels[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFFu;
+}
+
+// The annotation group: the board's visible topmost window over the whole screen.
+BOOL CALLBACK findGroup(HWND window, LPARAM found) {
+  wchar_t title[16] = L"";
+  GetWindowTextW(window, title, 16);
+  RECT rect;
+  if (wcscmp(title, L"Quillora3") == 0 && IsWindowVisible(window) && GetWindowRect(window, &rect) &&
+      rect.right - rect.left == GetSystemMetrics(SM_CXSCREEN) && rect.bottom - rect.top == GetSystemMetrics(SM_CYSCREEN) &&
+      (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+    *reinterpret_cast<HWND*>(found) = window;
+  }
+  return TRUE;
+}
+
+HWND shownGroup() {
+  HWND group = nullptr;
+  EnumWindows(findGroup, reinterpret_cast<LPARAM>(&group));
+  return group;
+}
+
+// The band's height over the whole primary screen at 96 DPI, as the group sizes it.
+int bandHeight(int height, int width) {
+  const int shorter = width < height ? width : height;
+  const float barScale = shorter > 720 ? static_cast<float>(1012.5 / shorter) : 1.40625f;
+  const float ratio = static_cast<float>(barScale * 0.05 * 96 / 96.0);
+  return static_cast<int>(ratio * static_cast<float>(height));
+}
+
+// The band's buttons: close at the left end; the pens in the middle.
+POINT closeButton(const Run& run) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int gap = width - 14 * run.band - run.pens * run.band;
+  return {(gap > 0 ? gap : 0) / 3 + run.band / 2, height - run.band / 2};
+}
+POINT penButton(const Run& run, int slot) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  return {(width - run.pens * run.band - 8 * run.band) / 2 + run.band / 2 + slot * run.band, height - run.band / 2};
+}
+
+// Ctrl+Shift+Alt+F7 opens the annotation group over the desktop, its band along the
+// bottom.
+bool openAnnotation(Run& run) {
+  if (!platform_windows::readScreenPixels(run.desktop)) return false;
+  pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F7});
+  if (!quillora::testsupport::awaitTrue([&] { return (run.group = shownGroup()) != nullptr; })) return false;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  run.band = bandHeight(height, width);
+  run.pens = kBandPens;
+  // Slid in whole: the band's top row covers the desktop.
+  platform_windows::ReadPixels screen;
+  const bool shown = quillora::testsupport::awaitTrue([&] {
+    return platform_windows::readScreenPixels(screen) &&
+           screenPixel(screen, 2, height - run.band + 1) != screenPixel(run.desktop, 2, height - run.band + 1);
+  });
+  Sleep(300);
+  return shown;
+}
+
+bool pickPen(Run& run) {
+  const POINT pen = penButton(run, kPenSlot);
+  leftClickAt(pen.x, pen.y);
+  Sleep(500);  // the pen's button rises
+  return IsWindow(run.group) != FALSE;
+}
+
+// A stroke across the middle of the screen, then its ink on the screen.
+bool drawStroke(Run& run) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int y = height / 2, left = width / 4, right = width * 3 / 4;
+  // Each move handled before the next: queued moves are merged into one.
+  auto send = [](INPUT input, DWORD waitMs) {
+    SendInput(1, &input, sizeof(INPUT));
+    Sleep(waitMs);
+  };
+  send(mouseAt(left, y, 0), 50);
+  send(mouseAt(left, y, MOUSEEVENTF_LEFTDOWN), 20);
+  for (int i = 1; i <= 40; ++i) send(mouseAt(left + (right - left) * i / 40, y + (i % 10) * 4, 0), 10);
+  send(mouseAt(right, y, MOUSEEVENTF_LEFTUP), 0);
+  platform_windows::ReadPixels screen;
+  return quillora::testsupport::awaitTrue([&] {
+    if (!platform_windows::readScreenPixels(screen)) return false;
+    int inked = 0;
+    for (int x = left + 20; x < right - 20; x += 10) {
+      for (int dy = -4; dy <= 40; ++dy) {
+        if (screenPixel(screen, x, y + dy) != screenPixel(run.desktop, x, y + dy)) {
+          ++inked;
+          break;
+        }
+      }
+    }
+    return inked > (right - left - 40) / 10 * 3 / 4;
+  });
+}
+
+bool closeAnnotation(Run& run) {
+  const POINT close = closeButton(run);
+  leftClickAt(close.x, close.y);
+  const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  run.group = nullptr;
+  Sleep(300);
+  return closed;
+}
+
 struct Step {
   const wchar_t* name;
   bool (*act)(Run&);
 };
 
-// Later steps (the bar, a pen, a stroke, the page view, a page turn) go before "exit".
+// Later steps (the page view, a page turn) go before "exit".
 constexpr Step kSteps[] = {
     {L"start", findBoard},
     {L"splash", seeSplash},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
+    {L"annotation", openAnnotation},
+    {L"pen", pickPen},
+    {L"stroke", drawStroke},
+    {L"annotation-closed", closeAnnotation},
     {L"exit", sendExit},
 };
 

@@ -1,8 +1,12 @@
 #include "main/view/CMainViewGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "main/view/MainWndServices.h"
 #include "platform/Log.h"
+#include "platform/dataspace/DirectBinaryIO.h"
+#include "platform_windows/text/LanguageText.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 
 namespace main {
@@ -17,6 +21,11 @@ CMainViewGroup::CMainViewGroup(quillora::dataspace::UserInfo* user) : user_(user
 CMainViewGroup::~CMainViewGroup() {
   delete m_instantEdit;
   m_instantEdit = nullptr;
+  delete m_pageEdit;
+  m_pageEdit = nullptr;
+  delete m_mainControlBar;
+  m_mainControlBar = nullptr;
+  m_archive = nullptr;
 }
 
 float CMainViewGroup::barScale(int32_t width, int32_t height) {
@@ -31,18 +40,21 @@ float CMainViewGroup::groupScale(int32_t width, int32_t height, int32_t dpiY) {
 BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
                             int32_t dpiY) {
   (void)dpiX;
-  if (type != kAnnotation && type != kCrop) {
+  if (type != kAnnotation && type != kCrop && type != kFullScreenNote) {
     quillora::logError(QX_HERE, "QX", "CMainViewGroup::create - type %d not built", type);
     return FALSE;
   }
   const int width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0) return FALSE;
   // The snapshot first: the group must not be in it.
   platform_windows::CVkBitmap snapshot;
-  if (width <= 0 || height <= 0 || !snapshot.create(32, width, height)) return FALSE;
-  HDC screen = GetWindowDC(nullptr);
-  BitBlt(snapshot.dc(), 0, 0, width, height, screen, left, top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
+  if (type != kFullScreenNote) {
+    if (!snapshot.create(32, width, height)) return FALSE;
+    HDC screen = GetWindowDC(nullptr);
+    BitBlt(snapshot.dc(), 0, 0, width, height, screen, left, top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+  }
 
   const RECT area = {left, top, right, bottom};
   const CString className = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW, LoadCursorW(nullptr, IDC_ARROW),
@@ -53,8 +65,14 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   }
   m_barScale = groupScale(width, height, dpiY);
 
-  m_instantEdit = newInstantEdit();
-  if (!m_instantEdit->create(snapshot, this, &m_instantEditListener, user_, type == kCrop, m_barScale)) {
+  bool made;
+  if (type == kFullScreenNote) {
+    made = createDocument();
+  } else {
+    m_instantEdit = newInstantEdit();
+    made = m_instantEdit->create(snapshot, this, &m_instantEditListener, user_, type == kCrop, m_barScale) != FALSE;
+  }
+  if (!made) {
     // A group without its view would cover the screen and take no input: it goes again.
     failedCreate_ = true;
     DestroyWindow();
@@ -65,6 +83,39 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   ShowWindow(SW_SHOW);
   SetForegroundWindow();
   return TRUE;
+}
+
+bool CMainViewGroup::createDocument() {
+  MainWndServices* wnd = mainWnd();
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = wnd ? wnd->getDirectBinaryIO(FALSE) : nullptr;
+  // Without a channel nothing drawn could be stored: no document mode rather than one
+  // that loses every stroke.
+  if (!channel) {
+    quillora::logError(QX_HERE, "QX", "CMainViewGroup - no channel to the note store");
+    return false;
+  }
+  m_archive = new quillora::document::QuilloraArchive(channel);
+  m_pageEdit = new CPageEdit(m_barScale);
+  if (!m_pageEdit->create(m_archive, channel, this)) return false;
+  m_mainControlBar = new CMainControlBar(&m_mainListener, m_barScale);
+  if (!m_mainControlBar->create(this)) {
+    quillora::logError(QX_HERE, "QX", "CMainViewGroup - no document bar window");
+    delete m_mainControlBar;
+    m_mainControlBar = nullptr;
+    return true;  // the page view still draws
+  }
+  RECT window;
+  GetWindowRect(&window);
+  BOOL here = FALSE;
+  if (wnd) {
+    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
+      const ScreenInfo info = wnd->screen(i);
+      if (info.group == this && info.recorderId != 0) here = TRUE;
+    }
+  }
+  setRecordingState(0, 0, here);
+  m_mainControlBar->setBounds(window.left, window.top, window.right - window.left, window.bottom - window.top);
+  return true;
 }
 
 LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -87,6 +138,13 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_COMMAND:
       // Commands routed here by the main window go on to the view.
+      if (m_mainControlBar && m_mainControlBar->GetSafeHwnd() && HIWORD(wParam) == 0 &&
+          m_mainControlBar->handleCommand(LOWORD(wParam))) {
+        return 0;
+      }
+      if (m_pageEdit && m_pageEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
+        return m_pageEdit->SendMessage(WM_COMMAND, wParam, lParam);
+      }
       if (m_instantEdit && m_instantEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
         return m_instantEdit->SendMessage(WM_COMMAND, wParam, lParam);
       }
@@ -107,10 +165,25 @@ void CMainViewGroup::OnDestroy() {
     delete m_instantEdit;
     m_instantEdit = nullptr;
   }
+  if (m_mainControlBar) {
+    // The bar stops calling the view before the view goes.
+    if (m_mainControlBar->GetSafeHwnd()) m_mainControlBar->DestroyWindow();
+    if (m_pageEdit) m_pageEdit->setControlBar(nullptr);
+  }
+  if (m_pageEdit) {
+    // Its window's end commits a stroke still in its release delay.
+    if (m_pageEdit->GetSafeHwnd()) m_pageEdit->DestroyWindow();
+    delete m_pageEdit;
+    m_pageEdit = nullptr;
+  }
+  m_archive = nullptr;
+  delete m_mainControlBar;
+  m_mainControlBar = nullptr;
 }
 
 void CMainViewGroup::OnSize(int cx, int cy) {
   if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->MoveWindow(0, 0, cx, cy, TRUE);
+  if (m_pageEdit && m_pageEdit->GetSafeHwnd()) m_pageEdit->MoveWindow(0, 0, cx, cy, TRUE);
 }
 
 void CMainViewGroup::PostNcDestroy() {
@@ -129,15 +202,157 @@ int32_t CMainViewGroup::handleAction(int32_t code) {
 }
 
 void CMainViewGroup::updateViewStyle() {
+  if (m_mainControlBar) m_mainControlBar->reloadTools();
+  if (m_pageEdit) m_pageEdit->updateViewStyle();
   if (!m_instantEdit || !m_instantEdit->GetSafeHwnd()) return;
   m_instantEdit->Invalidate(TRUE);
   if (CInstantModeControlBar* bar = m_instantEdit->controlBar()) bar->updateViewStyle();
 }
 
 void CMainViewGroup::remoteAction(int32_t code) {
-  (void)code;
+  if (m_mainControlBar) {
+    if (code != 0) m_mainListener.action(code);
+    if (code == 111 && m_archive) {
+      if (quillora::Ptr<quillora::Bytes> tools = m_archive->getToolRef()) m_mainControlBar->applyToolsInfo(*tools);
+    }
+    return;
+  }
   // Whatever the code, a remote request ends the annotation as its Exit command does.
   if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->PostMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
+}
+
+void CMainViewGroup::newNote() {
+  if (m_archive) m_archive->newDocument();
+}
+
+void CMainViewGroup::requestClose() {
+  if (m_mainControlBar) m_mainListener.action(12);
+}
+
+BOOL CMainViewGroup::closeGroup() {
+  const BOOL open = m_pageEdit && m_pageEdit->GetSafeHwnd() ? TRUE : FALSE;
+  if (open) SendMessage(WM_CLOSE, 0, 0);
+  return open;
+}
+
+void CMainViewGroup::setRecordingState(int32_t stateWord, DWORD changeTick, BOOL recordingHere) {
+  if (m_mainControlBar) m_mainControlBar->setRecordState(stateWord, static_cast<int32_t>(changeTick), recordingHere);
+}
+
+void CMainViewGroup::Main_ControlBar_action(int32_t code) {
+  if (m_pageEdit && m_pageEdit->doAction(code) != 0) return;
+  MainWndServices* wnd = mainWnd();
+  RECT window = {0, 0, 0, 0};
+  if (GetSafeHwnd()) GetWindowRect(&window);
+  switch (code) {
+    case 12:
+      PostMessage(WM_CLOSE, 0, 0);
+      return;
+    case 18:
+      PostMessage(WM_CLOSE, 0, 0);
+      if (wnd) wnd->showSettingDialog(&window);
+      return;
+    case 24:
+      if (!wnd) return;
+      if (const int32_t id = wnd->getScreenRecorder(nullptr)) {
+        wnd->controlRecorder(id, 0);
+      } else {
+        const int32_t started = wnd->startRecorder(window.left, window.top, window.right - window.left,
+                                                   window.bottom - window.top, wnd->makeRecordingFileName());
+        wnd->setScreenRecorder(started, this);
+      }
+      return;
+    case 25:
+      if (wnd) wnd->controlRecorder(wnd->getScreenRecorder(nullptr), 1);
+      return;
+    case 26:
+      if (!wnd) return;
+      wnd->controlRecorder(wnd->getScreenRecorder(nullptr), 2);
+      for (int32_t i = wnd->screenCount() - 1; i >= 0; --i) {
+        const ScreenInfo info = wnd->screen(i);
+        if (info.recorderId != 0) {
+          wnd->setScreenRecorder(0, info.group);
+          break;
+        }
+      }
+      return;
+    case 32: {
+      if (!wnd) return;
+      CString text = platform_windows::GetText(L"Note", L"NT_MAKENEWNT");
+      if (text.IsEmpty() || text == CString(L"NT_MAKENEWNT")) {
+        text = L"You may loose unsaved data in this note.\nAre you sure you want to create a new one?";
+      }
+      wnd->askToConfirm(text, MainWndServices::kMakeThisNoteNew);
+      return;
+    }
+    case 41:
+    case 42:
+      PostMessage(WM_CLOSE, 0, 0);
+      if (wnd) wnd->showNotePrintDialog(&window, code == 41 ? TRUE : FALSE);
+      return;
+    case 43:
+      PostMessage(WM_CLOSE, 0, 0);
+      if (wnd) wnd->showDatabaseDialog(&window);
+      return;
+    case 101:
+      if (m_archive && m_archive->canUndo()) m_archive->moveInHistory(-1);
+      return;
+    case 102:
+      if (m_archive && m_archive->canRedo()) m_archive->moveInHistory(+1);
+      return;
+    default:
+      quillora::logError(QX_HERE, "QX", "CMainViewGroup::Main_ControlBar_action  Unknown act %d", code);
+      return;
+  }
+}
+
+// ---- MainListener ----
+
+void CMainViewGroup::MainListener::setControlBar(quillora::view::controlbar::ControlBar* bar) {
+  if (group_->m_pageEdit) group_->m_pageEdit->setControlBar(bar);
+}
+
+void CMainViewGroup::MainListener::toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo) {
+  CPageEdit* view = group_->m_pageEdit;
+  if (!view) return;
+  if (toolId.size() > 0) view->setTool(toolId);
+  if (lineInfo.size() > 0) view->setLineInfo(lineInfo);
+}
+
+void CMainViewGroup::MainListener::saveToolsInfo(const quillora::Bytes& blob) {
+  if (group_->m_archive) group_->m_archive->setToolsInfo(blob);
+}
+
+void CMainViewGroup::MainListener::setInputMode(int32_t mode, BOOL apply) {
+  if (group_->m_pageEdit) {
+    quillora::logInfo(QX_HERE, "InputDisposer", "mode=%x", mode & 0xFF);
+    group_->m_pageEdit->road().setInputMode(mode, apply);
+  }
+}
+
+void CMainViewGroup::MainListener::setScale(float palmSize) {
+  if (group_->m_pageEdit) {
+    group_->m_pageEdit->road().setScale(palmSize);
+  } else if (group_->m_archive) {
+    group_->m_archive->setPalmSize(palmSize);
+  }
+}
+
+int32_t CMainViewGroup::MainListener::query(int32_t what) {
+  quillora::document::QuilloraArchive* archive = group_->m_archive.get();
+  CPageEdit* view = group_->m_pageEdit;
+  switch (what) {
+    case 1:
+      return archive && archive->canUndo() ? 1 : 0;
+    case 2:
+      return archive && archive->canRedo() ? 1 : 0;
+    case 3:
+      return view ? static_cast<int32_t>(std::sqrt(view->road().viewMatrix().determinant()) * 1000.0f) : 1;
+    case 40:
+      return view && view->pageCount() > 1 ? 1 : 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace view

@@ -1,6 +1,7 @@
 // The view group of one screen in annotation or crop mode: a topmost window over the
 // monitor that shows the annotation view on a snapshot of the desktop taken before the
-// group appeared. The note modes come with the page views.
+// group appeared; or, in full-screen note mode, the page view on the note store with the
+// document bar, whose actions the group dispatches.
 //
 // UI thread only. Owns itself once its window exists: destroying the window deletes it
 // (and tells the main window).
@@ -11,6 +12,9 @@
 #include <cstdint>
 
 #include "main/view/CInstantEdit.h"
+#include "main/view/CMainControlBar.h"
+#include "main/view/CPageEdit.h"
+#include "platform/archive/QuilloraArchive.h"
 #include "main/view/CViewGroup.h"
 #include "platform/dataspace/UserInfo.h"
 
@@ -30,14 +34,22 @@ class CMainViewGroup : public CViewGroup {
   explicit CMainViewGroup(quillora::dataspace::UserInfo* user);
   ~CMainViewGroup() override;
 
-  // Types 0 (annotation) and 1 (crop). FALSE when the snapshot, the window or the view
-  // cannot be made; the window is then destroyed again and the object stays the caller's.
+  // Types 0 (annotation), 1 (crop) and 2 (full-screen note pages). FALSE when the
+  // snapshot, the window, the view or (type 2) a channel to the note store cannot be made;
+  // the window is then destroyed again and the object stays the caller's.
   BOOL create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
               int32_t dpiY) override;
   // 1: close the group.
   int32_t handleAction(int32_t code) override;
   void updateViewStyle() override;
   void remoteAction(int32_t code) override;
+  void newNote() override;
+  void requestClose() override;
+  BOOL closeGroup() override;
+  void setRecordingState(int32_t stateWord, DWORD changeTick, BOOL recordingHere) override;
+
+  // A document bar's action: first the page view's, then the group's table.
+  void Main_ControlBar_action(int32_t code);
 
   // The bar scale of a monitor of that size: 1012.5 / the shorter side above 720, else
   // 1.40625.
@@ -47,6 +59,9 @@ class CMainViewGroup : public CViewGroup {
 
   float barScaleValue() const { return m_barScale; }
   CInstantEdit* instantEdit() const { return m_instantEdit; }
+  CPageEdit* pageEdit() const { return m_pageEdit; }
+  CMainControlBar* mainControlBar() const { return m_mainControlBar; }
+  quillora::document::QuilloraArchive* archive() const { return m_archive.get(); }
 
   // The view's parent listener: only actions reach the group.
   class InstantEditListener : public quillora::view::controlbar::ControlBar::Listener {
@@ -64,11 +79,30 @@ class CMainViewGroup : public CViewGroup {
     CMainViewGroup* group_;  // not owned
   };
 
+  // The document bar's listener: tools, history and input settings to the page view and
+  // the archive, actions to Main_ControlBar_action.
+  class MainListener : public quillora::view::controlbar::ControlBar::Listener {
+   public:
+    explicit MainListener(CMainViewGroup* group) : group_(group) {}
+    void setControlBar(quillora::view::controlbar::ControlBar* bar) override;
+    void action(int32_t code) override { group_->Main_ControlBar_action(code); }
+    void toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo) override;
+    void saveToolsInfo(const quillora::Bytes& blob) override;
+    void setInputMode(int32_t mode, BOOL apply) override;
+    void setScale(float palmSize) override;
+    int32_t query(int32_t what) override;
+
+   private:
+    CMainViewGroup* group_;  // not owned
+  };
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   // The annotation view to create (tests hand in views that fail).
   virtual CInstantEdit* newInstantEdit() { return new CInstantEdit(); }
+  // The full-screen note pages on a new channel; false without one.
+  bool createDocument();
 
  private:
   void OnDestroy();
@@ -77,6 +111,10 @@ class CMainViewGroup : public CViewGroup {
   float m_barScale = kInitialScale;
   CInstantEdit* m_instantEdit = nullptr;  // owned
   InstantEditListener m_instantEditListener{this};
+  quillora::Ptr<quillora::document::QuilloraArchive> m_archive;  // counted
+  CPageEdit* m_pageEdit = nullptr;                                // owned
+  CMainControlBar* m_mainControlBar = nullptr;                    // owned
+  MainListener m_mainListener{this};
   quillora::dataspace::UserInfo* user_;  // not owned
   // Set while create unwinds a failure: the window's end then neither deletes the object
   // nor reaches the main window, which never learnt of it.

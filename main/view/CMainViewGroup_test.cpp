@@ -248,22 +248,23 @@ TEST_F(AnnotationGroupTest, UndoRedoAndClearStepTheViewsOwnHistory) {
   EXPECT_NE(ink, kPatternRgb);
 
   struct Step {
-    int32_t action;
+    int32_t action, then;  // then: a second action at once, before the store answers the first (0: none)
     int objects;
     bool canUndo, canRedo;
     int versions;  // as the store reports them
   };
   const Step kSteps[] = {
-      {101, 0, false, true, 2},  // undo
-      {102, 1, true, false, 2},  // redo
-      {111, 0, true, false, 3},  // clear: a new version, so it can be undone
-      {101, 1, true, true, 3},   // the clearing undone
+      {101, 0, 0, false, true, 2},    // undo
+      {102, 0, 1, true, false, 2},    // redo
+      {111, 101, 1, true, true, 3},   // clear: a new version, undone at once
+      {102, 0, 0, true, false, 3},    // the clearing again
   };
   for (const Step& step : kSteps) {
     view->action(step.action);
+    if (step.then) view->action(step.then);
     ASSERT_TRUE(pumpUntil([&] {
       return objectCount(view) == step.objects && archive->canUndo() == step.canUndo &&
-             archive->canRedo() == step.canRedo && archive->isPageComplete() &&
+             archive->canRedo() == step.canRedo && archive->isPageComplete() && archive->historyConfirmed() &&
              archive->historyIds().GetSize() == step.versions;
     })) << "action " << step.action << ": " << objectCount(view) << " objects, undo " << archive->canUndo()
          << ", redo " << archive->canRedo() << ", complete " << archive->isPageComplete() << ", index "
@@ -276,7 +277,7 @@ TEST_F(AnnotationGroupTest, UndoRedoAndClearStepTheViewsOwnHistory) {
   }
   // The group's commands reach the view: Undo, then Exit, which closes the group.
   group->SendMessage(WM_COMMAND, CInstantEdit::kUndoCommand, 0);
-  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 0 && archive->canRedo(); })) << "Undo as a command";
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && archive->canRedo(); })) << "Undo as a command";
   group->SendMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
   ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; })) << "Exit as a command";
 }
@@ -333,9 +334,9 @@ TEST_F(AnnotationGroupTest, AFailedCreationLeavesNoWindowAndTheObjectToTheCaller
   EXPECT_EQ(group.GetSafeHwnd(), nullptr) << "the failed group's window stayed";
   EXPECT_EQ(FindWindowW(nullptr, L"Quillora3"), nullptr);
   EXPECT_FALSE(main.saw("destroyed")) << "the main window never had the group";
-  // Types of the note modes are not built here.
+  // The windowed note mode is not built here.
   CMainViewGroup note(&user.user);
-  EXPECT_FALSE(note.create(CViewGroup::kFullScreenNote, kArea.left, kArea.top, kArea.right, kArea.bottom, 96, 96));
+  EXPECT_FALSE(note.create(CViewGroup::kWindowedNote, kArea.left, kArea.top, kArea.right, kArea.bottom, 96, 96));
   EXPECT_EQ(note.GetSafeHwnd(), nullptr);
 }
 

@@ -29,6 +29,7 @@ using quillora::stroke::ToolInfo;
 
 namespace {
 constexpr WORD kPenCursor = 1054;
+constexpr uint32_t kMouseContact = 0xFFFFFFFFu;
 
 HCURSOR penCursor() {
   HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPenCursor));
@@ -116,39 +117,98 @@ void DrawingViewRoad::onSize() {
 
 // ---- Layout and drawing ----
 
+void DrawingViewRoad::dropLiveStroke() {
+  if (Ptr<Stroke> live = toolStroke_) {
+    releaseLiveStroke(TRUE);
+    toolStroke_ = nullptr;
+    live->free();
+  }
+}
+
+void DrawingViewRoad::releaseStrokes() {
+  dropLiveStroke();
+  disposer_.releaseStrokes(eraserWorker_.get(), selectWorker_.get());
+}
+
+void DrawingViewRoad::releasePage() {
+  releaseStrokes();
+  for (Ptr<StrokeWorker>* worker : {&penWorker_, &eraserWorker_, &selectWorker_}) {
+    if (*worker) (*worker)->detachNotify();
+    *worker = nullptr;
+  }
+  pageLeft_ = pageTop_ = 0;
+  pageLayer_ = nullptr;
+  eraseLayer_ = nullptr;
+  composite_ = nullptr;
+  toolInfo_ = nullptr;
+  lineInfo_ = nullptr;
+  toolKind_ = kNoTool;
+  quillora::logInfo(QX_HERE, "QX", "release Memory...");
+}
+
 void DrawingViewRoad::layoutPage() {
   if (!archive_ || !view_) return;
-  makeWorkers();
   RECT client;
   GetClientRect(view_, &client);
   const int w = client.right - client.left, h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;
   Ptr<quillora::document::QuilloraPage> page = archive_->page();
   const float pageW = page ? page->width() : 0.0f, pageH = page ? page->height() : 0.0f;
-  quillora::document::makePageMatrix(h, w, viewMatrix_, pageW, pageH, 0, 0, 0.0f);
-  if (Ptr<Stroke> live = toolStroke_) {
-    releaseLiveStroke(TRUE);
-    toolStroke_ = nullptr;
-    live->free();
+  Owner::PagePlace place = {0, 0, w, h, 0, 0, w, h};
+  const Owner::Fit fit = owner_->placePage(w, h, pageW, pageH, &place);
+  if (fit == Owner::Fit::kEmpty || place.width <= 0 || place.height <= 0) {
+    if (fit == Owner::Fit::kEmpty) releasePage();
+    return;
   }
-  disposer_.releaseStrokes(eraserWorker_.get(), selectWorker_.get());
+  makeWorkers();
+  const int cl = place.left, ct = place.top;
+  quillora::document::makePageMatrix(place.y1 - ct, place.x1 - cl, viewMatrix_, pageW, pageH, place.x0 - cl,
+                                     place.y0 - ct, 0.0f);
+  releaseStrokes();
   for (StrokeWorker* worker : {penWorker_.get(), eraserWorker_.get(), selectWorker_.get()}) {
-    worker->setViewMapping(0, 0, w, h, pageW, pageH);
+    worker->setViewMapping(place.x0, place.y0, place.x1, place.y1, pageW, pageH);
   }
-  pageLayer_ = clearedLayer(w, h);
-  eraseLayer_ = clearedLayer(w, h);
+  pageLeft_ = cl;
+  pageTop_ = ct;
+  pageLayer_ = clearedLayer(place.width, place.height);
+  eraseLayer_ = clearedLayer(place.width, place.height);
   composite_ = clearedLayer(w, h);
   dib_.create(32, w, h);
+  if (!lineInfo_) lineInfo_ = LineInfo::fromBytes(quillora::stroke::SolidLineInfo::toBytes(0.5f, 0xFFFF0000u));
+  if (!toolInfo_) {
+    toolInfo_ = quillora::stroke::StrokeDrawNormal::createToolInfo(quillora::stroke::StrokeDrawNormal::kDefaultReleaseDelay);
+    toolKind_ = kDrawingTool;
+  }
   redrawLayers();
   if (toolKind_ == kEraserTool) useEraser();
-  fullRedraw_ = TRUE;
-  InvalidateRect(view_, nullptr, FALSE);
+  requestRecompose();
   if (listenerBar_) listenerBar_->onDocumentChanged(1);
   prepareToolInfos();
   if (toolKind_ == kCropTool && toolInfo_) {
     toolStroke_ = toolInfo_->createStroke(penWorker_.get(), lineInfo_, viewMatrix_);
     if (toolStroke_) toolStroke_->control(0, owner_->background());
   }
+}
+
+void DrawingViewRoad::requestRecompose() {
+  fullRedraw_ = TRUE;
+  if (view_) InvalidateRect(view_, nullptr, FALSE);
+}
+
+Ptr<wBitmap32> DrawingViewRoad::takePageLayer() {
+  Ptr<wBitmap32> leaving = pageLayer_;
+  if (leaving) {
+    pageLayer_ = clearedLayer(leaving->width(), leaving->height());
+    eraseLayer_ = clearedLayer(leaving->width(), leaving->height());
+    eraserToolInfo_ = ToolInfo::createEraser(eraseLayer_);
+    prepareToolInfos();
+  }
+  return leaving;
+}
+
+void DrawingViewRoad::restorePageLayer(Ptr<wBitmap32> layer) {
+  if (!layer) return;
+  pageLayer_ = std::move(layer);
 }
 
 void DrawingViewRoad::prepareToolInfos() {
@@ -192,7 +252,9 @@ void DrawingViewRoad::drawIncrementally() {
     lastDrawnIndex_ = reached;
   }
   quillora::logInfo(QX_HERE, "CInstantEdit", "----------- draw end %d", lastDrawnIndex_);
-  if (listenerBar_ && archive_->isPageComplete()) listenerBar_->onDocumentChanged(2);
+  if (listenerBar_ && archive_->isPageComplete() && !owner_->pageComplete(listenerBar_)) {
+    listenerBar_->onDocumentChanged(2);
+  }
 }
 
 void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
@@ -200,11 +262,20 @@ void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
   const int w = composite_->width(), h = composite_->height();
   if (fullRedraw_) {
     fullRedraw_ = FALSE;
-    quillora::bitmap::wBitmap::copy(composite_.get(), 0, 0, w, h, pageLayer_.get(), 0, 0);
-    if (toolStroke_) {
-      IRect all(0, 0, w, h);
-      toolStroke_->draw(composite_.get(), Stroke::kInkLayer, archive_.get(), all, 0, 0);
+    int32_t offset = 0;
+    bool again = false;
+    if (!owner_->composeScreen(composite_.get(), pageLayer_.get(), &offset, &again)) {
+      quillora::bitmap::wBitmap::copy(composite_.get(), pageLeft_, pageTop_, pageLayer_->width(), pageLayer_->height(),
+                                      pageLayer_.get(), 0, 0);
     }
+    IRect all(0, 0, pageLayer_->width(), pageLayer_->height());
+    Stroke* live[] = {toolStroke_.get(), disposer_.eraserStroke(), disposer_.selectStroke()};
+    for (Stroke* s : live) {
+      if (!s) continue;
+      IRect area = all;
+      s->draw(composite_.get(), Stroke::kInkLayer, archive_.get(), area, pageLeft_ + offset, pageTop_);
+    }
+    if (again) requestRecompose();
   }
   const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
   const int right = std::min<int>(rect.right, w), bottom = std::min<int>(rect.bottom, h);
@@ -213,7 +284,7 @@ void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
   if (background && background->width() >= w && background->height() >= h) {
     platform_windows::drawToVkBitmapWithBackground(*composite_, left, top, right, bottom, dib_, left, top, background);
   } else {
-    platform_windows::drawToVkBitmapOver(*composite_, left, top, right, bottom, dib_, left, top, 0xFFFFFFu);
+    platform_windows::drawToVkBitmapOver(*composite_, left, top, right, bottom, dib_, left, top, owner_->paperColour());
   }
   BitBlt(dc, left, top, right - left, bottom - top, dib_.dc(), left, top, SRCCOPY);
 }
@@ -238,21 +309,21 @@ int DrawingViewRoad::Stroke_OnUpdate(Stroke* stroke, int level) {
     if (listenerBar_) listenerBar_->onDocumentChanged(1);
   }
   if (box.isEmpty()) return 0;
-  quillora::bitmap::wBitmap::copy(composite_.get(), box.left, box.top, box.right - box.left, box.bottom - box.top,
-                                  pageLayer_.get(), box.left, box.top);
+  quillora::bitmap::wBitmap::copy(composite_.get(), pageLeft_ + box.left, pageTop_ + box.top, box.right - box.left,
+                                  box.bottom - box.top, pageLayer_.get(), box.left, box.top);
   Stroke* live[] = {toolStroke_.get(), disposer_.eraserStroke(), disposer_.selectStroke()};
   for (Stroke* s : live) {
     if (!s) continue;
     IRect area = box;
-    s->draw(composite_.get(), Stroke::kInkLayer, archive_.get(), area, 0, 0);
+    s->draw(composite_.get(), Stroke::kInkLayer, archive_.get(), area, pageLeft_, pageTop_);
   }
   for (Stroke* s : live) {
     if (!s) continue;
-    IRect area(0, 0, composite_->width(), composite_->height());
-    s->drawOverlay(composite_.get(), area, 0, 0);
+    IRect area(0, 0, pageLayer_->width(), pageLayer_->height());
+    s->drawOverlay(composite_.get(), area, pageLeft_, pageTop_);
     box.unite(area);
   }
-  const RECT rect = {box.left, box.top, box.right, box.bottom};
+  const RECT rect = {pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom};
   paintWindow(rect);
   return 0;
 }
@@ -273,9 +344,9 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
     stroke->draw(eraseLayer_.get(), Stroke::kBackLayer, archive_.get(), area, 0, 0);
     // The committed ink is shown at once: the stroke's last update may not have come.
     if (composite_) {
-      quillora::bitmap::wBitmap::copy(composite_.get(), box.left, box.top, box.right - box.left,
+      quillora::bitmap::wBitmap::copy(composite_.get(), pageLeft_ + box.left, pageTop_ + box.top, box.right - box.left,
                                       box.bottom - box.top, pageLayer_.get(), box.left, box.top);
-      paintWindow(RECT{box.left, box.top, box.right, box.bottom});
+      paintWindow(RECT{pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom});
     }
   }
   if (released) stroke->free();
@@ -461,42 +532,81 @@ void DrawingViewRoad::prepareLiveStroke() {
   if (toolStroke_ && toolKind_ == kCropTool) toolStroke_->control(0, owner_->background());
 }
 
+bool DrawingViewRoad::takenBySide(uint32_t id, float x, float y, uint32_t tick) {
+  if (sideHeld_ || !owner_->sideDown(x, y, tick)) return false;
+  sideHeld_ = true;
+  sideContact_ = id;
+  return true;
+}
+
+bool DrawingViewRoad::sideMoved(uint32_t id, float x, float y, uint32_t tick) {
+  if (!sideHeld_ || id != sideContact_) return false;
+  owner_->sideMove(x, y, tick);
+  return true;
+}
+
+bool DrawingViewRoad::sideReleased(uint32_t id, float x, float y, uint32_t tick) {
+  if (!sideHeld_ || id != sideContact_) return false;
+  sideHeld_ = false;
+  owner_->sideUp(x, y, tick);
+  return true;
+}
+
 void DrawingViewRoad::touchDown(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (takenBySide(id, x, y, tick)) return;
   prepareLiveStroke();
   routerDown(id, true, x, y, size, tick);
 }
 void DrawingViewRoad::touchMove(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideMoved(id, x, y, tick)) return;
   disposer_.move(id, x, y, size, tick);
 }
 void DrawingViewRoad::touchUp(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideReleased(id, x, y, tick)) return;
   disposer_.up(id, x, y, size, tick);
 }
 
 void DrawingViewRoad::penDown(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (takenBySide(id, x, y, tick)) return;
   if (toolStroke_) toolStroke_->down(id, x, y, size, tick);
 }
 void DrawingViewRoad::penMove(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideMoved(id, x, y, tick)) return;
   if (toolStroke_) toolStroke_->move(id, x, y, size, tick);
 }
 void DrawingViewRoad::penUp(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideReleased(id, x, y, tick)) return;
   if (toolStroke_) toolStroke_->up(id, x, y, size, tick);
 }
 
 void DrawingViewRoad::routerDown(uint32_t id, bool touch, float x, float y, float size, uint32_t tick) {
+  if (takenBySide(id, x, y, tick)) return;
   disposer_.prepareStrokes(eraserToolInfo_.get(), eraserWorker_.get(), viewMatrix_, selectWorker_.get(),
                            selectToolInfo_.get());
   disposer_.down(toolStroke_, InputRoad::contactId(id), touch ? TRUE : FALSE, x, y, size, tick);
 }
 void DrawingViewRoad::routerMove(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideMoved(id, x, y, tick)) return;
   disposer_.move(InputRoad::contactId(id), x, y, size, tick);
 }
 void DrawingViewRoad::routerUp(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideReleased(id, x, y, tick)) return;
   disposer_.up(InputRoad::contactId(id), x, y, size, tick);
 }
 
-void DrawingViewRoad::strokeDown(uint32_t id, float x, float y, float size, uint32_t tick) { penDown(id, x, y, size, tick); }
-void DrawingViewRoad::strokeMove(uint32_t id, float x, float y, float size, uint32_t tick) { penMove(id, x, y, size, tick); }
-void DrawingViewRoad::strokeUp(uint32_t id, float x, float y, float size, uint32_t tick) { penUp(id, x, y, size, tick); }
+// The mouse: its contact id 0 is kept apart from touch and pen ids.
+void DrawingViewRoad::strokeDown(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (takenBySide(kMouseContact, x, y, tick)) return;
+  if (toolStroke_) toolStroke_->down(id, x, y, size, tick);
+}
+void DrawingViewRoad::strokeMove(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideMoved(kMouseContact, x, y, tick)) return;
+  if (toolStroke_) toolStroke_->move(id, x, y, size, tick);
+}
+void DrawingViewRoad::strokeUp(uint32_t id, float x, float y, float size, uint32_t tick) {
+  if (sideReleased(kMouseContact, x, y, tick)) return;
+  if (toolStroke_) toolStroke_->up(id, x, y, size, tick);
+}
 
 void DrawingViewRoad::hideCursor() {
   SetCursor(nullptr);

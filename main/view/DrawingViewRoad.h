@@ -36,6 +36,10 @@
 namespace main {
 namespace view {
 
+struct PagePlaceView {
+  int32_t left, top, width, height;
+};
+
 class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
                         public quillora::document::QuilloraArchive::Notify,
                         public InputRoadSink,
@@ -49,6 +53,38 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
     virtual quillora::view::controlbar::ControlBar* inputBar() = 0;
     // Under the ink, at least as large as the client area; null: white paper.
     virtual quillora::bitmap::wBitmap32* background() = 0;
+
+    // Where the page lies in the client area: the page rectangle (x0, y0)-(x1, y1), which
+    // may reach past the client, and its visible part (left, top, width, height).
+    struct PagePlace {
+      int32_t x0, y0, x1, y1;
+      int32_t left, top, width, height;
+    };
+    enum class Fit { kWholeClient, kPlaced, kEmpty };
+    // kWholeClient: the page fills the client area; kEmpty: no page to show (the road
+    // lets its strokes, workers and layers go).
+    virtual Fit placePage(int32_t clientW, int32_t clientH, float pageW, float pageH, PagePlace* place) {
+      (void)clientW, (void)clientH, (void)pageW, (void)pageH, (void)place;
+      return Fit::kWholeClient;
+    }
+    // Composes the screen bitmap from the page layer (desk, page, buttons...); false: the
+    // road copies the page layer itself. *offset: the page's horizontal shift (a turn);
+    // *again: an animation runs, so the next paint composes again.
+    virtual bool composeScreen(quillora::bitmap::wBitmap32* screen, quillora::bitmap::wBitmap32* pageLayer,
+                               int32_t* offset, bool* again) {
+      (void)screen, (void)pageLayer, (void)offset, (void)again;
+      return false;
+    }
+    // Side buttons that take a contact before it draws; the contact that went down on one
+    // keeps going to it until it is up.
+    virtual bool sideDown(float x, float y, uint32_t tick) { return (void)x, (void)y, (void)tick, false; }
+    virtual void sideMove(float x, float y, uint32_t tick) { (void)x, (void)y, (void)tick; }
+    virtual void sideUp(float x, float y, uint32_t tick) { (void)x, (void)y, (void)tick; }
+    // The page and every record it awaited have arrived; false: the road tells the bar
+    // (change 2) itself.
+    virtual bool pageComplete(quillora::view::controlbar::ControlBar* bar) { return (void)bar, false; }
+    // What shows through transparent screen pixels, 0xRRGGBB.
+    virtual uint32_t paperColour() { return 0xFFFFFFu; }
 
    protected:
     ~Owner() = default;
@@ -121,6 +157,20 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   // probe: not owned, null to stop.
   void setPaintProbe(PaintProbe* probe) { probe_ = probe; }
 
+  // Fits the page again (a page arrived, the style changed).
+  void relayout() { layoutPage(); }
+  // The whole screen is composed again at the next paint.
+  void requestRecompose();
+  // Ends the live stroke and the router's strokes at once (a press on a side button).
+  void releaseStrokes();
+  // A page turn takes the page layer as the leaving picture; the road goes on with cleared
+  // layers of the same size. restorePageLayer puts it back (a turn that did not happen).
+  quillora::Ptr<quillora::bitmap::wBitmap32> takePageLayer();
+  void restorePageLayer(quillora::Ptr<quillora::bitmap::wBitmap32> layer);
+  const PagePlaceView pagePlace() const { return {pageLeft_, pageTop_, pageLayer_ ? pageLayer_->width() : 0, pageLayer_ ? pageLayer_->height() : 0}; }
+  quillora::bitmap::wBitmap32* pageLayer() const { return pageLayer_.get(); }
+  quillora::bitmap::wBitmap32* screenLayer() const { return composite_.get(); }
+
   // What tests look at.
   quillora::document::QuilloraArchive* archive() const { return archive_.get(); }
   const platform_windows::CVkBitmap& dib() const { return dib_; }
@@ -139,7 +189,9 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void touchMove(uint32_t id, float x, float y, float size, uint32_t tick) override;
   void touchUp(uint32_t id, float x, float y, float size, uint32_t tick) override;
   void prepareLiveStroke() override;
-  bool hasLiveStroke() override { return toolStroke_ != nullptr; }
+  // A contact holding a side button counts: the button dropped the live stroke, and its
+  // moves and up must still arrive.
+  bool hasLiveStroke() override { return toolStroke_ != nullptr || sideHeld_; }
   void penDown(uint32_t id, float x, float y, float size, uint32_t tick) override;
   void penMove(uint32_t id, float x, float y, float size, uint32_t tick) override;
   void penUp(uint32_t id, float x, float y, float size, uint32_t tick) override;
@@ -163,6 +215,15 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void redrawLayersIn(const quillora::IRect& box);
   void prepareToolInfos();
   void releaseLiveStroke(BOOL wait);
+  // The live stroke released with wait, freed and dropped.
+  void dropLiveStroke();
+  // No page: strokes, workers, layers and tools go.
+  void releasePage();
+  // A down on a side button: true when one took it.
+  bool takenBySide(uint32_t id, float x, float y, uint32_t tick);
+  // A move or up of the contact holding a side button: true when it went there.
+  bool sideMoved(uint32_t id, float x, float y, uint32_t tick);
+  bool sideReleased(uint32_t id, float x, float y, uint32_t tick);
 
   Owner* const owner_;  // not owned
   const platform_windows::TouchEntryPoints& entryPoints_;
@@ -173,6 +234,9 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   float palmSizeDefault_ = 1048575.0f;
   HCURSOR cursor_ = nullptr;
   int32_t lastDrawnIndex_ = -1;
+  int32_t pageLeft_ = 0, pageTop_ = 0;  // the page layer's place in the client area
+  bool sideHeld_ = false;               // a contact holds a side button
+  uint32_t sideContact_ = 0;            // its id (0 for the mouse)
 
   quillora::Ptr<quillora::document::QuilloraArchive> archive_;  // counted
   quillora::Ptr<quillora::dataspace::EditIO> channel_;          // counted

@@ -63,6 +63,13 @@ class MainWndServices {
   virtual int32_t setScreenRecorder(int32_t id, CViewGroup* group) = 0;
   virtual CString makeRecordingFileName() = 0;
   virtual uint32_t getRecordingState() = 0;
+  // A recorder of the screen area into path: its id, 0 when none started. op: 0 resume,
+  // 1 pause, 2 stop.
+  virtual int32_t startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const CString& path) {
+    (void)left, (void)top, (void)width, (void)height, (void)path;
+    return 0;
+  }
+  virtual void controlRecorder(int32_t id, int32_t op) { (void)id, (void)op; }
 
   // The board's windows, on the screen of that rectangle.
   virtual void showSettingDialog(const RECT* screen) = 0;
@@ -70,6 +77,11 @@ class MainWndServices {
   virtual void showDatabaseDialog(const RECT* screen) = 0;
   // A finished crop: clipboard, Base64 text or PNG file. The picture stays the caller's.
   virtual void applyCropResult(quillora::stroke::StrokePictureParam* picture) = 0;
+
+  // The advice window: a notice of kind (1 information, 2 warning), and a question whose
+  // Yes posts WM_COMMAND yesCommand to the main window.
+  virtual void showNotice(const CString& text, int32_t kind) { (void)text, (void)kind; }
+  virtual void askToConfirm(const CString& text, uint32_t yesCommand) { (void)text, (void)yesCommand; }
 
   // Hook service 22: replaces the keyboard hook's hot-key table (count 0 empties it).
   virtual void setHotkeys(const Hotkey* table, int32_t count) = 0;

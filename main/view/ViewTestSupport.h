@@ -29,8 +29,9 @@ namespace view {
 namespace testsupport {
 
 // The main window's side for the views: one screen (the primary monitor), a note store in
-// memory behind every channel it hands out, and a line per call ("destroyed", "hotkeys 24",
-// "command 32846", "sensor instant_mode=...").
+// memory behind every channel it hands out (or the files store when one is set), and a
+// line per call ("destroyed", "hotkeys 24", "command 32846", "sensor instant_mode=...",
+// "advice 1 text", "confirm 32779", "recorder start", "recorder 7 1").
 class FakeMainWnd : public MainWndServices {
  public:
   FakeMainWnd() : store(new quillora::dataspace::StorageMemory(nullptr, 297.0f, 210.0f, 6.4646463f, 0, 0, 0, 0, 1, 0)) {
@@ -46,11 +47,13 @@ class FakeMainWnd : public MainWndServices {
     info.rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     info.dpiX = info.dpiY = 96;
     info.group = group;
+    info.recorderId = recorderId;
     return info;
   }
   quillora::Ptr<quillora::dataspace::DirectBinaryIO> getDirectBinaryIO(BOOL force) override {
     note(std::string("channel ") + (force ? "forced" : "plain"));
-    if (busy && !force) return nullptr;
+    if ((busy || refuse) && !force) return nullptr;
+    if (fileStore) return new quillora::dataspace::DirectBinaryIO(fileStore);
     return new quillora::dataspace::DirectBinaryIO(store);
   }
   void enterDocumentMode(CViewGroup* g) override { note(g == group ? "document mode" : "document mode other"); }
@@ -65,6 +68,19 @@ class FakeMainWnd : public MainWndServices {
   }
   CString makeRecordingFileName() override { return CString(L"C:\\rec.mp4"); }
   uint32_t getRecordingState() override { return 0; }
+  int32_t startRecorder(int32_t, int32_t, int32_t, int32_t, const CString&) override {
+    note("recorder start");
+    return 7;
+  }
+  void controlRecorder(int32_t id, int32_t op) override {
+    note("recorder " + std::to_string(id) + " " + std::to_string(op));
+  }
+  void showNotice(const CString& text, int32_t kind) override {
+    std::string ascii;
+    for (const wchar_t* c = text.GetString(); *c; ++c) ascii.push_back(static_cast<char>(*c));
+    note("advice " + std::to_string(kind) + " " + ascii);
+  }
+  void askToConfirm(const CString&, uint32_t yesCommand) override { note("confirm " + std::to_string(yesCommand)); }
   void showSettingDialog(const RECT*) override { note("settings"); }
   void showNotePrintDialog(const RECT*, BOOL print) override { note(print ? "print" : "export"); }
   void showDatabaseDialog(const RECT*) override { note("database"); }
@@ -87,6 +103,8 @@ class FakeMainWnd : public MainWndServices {
   }
 
   quillora::Ptr<quillora::dataspace::StorageMemory> store;
+  quillora::Ptr<quillora::dataspace::BinaryIO> fileStore;  // when set, behind every channel
+  bool refuse = false;  // no channel, without the busy advice's reason
   CViewGroup* group = nullptr;  // not owned; the group on the one screen
   bool busy = false;
   int32_t recorderId = 0;

@@ -156,7 +156,7 @@ class RecordingArchiveListener : public QuilloraArchive::Notify {
 //   ArchiveOnStore note(400, 300);          // a memory store of one 400 x 300 page
 //   ASSERT_TRUE(note.attach());
 //   ... commit as a tool does (QuilloraArchive.h)
-//   ASSERT_TRUE(note.pumpUntil([&] { return note.archive->historyIds().GetSize() == 2; }));
+//   ASSERT_TRUE(note.pumpUntil([&] { return note.archive->historyConfirmed(); }));  // the store has it
 //   note.archive->moveInHistory(-1);       // undo
 //   ASSERT_TRUE(note.pumpUntil([&] { return note.archive->page() && ...; }));
 struct ArchiveOnStore {

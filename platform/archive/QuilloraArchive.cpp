@@ -87,6 +87,8 @@ void QuilloraArchive::setNotify(Notify* listener) {
     toolsInfo_ = nullptr;
     touchMode_ = 0;
     attached_ = true;
+    unconfirmedVersion_ = 0;
+    movedTo_ = 0;
     io_->LockEdit(this);
     io_->RequestInfo(dataspace::EditIO::kInfoTouchMode);
     io_->RequestInfo(dataspace::EditIO::kInfoToolsInfo);
@@ -119,12 +121,45 @@ void QuilloraArchive::freePool(bool traced) {
 void QuilloraArchive::EditIO_Notify_OnLastId(int64_t id) { lastId_ = id; }
 
 void QuilloraArchive::EditIO_Notify_OnHistory(int32_t index, Bytes* ids) {
-  historyIndex_ = index;
-  historyIds_.RemoveAll();
+  CArray<int64_t> reported;
   if (ids) {
-    for (int32_t at = 0; ids->size() - at >= 8; at += 8) historyIds_.Add(getInt64BE(ids->data(), at));
+    for (int32_t at = 0; ids->size() - at >= 8; at += 8) reported.Add(getInt64BE(ids->data(), at));
   }
+  // Written before the store took the last version sent: what the archive holds is newer.
+  if (unconfirmedVersion_ != 0 && indexOf(reported, unconfirmedVersion_) < 0) return;
+  unconfirmedVersion_ = 0;
+  // The store opens the version moved to after this reply: the move stands.
+  if (movedTo_ != 0) {
+    const int32_t at = indexOf(reported, movedTo_);
+    if (at >= 0) {
+      index = at;
+    } else {
+      movedTo_ = 0;
+    }
+  }
+  historyIndex_ = index;
+  historyIds_ = std::move(reported);
   changed(Notify::kHistory, nullptr);
+}
+
+int32_t QuilloraArchive::indexOf(const CArray<int64_t>& ids, int64_t id) {
+  for (int32_t i = 0; i < ids.GetSize(); ++i) {
+    if (ids[i] == id) return i;
+  }
+  return -1;
+}
+
+void QuilloraArchive::sentVersion(const Ptr<QuilloraDocument>& version) {
+  if (!io_ || !io_->WriteDocument(version)) return;
+  // The store drops the versions after the current one and adds this one; undo and redo
+  // pressed before its reply step from here.
+  while (historyIndex_ >= 0 && historyIndex_ < historyIds_.GetSize() - 1) {
+    historyIds_.RemoveAt(historyIds_.GetSize() - 1);
+  }
+  historyIds_.Add(version->id());
+  historyIndex_ = historyIds_.GetSize() - 1;
+  unconfirmedVersion_ = version->id();
+  movedTo_ = 0;
 }
 
 void QuilloraArchive::EditIO_Notify_OnToolsInfo(Bytes* blob) {
@@ -148,6 +183,9 @@ void QuilloraArchive::EditIO_Notify_OnMetaDocumentData(QuilloraMetaDocument* met
 }
 
 void QuilloraArchive::EditIO_Notify_OnDocumentData(QuilloraDocument* document) {
+  // The store has opened the version moved to; with a commit unanswered this may be the
+  // answer to an earlier move to the same version.
+  if (document && document->id() == movedTo_ && unconfirmedVersion_ == 0) movedTo_ = 0;
   document_ = document;
   editDocument_ = nullptr;
   if (page_) renewPool();
@@ -355,7 +393,7 @@ void QuilloraArchive::moveInHistory(int delta) {
   const int64_t moved = int64_t{historyIndex_} + delta;
   if (moved < 0 || moved > count - 1) return;
   historyIndex_ = static_cast<int32_t>(moved);
-  if (io_) io_->OpenDocument(historyIds_[historyIndex_]);
+  if (io_ && io_->OpenDocument(historyIds_[historyIndex_])) movedTo_ = historyIds_[historyIndex_];
 }
 
 Ptr<QuilloraPage> QuilloraArchive::getEditPage(bool blank) {
@@ -414,12 +452,12 @@ bool QuilloraArchive::commitDocument(Ptr<QuilloraDocument> document, bool pageFi
     Ptr<QuilloraDocument> turn = getEditDocument(true);
     turn->setId(nextId());
     turn->setPageIndex(document->getPageIndex());
-    if (io_) io_->WriteDocument(turn);
+    sentVersion(turn);
   }
   document->setId(nextId());
   document_ = document;
   editDocument_ = nullptr;
-  if (io_) io_->WriteDocument(document);
+  sentVersion(document);
   return true;
 }
 
@@ -434,8 +472,8 @@ void QuilloraArchive::newDocument() {
   document->insertPage(page->id(), 0);
   document->setId(nextId());
   document->setPageIndex(document->getPageIndex());
+  sentVersion(document);
   if (io_) {
-    io_->WriteDocument(document);
     io_->RequestInfo(dataspace::EditIO::kInfoKeepCurrentOnly);
     io_->OpenCurrent(0);
   }

@@ -151,6 +151,9 @@ class QuilloraArchive : public JObject, public dataspace::EditIO::Notify {
   int64_t lastId() const { return lastId_; }
   const CArray<int64_t>& historyIds() const { return historyIds_; }
   int32_t historyIndex() const { return historyIndex_; }
+  // False from a version sent until a History reply of the store shows it: until then
+  // the history holds it already but the store may not.
+  bool historyConfirmed() const { return unconfirmedVersion_ == 0; }
   uint8_t touchMode() const { return touchMode_; }
   const CString& palmSizeKey() const { return palmSizeKey_; }
   // 1 from a page request until page data arrives.
@@ -224,6 +227,9 @@ class QuilloraArchive : public JObject, public dataspace::EditIO::Notify {
   bool requery();
   // Frees the pool when nothing is outstanding and nothing is left to ask for.
   void settle();
+  // Hands a new version to the store and takes it into the history at once.
+  void sentVersion(const Ptr<QuilloraDocument>& version);
+  static int32_t indexOf(const CArray<int64_t>& ids, int64_t id);
   void countDown() {
     if (pendingCount_ > 0) --pendingCount_;
   }
@@ -236,6 +242,11 @@ class QuilloraArchive : public JObject, public dataspace::EditIO::Notify {
   int64_t lastId_ = 0;                  // the next item gets lastId_ + 1
   CArray<int64_t> historyIds_;          // versions the store keeps, oldest first
   int32_t historyIndex_ = 0;
+  // The last version sent whose commit no History reply has shown yet (0: none): replies
+  // without it were written before the store took it.
+  int64_t unconfirmedVersion_ = 0;
+  // The version undo or redo asked the store to open, until it arrives (0: none).
+  int64_t movedTo_ = 0;
   Ptr<Bytes> toolsInfo_;                // counted; shared with the tool bars
   uint8_t touchMode_ = 0;
   CString palmSizeKey_;

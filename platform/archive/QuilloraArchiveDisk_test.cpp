@@ -143,7 +143,7 @@ TEST_F(QuilloraArchiveDiskTest, AStrokeCommittedThroughTheChannelIsThereByteForB
     doc->replacePage(editor->getPageIndex(), page->id());
     ASSERT_TRUE(editor->commitDocument(doc, true));
     EXPECT_EQ(stroke->id(), 5);
-    ASSERT_TRUE(dispatcher.pumpUntil([&] { return editor->historyIds().GetSize() == 2; }));
+    ASSERT_TRUE(dispatcher.pumpUntil([&] { return editor->historyIds().GetSize() == 2 && editor->historyConfirmed(); }));
     EXPECT_EQ(testsupport::idList(editor->historyIds()), "[1 7]");
     before = drawn(*editor);
     editor->setNotify(nullptr);

@@ -102,7 +102,7 @@ TEST_F(QuilloraArchiveStoreTest, ACommitReadsBackByteForByteAndUndoAndRedoTakeIt
   EXPECT_EQ(object->id(), 4);
   EXPECT_EQ(page->id(), 5);
   EXPECT_EQ(doc->id(), 6);
-  ASSERT_TRUE(dispatcher.pumpUntil([&] { return editor->historyIds().GetSize() == 2; }));
+  ASSERT_TRUE(dispatcher.pumpUntil([&] { return editor->historyIds().GetSize() == 2 && editor->historyConfirmed(); }));
   EXPECT_EQ(testsupport::idList(editor->historyIds()), "[1 6]");
   Ptr<bitmap::wBitmap32> before = drawn(*editor);
   editor->setNotify(nullptr);
@@ -204,7 +204,7 @@ TEST_F(QuilloraArchiveStoreTest, APageCommittedWithAPlaceholderReachesTheStoreAs
 
   objectAsked.open();
   // Versions 1 and 6 of the store's content, then the commit.
-  ASSERT_TRUE(dispatcher.pumpUntil([&] { return archive->isPageComplete() && archive->historyIds().GetSize() == 3; }));
+  ASSERT_TRUE(dispatcher.pumpUntil([&] { return archive->isPageComplete() && archive->historyConfirmed() && archive->historyIds().GetSize() == 3; }));
   EXPECT_EQ(archive->page(), page);
   EXPECT_FALSE(NullObject::is(page->objectAt(0))) << "the object took the placeholder's place";
   ASSERT_EQ(store->receivedOf(0x00C).size(), 2u) << "the page of the store's content, then the commit";
@@ -266,6 +266,79 @@ TEST_F(QuilloraArchiveStoreTest, AStoreHeldBeyondTheWaitOfUnlockEditNeverReaches
   EXPECT_EQ(traces.count("!! exit DirectBinaryIO ReceiveThead !!"), 1);
   dispatcher.runWakes();
   EXPECT_FALSE(store->HasNotify());
+}
+
+
+// Undo and redo pressed before the store has answered the commits just made: the
+// history replies of those commits arrive after the moves and must not take the moves
+// back. The test's UI thread does not pump during a burst, so every reply is late. After
+// the burst the archive shows the version it moved to, and a second archive opened on
+// the store finds the store there as well.
+TEST_F(QuilloraArchiveStoreTest, UndoAndRedoBeforeTheStoreAnswersACommitAreKept) {
+  struct Case {
+    const char* name;
+    int32_t pages;     // of the store
+    bool turn;         // turn to the last page (settled) before the burst
+    int settled;       // commits answered before the burst
+    const char* burst;  // c commit, u undo, r redo; nothing pumped in between
+    int32_t index;     // where the archive and the store end
+    int32_t versions;
+  };
+  const Case kCases[] = {
+      {"undo right after the first commit", 1, false, 0, "cu", 0, 2},
+      {"undo right after a later commit", 1, false, 1, "cu", 1, 3},
+      {"undo and redo right after a commit", 1, false, 1, "cur", 2, 3},
+      {"two undos right after two commits", 1, false, 0, "ccuu", 0, 3},
+      {"a commit between two undos", 1, false, 1, "cucu", 1, 3},
+      {"undo after a page turn and an edit: the turn stays", 3, true, 0, "cu", 1, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Ptr<TappedStore> own = new TappedStore(&user, 400, 300, c.pages);
+    Ptr<QuilloraArchive> editor = new QuilloraArchive(new DirectBinaryIO(own));
+    RecordingArchiveListener heard;
+    editor->setNotify(&heard);
+    ASSERT_TRUE(complete(*editor));
+    // A clear as the view does it: a blank page, then the version showing it.
+    const auto commit = [&] {
+      Ptr<QuilloraDocument> doc = editor->getEditDocument(false);
+      return editor->commitPageEdit(editor->getEditPage(true), doc);
+    };
+    for (int i = 0; i < c.settled; ++i) {
+      ASSERT_TRUE(commit());
+      ASSERT_TRUE(dispatcher.pumpUntil([&] { return editor->historyIds().GetSize() == i + 2 && editor->historyConfirmed(); }));
+    }
+    if (c.turn) {
+      editor->gotoPage(c.pages - 1);
+      ASSERT_TRUE(complete(*editor));
+    }
+    for (const char* step = c.burst; *step; ++step) {
+      if (*step == 'c') ASSERT_TRUE(commit());
+      if (*step == 'u') editor->moveInHistory(-1);
+      if (*step == 'r') editor->moveInHistory(+1);
+    }
+    // The palm size asked last comes back after every answer to the burst.
+    editor->setPalmSizeKey(L"mark");
+    ASSERT_TRUE(dispatcher.pumpUntil([&] {
+      bool marked = false;
+      for (const std::string& change : heard.changes) marked = marked || change.rfind("5 mark", 0) == 0;
+      return marked && editor->isPageComplete();
+    }));
+    EXPECT_EQ(editor->historyIds().GetSize(), c.versions) << testsupport::idList(editor->historyIds());
+    ASSERT_EQ(editor->historyIndex(), c.index) << testsupport::idList(editor->historyIds());
+    ASSERT_TRUE(editor->document());
+    EXPECT_EQ(editor->document()->id(), editor->historyIds()[c.index]) << "the version shown is the one moved to";
+    const CArray<int64_t> ids = editor->historyIds();
+    editor->setNotify(nullptr);
+
+    Ptr<QuilloraArchive> reader = new QuilloraArchive(new DirectBinaryIO(own));
+    RecordingArchiveListener readerHeard;
+    reader->setNotify(&readerHeard);
+    ASSERT_TRUE(complete(*reader));
+    EXPECT_EQ(testsupport::idList(reader->historyIds()), testsupport::idList(ids));
+    EXPECT_EQ(reader->historyIndex(), c.index) << "the store's own position";
+    reader->setNotify(nullptr);
+  }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST(UnrecognisedRecordsInANote, AreShownOrKeptAndSurviveAnEraserPass) {
   // The note came with a version of its own: wait for the store to keep the new one.
   ASSERT_TRUE(store.pumpUntil([&] {
     const CArray<int64_t>& history = archive.historyIds();
-    return !history.IsEmpty() && history[history.GetUpperBound()] == doc->id();
+    return archive.historyConfirmed() && !history.IsEmpty() && history[history.GetUpperBound()] == doc->id();
   }));
 
   // The strokes went to the store as copies with new ids: the same record up to the

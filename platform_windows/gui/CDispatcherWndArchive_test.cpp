@@ -77,7 +77,7 @@ TEST_F(CDispatcherWndArchiveTest, ACommitAndItsUndoArriveOnTheWindowThread) {
   ASSERT_TRUE(archive->commitPage(page));
   doc->replacePage(archive->getPageIndex(), page->id());
   ASSERT_TRUE(archive->commitDocument(doc, true));
-  ASSERT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() == 2; }));
+  ASSERT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() == 2 && archive->historyConfirmed(); }));
 
   archive->moveInHistory(-1);
   ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->id() == 2; }));

@@ -184,7 +184,8 @@ class BoardRig {
     }
     return out;
   }
-  int versions() const { return note.archive->historyIds().GetSize(); }
+  // The versions as the store reports them; -1 while a commit awaits its reply.
+  int versions() const { return note.archive->historyConfirmed() ? note.archive->historyIds().GetSize() : -1; }
 
   document::testsupport::ArchiveOnStore note;  // first: its dispatcher is the view's
   FakeClock clock;

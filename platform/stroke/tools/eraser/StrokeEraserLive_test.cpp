@@ -82,7 +82,7 @@ class EraserRig : public PenRig {
     if (!archive.commitPage(page)) return false;
     doc->replacePage(doc->getPageIndex(), page->id());
     if (!archive.commitDocument(doc, true)) return false;
-    return note.pumpUntil([&] { return archive.historyIds().GetSize() > versions; });
+    return note.pumpUntil([&] { return archive.historyIds().GetSize() > versions && archive.historyConfirmed(); });
   }
   // The eraser worker's coverage bitmap.
   Ptr<wCalcBitmap8> eraserCoverage() {
@@ -463,7 +463,7 @@ TEST_F(StrokeEraserCommit, APathThatChangesNothingMakesNoVersionAndPlaceholdersS
   const size_t records = rig.note.store->received().size();
   erase(30, {{10, 90}, {80, 20}, {150, 90}}, 0);
   // The line is cut and the placeholder is kept in its place.
-  ASSERT_TRUE(rig.note.pumpUntil([&] { return rig.note.archive->historyIds().GetSize() == versions + 1; }));
+  ASSERT_TRUE(rig.note.pumpUntil([&] { return rig.note.archive->historyIds().GetSize() == versions + 1 && rig.note.archive->historyConfirmed(); }));
   const std::vector<Ptr<QuilloraObject>> page = shown();
   ASSERT_EQ(page.size(), 2u);
   EXPECT_NE(page[0]->id(), line->id());

@@ -124,7 +124,7 @@ class SelectTest : public ::testing::Test {
     return note.pumpUntil([&] {
       viewDispatcher->runWakes();
       const CArray<int64_t>& ids = note.archive->historyIds();
-      return ids.GetSize() > 0 && note.archive->document() && ids[ids.GetSize() - 1] == note.archive->document()->id();
+      return note.archive->historyConfirmed() && ids.GetSize() > 0 && note.archive->document() && ids[ids.GetSize() - 1] == note.archive->document()->id();
     });
   }
   int versionsAdded() { return settled() ? note.archive->historyIds().GetSize() - versionsBefore : -1; }

@@ -1,0 +1,445 @@
+// Full-screen note pages under Wine on a real note store of files: drawing with the mouse
+// through the input queue, what a second reader of the workspace finds, page turns and
+// inserts, the document bar's action table, and the faults of closing and of creation.
+#include "main/view/CPageEdit.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "main/view/CMainViewGroup.h"
+#include "main/view/ViewTestSupport.h"
+#include "os/FileSystem.h"
+#include "os/FileSystemTestSupport.h"
+#include "platform/TraceTestSupport.h"
+#include "platform/archive/ArchiveTestSupport.h"
+#include "platform/archive/QuilloraArchive.h"
+#include "platform/dataspace/DirectBinaryIO.h"
+#include "platform/dataspace/StorageFile.h"
+#include "platform/view/ToolsInfo.h"
+#include "platform/document/PageMatrix.h"
+#include "platform/document/PictureTestSupport.h"
+#include "platform/document/ZlibPngCodec.h"
+#include "platform_windows/gdi/GdiplusSession.h"
+
+namespace main {
+namespace view {
+namespace {
+
+using quillora::Ptr;
+using quillora::bitmap::wBitmap32;
+using quillora::dataspace::DirectBinaryIO;
+using quillora::dataspace::StorageFile;
+using quillora::document::QuilloraArchive;
+using quillora::os::testsupport::TempFolder;
+using testsupport::captureScreen;
+using testsupport::FakeMainWnd;
+using testsupport::MemoryUserInfo;
+using testsupport::mouseInput;
+using testsupport::pumpFor;
+using testsupport::pumpUntil;
+using testsupport::rgbAt;
+using testsupport::sendMouse;
+using testsupport::ViewThread;
+
+bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
+  Ptr<wBitmap32> picture = wBitmap32::create(shot.width(), shot.height());
+  if (!picture) return false;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
+  }
+  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+}
+
+class PageViewTest : public ::testing::Test {
+ protected:
+  PageViewTest() { main.fileStore = openStore(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(thread.created) << "no window: is DISPLAY set?";
+    ASSERT_FALSE(temp.path().empty());
+  }
+  void TearDown() override { close(); }
+
+  Ptr<StorageFile> openStore() {
+    return new StorageFile(&user.user, CString(temp / "Quillora3"), 297.0f, 210.0f, 6.4646463f, 0, 0, 0, 0);
+  }
+
+  void close() {
+    if (main.group) {
+      main.group->DestroyWindow();
+      pumpUntil([&] { return main.group == nullptr; }, 3000);
+    }
+  }
+
+  // A full-screen note group whose view shows its page.
+  CMainViewGroup* open() {
+    auto* group = new CMainViewGroup(&user.user);
+    if (!group->create(CViewGroup::kFullScreenNote, 0, 0, width, height, 96, 96)) {
+      delete group;
+      return nullptr;
+    }
+    main.group = group;
+    if (!pumpUntil([&] { return pageShown(group); })) return nullptr;
+    pumpFor(100);
+    return group;
+  }
+
+  static bool pageShown(CMainViewGroup* group) {
+    QuilloraArchive* archive = group->archive();
+    return group->pageEdit() && group->pageEdit()->road().dib().bits() && archive && archive->page() &&
+           archive->isPageComplete();
+  }
+
+  // The object record files of the workspace.
+  int objectFiles() {
+    std::vector<quillora::os::FolderEntry> entries;
+    quillora::os::nativeFileSystem().list(temp / "Quillora3\\doc_edit", entries);
+    int n = 0;
+    for (const auto& entry : entries) {
+      const std::string ascii(entry.name.begin(), entry.name.end());
+      n += ascii.size() > 11 && ascii.compare(ascii.size() - 11, 11, ".object.bin") == 0;
+    }
+    return n;
+  }
+
+  // A mouse stroke across the page's middle.
+  static bool stroke(int x0, int y0, int x1, int y1) {
+    std::vector<INPUT> inputs = {mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)};
+    for (int i = 1; i <= 12; ++i) inputs.push_back(mouseInput(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12, 0));
+    inputs.push_back(mouseInput(x1, y1, MOUSEEVENTF_LEFTUP));
+    return sendMouse(inputs);
+  }
+
+  static bool click(int x, int y) {
+    return sendMouse({mouseInput(x, y, 0), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN), mouseInput(x, y, MOUSEEVENTF_LEFTUP)});
+  }
+
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  platform_windows::GdiplusSession gdiplus;  // the bar's and the side buttons' pictures
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec use{&codec};
+  ViewThread thread;
+  TempFolder temp;
+  MemoryUserInfo user;
+  FakeMainWnd main;
+};
+
+TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  ASSERT_NE(group->mainControlBar(), nullptr);
+  EXPECT_EQ(view->GetParent(), group->GetSafeHwnd());
+  const PagePlaceView place = view->road().pagePlace();
+  ASSERT_GT(place.width, 0);
+  const int before = objectFiles();
+
+  const int y = place.top + place.height / 2;
+  ASSERT_TRUE(stroke(place.left + place.width / 4, y, place.left + place.width * 3 / 4, y));
+  ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; })) << "files: " << objectFiles();
+  pumpFor(200);
+
+  platform_windows::CVkBitmap shot;
+  const RECT screen = {0, 0, width, height};
+  ASSERT_TRUE(captureScreen(screen, shot));
+  EXPECT_TRUE(savePicture(shot, "page_view.png"));
+  uint32_t darkest = 0xFF;
+  for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
+  EXPECT_LT(darkest, 0x80u) << "ink across the middle";
+  EXPECT_EQ(rgbAt(shot, 2, 2), 0xC0C0C0u) << "the desk";
+  EXPECT_EQ(rgbAt(shot, place.left + 10, place.top + 10), 0xFFFFFFu) << "the paper";
+  const quillora::Matrix23 matrix = view->road().viewMatrix();
+  close();
+
+  // A new store and archive on the same workspace find the stroke and draw it.
+  Ptr<StorageFile> again = openStore();
+  Ptr<QuilloraArchive> reader = new QuilloraArchive(new DirectBinaryIO(again));
+  quillora::document::testsupport::RecordingArchiveListener listener;
+  reader->setNotify(&listener);
+  ASSERT_TRUE(pumpUntil([&] { return reader->page() && reader->isPageComplete() && reader->page()->count() == 1; }));
+  Ptr<wBitmap32> drawn = wBitmap32::create(place.width, place.height);
+  drawn->Clear();
+  quillora::IRect area(0, 0, place.width, place.height);
+  reader->drawPage(area, drawn.get(), matrix, 128);
+  int red = 0;
+  for (int x = 0; x < place.width; ++x) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      if ((drawn->row(y - place.top + dy)[x] >> 24) > 128) {
+        ++red;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(red, place.width / 4) << "the stroke across the middle";
+  reader->setNotify(nullptr);
+}
+
+// Closing right after the pen lifts, inside the stroke's release delay, still stores it.
+TEST_F(PageViewTest, AStrokeInItsReleaseDelayIsStoredWhenTheGroupCloses) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  const PagePlaceView place = group->pageEdit()->road().pagePlace();
+  const int before = objectFiles();
+  const int y = place.top + place.height / 3;
+  ASSERT_TRUE(stroke(place.left + 100, y, place.left + 300, y + 40));
+  ASSERT_TRUE(pumpUntil([&] { return GetAsyncKeyState(VK_LBUTTON) == 0 && group->pageEdit()->road().liveStroke(); }, 2000));
+  pumpFor(30);
+  EXPECT_EQ(objectFiles(), before) << "still inside its release delay";
+  close();
+  EXPECT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; }, 3000));
+}
+
+TEST_F(PageViewTest, WithoutAChannelNoDocumentGroupIsMade) {
+  main.refuse = true;
+  auto* group = new CMainViewGroup(&user.user);
+  EXPECT_FALSE(group->create(CViewGroup::kFullScreenNote, 0, 0, width, height, 96, 96));
+  EXPECT_EQ(group->GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(main.saw("destroyed")) << "the main window never learnt of it";
+  delete group;
+}
+
+TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  QuilloraArchive* archive = group->archive();
+  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !view->buttons().slide().turning(); }); };
+
+  // F5's command: a page after the current one.
+  group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
+  EXPECT_TRUE(view->buttons().slide().turning());
+  ASSERT_TRUE(settled());
+  // The bar got the tools header; the archive's list stays whole.
+  Ptr<quillora::Bytes> tools = archive->getToolRef();
+  ASSERT_NE(tools, nullptr);
+  quillora::Bytes header = *tools;
+  ASSERT_TRUE(quillora::view::ToolsInfo::truncateToHeader(header));
+  EXPECT_GT(tools->size(), header.size()) << "the cached tool list was cut";
+  EXPECT_EQ(view->pageCount(), 2);
+  EXPECT_EQ(archive->getPageIndex(), 1);
+  EXPECT_EQ(view->buttons().slide().leaving(), nullptr) << "dropped when the slide ended";
+
+  // Page Up, shown mid-slide.
+  group->SendMessage(WM_COMMAND, CPageEdit::kPageUpCommand, 0);
+  EXPECT_TRUE(view->buttons().slide().turning());
+  Sleep(100);
+  view->UpdateWindow();  // one frame at about a fifth of the turn
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+  EXPECT_TRUE(savePicture(shot, "page_turn.png"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(archive->getPageIndex(), 0);
+
+  struct Case {
+    UINT command;
+    int index;
+  };
+  const Case turns[] = {{CPageEdit::kPageUpCommand, 0}, {CPageEdit::kPageDownCommand, 1},
+                        {CPageEdit::kPageDownCommand, 1}};
+  for (const Case& c : turns) {
+    group->SendMessage(WM_COMMAND, c.command, 0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(archive->getPageIndex(), c.index) << c.command;
+  }
+
+  // A turn under way ignores another.
+  group->SendMessage(WM_COMMAND, CPageEdit::kPageUpCommand, 0);
+  group->SendMessage(WM_COMMAND, CPageEdit::kPageDownCommand, 0);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(archive->getPageIndex(), 0);
+
+  // The side add buttons by mouse: the right one after the current page, the left one before.
+  const int32_t side = view->buttons().side();
+  ASSERT_GT(side, 0);
+  const POINT right = view->buttons().rightAddButton().boxAt();
+  ASSERT_TRUE(click(right.x + side / 2, right.y + side / 2));
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 3; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(archive->getPageIndex(), 1);
+  const POINT left = view->buttons().leftAddButton().boxAt();
+  ASSERT_TRUE(click(left.x + side / 2, left.y + side / 2));
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 4; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(archive->getPageIndex(), 1) << "the new page takes the current place";
+  EXPECT_EQ(archive->page()->count(), 0);
+}
+
+TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  quillora::testsupport::TraceLines trace;
+  main.recorderId = 0;
+  struct Case {
+    int32_t code;
+    const char* call;  // null: only a trace
+  };
+  const Case cases[] = {
+      {18, "settings"}, {41, "print"},         {42, "export"},      {43, "database"},
+      {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
+      {26, "recorder 7 2"},  {40, nullptr},          {77, nullptr},        {5, nullptr},
+  };
+  for (const Case& c : cases) {
+    main.calls.clear();
+    group->Main_ControlBar_action(c.code);
+    if (c.call) {
+      EXPECT_TRUE(main.saw(c.call)) << c.code;
+    } else {
+      EXPECT_TRUE(main.calls.empty()) << c.code;
+    }
+  }
+  EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
+  // Settings, print, export and backup each close the group first; taken back here so
+  // that the group stays for the rest.
+  int closes = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
+  EXPECT_EQ(closes, 4);
+  int unknown = 0;
+  for (const std::string& line : trace.errors()) unknown += line.find("Main_ControlBar_action  Unknown act") != std::string::npos;
+  EXPECT_EQ(unknown, 3) << "40 on one page, 77 and 5";
+
+  // 40 on two pages removes the current one and names it.
+  group->pageEdit()->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return group->pageEdit()->pageCount() == 2 && pageShown(group); }));
+  main.calls.clear();
+  group->Main_ControlBar_action(40);
+  EXPECT_EQ(group->pageEdit()->pageCount(), 1);
+  std::string seen;
+  for (const std::string& call : main.calls) seen += call + "; ";
+  EXPECT_TRUE(main.saw("advice 1 The page #2 was deleted.")) << seen;
+
+  // Undo and redo walk the history.
+  ASSERT_TRUE(pumpUntil([&] { return pageShown(group); }));
+  QuilloraArchive* archive = group->archive();
+  const int32_t index = archive->historyIndex();
+  ASSERT_GT(index, 0);
+  group->Main_ControlBar_action(101);
+  ASSERT_TRUE(pumpUntil([&] { return archive->historyIndex() == index - 1 && pageShown(group); }));
+  group->Main_ControlBar_action(102);
+  ASSERT_TRUE(pumpUntil([&] { return archive->historyIndex() == index && pageShown(group); }));
+
+  // 12 closes the group.
+  group->Main_ControlBar_action(12);
+  EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+}
+
+// A pen that holds a side button does not swallow another pen's stroke; pressed, moved
+// off and released, the button turns nothing.
+TEST_F(PageViewTest, ASecondPenDrawsWhileTheFirstHoldsASideButton) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  DrawingViewRoad& road = view->road();
+  const PagePlaceView place = road.pagePlace();
+  const int before = objectFiles();
+  const int32_t side = view->buttons().side();
+  const POINT add = view->buttons().rightAddButton().boxAt();
+  const float bx = static_cast<float>(add.x + side / 2), by = static_cast<float>(add.y + side / 2);
+  const float y = static_cast<float>(place.top + place.height / 2);
+  uint32_t tick = GetTickCount();
+
+  road.prepareLiveStroke();
+  road.penDown(1, bx, by, 1.0f, tick);
+  road.prepareLiveStroke();
+  ASSERT_TRUE(road.hasLiveStroke());
+  road.penDown(2, 200.0f, y, 1.0f, tick);
+  for (int i = 1; i <= 10; ++i) road.penMove(2, 200.0f + 40.0f * i, y, 1.0f, tick += 10);
+  road.penUp(2, 600.0f, y, 1.0f, tick += 10);
+  road.penMove(1, bx - 3.0f * side, by, 1.0f, tick += 10);  // off the button
+  road.penUp(1, bx - 3.0f * side, by, 1.0f, tick += 10);
+
+  EXPECT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; }, 5000)) << "the second pen's stroke";
+  pumpFor(600);
+  EXPECT_EQ(view->pageCount(), 1) << "released off the button: no page added";
+  EXPECT_FALSE(view->buttons().slide().turning());
+}
+
+// The main window's calls: a new note of one page, a close asked of the bar's listener, and
+// closeGroup, which reports the open page view and closes before it returns.
+TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 2 && pageShown(group); }));
+  group->newNote();
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 1 && pageShown(group); }));
+  EXPECT_EQ(group->archive()->page()->count(), 0);
+
+  group->requestClose();
+  EXPECT_NE(main.group, nullptr) << "posted, not at once";
+  ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+
+  group = open();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->closeGroup());
+  EXPECT_EQ(main.group, nullptr) << "closed before closeGroup returned";
+}
+
+// The drop shadow: alpha 64 beside and under the page, nothing under the page itself or
+// above and left of it, fading out past the depth.
+TEST(PageShadowTest, DarkestBesideAndUnderThePageNothingAboveOrLeft) {
+  platform_windows::GdiplusSession gdiplus;
+  CPageEdit view(0.05f);
+  Ptr<wBitmap32> target = wBitmap32::create(600, 200);  // rim radius 600 / 300 = 2
+  target->Clear();
+  const int x = 50, y = 40, w = 100, h = 60, depth = 3;
+  view.drawShadow(target.get(), x, y, w, h, depth);
+  struct Case {
+    const char* where;
+    int px, py;
+    uint32_t alpha;
+  };
+  const Case cases[] = {
+      {"right, inside the depth", x + w, y + h / 2, 64},  {"under, inside the depth", x + w / 2, y + h, 64},
+      {"corner inside the depth", x + w + 1, y + h + 1, 64}, {"under the page", x + 10, y + 10, 0},
+      {"left of the page", x - 1, y + h / 2, 0},          {"above the page", x + w / 2, y - 1, 0},
+      {"past the rim", x + w + depth + 3, y + h / 2, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(target->row(c.py)[c.px] >> 24, c.alpha) << c.where;
+  const uint32_t rim = target->row(y + h / 2)[x + w + depth] >> 24;
+  EXPECT_GT(rim, 0u);
+  EXPECT_LT(rim, 64u) << "the rim fades";
+}
+
+// The fit of the page between the side buttons and above the bar (1280 x 800, side 40,
+// band 1200 wide from 40, 3 to 3 + 736).
+TEST(PageFitTest, FitsCentresAndClampsTheExtent) {
+  const float sideFactor = 0.05f, barScale = 0.076f;
+  struct Case {
+    const char* name;
+    float l, t, r, b, pageW, pageH;
+    CPageEdit::PageFit fit;
+  };
+  const Case cases[] = {
+      // Tall: the height fills the band, centred across.
+      {"tall", 0, 0, 210, 297, 210, 297, {380, 3, 900, 738}},
+      // Wide: the width fills the band, centred down.
+      {"wide", 0, 0, 600, 100, 600, 100, {40, 271, 1240, 471}},
+      // An extent reaching left of the page: the page moves back so no gap shows at the left.
+      {"clamped", -100, 0, 500, 100, 600, 100, {40, 271, 1240, 471}},
+      // A new note's extent has no height: fitted by its width, the page centred down.
+      {"no height", 0, 0, 600, 0, 600, 100, {40, 271, 1240, 471}},
+  };
+  for (const Case& c : cases) {
+    CPageEdit::PageFit fit{};
+    ASSERT_TRUE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, c.l, c.t, c.r, c.b, c.pageW, c.pageH, &fit)) << c.name;
+    EXPECT_EQ(fit.x0, c.fit.x0) << c.name;
+    EXPECT_EQ(fit.y0, c.fit.y0) << c.name;
+    EXPECT_EQ(fit.x1, c.fit.x1) << c.name;
+    EXPECT_EQ(fit.y1, c.fit.y1) << c.name;
+  }
+  // An extent without width has no scale.
+  CPageEdit::PageFit fit{};
+  EXPECT_FALSE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, 0, 0, 0, 100, 100, 100, &fit));
+  EXPECT_FALSE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, 5, 5, 5, 5, 100, 100, &fit));
+}
+
+}  // namespace
+}  // namespace view
+}  // namespace main
