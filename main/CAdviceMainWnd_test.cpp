@@ -534,6 +534,28 @@ TEST_F(AdviceWindowTest, ANoticeAskedForDuringATickIsInsertedAfterTheWalk) {
   EXPECT_EQ(popup(1)->text(), u"Quillora3 \nversion 3.12.5.4363");
 }
 
+// The main window tells its target at start, before or after the splash record comes
+// (the advice thread makes its window after it reports ready): the splash shows either way.
+TEST_F(AdviceWindowTest, TheSplashShowsWhetherTheMainWindowsTargetComesBeforeOrAfterIt) {
+  const RECT monitor = {0, 0, 1280, 800};
+  for (const bool targetFirst : {true, false}) {
+    SCOPED_TRACE(targetFirst ? "target first" : "splash first");
+    removeAll();
+    if (targetFirst) target(monitor, 96);
+    advice(0, 0, 0, u"");
+    if (!targetFirst) target(monitor, 96);
+    for (int i = 0; i < 30; ++i) tick();  // 1500 ms: part of the reveal
+    ASSERT_FALSE(advice_.popups().empty());
+    const HWND splash = popup(advice_.popups().size() - 1)->window();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(IsWindowVisible(splash));
+    RECT shown = {};
+    GetWindowRect(splash, &shown);
+    EXPECT_GT(shown.right - shown.left, 1);
+    EXPECT_LE(shown.right, monitor.right);
+  }
+}
+
 // The bytes of the PNG resource id of this program; empty when it has none.
 std::vector<uint8_t> pngResource(UINT id) {
   const HMODULE module = GetModuleHandleW(nullptr);
