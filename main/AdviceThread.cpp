@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "main/BoardThreads.h"
+#include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
 #include "platform/Log.h"
@@ -85,6 +86,7 @@ void AdviceThread::run(MessageThread& thread) {
   currentAdviceWindow().store(nullptr);
   if (advice && IsWindow(advice)) DestroyWindow(advice);
   UnregisterClassW(kBareAdviceClass, codeModule());
+  unregisterAdviceClasses();
   boardThreads().advice.store(0);
   quillora::logInfo(QX_HERE, "Main", "exit advice thread");
 }

@@ -9,6 +9,7 @@
 #include "classlib/wnd/ScopedWin32.h"
 #include "main/BoardHooks.h"
 #include "main/BoardThreads.h"
+#include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/CrashHandler.h"
 #include "main/HookThread.h"
@@ -31,12 +32,23 @@ CString pendingPath;
 // The board's windows seen from the hook thread; null outside the message loop.
 std::atomic<BoardWindows*> runningWindows{nullptr};
 std::atomic<HookThread*> runningHookThread{nullptr};
+std::atomic<HWND> runningMain{nullptr};
 
 int32_t boardMouseHook(int32_t event, int32_t x, int32_t y) {
   if (HookThread* hookThread = runningHookThread.load()) hookThread->watch().noteEvent(hookThread->now());
   BoardWindows* windows = runningWindows.load();
   return windows ? windows->onMouseHook(event, x, y) : 0;
 }
+
+}  // namespace
+
+HWND runningMainWindow() { return runningMain.load(); }
+
+void requestMouseHookReinstall() {
+  if (HookThread* hookThread = runningHookThread.load()) hookThread->watch().requestReinstall(hookThread->now());
+}
+
+namespace {
 
 class SocketsScope {
  public:
@@ -77,12 +89,6 @@ void runMessageLoop() {
 }
 
 }  // namespace
-
-void markMouseHookForReinstall() {
-  if (HookThread* hookThread = runningHookThread.load()) {
-    hookThread->watch().noteEvent(hookThread->now() - kMouseHookReinstallAge);
-  }
-}
 
 CString pendingNoteDatabase() {
   std::lock_guard<std::mutex> lock(pendingMutex);
@@ -157,6 +163,7 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
         runningWindows.store(nullptr);
         quillora::logError(QX_HERE, "Main", "exit thread by Window creation error !!");
       } else {
+        runningMain.store(main);
         const HWND manager = parts.windows->createManagerWindow();
         hookThread.setManagerWindow(manager);
         if (SharedInterface* host = getHost()) host->setMainWindows(main, manager);
@@ -164,6 +171,7 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
         if (SharedInterface* host = getHost()) host->setMainWindows(nullptr, nullptr);
         hookThread.setManagerWindow(nullptr);
         runningWindows.store(nullptr);
+        runningMain.store(nullptr);
         parts.windows->release();
         result = 1;
       }
@@ -196,7 +204,7 @@ int32_t xMain(va_list args) {
   mainParts.makeGroup = [&user](int32_t createType) { return makeBoardViewGroup(createType, &user); };
   BoardMainWindows windows(mainParts);
   const BoardParts parts = {&windows,
-                            makeBareAdviceWindow,
+                            makeAdviceWindow,
                             &AfxGetProfile(),
                             module,
                             L"SOFTWARE\\Varnoke\\Quillora3",

@@ -48,10 +48,10 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
 // flag 1, const wchar_t* path.
 int32_t xMain(va_list args);
 
-// The mouse hook is re-installed at the hook thread's next timer tick: its last event is
-// made older than the hour of silence that calls for it.
-constexpr uint32_t kMouseHookReinstallAge = 3601000;
-void markMouseHookForReinstall();
+// The board's main window while its message loop runs, else null. Any thread.
+HWND runningMainWindow();
+// Asks the hook thread to install the mouse hook again at its next timer tick.
+void requestMouseHookReinstall();
 
 // The note database handed to the board, empty when none; for the main window.
 CString pendingNoteDatabase();

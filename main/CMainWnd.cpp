@@ -249,7 +249,7 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kTrayMessage:
       if (lParam == WM_LBUTTONUP || lParam == WM_LBUTTONDBLCLK || lParam == WM_RBUTTONUP) {
-        markMouseHookForReinstall();
+        requestMouseHookReinstall();
         PostMessage(WM_COMMAND, kShowTrayMenu);
       }
       return 1;
@@ -322,7 +322,7 @@ BOOL CMainWnd::handleCommand(UINT id) {
                            : id == kGoDocument       ? screens::kDocument
                            : id == kGoDocumentWindow ? screens::kDocumentWindow
                                                      : screens::kSplit;
-      markMouseHookForReinstall();
+      requestMouseHookReinstall();
       table_.setScreenMode(type, table_.currentScreen(), true);
       return TRUE;
     }
@@ -508,7 +508,7 @@ void CMainWnd::tellAdvice(const screens::MonitorInfo* target, intptr_t groupWind
   AdviceTarget message = {nullptr, 0, 0};
   if (target) {
     rect = toRect(target->rect);
-    message = {&rect, target->dpiX, target->dpiY};
+    message = {&rect, static_cast<UINT>(target->dpiX), static_cast<UINT>(target->dpiY)};
   }
   ::SendMessageW(advice, kAdviceTargetMessage, reinterpret_cast<WPARAM>(&message), static_cast<LPARAM>(groupWindow));
 }

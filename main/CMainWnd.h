@@ -15,6 +15,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
+#include "main/CAdviceMainWnd.h"
 #include "main/CommonDlg.h"
 #include "main/screens/MouseHookClaim.h"
 #include "main/screens/ScreenTable.h"
@@ -27,20 +28,13 @@
 
 namespace main {
 
-// Where notices go: message 14507's wParam points to it; rect null: no screen for now.
-struct AdviceTarget {
-  const RECT* rect;
-  int32_t dpiX;
-  int32_t dpiY;
-};
-
 class CMainWnd : public CWnd, public view::MainWndServices, private screens::ScreenTable::Board {
  public:
   static constexpr wchar_t kClassName[] = L"Quillora 3.0";
   static constexpr wchar_t kMappingName[] = L"Quillora 3.0";
   static constexpr DWORD kStyle = 0x80C80000;  // WS_POPUP | WS_CAPTION | WS_SYSMENU
   static constexpr UINT kTrayMessage = WM_USER + 251;
-  static constexpr UINT kAdviceTargetMessage = 14507;
+  static constexpr UINT kAdviceTargetMessage = kAdviceSetTarget;
   static constexpr UINT kHookPressMessage = WM_APP + 0x146;  // wParam event, lParam packed x, y
   static constexpr UINT kMenuResource = 1000;
 

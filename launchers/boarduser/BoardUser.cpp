@@ -38,6 +38,16 @@ bool findBoard(Run& run) {
   return quillora::testsupport::awaitTrue([&] { return (run.board = host::runningBoardWindow()) != nullptr; });
 }
 
+// The start splash, a popup of the board's advice window, part way through its reveal.
+bool seeSplash(Run&) {
+  const bool shown = quillora::testsupport::awaitTrue([] {
+    return FindWindowW(nullptr, L"AdviceManager") != nullptr &&
+           FindWindowW(L"Quillora 3.0 : AdviceBox", nullptr) != nullptr;
+  });
+  Sleep(1500);
+  return shown;
+}
+
 bool sendExit(Run& run) {
   if (!PostMessageW(run.board, WM_COMMAND, host::kExitCommand, 0)) return false;
   return quillora::testsupport::awaitTrue([&] { return !IsWindow(run.board); });
@@ -248,6 +258,7 @@ struct Step {
 // Later steps (the page view, a page turn) go before "exit".
 constexpr Step kSteps[] = {
     {L"start", findBoard},
+    {L"splash", seeSplash},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
     {L"annotation", openAnnotation},

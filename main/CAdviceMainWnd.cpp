@@ -1,0 +1,332 @@
+#include "main/CAdviceMainWnd.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "main/BoardMain.h"
+#include "main/CAdviceBox.h"
+#include "main/CConfirmBox.h"
+#include "main/CSplashBox.h"
+#include "main/CodeModule.h"
+#include "main/HostCalls.h"
+#include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/NoticeKeys.h"
+#include "platform_windows/text/LanguageText.h"
+
+namespace main {
+
+namespace {
+
+const wchar_t kAdviceClass[] = L"Quillora 3.0 : AdviceManager";
+constexpr uint32_t kReShowQuickLauncher = 32874;
+
+
+std::u16string fromCString(const CString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
+}
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+void replaceAll(std::u16string& text, const std::u16string& what, const std::u16string& with) {
+  for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+// The text of a named notice sent without one; empty (and the key dropped) for others.
+std::u16string namedNoticeText(uint32_t& key) {
+  const wchar_t* name = host::noticeKeyName(key);
+  if (!name) {
+    key = host::kNoticeNone;
+    return std::u16string();
+  }
+  std::u16string text = fromCString(platform_windows::GetText(L"Advices", name));
+  if (key == host::kNoticeDeprecated) {
+    const std::u16string link = fromCString(queryHostString(CString(L""), host::kStringLatestVersion));
+    replaceAll(text, u"{", u"<a href=\"" + link + u"\">");
+    replaceAll(text, u"}", u"</a>");
+  } else {
+    replaceAll(text, u"{", u"");
+    replaceAll(text, u"}", u"");
+  }
+  return text;
+}
+
+int32_t defaultDuration(int32_t kind) {
+  switch (kind) {
+    case 1:
+      return 7000;
+    case 2:
+      return 4000;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+HWND makeAdviceWindow() {
+  auto* advice = new CAdviceMainWnd(quillora::gui::AnimationClock::system(), runningMainWindow);
+  if (!advice->createWindow()) {
+    delete advice;
+    return nullptr;
+  }
+  advice->deleteWithWindow();
+  return advice->window();
+}
+
+void unregisterAdviceClasses() {
+  UnregisterClassW(kAdviceClass, codeModule());
+  UnregisterClassW(kAdviceBoxClass, codeModule());
+}
+
+CAdviceMainWnd::CAdviceMainWnd(quillora::gui::AnimationClock& clock, MainWindowFinder mainWindow)
+    : clock_(clock), mainWindow_(mainWindow) {
+  target_.right = GetSystemMetrics(SM_CXSCREEN);
+  target_.bottom = GetSystemMetrics(SM_CYSCREEN);
+}
+
+CAdviceMainWnd::~CAdviceMainWnd() {
+  if (window_) {
+    deleteWithWindow_ = false;
+    DestroyWindow(window_);
+  }
+  destroyPopups();
+}
+
+BOOL CAdviceMainWnd::createWindow() {
+  WNDCLASSW windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = codeModule();
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kAdviceClass;
+  RegisterClassW(&windowClass);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kAdviceClass, L"AdviceManager", WS_POPUP, 0, 0, 12, 12, nullptr,
+                            nullptr, codeModule(), this);
+  if (!window_) return FALSE;
+  return TRUE;
+}
+
+LRESULT CALLBACK CAdviceMainWnd::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<CAdviceMainWnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<CAdviceMainWnd*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+    if (self->deleteWithWindow_) delete self;
+    return result;
+  }
+  return self->onMessage(message, wParam, lParam);
+}
+
+LRESULT CAdviceMainWnd::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COPYDATA:
+      onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      break;
+    case kAdviceSetTarget: {
+      const auto* target = reinterpret_cast<const AdviceTarget*>(wParam);
+      setTarget(target ? target->rect : nullptr, target ? target->dpiY : 96, reinterpret_cast<HWND>(lParam));
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam == kAdviceTimer) tick();
+      return 0;
+    case WM_DESTROY:
+      if (timer_) KillTimer(window_, timer_);
+      timer_ = 0;
+      destroyPopups();
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void CAdviceMainWnd::onCopyData(const COPYDATASTRUCT* data) {
+  if (!data || data->dwData < kAdviceRecordAdvice || data->dwData > kAdviceRecordNotice) return;
+  AdviceRecord record;
+  const char* reason = "";
+  if (!readAdviceRecord(static_cast<const uint8_t*>(data->lpData), data->cbData, record, reason)) {
+    quillora::logError(QX_HERE, "Advice", "record %u of %u bytes refused: %s", static_cast<unsigned>(data->dwData),
+                       static_cast<unsigned>(data->cbData), reason);
+    return;
+  }
+  if (ticking_) {
+    pending_.emplace_back(data->dwData, std::move(record));
+    return;
+  }
+  handle(data->dwData, std::move(record));
+}
+
+void CAdviceMainWnd::handle(ULONG_PTR kind, AdviceRecord record) {
+  switch (kind) {
+    case kAdviceRecordAdvice:
+      showAdvice(record.key, std::move(record.text), record.first, record.second, record.third);
+      break;
+    case kAdviceRecordConfirm:
+      showConfirm(std::move(record.text), static_cast<int32_t>(record.key), record.first);
+      break;
+    case kAdviceRecordNotice:
+      showNotice(std::move(record.text), static_cast<int32_t>(record.key));
+      break;
+    default:
+      break;
+  }
+}
+
+void CAdviceMainWnd::showAdvice(uint32_t key, std::u16string text, int32_t kind, int32_t duration, int32_t delay) {
+  if (kind == 0) {
+    showSplash();
+    return;
+  }
+  if (kind == 4) {
+    toggleCameraBox(duration != 0, delay);
+    return;
+  }
+  if (kind < 1 || kind > 3) return;
+  if (duration == 0) duration = defaultDuration(kind);
+  if (text.empty()) text = namedNoticeText(key);
+  for (size_t i = popups_.size(); i-- > 0;) {
+    if (popups_[i]->setText(key, text)) return;
+  }
+  insert(std::make_unique<CAdviceBox>(*this, key, std::move(text), kind, duration, delay));
+}
+
+void CAdviceMainWnd::showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand) {
+  insert(std::make_unique<CConfirmBox>(yesCommand, *this, std::move(text), closeCommand));
+}
+
+void CAdviceMainWnd::showNotice(std::u16string text, int32_t command) {
+  insert(std::make_unique<CConfirmBox>(command, *this, std::move(text), kNoCloseCommand));
+}
+
+void CAdviceMainWnd::showSplash() {
+  requestMouseHookReinstall();
+  if (const HWND main = mainWindow()) PostMessageW(main, WM_COMMAND, kReShowQuickLauncher, 0);
+  auto splash = std::make_unique<CSplashBox>(*this);
+  if (!splash->createWindow(parent_)) return;
+  popups_.push_back(splash.release());
+  const CString userSplash = getUserSplashFile();
+  if (!userSplash.IsEmpty()) {
+    auto user = std::make_unique<CUserSplashBox>(*this, userSplash);
+    if (user->createWindow(parent_)) popups_.push_back(user.release());
+  }
+  startTimer();
+}
+
+void CAdviceMainWnd::toggleCameraBox(bool show, int32_t move) {
+  quillora::logInfo(QX_HERE, "VC", "show:%d move:%d", show ? 1 : 0, static_cast<int>(move));
+  if (move != 0) return;
+  for (size_t i = popups_.size(); i-- > 0;) {
+    if (popups_[i]->kind() == 4) {
+      removeBox(popups_[i]);
+      return;
+    }
+  }
+  if (!show) return;
+  const HWND main = mainWindow();
+  int failure;
+  if (main && SendMessageW(main, kAskCameraAllowed, 0, 0) != 0) {
+    failure = 11;
+  } else {
+    // The camera preview box is not built yet: every request fails as a missing device.
+    failure = -1;
+  }
+  struct Failure {
+    int code;
+    const wchar_t* key;
+    const char* trace;
+  };
+  static const Failure kFailures[] = {{1, L"ErTN", "no sel cam in settings. no cam"},
+                                      {2, L"ErSN", "there is no cam be selected"},
+                                      {11, L"CtOC", "The camera cannot be opened during setup"},
+                                      {9, nullptr, "ERROR Cam"},
+                                      {0, L"ErCr", "Can't find video-device"}};
+  const Failure* shown = &kFailures[4];
+  for (const Failure& entry : kFailures) {
+    if (entry.code == failure) shown = &entry;
+  }
+  quillora::logError(QX_HERE, "VC", "%s", shown->trace);
+  const std::u16string text =
+      shown->key ? fromCString(platform_windows::GetText(L"Camera", shown->key)) : std::u16string(u"Error CamWindow");
+  showAdvice(host::kNoticeNone, text, 2, 4000, 0);
+}
+
+void CAdviceMainWnd::insert(std::unique_ptr<CAdviceBox> box) {
+  if (!box->createWindow(parent_)) return;
+  std::vector<int32_t> kinds;
+  for (CAdviceBox* popup : popups_) kinds.push_back(popup->kind());
+  popups_.insert(popups_.begin() + static_cast<ptrdiff_t>(insertionIndex(kinds)), box.release());
+  startTimer();
+}
+
+void CAdviceMainWnd::startTimer() {
+  if (timer_ == 0 && window_) timer_ = SetTimer(window_, kAdviceTimer, 50, nullptr);
+}
+
+void CAdviceMainWnd::removeBox(CAdviceBox* box) {
+  const auto found = std::find(popups_.begin(), popups_.end(), box);
+  if (found == popups_.end()) return;
+  popups_.erase(found);
+  box->destroyWindow();
+  delete box;
+  if (popups_.empty() && timer_) {
+    if (window_) KillTimer(window_, timer_);
+    timer_ = 0;
+  }
+}
+
+void CAdviceMainWnd::setTarget(const RECT* rect, UINT dpiY, HWND parent) {
+  if (rect) {
+    target_ = AdviceRect{rect->left, rect->top, rect->right, rect->bottom};
+    parent_ = parent;
+    scale_ = adviceScale(target_, dpiY);
+    quillora::logInfo(QX_HERE, "Advice", "SetTarget %d %d %d %d %x", static_cast<int>(rect->left),
+                      static_cast<int>(rect->top), static_cast<int>(rect->right), static_cast<int>(rect->bottom),
+                      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(parent)));
+    for (size_t i = popups_.size(); i-- > 0;) {
+      CAdviceBox* popup = popups_[i];
+      if (!popup->createOn(parent_)) removeBox(popup);
+    }
+  } else {
+    for (CAdviceBox* popup : popups_) popup->destroyWindow();
+    parent_ = nullptr;
+  }
+  tick();
+}
+
+void CAdviceMainWnd::tick() {
+  AdviceLayout layout = makeAdviceLayout(target_, scale_, parent_);
+  const uint32_t now = clock_.now();
+  ticking_ = true;
+  for (size_t i = popups_.size(); i-- > 0;) {
+    if (i >= popups_.size()) continue;  // popups after this one went during the draw
+    const int height = popups_[i]->draw(now, layout);
+    layout.nextTop += height;
+    if (height != 0) layout.nextTop += layout.lineGap;
+  }
+  ticking_ = false;
+  std::vector<std::pair<ULONG_PTR, AdviceRecord>> pending;
+  pending.swap(pending_);
+  for (auto& record : pending) handle(record.first, std::move(record.second));
+}
+
+void CAdviceMainWnd::destroyPopups() {
+  while (!popups_.empty()) {
+    CAdviceBox* popup = popups_.back();
+    popups_.pop_back();
+    popup->destroyWindow();
+    delete popup;
+  }
+}
+
+}  // namespace main

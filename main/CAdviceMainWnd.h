@@ -1,0 +1,103 @@
+// The advice window "AdviceManager": every process of the system hands it notices,
+// questions and the start splash as WM_COPYDATA records; it owns the popups, stacks them
+// below the top-right corner of the target area and animates them on one 50-ms timer.
+// Advice thread only (other threads and processes reach it by SendMessage).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/advice/AdviceLayout.h"
+#include "main/advice/AdviceRecord.h"
+#include "platform/gui/AnimationClock.h"
+
+namespace main {
+
+class CAdviceBox;
+
+// What message 14507's wParam points to.
+struct AdviceTarget {
+  const RECT* rect;  // screen coordinates; null clears the target
+  UINT dpiX;
+  UINT dpiY;
+};
+
+constexpr UINT kAdviceSetTarget = 14507;
+constexpr UINT_PTR kAdviceTimer = 210;
+// Asked of the main window before the camera box opens; non-zero: the settings are open.
+constexpr UINT kAskCameraAllowed = 15024;
+
+class CAdviceMainWnd {
+ public:
+  // The board's main window, which receives the popups' commands; null when none.
+  using MainWindowFinder = HWND (*)();
+
+  CAdviceMainWnd(quillora::gui::AnimationClock& clock, MainWindowFinder mainWindow);
+  ~CAdviceMainWnd();  // destroys the window and every popup
+  CAdviceMainWnd(const CAdviceMainWnd&) = delete;
+  CAdviceMainWnd& operator=(const CAdviceMainWnd&) = delete;
+
+  // The hidden tool window "AdviceManager"; FALSE when it cannot be made.
+  BOOL createWindow();
+  HWND window() const { return window_; }
+
+  void showAdvice(uint32_t key, std::u16string text, int32_t kind, int32_t duration, int32_t delay);
+  void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand);
+  void showNotice(std::u16string text, int32_t command);
+  void showSplash();
+  void toggleCameraBox(bool show, int32_t move);
+  // Destroys the popup's window, deletes it and takes it out of the list.
+  void removeBox(CAdviceBox* box);
+  void setTarget(const RECT* rect, UINT dpiY, HWND parent);
+  // One animation tick.
+  void tick();
+
+  // The object is deleted after the window's WM_NCDESTROY.
+  void deleteWithWindow() { deleteWithWindow_ = true; }
+
+  const std::vector<CAdviceBox*>& popups() const { return popups_; }
+  quillora::gui::AnimationClock& clock() { return clock_; }
+  HWND mainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
+  HWND parent() const { return parent_; }
+  bool animating() const { return timer_ != 0; }
+  float scale() const { return scale_; }
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void onCopyData(const COPYDATASTRUCT* data);
+  void handle(ULONG_PTR kind, AdviceRecord record);
+  // Puts a new popup after the last notification and starts the timer.
+  void insert(std::unique_ptr<CAdviceBox> box);
+  void append(std::unique_ptr<CAdviceBox> box);
+  void startTimer();
+  void destroyPopups();
+
+  bool deleteWithWindow_ = false;
+  quillora::gui::AnimationClock& clock_;  // not owned
+  MainWindowFinder mainWindow_;
+  HWND window_ = nullptr;
+  std::vector<CAdviceBox*> popups_;  // owned, each; the last is drawn on top
+  UINT_PTR timer_ = 0;
+  AdviceRect target_;
+  float scale_ = 1.0f;
+  HWND parent_ = nullptr;  // not owned
+  // Records that come in while a tick walks the list (the splash's version notice comes
+  // back through the host on this thread): inserted after the walk.
+  bool ticking_ = false;
+  std::vector<std::pair<ULONG_PTR, AdviceRecord>> pending_;
+};
+
+// Makes the board's advice window on the calling thread (the advice thread), with the
+// system's clock and the board's main window; the object deletes itself after the
+// window's last message (WM_NCDESTROY).
+HWND makeAdviceWindow();
+// After the thread's last advice window and popup are gone: the module may be unloaded.
+void unregisterAdviceClasses();
+
+}  // namespace main
