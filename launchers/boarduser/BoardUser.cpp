@@ -39,6 +39,8 @@ bool findBoard(Run& run) {
 }
 
 // The start splash, a popup of the board's advice window, part way through its reveal.
+// It is the first step: scripts/run starts the board only once this user is ready, so a
+// slow start of this process cannot miss the splash's few seconds.
 bool seeSplash(Run&) {
   const bool shown = quillora::testsupport::awaitTrue([] {
     return FindWindowW(nullptr, L"AdviceManager") != nullptr &&
@@ -257,8 +259,8 @@ struct Step {
 
 // Later steps (the page view, a page turn) go before "exit".
 constexpr Step kSteps[] = {
-    {L"start", findBoard},
     {L"splash", seeSplash},
+    {L"start", findBoard},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
     {L"annotation", openAnnotation},
@@ -278,6 +280,9 @@ int wmain(int argc, wchar_t** argv) {
   platform_windows::GdiplusSession gdiplus;
   Run run;
   run.folder = argv[1];
+  // Tells scripts/run that the board may start now.
+  const std::wstring ready = run.folder + L"\\ready";
+  CloseHandle(CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   int number = 1;
   for (const Step& step : kSteps) {
     const bool passed = step.act(run);
