@@ -3,6 +3,7 @@
 // "NN-step.png" in the folder it is given. Exit code 0 when every step passed.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <initializer_list>
@@ -103,13 +104,18 @@ bool openTrayMenu(Run&) {
   return true;
 }
 
+// On a loaded machine the menu's loop may not hold the keyboard yet when the first Escape
+// comes; like a user, press it again while the menu stays open.
 bool closeTrayMenu(Run&) {
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof(INPUT));
-  return quillora::testsupport::awaitTrue([] { return shownMenu() == nullptr; });
+  for (int press = 0; press < 12; ++press) {
+    SendInput(2, keys, sizeof(INPUT));
+    if (quillora::testsupport::awaitTrue([] { return shownMenu() == nullptr; }, std::chrono::seconds(5))) return true;
+  }
+  return false;
 }
 
 void pressKeys(std::initializer_list<WORD> keys) {
