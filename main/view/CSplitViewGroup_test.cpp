@@ -118,10 +118,11 @@ class SplitGroupTest : public ::testing::Test {
     return true;
   }
 
-  // The colour slot and width slot of a pane's marker pen, from its note's tools header.
+  // The colour slot and width slot of a pane's marker pen, from its note's tools header;
+  // the eraser's width slot is always 3.
   static std::pair<int, int> penSlots(CSplitInstantEdit* pane) {
     Ptr<quillora::Bytes> tools = pane->archive()->getToolRef();
-    if (!tools || tools->size() < 4) return {-1, -1};
+    if (!tools || tools->size() < 6 || tools->data()[5] != 3) return {-1, -1};
     return {tools->data()[2], tools->data()[3]};
   }
 
@@ -165,6 +166,11 @@ TEST_F(SplitGroupTest, TwoPanesOnA1080Screen) {
     EXPECT_EQ(place.height, 1080);
     ASSERT_NE(pane->controlBar(), nullptr);
     EXPECT_EQ(pane->controlBar()->barHeight(), 84);
+    // The desk in the margin, white paper on the page.
+    wBitmap32* screen = pane->road().screenLayer();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->row(540)[5], CSplitInstantEdit::kDeskColour);
+    EXPECT_EQ(screen->row(540)[480], CSplitInstantEdit::kPageColour);
   }
   ASSERT_NE(group->menuBar(), nullptr);
   EXPECT_EQ(group->menuBar()->paneCount(), 2);
