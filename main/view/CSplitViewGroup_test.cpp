@@ -181,6 +181,12 @@ TEST_F(SplitGroupTest, TwoPanesOnA1080Screen) {
   group->handleAction(CSplitViewGroup::kTwoPanesAction);
   EXPECT_EQ(group->panes(), before);
   EXPECT_EQ(group->made, 2);
+
+  // The panes' bars follow a move of the group; the menu bar waits for a size.
+  group->SetWindowPos(nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(group->panes()[1]->controlBar()->left(), 100 + 960);
+  EXPECT_EQ(group->panes()[1]->controlBar()->top(), 50);
+  EXPECT_EQ(group->menuBar()->left(), 0);
 }
 
 // A 3840 x 2160 split has four panes starting black, red, green, blue (width slot 2);
@@ -222,8 +228,10 @@ TEST_F(SplitGroupTest, AFailedResplitKeepsTheOldPanesAndAFailedCreateLeavesNothi
   EXPECT_EQ(group->panes(), old);
   for (CSplitInstantEdit* pane : old) EXPECT_TRUE(IsWindow(pane->GetSafeHwnd()));
   EXPECT_EQ(group->made, 6);
-  group->DestroyWindow();
+  // Close on the menu: the group goes and tells the main window.
+  group->handleAction(1);
   ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+  EXPECT_TRUE(main.saw("destroyed"));
 
   auto* failing = new TestSplitGroup();
   failing->failFrom = 1;
