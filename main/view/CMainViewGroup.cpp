@@ -346,7 +346,8 @@ void CMainViewGroup::MainListener::setControlBar(quillora::view::controlbar::Con
 }
 
 void CMainViewGroup::MainListener::toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo) {
-  for (CPageEdit* view : {static_cast<CPageEdit*>(group_->m_pageEdit), static_cast<CPageEdit*>(group_->m_pageEditWindow)}) {
+  CPageEdit* views[] = {group_->m_pageEdit, group_->m_pageEditWindow};
+  for (CPageEdit* view : views) {
     if (!view) continue;
     if (toolId.size() > 0) view->setTool(toolId);
     if (lineInfo.size() > 0) view->setLineInfo(lineInfo);

@@ -36,8 +36,9 @@ class CMainViewGroup : public CViewGroup {
   explicit CMainViewGroup(quillora::dataspace::UserInfo* user);
   ~CMainViewGroup() override;
 
-  // Types 0 (annotation), 1 (crop), 2 (full-screen note pages) and 3 (windowed note pages). FALSE when the
-  // snapshot, the window, the view or (type 2) a channel to the note store cannot be made;
+  // Types 0 (annotation), 1 (crop), 2 (full-screen note pages) and 3 (windowed note
+  // pages). FALSE when the snapshot, the window, the view or (types 2 and 3) a channel to
+  // the note store cannot be made;
   // the window is then destroyed again and the object stays the caller's.
   BOOL create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
               int32_t dpiY) override;

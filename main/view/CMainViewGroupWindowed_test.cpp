@@ -35,7 +35,8 @@ bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
   }
-  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+  return quillora::document::testsupport::writePngFile(*picture,
+                                                       quillora::document::testsupport::inWorkingFolder(name));
 }
 
 TEST(WindowedGeometryTest, FrameIsTheMonitorLessAFifthEachSideAndTracksNoSmallerThanTwoFifths) {
@@ -55,7 +56,8 @@ TEST(WindowedGeometryTest, FrameIsTheMonitorLessAFifthEachSideAndTracksNoSmaller
     EXPECT_EQ(frame.top, c.frame.top);
     EXPECT_EQ(frame.right, c.frame.right);
     EXPECT_EQ(frame.bottom, c.frame.bottom);
-    const SIZE least = CMainViewGroup::windowedMinTrack(c.monitor.right - c.monitor.left, c.monitor.bottom - c.monitor.top);
+    const SIZE least =
+        CMainViewGroup::windowedMinTrack(c.monitor.right - c.monitor.left, c.monitor.bottom - c.monitor.top);
     EXPECT_EQ(least.cx, c.least.cx) << c.monitor.right;
     EXPECT_EQ(least.cy, c.least.cy) << c.monitor.right;
   }
@@ -124,7 +126,8 @@ TEST_F(WindowedNoteTest, AResizableFrameWhosePageAndBarFollowEverySizeButAMinimi
   EXPECT_EQ(bar->width(), client.right);
   const float share = group->monitorBarScale();
   EXPECT_FLOAT_EQ(share, static_cast<float>(CMainControlBar::barScale(RECT{0, 0, width, height}) * 0.05 * 96.0 / 44.0));
-  EXPECT_EQ(bar->barHeight(), static_cast<int>(static_cast<float>(std::min<int>(client.right, win.bottom - win.top)) * share));
+  EXPECT_EQ(bar->barHeight(),
+            static_cast<int>(static_cast<float>(std::min<int>(client.right, win.bottom - win.top)) * share));
   const PagePlaceView before = view->road().pagePlace();
   ASSERT_GT(before.width, 0);
 
@@ -173,8 +176,8 @@ TEST_F(WindowedNoteTest, AResizableFrameWhosePageAndBarFollowEverySizeButAMinimi
 // page shows once it arrives.
 TEST_F(WindowedNoteTest, AResizeBeforeTheFirstPageMakesNoBitmaps) {
   CWnd frame;
-  const CString className = AfxRegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW),
-                                                static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const CString className =
+      AfxRegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW), static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   ASSERT_TRUE(frame.CreateEx(0, className, L"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 400), nullptr, 0));
   Ptr<quillora::dataspace::DirectBinaryIO> channel = main.getDirectBinaryIO(FALSE);
   Ptr<QuilloraArchive> archive = new QuilloraArchive(channel);

@@ -14,8 +14,7 @@ namespace cb = quillora::view::controlbar;
 CMenuBar::CMenuBar(Listener* listener, float heightRatio, int32_t paneCount)
     : CMenuBar(listener, heightRatio, paneCount, std::make_unique<platform_windows::LayeredWindowServices>(this)) {}
 
-CMenuBar::CMenuBar(Listener* listener, float heightRatio, int32_t paneCount,
-                   std::unique_ptr<cb::BarServices> services)
+CMenuBar::CMenuBar(Listener* listener, float heightRatio, int32_t paneCount, std::unique_ptr<cb::BarServices> services)
     : ControlBar(&frameListener_, heightRatio, std::move(services)),
       frameListener_(this, listener),
       heightRatio_(heightRatio),

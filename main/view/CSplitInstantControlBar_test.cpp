@@ -66,9 +66,8 @@ TEST_F(SplitBarTest, AStartingListShowsOneMarkerPenAndTheEraserInACentredBlock) 
 TEST_F(SplitBarTest, CropIsSkippedSilentlySelectIsTracedAndTheFirstPenIsThePen) {
   quillora::testsupport::TraceLines traces;
   bar.setBounds(0, 0, 960, 1080);
-  bar.applyToolsInfo(listOf({ToolsInfo::kCrop, ToolsInfo::kSelect, ToolsInfo::kChalk, ToolsInfo::kMarkerPen,
-                             ToolsInfo::kEraser},
-                            2));
+  bar.applyToolsInfo(
+      listOf({ToolsInfo::kCrop, ToolsInfo::kSelect, ToolsInfo::kChalk, ToolsInfo::kMarkerPen, ToolsInfo::kEraser}, 2));
   ASSERT_NE(bar.penButton(), nullptr);
   EXPECT_NE(dynamic_cast<quillora::view::controlbar::ChalkToolButton*>(bar.penButton()), nullptr);
   EXPECT_EQ(bar.penButton()->index(), 2);

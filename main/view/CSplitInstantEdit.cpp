@@ -21,8 +21,8 @@ CSplitInstantEdit::~CSplitInstantEdit() {
   destroyBar();
 }
 
-BOOL CSplitInstantEdit::create(CWnd* group, quillora::dataspace::UserInfo* user, float scale, int32_t left,
-                               int32_t top, int32_t right, int32_t bottom,
+BOOL CSplitInstantEdit::create(CWnd* group, quillora::dataspace::UserInfo* user, float scale, int32_t left, int32_t top,
+                               int32_t right, int32_t bottom,
                                quillora::view::controlbar::ControlBar::Listener* parentListener) {
   scale_ = scale;
   parentListener_ = parentListener;

@@ -32,8 +32,8 @@ class CSplitInstantEdit : public CWnd,
   static constexpr uint32_t kDeskColour = 0xFFC0C0C0u;
   static constexpr uint32_t kPageColour = 0xFFFFFFFFu;
 
-  explicit CSplitInstantEdit(float scale,
-                             const platform_windows::TouchEntryPoints& entryPoints = platform_windows::touchEntryPoints());
+  explicit CSplitInstantEdit(
+      float scale, const platform_windows::TouchEntryPoints& entryPoints = platform_windows::touchEntryPoints());
   ~CSplitInstantEdit() override;
 
   // A visible child of group at (left, top, right, bottom) of its client area, its note
@@ -86,11 +86,11 @@ class CSplitInstantEdit : public CWnd,
   float scale_;
   float m_pageMarginFactor;
   quillora::view::controlbar::ControlBar::Listener* parentListener_ = nullptr;  // not owned
-  quillora::Ptr<quillora::dataspace::StorageMemory> storage_;                // counted
-  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel_;               // counted
-  quillora::Ptr<quillora::document::QuilloraArchive> archive_;               // counted
+  quillora::Ptr<quillora::dataspace::StorageMemory> storage_;                   // counted
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel_;                  // counted
+  quillora::Ptr<quillora::document::QuilloraArchive> archive_;                  // counted
   std::unique_ptr<CSplitInstantControlBar> m_controlBar;  // owned; its window is owned by the pane's
-  DrawingViewRoad road_;  // last: its workers report to it until the pane's window goes
+  DrawingViewRoad road_;                                  // last: its workers report to it until the pane's window goes
 };
 
 }  // namespace view

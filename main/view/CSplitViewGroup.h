@@ -24,7 +24,7 @@ namespace view {
 class CSplitViewGroup : public CViewGroup, public quillora::dataspace::SplitUserInfo, public CMenuBar::Listener {
  public:
   static constexpr float kInitialScale = 0.05f;
-  static constexpr int32_t kTwoPanesAction = 301;   // .. 303: four panes
+  static constexpr int32_t kTwoPanesAction = 301;  // .. 303: four panes
   static constexpr int32_t kFourPanesAction = 303;
 
   CSplitViewGroup() = default;

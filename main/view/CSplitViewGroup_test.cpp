@@ -38,7 +38,8 @@ bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
   }
-  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+  return quillora::document::testsupport::writePngFile(*picture,
+                                                       quillora::document::testsupport::inWorkingFolder(name));
 }
 
 TEST(SplitScaleTest, PaneCountsFollowTheScreensShorterSide) {
@@ -47,8 +48,8 @@ TEST(SplitScaleTest, PaneCountsFollowTheScreensShorterSide) {
     float scale;
     int32_t panes, limit;
   } cases[] = {
-      {1280, 800, 0.10546875f, 2, 2},   {1920, 1080, 0.078125f, 2, 2}, {2560, 1440, 0.05859375f, 2, 3},
-      {2880, 1800, 0.046875f, 3, 4},    {3840, 2160, 0.0390625f, 4, 4}, {1280, 720, 0.1171875f, 2, 2},
+      {1280, 800, 0.10546875f, 2, 2}, {1920, 1080, 0.078125f, 2, 2},  {2560, 1440, 0.05859375f, 2, 3},
+      {2880, 1800, 0.046875f, 3, 4},  {3840, 2160, 0.0390625f, 4, 4}, {1280, 720, 0.1171875f, 2, 2},
   };
   for (const auto& c : cases) {
     const float scale = CSplitViewGroup::splitScale(c.w, c.h);
