@@ -1,11 +1,13 @@
 #include "main/BoardMainWindows.h"
 
 #include "main/view/CMainViewGroup.h"
+#include "main/view/CSplitViewGroup.h"
 #include "os/FileSystem.h"
 
 namespace main {
 
 view::CViewGroup* makeBoardViewGroup(int32_t createType, quillora::dataspace::UserInfo* user) {
+  if (createType == view::CViewGroup::kSplit) return new view::CSplitViewGroup();
   if (createType < view::CViewGroup::kAnnotation || createType > view::CViewGroup::kWindowedNote) return nullptr;
   return new view::CMainViewGroup(user);
 }

@@ -17,6 +17,7 @@
 #include "main/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/CMainViewGroup.h"
+#include "main/view/CSplitViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/Handler.h"
@@ -578,8 +579,8 @@ TEST_F(CMainWndTest, TheTrayMenuOpensWithThreeItemsAndASeparator) {
   EXPECT_EQ(CString(launcherCaption), CString(L"Start Quick &Launcher"));
 }
 
-// Which groups the board makes: the modes of CMainViewGroup, none for the split screen.
-TEST(BoardViewGroupTest, TypesZeroToThreeAreMainViewGroupsAndNoOtherTypeHasOne) {
+// Which groups the board makes: the modes of CMainViewGroup, the split screen's own.
+TEST(BoardViewGroupTest, TypesZeroToThreeAreMainViewGroupsTypeFourASplitGroupAndNoOtherTypeHasOne) {
   const struct {
     int32_t type;
     bool made;
@@ -587,6 +588,7 @@ TEST(BoardViewGroupTest, TypesZeroToThreeAreMainViewGroupsAndNoOtherTypeHasOne) 
   for (const auto& c : cases) {
     std::unique_ptr<view::CViewGroup> group(makeBoardViewGroup(c.type, nullptr));
     EXPECT_EQ(dynamic_cast<view::CMainViewGroup*>(group.get()) != nullptr, c.made) << "type " << c.type;
+    EXPECT_EQ(dynamic_cast<view::CSplitViewGroup*>(group.get()) != nullptr, c.type == 4) << "type " << c.type;
   }
 }
 

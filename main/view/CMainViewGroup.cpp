@@ -25,6 +25,7 @@ CMainViewGroup::~CMainViewGroup() {
   m_pageEdit = nullptr;
   delete m_mainControlBar;
   m_mainControlBar = nullptr;
+  destroyWindowed();
   m_archive = nullptr;
 }
 
@@ -40,7 +41,7 @@ float CMainViewGroup::groupScale(int32_t width, int32_t height, int32_t dpiY) {
 BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
                             int32_t dpiY) {
   (void)dpiX;
-  if (type != kAnnotation && type != kCrop && type != kFullScreenNote) {
+  if (type != kAnnotation && type != kCrop && type != kFullScreenNote && type != kWindowedNote) {
     quillora::logError(QX_HERE, "QX", "CMainViewGroup::create - type %d not built", type);
     return FALSE;
   }
@@ -48,7 +49,7 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   if (width <= 0 || height <= 0) return FALSE;
   // The snapshot first: the group must not be in it.
   platform_windows::CVkBitmap snapshot;
-  if (type != kFullScreenNote) {
+  if (type != kFullScreenNote && type != kWindowedNote) {
     if (!snapshot.create(32, width, height)) return FALSE;
     HDC screen = GetWindowDC(nullptr);
     BitBlt(snapshot.dc(), 0, 0, width, height, screen, left, top, SRCCOPY);
@@ -59,14 +60,21 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   const RECT area = {left, top, right, bottom};
   const CString className = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW, LoadCursorW(nullptr, IDC_ARROW),
                                                 static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, className, L"Quillora3", WS_POPUP, area, nullptr, 0)) return FALSE;
+  const bool windowed = type == kWindowedNote;
+  if (!CreateEx(windowed ? WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE : WS_EX_TOOLWINDOW | WS_EX_TOPMOST, className,
+                L"Quillora3", windowed ? WS_OVERLAPPEDWINDOW : WS_POPUP, windowed ? windowedRect(area) : area, nullptr,
+                0)) {
+    return FALSE;
+  }
   if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kGroupIcon))) {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
   m_barScale = groupScale(width, height, dpiY);
 
   bool made;
-  if (type == kFullScreenNote) {
+  if (type == kWindowedNote) {
+    made = createWindowedDocument();
+  } else if (type == kFullScreenNote) {
     made = createDocument();
   } else {
     m_instantEdit = newInstantEdit();
@@ -128,6 +136,14 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return result;
     }
+    case WM_MOVE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      placeWindowedBar();
+      return result;
+    }
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      return CWnd::WindowProc(message, wParam, lParam);
     case WM_ACTIVATE:
       // Wine stacks the activated group above its own topmost bar some time after the
       // activation, without telling it; Windows keeps owned windows above their owner.
@@ -144,6 +160,13 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (m_pageEdit && m_pageEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
         return m_pageEdit->SendMessage(WM_COMMAND, wParam, lParam);
+      }
+      if (m_mainWindowControlBar && m_mainWindowControlBar->GetSafeHwnd() && HIWORD(wParam) == 0 &&
+          m_mainWindowControlBar->handleCommand(LOWORD(wParam))) {
+        return 0;
+      }
+      if (m_pageEditWindow && m_pageEditWindow->GetSafeHwnd() && HIWORD(wParam) == 0) {
+        return m_pageEditWindow->SendMessage(WM_COMMAND, wParam, lParam);
       }
       if (m_instantEdit && m_instantEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
         return m_instantEdit->SendMessage(WM_COMMAND, wParam, lParam);
@@ -176,6 +199,7 @@ void CMainViewGroup::OnDestroy() {
     delete m_pageEdit;
     m_pageEdit = nullptr;
   }
+  destroyWindowed();
   m_archive = nullptr;
   delete m_mainControlBar;
   m_mainControlBar = nullptr;
@@ -184,6 +208,8 @@ void CMainViewGroup::OnDestroy() {
 void CMainViewGroup::OnSize(int cx, int cy) {
   if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->MoveWindow(0, 0, cx, cy, TRUE);
   if (m_pageEdit && m_pageEdit->GetSafeHwnd()) m_pageEdit->MoveWindow(0, 0, cx, cy, TRUE);
+  if (m_pageEditWindow && m_pageEditWindow->GetSafeHwnd()) m_pageEditWindow->MoveWindow(0, 0, cx, cy, TRUE);
+  placeWindowedBar();
 }
 
 void CMainViewGroup::PostNcDestroy() {
@@ -204,6 +230,8 @@ int32_t CMainViewGroup::handleAction(int32_t code) {
 void CMainViewGroup::updateViewStyle() {
   if (m_mainControlBar) m_mainControlBar->reloadTools();
   if (m_pageEdit) m_pageEdit->updateViewStyle();
+  if (m_mainWindowControlBar) m_mainWindowControlBar->reloadTools();
+  if (m_pageEditWindow) m_pageEditWindow->updateViewStyle();
   if (!m_instantEdit || !m_instantEdit->GetSafeHwnd()) return;
   m_instantEdit->Invalidate(TRUE);
   if (CInstantModeControlBar* bar = m_instantEdit->controlBar()) bar->updateViewStyle();
@@ -237,10 +265,14 @@ BOOL CMainViewGroup::closeGroup() {
 
 void CMainViewGroup::setRecordingState(int32_t stateWord, DWORD changeTick, BOOL recordingHere) {
   if (m_mainControlBar) m_mainControlBar->setRecordState(stateWord, static_cast<int32_t>(changeTick), recordingHere);
+  if (m_mainWindowControlBar) {
+    m_mainWindowControlBar->setRecordState(stateWord, static_cast<int32_t>(changeTick), recordingHere);
+  }
 }
 
 void CMainViewGroup::Main_ControlBar_action(int32_t code) {
   if (m_pageEdit && m_pageEdit->doAction(code) != 0) return;
+  if (m_pageEditWindow && m_pageEditWindow->doAction(code) != 0) return;
   MainWndServices* wnd = mainWnd();
   RECT window = {0, 0, 0, 0};
   if (GetSafeHwnd()) GetWindowRect(&window);
@@ -310,13 +342,16 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
 
 void CMainViewGroup::MainListener::setControlBar(quillora::view::controlbar::ControlBar* bar) {
   if (group_->m_pageEdit) group_->m_pageEdit->setControlBar(bar);
+  if (group_->m_pageEditWindow) group_->m_pageEditWindow->setControlBar(bar);
 }
 
 void CMainViewGroup::MainListener::toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo) {
-  CPageEdit* view = group_->m_pageEdit;
-  if (!view) return;
-  if (toolId.size() > 0) view->setTool(toolId);
-  if (lineInfo.size() > 0) view->setLineInfo(lineInfo);
+  CPageEdit* views[] = {group_->m_pageEdit, group_->m_pageEditWindow};
+  for (CPageEdit* view : views) {
+    if (!view) continue;
+    if (toolId.size() > 0) view->setTool(toolId);
+    if (lineInfo.size() > 0) view->setLineInfo(lineInfo);
+  }
 }
 
 void CMainViewGroup::MainListener::saveToolsInfo(const quillora::Bytes& blob) {
@@ -328,11 +363,17 @@ void CMainViewGroup::MainListener::setInputMode(int32_t mode, BOOL apply) {
     quillora::logInfo(QX_HERE, "InputDisposer", "mode=%x", mode & 0xFF);
     group_->m_pageEdit->road().setInputMode(mode, apply);
   }
+  if (group_->m_pageEditWindow) {
+    quillora::logInfo(QX_HERE, "InputDisposer", "mode=%x", mode & 0xFF);
+    group_->m_pageEditWindow->road().setInputMode(mode, apply);
+  }
 }
 
 void CMainViewGroup::MainListener::setScale(float palmSize) {
   if (group_->m_pageEdit) {
     group_->m_pageEdit->road().setScale(palmSize);
+  } else if (group_->m_pageEditWindow) {
+    group_->m_pageEditWindow->road().setScale(palmSize);
   } else if (group_->m_archive) {
     group_->m_archive->setPalmSize(palmSize);
   }
@@ -340,7 +381,7 @@ void CMainViewGroup::MainListener::setScale(float palmSize) {
 
 int32_t CMainViewGroup::MainListener::query(int32_t what) {
   quillora::document::QuilloraArchive* archive = group_->m_archive.get();
-  CPageEdit* view = group_->m_pageEdit;
+  CPageEdit* view = group_->m_pageEdit ? group_->m_pageEdit : group_->m_pageEditWindow;
   switch (what) {
     case 1:
       return archive && archive->canUndo() ? 1 : 0;

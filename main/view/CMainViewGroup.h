@@ -13,7 +13,9 @@
 
 #include "main/view/CInstantEdit.h"
 #include "main/view/CMainControlBar.h"
+#include "main/view/CMainWindowControlBar.h"
 #include "main/view/CPageEdit.h"
+#include "main/view/CPageEditWindow.h"
 #include "platform/archive/QuilloraArchive.h"
 #include "main/view/CViewGroup.h"
 #include "platform/dataspace/UserInfo.h"
@@ -34,8 +36,9 @@ class CMainViewGroup : public CViewGroup {
   explicit CMainViewGroup(quillora::dataspace::UserInfo* user);
   ~CMainViewGroup() override;
 
-  // Types 0 (annotation), 1 (crop) and 2 (full-screen note pages). FALSE when the
-  // snapshot, the window, the view or (type 2) a channel to the note store cannot be made;
+  // Types 0 (annotation), 1 (crop), 2 (full-screen note pages) and 3 (windowed note
+  // pages). FALSE when the snapshot, the window, the view or (types 2 and 3) a channel to
+  // the note store cannot be made;
   // the window is then destroyed again and the object stays the caller's.
   BOOL create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
               int32_t dpiY) override;
@@ -62,6 +65,16 @@ class CMainViewGroup : public CViewGroup {
   CPageEdit* pageEdit() const { return m_pageEdit; }
   CMainControlBar* mainControlBar() const { return m_mainControlBar; }
   quillora::document::QuilloraArchive* archive() const { return m_archive.get(); }
+  CPageEditWindow* pageEditWindow() const { return m_pageEditWindow; }
+  CMainWindowControlBar* mainWindowControlBar() const { return m_mainWindowControlBar; }
+
+  // Windowed note pages: the frame is the monitor shrunk by a fifth of its size on each
+  // side, and cannot be tracked smaller than 0.4 of the monitor's width at its aspect.
+  static RECT windowedRect(const RECT& monitor);
+  static SIZE windowedMinTrack(int32_t monitorWidth, int32_t monitorHeight);
+  // The windowed bar's band share of the frame's shorter side on the frame's monitor
+  // (the monitor's bar scale x 0.05 x 96 / 44); the group's scale when there is no monitor.
+  float monitorBarScale() const;
 
   // The view's parent listener: only actions reach the group.
   class InstantEditListener : public quillora::view::controlbar::ControlBar::Listener {
@@ -107,6 +120,11 @@ class CMainViewGroup : public CViewGroup {
  private:
   void OnDestroy();
   void OnSize(int cx, int cy);
+  // Windowed note pages (CMainViewGroupWindowed.cpp).
+  bool createWindowedDocument();
+  void placeWindowedBar();
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  void destroyWindowed();
 
   float m_barScale = kInitialScale;
   CInstantEdit* m_instantEdit = nullptr;  // owned
@@ -115,6 +133,8 @@ class CMainViewGroup : public CViewGroup {
   CPageEdit* m_pageEdit = nullptr;                                // owned
   CMainControlBar* m_mainControlBar = nullptr;                    // owned
   MainListener m_mainListener{this};
+  CPageEditWindow* m_pageEditWindow = nullptr;              // owned
+  CMainWindowControlBar* m_mainWindowControlBar = nullptr;  // owned
   quillora::dataspace::UserInfo* user_;  // not owned
   // Set while create unwinds a failure: the window's end then neither deletes the object
   // nor reaches the main window, which never learnt of it.
