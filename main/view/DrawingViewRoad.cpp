@@ -490,6 +490,49 @@ int DrawingViewRoad::onDocumentChanged(int change, const void* data) {
 
 // ---- Input ----
 
+bool DrawingViewRoad::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_SIZE:
+      onSize();
+      return false;
+    case WM_PAINT: {
+      if (!view_) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(view_, &ps);
+      if (!dc) return true;
+      RECT client;
+      GetClientRect(view_, &client);
+      paint(dc, client);
+      EndPaint(view_, &ps);
+      return true;
+    }
+    case WM_ERASEBKGND:
+      // The DIB covers the whole client area.
+      *result = TRUE;
+      return true;
+    case WM_TOUCH:
+      *result = onTouch(wParam, lParam);
+      return true;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      *result = onPointer(message, wParam, lParam);
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      onMouse(message, lParam);
+      return false;
+    case WM_SETCURSOR:
+      SetCursor(cursor_);
+      *result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT DrawingViewRoad::onTouch(WPARAM wParam, LPARAM lParam) {
   return touchMessage_.onTouch(entryPoints_, view_, wParam, lParam, GetTickCount(), inputRoad_, *this);
 }

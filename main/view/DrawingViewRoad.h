@@ -125,6 +125,12 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void paint(HDC dc, const RECT& rect);
   void paintWindow(const RECT& rect);
 
+  // The messages every drawing view answers alike: size, paint, erase, touch, pointer,
+  // mouse and cursor. true: *result answers the message. false: the view handles it as
+  // usual; a size or mouse message has been seen by the road first and still wants the
+  // view's default handling.
+  bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
   LRESULT onTouch(WPARAM wParam, LPARAM lParam);
   LRESULT onPointer(UINT message, WPARAM wParam, LPARAM lParam);
   // The caller does the default handling afterwards.
