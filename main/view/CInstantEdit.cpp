@@ -63,6 +63,8 @@ BOOL CInstantEdit::create(const platform_windows::CVkBitmap& snapshot, CWnd* par
 }
 
 LRESULT CInstantEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (road_.handleMessage(message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_CREATE:
       if (CWnd::WindowProc(message, wParam, lParam) == -1) return -1;
@@ -71,34 +73,13 @@ LRESULT CInstantEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CWnd::WindowProc(message, wParam, lParam);
       OnDestroy();
       return 0;
-    case WM_SIZE: {
-      road_.onSize();
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    case WM_SIZE:
+      result = CWnd::WindowProc(message, wParam, lParam);
       OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return result;
-    }
-    case WM_PAINT:
-      OnPaint();
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
-    case WM_TOUCH:
-      return road_.onTouch(wParam, lParam);
-    case WM_POINTERDOWN:
-    case WM_POINTERUPDATE:
-    case WM_POINTERUP:
-      return road_.onPointer(message, wParam, lParam);
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      road_.onMouse(message, lParam);
-      return CWnd::WindowProc(message, wParam, lParam);
     case WM_MOUSEACTIVATE:
       raiseBar();
       return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SETCURSOR:
-      SetCursor(road_.cursor());
-      return TRUE;
     case WM_COMMAND:
       if (OnCommandId(LOWORD(wParam))) return 0;
       return CWnd::WindowProc(message, wParam, lParam);
@@ -140,16 +121,6 @@ void CInstantEdit::OnSize(int cx, int cy) {
   RECT window;
   GetWindowRect(&window);
   m_controlBar->setBounds(window.left, window.top, cx, cy);
-}
-
-void CInstantEdit::OnPaint() {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(GetSafeHwnd(), &paint);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(&client);
-  road_.paint(dc, client);
-  EndPaint(GetSafeHwnd(), &paint);
 }
 
 void CInstantEdit::createBar() {

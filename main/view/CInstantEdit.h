@@ -86,7 +86,6 @@ class CInstantEdit : public CWnd,
   bool OnCommandId(UINT id);
   void OnDestroy();
   void OnSize(int cx, int cy);
-  void OnPaint();
   // The bar, an owned layered popup of the view. A view without one still draws.
   void createBar();
   void destroyBar();

@@ -96,6 +96,8 @@ BOOL CPageEdit::create(Ptr<quillora::document::QuilloraArchive> archive, Ptr<qui
 }
 
 LRESULT CPageEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (road_.handleMessage(message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_CREATE:
       if (CWnd::WindowProc(message, wParam, lParam) == -1) return -1;
@@ -107,28 +109,6 @@ LRESULT CPageEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       bar_ = nullptr;
       road_.onDestroy();
       return 0;
-    case WM_SIZE:
-      road_.onSize();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_PAINT:
-      OnPaint();
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
-    case WM_TOUCH:
-      return road_.onTouch(wParam, lParam);
-    case WM_POINTERDOWN:
-    case WM_POINTERUPDATE:
-    case WM_POINTERUP:
-      return road_.onPointer(message, wParam, lParam);
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      road_.onMouse(message, lParam);
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SETCURSOR:
-      SetCursor(road_.cursor());
-      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kPageUpCommand:
@@ -146,16 +126,6 @@ LRESULT CPageEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
-}
-
-void CPageEdit::OnPaint() {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(GetSafeHwnd(), &paint);
-  if (!dc) return;
-  RECT client;
-  GetClientRect(&client);
-  road_.paint(dc, client);
-  EndPaint(GetSafeHwnd(), &paint);
 }
 
 void CPageEdit::setControlBar(quillora::view::controlbar::ControlBar* bar) {

@@ -97,7 +97,6 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   // The bar re-selects its tool from a header cut from a copy of the archive's tool list.
   bool pageComplete(quillora::view::controlbar::ControlBar* bar) override;
 
-  void OnPaint();
   // The page position over the page count in the bottom-left corner above the bar.
   void drawPageNumber(quillora::bitmap::wBitmap32* screen, int32_t y, int32_t size);
   void deletePage();

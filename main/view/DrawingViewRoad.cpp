@@ -490,6 +490,49 @@ int DrawingViewRoad::onDocumentChanged(int change, const void* data) {
 
 // ---- Input ----
 
+bool DrawingViewRoad::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_SIZE:
+      onSize();
+      return false;
+    case WM_PAINT: {
+      if (!view_) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(view_, &ps);
+      if (!dc) return true;
+      RECT client;
+      GetClientRect(view_, &client);
+      paint(dc, client);
+      EndPaint(view_, &ps);
+      return true;
+    }
+    case WM_ERASEBKGND:
+      // The DIB covers the whole client area.
+      *result = TRUE;
+      return true;
+    case WM_TOUCH:
+      *result = onTouch(wParam, lParam);
+      return true;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      *result = onPointer(message, wParam, lParam);
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      onMouse(message, lParam);
+      return false;
+    case WM_SETCURSOR:
+      SetCursor(cursor_);
+      *result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT DrawingViewRoad::onTouch(WPARAM wParam, LPARAM lParam) {
   return touchMessage_.onTouch(entryPoints_, view_, wParam, lParam, GetTickCount(), inputRoad_, *this);
 }
@@ -532,80 +575,89 @@ void DrawingViewRoad::prepareLiveStroke() {
   if (toolStroke_ && toolKind_ == kCropTool) toolStroke_->control(0, owner_->background());
 }
 
-bool DrawingViewRoad::takenBySide(uint32_t id, float x, float y, uint32_t tick) {
-  if (sideHeld_ || !owner_->sideDown(x, y, tick)) return false;
-  sideHeld_ = true;
-  sideContact_ = id;
+bool DrawingViewRoad::toSide(Phase phase, uint32_t contact, float x, float y, uint32_t tick) {
+  if (phase == Phase::kDown) {
+    if (sideHeld_ || !owner_->sideDown(x, y, tick)) return false;
+    sideHeld_ = true;
+    sideContact_ = contact;
+    return true;
+  }
+  if (!sideHeld_ || contact != sideContact_) return false;
+  if (phase == Phase::kMove) {
+    owner_->sideMove(x, y, tick);
+  } else {
+    sideHeld_ = false;
+    owner_->sideUp(x, y, tick);
+  }
   return true;
 }
 
-bool DrawingViewRoad::sideMoved(uint32_t id, float x, float y, uint32_t tick) {
-  if (!sideHeld_ || id != sideContact_) return false;
-  owner_->sideMove(x, y, tick);
-  return true;
-}
-
-bool DrawingViewRoad::sideReleased(uint32_t id, float x, float y, uint32_t tick) {
-  if (!sideHeld_ || id != sideContact_) return false;
-  sideHeld_ = false;
-  owner_->sideUp(x, y, tick);
-  return true;
+void DrawingViewRoad::forward(Target target, Phase phase, uint32_t id, bool touch, float x, float y, float size,
+                              uint32_t tick) {
+  // The mouse: its contact id 0 is kept apart from touch and pen ids.
+  if (toSide(phase, target == Target::kMouse ? kMouseContact : id, x, y, tick)) return;
+  if (target == Target::kPen || target == Target::kMouse) {
+    if (!toolStroke_) return;
+    if (phase == Phase::kDown) {
+      toolStroke_->down(id, x, y, size, tick);
+    } else if (phase == Phase::kMove) {
+      toolStroke_->move(id, x, y, size, tick);
+    } else {
+      toolStroke_->up(id, x, y, size, tick);
+    }
+    return;
+  }
+  const uint32_t contact = InputRoad::contactId(id);
+  if (phase == Phase::kDown) {
+    if (target == Target::kTouch) prepareLiveStroke();
+    disposer_.prepareStrokes(eraserToolInfo_.get(), eraserWorker_.get(), viewMatrix_, selectWorker_.get(),
+                             selectToolInfo_.get());
+    disposer_.down(toolStroke_, contact, touch ? TRUE : FALSE, x, y, size, tick);
+  } else if (phase == Phase::kMove) {
+    disposer_.move(contact, x, y, size, tick);
+  } else {
+    disposer_.up(contact, x, y, size, tick);
+  }
 }
 
 void DrawingViewRoad::touchDown(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (takenBySide(id, x, y, tick)) return;
-  prepareLiveStroke();
-  routerDown(id, true, x, y, size, tick);
+  forward(Target::kTouch, Phase::kDown, id, true, x, y, size, tick);
 }
 void DrawingViewRoad::touchMove(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideMoved(id, x, y, tick)) return;
-  disposer_.move(id, x, y, size, tick);
+  forward(Target::kTouch, Phase::kMove, id, true, x, y, size, tick);
 }
 void DrawingViewRoad::touchUp(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideReleased(id, x, y, tick)) return;
-  disposer_.up(id, x, y, size, tick);
+  forward(Target::kTouch, Phase::kUp, id, true, x, y, size, tick);
 }
 
 void DrawingViewRoad::penDown(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (takenBySide(id, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->down(id, x, y, size, tick);
+  forward(Target::kPen, Phase::kDown, id, false, x, y, size, tick);
 }
 void DrawingViewRoad::penMove(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideMoved(id, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->move(id, x, y, size, tick);
+  forward(Target::kPen, Phase::kMove, id, false, x, y, size, tick);
 }
 void DrawingViewRoad::penUp(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideReleased(id, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->up(id, x, y, size, tick);
+  forward(Target::kPen, Phase::kUp, id, false, x, y, size, tick);
 }
 
 void DrawingViewRoad::routerDown(uint32_t id, bool touch, float x, float y, float size, uint32_t tick) {
-  if (takenBySide(id, x, y, tick)) return;
-  disposer_.prepareStrokes(eraserToolInfo_.get(), eraserWorker_.get(), viewMatrix_, selectWorker_.get(),
-                           selectToolInfo_.get());
-  disposer_.down(toolStroke_, InputRoad::contactId(id), touch ? TRUE : FALSE, x, y, size, tick);
+  forward(Target::kRouter, Phase::kDown, id, touch, x, y, size, tick);
 }
 void DrawingViewRoad::routerMove(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideMoved(id, x, y, tick)) return;
-  disposer_.move(InputRoad::contactId(id), x, y, size, tick);
+  forward(Target::kRouter, Phase::kMove, id, false, x, y, size, tick);
 }
 void DrawingViewRoad::routerUp(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideReleased(id, x, y, tick)) return;
-  disposer_.up(InputRoad::contactId(id), x, y, size, tick);
+  forward(Target::kRouter, Phase::kUp, id, false, x, y, size, tick);
 }
 
-// The mouse: its contact id 0 is kept apart from touch and pen ids.
 void DrawingViewRoad::strokeDown(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (takenBySide(kMouseContact, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->down(id, x, y, size, tick);
+  forward(Target::kMouse, Phase::kDown, id, false, x, y, size, tick);
 }
 void DrawingViewRoad::strokeMove(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideMoved(kMouseContact, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->move(id, x, y, size, tick);
+  forward(Target::kMouse, Phase::kMove, id, false, x, y, size, tick);
 }
 void DrawingViewRoad::strokeUp(uint32_t id, float x, float y, float size, uint32_t tick) {
-  if (sideReleased(kMouseContact, x, y, tick)) return;
-  if (toolStroke_) toolStroke_->up(id, x, y, size, tick);
+  forward(Target::kMouse, Phase::kUp, id, false, x, y, size, tick);
 }
 
 void DrawingViewRoad::hideCursor() {

@@ -125,6 +125,12 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void paint(HDC dc, const RECT& rect);
   void paintWindow(const RECT& rect);
 
+  // The messages every drawing view answers alike: size, paint, erase, touch, pointer,
+  // mouse and cursor. true: *result answers the message. false: the view handles it as
+  // usual; a size or mouse message has been seen by the road first and still wants the
+  // view's default handling.
+  bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
   LRESULT onTouch(WPARAM wParam, LPARAM lParam);
   LRESULT onPointer(UINT message, WPARAM wParam, LPARAM lParam);
   // The caller does the default handling afterwards.
@@ -219,11 +225,16 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void dropLiveStroke();
   // No page: strokes, workers, layers and tools go.
   void releasePage();
-  // A down on a side button: true when one took it.
-  bool takenBySide(uint32_t id, float x, float y, uint32_t tick);
-  // A move or up of the contact holding a side button: true when it went there.
-  bool sideMoved(uint32_t id, float x, float y, uint32_t tick);
-  bool sideReleased(uint32_t id, float x, float y, uint32_t tick);
+  // Where a contact goes unless a side button holds it: the input router (kTouch makes
+  // the live stroke at its down) or the live stroke (kPen, kMouse).
+  enum class Target { kTouch, kRouter, kPen, kMouse };
+  enum class Phase { kDown, kMove, kUp };
+  // Every down, move and up of the sinks: to the side buttons first, else to target.
+  // touch: a router down from a touch contact.
+  void forward(Target target, Phase phase, uint32_t id, bool touch, float x, float y, float size, uint32_t tick);
+  // A down a side button takes, or a move or up of the contact holding one: true when
+  // it went there.
+  bool toSide(Phase phase, uint32_t contact, float x, float y, uint32_t tick);
 
   Owner* const owner_;  // not owned
   const platform_windows::TouchEntryPoints& entryPoints_;
