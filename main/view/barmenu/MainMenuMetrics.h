@@ -43,6 +43,11 @@ struct MainMenuMetrics {
   int32_t rowTop(MenuRow row) const;
 };
 
+// The logo's cross-fade: the coloured logo's share (0..256) at the press ripple's alpha v
+// (0..128); the plain logo has the rest. Full at 64, where a press settles and the open
+// menu holds it.
+constexpr int32_t logoCrossFade(int32_t v) { return (v <= 64 ? v : 128 - v) * 256 / 64; }
+
 // The recording word's top bits: 00 none, bit 30 recording, bit 31 paused.
 constexpr uint32_t kRecordingBits = 0xC0000000u;
 constexpr uint32_t kPausedBit = 0x80000000u;

@@ -72,6 +72,16 @@ TEST(MainMenuMetricsTest, RecordTimeAndRemoteWord) {
   }
 }
 
+TEST(MainMenuMetricsTest, LogoCrossFade) {
+  struct Case {
+    int32_t v, coloured;
+  };
+  // A press starts at 128 (plain), settles at 64 (coloured); a release fades to 0 (plain).
+  for (const Case& c : {Case{128, 0}, Case{96, 128}, Case{64, 256}, Case{32, 128}, Case{0, 0}}) {
+    EXPECT_EQ(logoCrossFade(c.v), c.coloured) << c.v;
+  }
+}
+
 class MainMenuPopupTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainMenuPopup> open() {
