@@ -92,6 +92,8 @@ void MainMenuPopup::build(int32_t size) {
   }
   measureText(kind == RemoteKind::kConnected ? text(button, "Remote Connected", "Remote Settings (Connected)")
                                              : text(button, "Remote Disconnected", "Remote Settings (Disconnected)"));
+  // The row shows the key text and the state text together: the menu is as wide as that.
+  if (!remote.altText.empty()) measureText(remote.text + " " + remote.altText);
 
   Row& camera = rows_[static_cast<int32_t>(MenuRow::kCamera)];
   set(MenuRow::kCamera, text(button, "Camera", "Turn on the camera (Ctrl+Alt+Shift+C)"), 1144);

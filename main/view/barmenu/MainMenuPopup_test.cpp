@@ -201,6 +201,9 @@ TEST_F(MainMenuPopupTest, WidthFollowsTheWidestMeasuredText) {
   quillora::view::controlbar::testsupport::TestBar bare{
       &listener, 0.25f, std::make_unique<quillora::view::controlbar::MemoryBarServices>(clock), &log};
   EXPECT_EQ(MainMenuPopup(&bare, &host, 48, clock.tick).right(), 70 + 36);  // nothing measured: at least 70
+  // A connected remote app: the row's two texts side by side are the widest.
+  host.remote = 0x40000000u;
+  EXPECT_EQ(open()->right(), static_cast<int32_t>(std::string("Remote Settings Remote Settings (Connected)-----").size()) * 6 + 36);
 }
 
 TEST_F(MainMenuPopupTest, FadesInThenOutAfterADownAnywhere) {
