@@ -59,7 +59,7 @@ BOOL CPalmSizeSetting::create(CWnd* parent) {
 void CPalmSizeSetting::updateDpi() {
   // The monitor's effective DPI rather than the base DPI.
   UINT dpiX = 96, dpiY = 96;
-  platform_windows::GuiEnvironment::system().monitorDpi(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &dpiX,
+  environment().monitorDpi(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &dpiX,
                                                         &dpiY);
   setDpi(dpiX, dpiY);
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
@@ -199,6 +199,8 @@ void CPalmSizeSetting::touchMove(float size, int32_t x, int32_t y) {
 void CPalmSizeSetting::touchUp() {
   const int32_t stage = measure_.stage();
   measure_.up();
+  // A measured pen stroke answers the last warning: it would cover the eraser's instruction.
+  if (stage == PalmSizeMeasure::kPen && measure_.stage() == PalmSizeMeasure::kEraser) message_ = CString();
   if (stage == PalmSizeMeasure::kEraser && measure_.stage() == PalmSizeMeasure::kPen) {
     message_ = measure_.noSizeWarning()
                    ? windowText(barFrame_, "TM_NOSIZE",
