@@ -224,6 +224,34 @@ TEST_F(MainMenuPopupTest, FadesInThenOutAfterADownAnywhere) {
   EXPECT_TRUE(menu->finished());
 }
 
+TEST(MainMenuPopupLayoutTest, PicturesAndTextsFollowTheReadingOrder) {
+  // Pictures of one colour: the Close row's picture is found by its pixels.
+  for (bool rtl : {false, true}) {
+    HandClock clock;
+    quillora::view::controlbar::testsupport::RecordingFonts fonts;
+    quillora::view::controlbar::testsupport::PackTexts texts;
+    texts.rtl = rtl;
+    quillora::view::controlbar::testsupport::SolidBarPictures pictures(0xFF00FF00u);
+    Strings log;
+    quillora::view::controlbar::testsupport::RecordingListener listener;
+    quillora::view::controlbar::testsupport::TestBar bar{
+        &listener, 0.25f,
+        std::make_unique<quillora::view::controlbar::MemoryBarServices>(clock, &pictures, &fonts, &texts), &log};
+    MainMenuPopup menu(&bar, nullptr, 48, clock.tick);
+    auto picture = quillora::bitmap::wBitmap32::create(menu.right() + 10, 400);
+    quillora::Canvas canvas(picture.get(), &fonts);
+    canvas.setOrigin(0, 390);
+    menu.draw(canvas, clock.tick + 300);
+    // The Close row: its picture 24 wide from R / 4 (6) of its edge, 6 rows below the row's top.
+    const int32_t y = 390 + menu.metrics().closeRowTop + 6 + 12;
+    const int32_t pictureLeft = rtl ? menu.right() - 6 - 24 : 6;
+    EXPECT_EQ(picture->row(y)[pictureLeft + 1] & 0x00FFFFFFu, 0x00FF00u) << rtl;
+    EXPECT_NE(picture->row(y)[pictureLeft - 2] & 0x00FFFFFFu, 0x00FF00u) << rtl;
+    ASSERT_FALSE(fonts.drawn.empty());
+    for (const auto& drawn : fonts.drawn) EXPECT_EQ(drawn.rtl, rtl) << drawn.text;
+  }
+}
+
 }  // namespace
 }  // namespace controlbar
 }  // namespace view
