@@ -37,6 +37,27 @@ BOOL WINAPI fakeCloseTouchInputHandle(HTOUCHINPUT) {
   ++closedHandles;
   return TRUE;
 }
+// The pointer the next WM_POINTER message reports: its type, screen point and contact size.
+POINTER_INPUT_TYPE nextPointerType = PT_TOUCH;
+POINT nextPointerAt{};
+LONG nextContact = 0;
+
+BOOL WINAPI fakeGetPointerType(UINT32, POINTER_INPUT_TYPE* type) {
+  *type = nextPointerType;
+  return TRUE;
+}
+BOOL WINAPI fakeGetPointerInfo(UINT32, POINTER_INFO* info) {
+  *info = POINTER_INFO{};
+  info->pointerType = nextPointerType;
+  info->ptPixelLocation = nextPointerAt;
+  return TRUE;
+}
+BOOL WINAPI fakeGetPointerTouchInfo(UINT32, POINTER_TOUCH_INFO* info) {
+  if (nextPointerType != PT_TOUCH) return FALSE;
+  *info = POINTER_TOUCH_INFO{};
+  info->rcContact = {0, 0, nextContact, nextContact};
+  return TRUE;
+}
 BOOL WINAPI fakeRegister(HWND, ULONG) { return TRUE; }
 BOOL WINAPI fakeUnregister(HWND) { return TRUE; }
 
@@ -46,6 +67,9 @@ platform_windows::TouchEntryPoints fakeEntryPoints() {
   points.closeTouchInputHandle = fakeCloseTouchInputHandle;
   points.registerTouchWindow = fakeRegister;
   points.unregisterTouchWindow = fakeUnregister;
+  points.getPointerType = fakeGetPointerType;
+  points.getPointerInfo = fakeGetPointerInfo;
+  points.getPointerTouchInfo = fakeGetPointerTouchInfo;
   return points;
 }
 
@@ -131,6 +155,30 @@ TEST_F(CPalmSizeSettingTest, PenThenEraserThenATapStoresThePalmSizeAndCloses) {
   pump();
   EXPECT_FALSE(IsWindow(handle));
   EXPECT_EQ(bar.windowOnBarSlot().get(), nullptr);
+}
+
+TEST_F(CPalmSizeSettingTest, PointerInputMeasuresTouchContactsButNotPens) {
+  const RECT content = window->contentRect();
+  const int32_t band = (content.bottom - content.top) / 7;
+  const auto pointerStroke = [&](POINTER_INPUT_TYPE type, const std::vector<LONG>& contacts) {
+    nextPointerType = type;
+    const auto send = [&](UINT message, int32_t y, LONG contact) {
+      nextPointerAt = {(content.left + content.right) / 2, y};
+      ClientToScreen(handle, &nextPointerAt);
+      nextContact = contact;
+      SendMessageW(handle, message, MAKEWPARAM(7, 0), 0);
+    };
+    send(WM_POINTERDOWN, content.top, contacts.front());
+    for (size_t i = 0; i < contacts.size(); ++i) {
+      send(WM_POINTERUPDATE, content.top + static_cast<int32_t>(i) * band + band / 2, contacts[i]);
+    }
+    send(WM_POINTERUP, content.bottom - 1, 0);
+  };
+  pointerStroke(PT_PEN, {3, 3, 4, 4, 5, 4, 3});  // a pen reports no size: every band stays 0
+  EXPECT_EQ(window->measure().stage(), PalmSizeMeasure::kPen);
+  pointerStroke(PT_TOUCH, {3, 3, 4, 4, 5, 4, 3});  // (width + height) / 2 of the contact
+  EXPECT_EQ(window->measure().stage(), PalmSizeMeasure::kEraser);
+  EXPECT_EQ(window->measure().penSize(), 5.0f);
 }
 
 TEST_F(CPalmSizeSettingTest, ConstantSizesWarnAndAPartialStrokeChangesNothing) {
