@@ -13,6 +13,7 @@
 #include "classlib/wnd/CMenu.h"
 #include "main/AdviceThread.h"
 #include "main/BoardHooks.h"
+#include "main/BoardHostQueries.h"
 #include "main/BoardMain.h"
 #include "main/CodeModule.h"
 #include "main/CreateDirectories.h"
@@ -205,6 +206,7 @@ void CMainWnd::OnCreate() {
   hookTarget_.store(GetSafeHwnd());
   if (!dispatcher_.Create()) quillora::logError(QX_HERE, "Main", "no handler dispatcher");
   view::setMainWnd(this);
+  view::controlbar::setHostQueries(&BoardHostQueries::instance());
   updateTrayIcon(true);
   hookControl(kHookKeyboardInstall, reinterpret_cast<INT_PTR>(GetSafeHwnd()));
   parts_.profile->WriteProfileInt(CString(L"QuickLauncher"), CString(L"Use"), 1);
@@ -226,6 +228,7 @@ void CMainWnd::OnDestroy() {
   if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
   trayAdded_ = false;
   if (view::mainWnd() == this) view::setMainWnd(nullptr);
+  view::controlbar::setHostQueries(nullptr);
   dispatcher_.DestroyWindow();
   Default();
   table_.destroyAll();

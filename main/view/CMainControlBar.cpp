@@ -57,7 +57,10 @@ BOOL CMainControlBar::create(CWnd* owner) {
 
 void CMainControlBar::buildButtons() {
   const uint32_t now = this->now();
-  if (!mainMenuButton_) mainMenuButton_ = std::make_unique<QuilloraButton>(this, this);
+  if (!mainMenuButton_) {
+    mainMenuButton_ = std::make_unique<QuilloraButton>(this, this);
+    mainMenuButton_->setMenuHost(&menuHost_);
+  }
   if (!recordButton_) {
     recordButton_ = std::make_unique<RecordButton>(this);
     if (MainWndServices* main = mainWnd()) recordingState_ = main->getRecordingState();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/BoardMenuHost.h"
 #include "main/view/ModeBarToolSlots.h"
 #include "main/view/controlbar/QuilloraButton.h"
 #include "main/view/controlbar/RecordButton.h"
@@ -109,6 +110,7 @@ class CMainControlBar : public CWnd, public ModeBarToolSlots {
   int32_t recordingHere_ = 1;
   int32_t palmSizeUse_ = -1;  // -1: read the profile
   bool windowed_ = false;
+  controlbar::BoardMenuHost menuHost_{this};
 };
 
 }  // namespace view

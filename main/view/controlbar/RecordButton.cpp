@@ -1,5 +1,7 @@
 #include "main/view/controlbar/RecordButton.h"
 
+#include "main/view/barmenu/PalmSizeMeasure.h"
+
 namespace main {
 namespace view {
 namespace controlbar {
@@ -21,37 +23,48 @@ void RecordButton::layout(float centreX, int32_t size) {
   monitor_ = picture(kMonitorPicture);
 }
 
-void RecordButton::setRecordingState(int32_t recordingHere, uint32_t, uint32_t stateWord) {
+void RecordButton::setRecordingState(int32_t recordingHere, uint32_t now, uint32_t stateWord) {
   recordingHere_ = recordingHere;
-  stateWord_ = stateWord;
   if (stateWord & 0x80000000u) {
     action_ = kResumeAction;
     shown_ = kPausedPicture;
-    fade_ = 255;
+    fade_.set(255);
   } else if (stateWord & 0x40000000u) {
+    flashStart_ = now;
     action_ = kPauseAction;
     shown_ = kPausePicture;
-    fade_ = 255;
+    fade_.restart(now, 255, kFadeInMs);
   } else {
     action_ = kResumeAction;
     shown_ = kRecordPicture;
-    fade_ = 0;
+    fade_.restart(now, 0, 0, 0);
   }
+  stateWord_ = stateWord;
+  bar()->invalidate(0);
 }
 
 bool RecordButton::draw(quillora::Canvas& canvas, uint32_t now) {
-  if (recordingHere_ == 0 && monitor_) {
-    const auto& box = bounds();
-    canvas.drawBitmap(monitor_.get(), 0, 0, quillora::RectF{box.left, size() * 0.125f, box.right,
-                                                             size() * 0.125f + (box.right - box.left)},
-                      255);
+  const auto& box = bounds();
+  const int32_t top = static_cast<int32_t>(static_cast<float>(size()) * 0.125f);
+  if (recordingHere_ == 0 && monitor_) canvas.drawBitmapAt(monitor_.get(), static_cast<int32_t>(box.left), top, 255);
+  const bool animating = PushButton::draw(canvas, now);
+  if (action_ != kPauseAction) return animating;
+  const int32_t t = static_cast<int32_t>(now - flashStart_) % kFlashCycleMs;
+  const int32_t flash = recordFlashAlpha(t);
+  if (flash < 0) {
+    bar()->invalidate(1700 - t);
+    return animating;
   }
-  return PushButton::draw(canvas, now);
+  if (record_) canvas.drawBitmapAt(record_.get(), static_cast<int32_t>(box.left), top, flash);
+  bar()->invalidate(0);
+  return true;
 }
 
-void RecordButton::drawImage(quillora::Canvas& canvas, int32_t alpha, uint32_t) {
+void RecordButton::drawImage(quillora::Canvas& canvas, int32_t, uint32_t now) {
   const Ptr<wBitmap32>& shown = shown_ == kPausedPicture ? paused_ : shown_ == kPausePicture ? pause_ : record_;
-  if (shown && fade_ > 0) canvas.drawBitmap(shown.get(), 0, 0, bounds(), alpha * fade_ / 255);
+  int32_t alpha = 0;
+  if (fade_.advance(now, &alpha)) bar()->invalidate(0);
+  if (shown && alpha > 0) canvas.drawBitmapAt(shown.get(), static_cast<int32_t>(bounds().left), static_cast<int32_t>(bounds().top), alpha);
 }
 
 bool RecordButton::up(float x, float y, uint32_t now) {

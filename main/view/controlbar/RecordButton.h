@@ -1,12 +1,14 @@
 // The record button beside the logo on the document bars: the recorder's state as a
 // picture (pause sign while recording, struck-through camera while paused, a monitor
 // behind when the recording is on another screen) and the action that pauses (25) or
-// resumes (24). Only its face: the flash while recording is not drawn. UI thread.
+// resumes (24). While recording the pause picture fades in and the record picture
+// flashes over it in the last 300 ms of every two seconds. UI thread.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/view/controlbar/LinearAnimation.h"
 #include "platform/view/controlbar/PushButton.h"
 
 namespace main {
@@ -35,6 +37,10 @@ class RecordButton : public quillora::view::controlbar::PushButton {
 
   int32_t actionCode() const { return action_; }
   int32_t shownPicture() const { return shown_; }
+  int32_t fadeAt(uint32_t now) const { return fade_.value(now); }
+  uint32_t flashStart() const { return flashStart_; }
+  static constexpr int32_t kFadeInMs = 500;
+  static constexpr int32_t kFlashCycleMs = 2000;
 
  private:
   quillora::Ptr<quillora::bitmap::wBitmap32> picture(int32_t id) const;
@@ -42,7 +48,8 @@ class RecordButton : public quillora::view::controlbar::PushButton {
   quillora::Ptr<quillora::bitmap::wBitmap32> pause_, record_, paused_, monitor_;
   int32_t action_ = kResumeAction;
   int32_t shown_ = kRecordPicture;
-  int32_t fade_ = 0;
+  quillora::view::controlbar::LinearAnimation<int32_t> fade_{0};
+  uint32_t flashStart_ = 0;
   uint32_t stateWord_ = 0;
   int32_t recordingHere_ = 1;
 };

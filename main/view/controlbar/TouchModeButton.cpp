@@ -1,5 +1,7 @@
 #include "main/view/controlbar/TouchModeButton.h"
 
+#include "main/view/controlbar/CPalmSizeSetting.h"
+
 namespace main {
 namespace view {
 namespace controlbar {
@@ -9,6 +11,8 @@ using quillora::view::controlbar::PushButton;
 
 TouchModeButton::TouchModeButton(BOOL cropStart, ControlBar* bar, CWnd* ownerWindow)
     : PushButton(bar, 0, 0), toolState_(cropStart ? kCropTool : kPenTool), ownerWindow_(ownerWindow) {}
+
+TouchModeButton::~TouchModeButton() = default;
 
 int32_t TouchModeButton::cellOf(int32_t nibble) {
   switch (nibble) {
@@ -25,8 +29,81 @@ int32_t TouchModeButton::cellOf(int32_t nibble) {
 
 bool TouchModeButton::down(float x, float y, int32_t outside, int32_t taken, uint32_t now) {
   if (toolState_ != kPenTool) return false;
+  if (pressState() == kLocked) {
+    if (popup_) popup_->down(x, y, outside, taken, now);
+    setPressState(kIdle);
+    ripple().restart(now, size(), 200);
+    bar()->invalidate(0);
+    return false;
+  }
   // The outside flag is not looked at: a tap on the face always presses it.
-  return PushButton::down(x, y, 0, taken, now);
+  const quillora::RectF& box = bounds();
+  if (x < box.left || x > box.right || y < 0) return false;
+  setPressState(kPressed);
+  ripple().restart(now, size(), 1000, 0);
+  bar()->invalidate(0);
+  return true;
+}
+
+void TouchModeButton::move(float x, float y, uint32_t now) {
+  if (popup_) popup_->move(x, y, now);
+  const quillora::RectF& box = bounds();
+  if ((box.left < x && x < box.right && y > 0) || pressState() != kPressed) return;
+  setPressState(kMovedOff);
+  ripple().restart(now, 0, 100);
+  bar()->invalidate(0);
+}
+
+bool TouchModeButton::up(float x, float y, uint32_t now) {
+  if (popup_) popup_->up(x, y, now);
+  const int32_t was = pressState();
+  if (was == kLocked) {
+    setPressState(kIdle);
+    ripple().restart(now, size(), 200);
+    bar()->invalidate(0);
+    return false;
+  }
+  if (was != kPressed) {
+    setPressState(kIdle);
+    return false;
+  }
+  setPressState(kLocked);
+  popup_.reset();
+  const quillora::RectF& box = bounds();
+  popup_ = std::make_unique<TouchModePopup>(bar(), this, static_cast<int32_t>(2.0f * cellWidth_), now,
+                                            static_cast<int32_t>(box.left + box.right) / 2);
+  ripple().restart(now, size(), 200);
+  bar()->invalidate(0);
+  return true;
+}
+
+bool TouchModeButton::draw(quillora::Canvas& canvas, uint32_t now) {
+  bool animating = PushButton::draw(canvas, now);
+  if (popup_) {
+    if (popup_->draw(canvas, now)) {
+      animating = true;
+    } else if (popup_->finished()) {
+      popup_.reset();
+    }
+  }
+  return animating;
+}
+
+void TouchModeButton::chooseDefaultMode() {
+  if (touchMode_ != kDefaultTouchMode) {
+    fade_.set(255);
+    bar()->invalidate(0);
+  }
+  touchMode_ = kDefaultTouchMode;
+  notifyInputMode(1);
+}
+
+void TouchModeButton::openTouchSizeWindow() {
+  auto* window = new CPalmSizeSetting(bar());
+  // A window that could not be made is still handed over: the bar holds it until it
+  // replaces it, and its close deletes it then.
+  window->create(ownerWindow_);
+  bar()->setWindowOnBar(window);
 }
 
 void TouchModeButton::layout(float centreX, int32_t size) {

@@ -41,6 +41,9 @@ class PushButton : public ControlBar::Touchable {
  protected:
   ControlBar* bar() const { return bar_; }
   int32_t size() const { return size_; }
+  // For buttons with pointer handling of their own.
+  LinearAnimation<int32_t>& ripple() { return ripple_; }
+  LinearAnimation<int32_t>& rippleAlpha() { return rippleAlpha_; }
 
  private:
   const int32_t imageId_;

@@ -1,0 +1,55 @@
+#include "main/view/BoardMenuHost.h"
+
+#include "main/view/MainWndServices.h"
+#include "main/view/controlbar/CBarWindowStandIn.h"
+#include "main/view/controlbar/HostQueries.h"
+#include "platform/view/controlbar/BarTexts.h"
+
+namespace main {
+namespace view {
+namespace controlbar {
+
+namespace {
+
+CString barTextOf(quillora::view::controlbar::ControlBar* bar, const char* key, const char* english) {
+  const quillora::os::Utf16String text = quillora::view::controlbar::barText(bar, "QuilloraButton", key, english);
+  return CString(reinterpret_cast<const wchar_t*>(text.c_str()));
+}
+
+}  // namespace
+
+uint32_t BoardMenuHost::recordingState() {
+  MainWndServices* main = mainWnd();
+  return main ? main->getRecordingState() : 0;
+}
+
+uint32_t BoardMenuHost::remoteState() {
+  HostQueries* host = hostQueries();
+  return host ? host->remoteState() : 0;
+}
+
+bool BoardMenuHost::cameraShown() {
+  MainWndServices* main = mainWnd();
+  return main && main->cameraShown();
+}
+
+void BoardMenuHost::toggleCamera() {
+  if (MainWndServices* main = mainWnd()) main->postCommand(MainWndServices::kToggleVideoCam);
+}
+
+bool BoardMenuHost::launchReader() {
+  HostQueries* host = hostQueries();
+  return host && host->launchReader(nullptr);
+}
+
+void BoardMenuHost::openNoteProperties(quillora::view::controlbar::ControlBar* bar) {
+  CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Note Properties", "Note Properties"));
+}
+
+void BoardMenuHost::openRemoteSettings(quillora::view::controlbar::ControlBar* bar) {
+  CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Remote Settings", "Remote Settings"));
+}
+
+}  // namespace controlbar
+}  // namespace view
+}  // namespace main
