@@ -47,6 +47,12 @@ TEST_F(WidthSetting1Test, ScaleRunsFromMinToMaxInTenths) {
     EXPECT_LE(v, adjuster->valueAt(y) + 1e-3f);
     EXPECT_NEAR(adjuster->yOf(adjuster->valueAt(y)), y, 1e-2f);
   }
+  // A position found for a tenth gives that tenth back, though the scale may compute it
+  // a hair below.
+  for (int tenths = 1; tenths <= 200; ++tenths) {
+    const float v = static_cast<float>(tenths) / 10;
+    EXPECT_FLOAT_EQ(adjuster->steppedValueAt(adjuster->yOf(v)), v) << v;
+  }
   // Small widths get more room than large ones.
   EXPECT_GT(adjuster->yOf(1) - adjuster->yOf(2), adjuster->yOf(11) - adjuster->yOf(12));
 }
