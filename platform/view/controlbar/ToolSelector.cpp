@@ -78,8 +78,10 @@ ToolSelector::ToolSelector(ControlBar* bar, float centreX, int32_t index, ToolsI
   parent_->invalidate();
 }
 
-void ToolSelector::changed() {
+void ToolSelector::changed(uint32_t now) {
   changed_ = true;
+  // Gone by itself should the reload never come.
+  alpha_.restart(now, 0, kFadeOutMs);
   parent_->toolsChanged();
 }
 
@@ -91,7 +93,7 @@ bool ToolSelector::down(float x, float y, int32_t, int32_t, uint32_t now) {
   if (showsAdd() && addX_ - half < x && x < addX_ + half && y > 0) {
     tools_->insertItem(ToolsInfo::createDefaultItem(ToolsInfo::kChalk), 0);
     tools_->setSelected(0);
-    changed();
+    changed(now);
     return true;
   }
   const bool aboveRow = -1.5f * s < y && y < 0;
@@ -105,7 +107,7 @@ bool ToolSelector::down(float x, float y, int32_t, int32_t, uint32_t now) {
       if (penLike(tools_->getItem(i)->kind)) chosen = i;
     }
     if (chosen >= 0) tools_->setSelected(chosen);
-    changed();
+    changed(now);
     return true;
   }
   if (aboveRow) {
@@ -115,7 +117,7 @@ bool ToolSelector::down(float x, float y, int32_t, int32_t, uint32_t now) {
       tools_->removeItem(index_);
       tools_->insertItem(std::move(fresh), index_);
       tools_->setSelected(index_);
-      changed();
+      changed(now);
       return true;
     }
   }

@@ -84,7 +84,7 @@ class ToolSelector : public ControlBar::Touchable {
     os::Utf16String label;
   };
   Ptr<bitmap::wBitmap32> render(int32_t id) const;
-  void changed();
+  void changed(uint32_t now);
 
   ControlBar* bar_;  // not owned
   ToolsInfo* tools_;  // not owned

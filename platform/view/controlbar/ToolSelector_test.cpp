@@ -175,6 +175,28 @@ TEST_F(ToolSelectorTest, NotEditableOffersNeitherAddNorRemove) {
   EXPECT_EQ(this->saved().getItem(0)->kind, ToolsInfo::kHighlighter);
 }
 
+// A bar that could not post its reload: the selector fades after its change all the
+// same, so it does not stay over the pen taking every tap.
+TEST(ToolSelectorAloneTest, FadesAfterAChangeWithoutAReload) {
+  struct Parent : ToolSelector::Parent {
+    int changes = 0;
+    void invalidate() override {}
+    void toolsChanged() override { ++changes; }
+  } parent;
+  testsupport::ButtonBarRig rig;
+  ToolsInfo list = ToolsInfo::createDefault();
+  ToolSelector selector(rig.bar.get(), 120, 0, &list, 60, &parent, 1000, 1);
+  ASSERT_TRUE(selector.down(120, -60, 0, 0, 2000));  // remove the chalk
+  EXPECT_EQ(parent.changes, 1);
+  EXPECT_EQ(list.count(), 6);
+  EXPECT_TRUE(selector.down(180, -60, 0, 0, 2100));  // taken, nothing more changed
+  EXPECT_EQ(parent.changes, 1);
+  EXPECT_EQ(selector.alphaAt(2300), 0);
+  Ptr<bitmap::wBitmap32> picture = bitmap::wBitmap32::create(10, 10);
+  Canvas canvas(picture.get());
+  EXPECT_FALSE(selector.draw(canvas, 2300));
+}
+
 TEST_F(ToolSelectorTest, LabelsAppearOneAfterAnother) {
   ToolSelector* selector = openSelector(0);
   const int32_t q = 255 / 9;  // eight shown
