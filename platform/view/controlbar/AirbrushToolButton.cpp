@@ -29,6 +29,11 @@ void AirbrushToolButton::writeItem(ToolsInfo::ToolItem* item) const {
   pen->colors[3] = fogValue_;
 }
 
+Ptr<stroke::DrawableStroke> AirbrushToolButton::lineSample(float u, int32_t width, int32_t height,
+                                                  const preview::Wave& wave, const IRect& row) {
+  return preview::airbrushLine(width, height, u, previewZoom() > 0 ? u / previewZoom() : u, selectedColor(0), wave, row);
+}
+
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

@@ -17,6 +17,9 @@ class AirbrushToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
+  Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                         const IRect& row) override;
+  float minWidth() const override { return 0.2f; }
   int32_t colorSlots() const override { return 3; }
   uint32_t fogValue() const { return fogValue_; }
 

@@ -49,6 +49,8 @@ void ControlBar::handleMessage(Message* message) {
   } else if (notify->code == kRedrawCode) {
     if (notify == pendingRedraw_) pendingRedraw_ = nullptr;
     redraw();
+  } else if (notify->code == kReloadToolsCode) {
+    reloadTools();
   }
 }
 
@@ -85,6 +87,14 @@ void ControlBar::applyToolsInfo(const Bytes& blob) {
   const int32_t length = headerLength(blob);
   if (length == 0) return;
   toolsHeader_ = Bytes(blob.data(), length);
+}
+
+bool ControlBar::postReloadTools() {
+  auto* message = new NotifyObject(kReloadToolsCode);
+  if (post(message)) return true;
+  delete message;
+  logError(QX_HERE, "QX", "reloadTools not posted !!");
+  return false;
 }
 
 void ControlBar::delayShow(int32_t ms) {

@@ -79,6 +79,7 @@ class ControlBar : public Handler {
 
   static constexpr int32_t kSlideInCode = 10;
   static constexpr int32_t kRedrawCode = 12;
+  static constexpr int32_t kReloadToolsCode = 13;
   static constexpr int32_t kShowDelayMs = 500;
   static constexpr int32_t kSlideMs = 250;
   // The band's offset until the slide starts: far below the window, nothing shown and
@@ -97,7 +98,8 @@ class ControlBar : public Handler {
   // Releases the surface, closes a window on the bar; the items are the subclass's.
   ~ControlBar() override;
 
-  // Code 10 starts the slide-in, code 12 redraws; every message is deleted.
+  // Code 10 starts the slide-in, code 12 redraws, code 13 reloads the tools; every
+  // message is deleted.
   void handleMessage(Message* message) override;
 
   // Hands the tool to the view; the tools header selects index when it lies in the
@@ -139,6 +141,11 @@ class ControlBar : public Handler {
   // Draws the whole picture and presents the part drawn (the band, the open popups).
   void redraw();
 
+  // reloadTools once the current input has been handled: the reload deletes the buttons
+  // (and their popups) that asked for it, whose down is still running. false when it
+  // cannot be posted (traced; the list stays changed until the next reload).
+  bool postReloadTools();
+
   // The view's pointer, in screen coordinates. onDown and onUp: true when the bar took
   // the point (the view then does not draw with it).
   bool onDown(float x, float y);
@@ -168,6 +175,8 @@ class ControlBar : public Handler {
   // The listener; null before one is given.
   Listener* barListener() const { return listener_; }
   Touchable* active() const { return active_; }
+  // The tool list, for the tool selector that edits it in place (then postReloadTools).
+  ToolsInfo& editableTools() { return tools_; }
 
  protected:
   // Creates (once) and lays out the items for the current width and barHeight.

@@ -20,6 +20,11 @@ void CrayonToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawCrayon(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
+Ptr<stroke::DrawableStroke> CrayonToolButton::lineSample(float u, int32_t width, int32_t height,
+                                                  const preview::Wave& wave, const IRect& row) {
+  return preview::crayonLine(width, height, u, selectedColor(0), wave, row);
+}
+
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

@@ -16,6 +16,8 @@ class CrayonToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
+  Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                         const IRect& row) override;
 };
 
 }  // namespace controlbar

@@ -9,6 +9,8 @@
 #include "platform/stroke/tools/eraser/StrokeEraser.h"
 #include "platform/view/controlbar/PenPreview.h"
 #include "platform/view/controlbar/RoundCorners.h"
+#include "platform/view/controlbar/Selector.h"
+#include "platform/view/controlbar/WidthSetting1.h"
 
 namespace quillora {
 namespace view {
@@ -24,6 +26,20 @@ EraserToolButton::EraserToolButton(ControlBar* bar, int32_t index, ToolsInfo::Er
   if (!item) return;
   widths_.setChosen(item->state[1]);
   for (int i = 0; i < kWidths; ++i) widths_.values()[i] = item->widths[i];
+}
+
+EraserToolButton::~EraserToolButton() { popup_.reset(); }
+
+std::unique_ptr<ControlBar::Touchable> EraserToolButton::newWidhSelector(int32_t kind, float left, float width,
+                                                                         float height, uint32_t now) {
+  if (kind != 0) return std::make_unique<WidthSetting1>(left, width, height, 0.1f, 25.0f, zoom_, this, now);
+  auto list = std::make_unique<Selector>(
+      this, left, width, height, zoom_, now,
+      [this](float u, int32_t w, int32_t h, const preview::Wave& wave, const IRect& row) {
+        return preview::plainLine(w, h, u, color(0), wave, row);
+      });
+  list->UpdateLinesBitmap();
+  return list;
 }
 
 Bytes EraserToolButton::toolId() { return stroke::StrokeEraser::toolBytes(); }
@@ -75,21 +91,59 @@ bool EraserToolButton::draw(Canvas& canvas, uint32_t now) {
   if (cardPicture_) {
     canvas.drawBitmapAt(cardPicture_.get(), static_cast<int>(card_.left), static_cast<int>(card_.top), a);
   }
+  if (popup_) {
+    if (popup_->draw(canvas, now)) {
+      animating = true;
+    } else {
+      popup_.reset();  // the popup state stays
+      updateBitmap();
+    }
+  }
   return animating;
 }
 
 bool EraserToolButton::down(float x, float y, int32_t outside, int32_t taken, uint32_t now) {
+  if (popup_ && popup_->down(x, y, outside, taken, now)) return true;
   const float l = panel().left;
   if (isActive() && outside == 0 && x >= l && x <= panel().right && y >= 0) {
     if (x < l + 2 * unit_) {
       // The bar re-applies its header after the clear, so the header's tool is chosen again.
       bar()->action(ControlBar::kClearPageAction);
+      return true;
+    }
+    bar()->invalidate(0);
+    const float w = card_.right - card_.left;
+    const float h = card_.bottom - card_.top;
+    if (popup_ && popupState_ == 1) {
+      popupState_ = 2;
+      popup_.reset();
+      popup_ = newWidhSelector(1, card_.left, w, h, now);
+    } else if (popup_ && popupState_ == 2) {
+      popupState_ = 0;
     } else {
-      bar()->invalidate(0);
+      popupState_ = 1;
+      if (popup_) {
+        popup_.reset();
+        updateBitmap();
+      }
+      popup_ = newWidhSelector(0, card_.left, w, h, now);
     }
     return true;
   }
   return ToolButton::down(x, y, outside, taken, now);
+}
+
+void EraserToolButton::move(float x, float y, uint32_t now) {
+  if (popup_) {
+    popup_->move(x, y, now);
+  } else {
+    ToolButton::move(x, y, now);
+  }
+}
+
+bool EraserToolButton::up(float x, float y, uint32_t now) {
+  if (popup_) return popup_->up(x, y, now);
+  return ToolButton::up(x, y, now);
 }
 
 void EraserToolButton::refresh() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "os/Utf16.h"
 
@@ -29,8 +30,14 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
 
   // item: may be null (no width slot chosen, every width 4.0). bar: not owned.
   EraserToolButton(ControlBar* bar, int32_t index, ToolsInfo::EraserItem* item);
+  // Closes the open popup first: it may put width slots back.
+  ~EraserToolButton() override;
 
+  // The open popup first, then "Erase All" and the card (presses on the card cycle the
+  // width list, the width adjuster, leaving the adjuster to fade), then the button.
   bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
+  void move(float x, float y, uint32_t now) override;
+  bool up(float x, float y, uint32_t now) override;
   bool draw(Canvas& canvas, uint32_t now) override;
   // The view-style colour read again, the card repainted, a redraw.
   void refresh() override;
@@ -63,6 +70,13 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   const os::Utf16String& label() const { return label_; }
   const float* widths() const { return widths_.values(); }
   float zoom() const { return zoom_; }
+  // 0, 1 (the width list opened last) or 2 (the width adjuster opened last).
+  int32_t popupState() const { return popupState_; }
+  ControlBar::Touchable* popup() const { return popup_.get(); }
+  // kind 0: the width list drawn with the plain pen's renderer; else the adjuster from
+  // 0.1 to 25.0.
+  std::unique_ptr<ControlBar::Touchable> newWidhSelector(int32_t kind, float left, float width, float height,
+                                                         uint32_t now);
 
  protected:
   void layoutPictures(float panelLeft, float panelWidth, int32_t size) override;
@@ -85,6 +99,8 @@ class EraserToolButton : public ToolButton, public IPenWidthes {
   DWORD viewStyleColour_ = 0xFFFFFFFF;
   Ptr<bitmap::wBitmap32> eraseAll_;
   os::Utf16String label_;  // "Erase All" in the language pack
+  int32_t popupState_ = 0;
+  std::unique_ptr<ControlBar::Touchable> popup_;
 };
 
 }  // namespace controlbar

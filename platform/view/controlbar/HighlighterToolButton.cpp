@@ -20,6 +20,11 @@ void HighlighterToolButton::drawPreview(bitmap::wBitmap32* picture) {
   preview::drawPlain(picture, currentWidth() * previewZoom(), selectedColor(0));
 }
 
+Ptr<stroke::DrawableStroke> HighlighterToolButton::lineSample(float u, int32_t width, int32_t height,
+                                                  const preview::Wave& wave, const IRect& row) {
+  return preview::plainLine(width, height, u, selectedColor(0), wave, row);
+}
+
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

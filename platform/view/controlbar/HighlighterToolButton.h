@@ -16,6 +16,8 @@ class HighlighterToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
+  Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                         const IRect& row) override;
 
  protected:
   // Alpha 0x80 whatever the stored top byte.

@@ -38,6 +38,11 @@ void IndicatorToolButton::writeItem(ToolsInfo::ToolItem* item) const {
   for (int i = 0; i < kWidths; ++i) indicator->widths[i] = widths()[i];
 }
 
+Ptr<stroke::DrawableStroke> IndicatorToolButton::lineSample(float u, int32_t width, int32_t height,
+                                                  const preview::Wave& wave, const IRect& row) {
+  return preview::plainLine(width, height, u, selectedColor(0), wave, row);
+}
+
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

@@ -17,6 +17,8 @@ class IndicatorToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
+  Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                         const IRect& row) override;
   int32_t colorSlots() const override { return 2; }
   int32_t duration() const { return duration_; }
 

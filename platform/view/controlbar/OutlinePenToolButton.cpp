@@ -51,6 +51,11 @@ bool OutlinePenToolButton::drawPanel(Canvas& canvas, uint32_t now) {
   return PenToolButton::drawPanel(canvas, now) || animating;
 }
 
+Ptr<stroke::DrawableStroke> OutlinePenToolButton::lineSample(float u, int32_t width, int32_t height,
+                                                  const preview::Wave& wave, const IRect& row) {
+  return preview::outlineLine(width, height, u, selectedColor(0), selectedColor(1), wave, row);
+}
+
 }  // namespace controlbar
 }  // namespace view
 }  // namespace quillora

@@ -17,6 +17,9 @@ class OutlinePenToolButton : public PenButton {
   Bytes toolId() const override;
   Bytes lineInfo(float w, DWORD c) override;
   void drawPreview(bitmap::wBitmap32* picture) override;
+  Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                         const IRect& row) override;
+  float minWidth() const override { return 0.3f; }
   // which 1: the paired slot of the chosen one; else the chosen one.
   DWORD selectedColor(int32_t which) override;
   // The pairs' grey backings behind the swatches.

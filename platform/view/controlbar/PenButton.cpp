@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/Log.h"
+#include "platform/view/controlbar/Selector.h"
+#include "platform/view/controlbar/WidthSetting1.h"
 
 namespace quillora {
 namespace view {
@@ -21,6 +23,22 @@ PenButton::PenButton(ControlBar* bar, int32_t index, int32_t idleId, int32_t act
   } else if (auto* indicator = dynamic_cast<ToolsInfo::IndicatorItem*>(defaults.get())) {
     for (int i = 0; i < kWidths; ++i) widthsToSet()[i] = indicator->widths[i];
   }
+}
+
+PenButton::~PenButton() { closePopup(); }
+
+std::unique_ptr<ControlBar::Touchable> PenButton::newWidhSelector(int32_t mode, float left, float width, float height,
+                                                                  uint32_t now) {
+  if (mode != 0) {
+    return std::make_unique<WidthSetting1>(left, width, height, minWidth(), kMaxWidth, previewZoom(), this, now);
+  }
+  auto list = std::make_unique<Selector>(
+      this, left, width, height, previewZoom(), now,
+      [this](float u, int32_t w, int32_t h, const preview::Wave& wave, const IRect& row) {
+        return lineSample(u, w, h, wave, row);
+      });
+  list->UpdateLinesBitmap();
+  return list;
 }
 
 Bytes PenButton::toolIdOf(uint8_t kind, uint16_t delay) {

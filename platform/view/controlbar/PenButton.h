@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Bytes.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/view/controlbar/IPenWidthes.h"
+#include "platform/view/controlbar/PenPreview.h"
 #include "platform/view/controlbar/PenToolButton.h"
 
 namespace quillora {
@@ -24,6 +26,20 @@ class PenButton : public PenToolButton, public IPenWidthes {
   // kind: the member's tool-list kind; its default item gives the widths of a button
   // made without an item.
   PenButton(ControlBar* bar, int32_t index, int32_t idleId, int32_t activeId, uint8_t kind);
+  // Closes the open popup while the width slots it may put back still exist.
+  ~PenButton() override;
+
+  static constexpr float kMaxWidth = 20.0f;
+  // Mode 0: the width list drawn with the pen's own renderer; else the width adjuster
+  // from minWidth() to kMaxWidth.
+  std::unique_ptr<ControlBar::Touchable> newWidhSelector(int32_t mode, float left, float width, float height,
+                                                         uint32_t now) override;
+  // The smallest width the adjuster offers.
+  virtual float minWidth() const { return 0.1f; }
+  // One row of the width list: the pen's sample at line width u (view pixels) along wave,
+  // within row of a width x height picture; the member's renderer and colours.
+  virtual Ptr<stroke::DrawableStroke> lineSample(float u, int32_t width, int32_t height, const preview::Wave& wave,
+                                                 const IRect& row) = 0;
 
   // Copies the settings into item when index is the button's and item is of the
   // member's own item class.

@@ -125,73 +125,125 @@ uint8_t airbrushOpacity(float width) {
   return static_cast<uint8_t>(static_cast<int32_t>(value));
 }
 
-void drawPlain(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  IRect box = whole(picture);
+Ptr<stroke::DrawableStroke> plainLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                      const IRect& clip) {
   Ptr<stroke::StrokeDrawNormal::Drawable> drawable =
-      stroke::StrokeDrawNormal::createDrawable(nullptr, w, colour, box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraPoint> points = plainPoints(waveFor(box.right, box.bottom, w));
-  stroke::StrokeDrawNormal::renderPoints(0, points.GetSize(), drawable.get(), points, box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+      stroke::StrokeDrawNormal::createDrawable(nullptr, w, colour, width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraPoint> points = plainPoints(wave);
+  IRect area = clip;
+  stroke::StrokeDrawNormal::renderPoints(0, points.GetSize(), drawable.get(), points, area);
+  return drawable;
 }
 
-void drawMarker(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  IRect box = whole(picture);
+Ptr<stroke::DrawableStroke> markerLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                       const IRect& clip) {
   Ptr<stroke::StrokeDrawMarkerPen::Drawable> drawable =
-      stroke::StrokeDrawMarkerPen::createDrawable(nullptr, colour, box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraWidthPoint> points = markerPoints(waveFor(box.right, box.bottom, w), w);
-  stroke::StrokeDrawMarkerPen::renderPoints(points.GetSize(), 0, drawable.get(), points, box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+      stroke::StrokeDrawMarkerPen::createDrawable(nullptr, colour, width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraWidthPoint> points = markerPoints(wave, w);
+  IRect area = clip;
+  stroke::StrokeDrawMarkerPen::renderPoints(points.GetSize(), 0, drawable.get(), points, area);
+  return drawable;
 }
 
-void drawOutline(bitmap::wBitmap32* picture, float w, uint32_t colour, uint32_t secondColour) {
-  IRect box = whole(picture);
+Ptr<stroke::DrawableStroke> outlineLine(int32_t width, int32_t height, float w, uint32_t colour,
+                                        uint32_t secondColour, const Wave& wave, const IRect& clip) {
   Ptr<stroke::StrokeDrawOutlinePen::Drawable> drawable = stroke::StrokeDrawOutlinePen::createDrawable(
-      nullptr, colour, secondColour, std::max(w / 2, 0.5f), box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraWidthPoint> points = markerPoints(waveFor(box.right, box.bottom, w), w);
-  drawable->renderPoints(points, 0, points.GetSize(), box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+      nullptr, colour, secondColour, std::max(w / 2, 0.5f), width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraWidthPoint> points = markerPoints(wave, w);
+  IRect area = clip;
+  drawable->renderPoints(points, 0, points.GetSize(), area);
+  return drawable;
 }
 
-void drawWatercolor(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  IRect box = whole(picture);
+Ptr<stroke::DrawableStroke> watercolorLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                           const IRect& clip) {
   Ptr<stroke::StrokeDrawWatercolorBrush::Drawable> drawable =
-      stroke::StrokeDrawWatercolorBrush::createDrawable(nullptr, colour, box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraWidthPoint> points = watercolorPoints(waveFor(box.right, box.bottom, w), w);
-  drawable->renderPoints(points, 0, points.GetSize(), box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+      stroke::StrokeDrawWatercolorBrush::createDrawable(nullptr, colour, width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraWidthPoint> points = watercolorPoints(wave, w);
+  IRect area = clip;
+  drawable->renderPoints(points, 0, points.GetSize(), area);
+  return drawable;
 }
 
 template <class Pen>
-void drawGrain(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  IRect box = whole(picture);
-  Ptr<typename Pen::Drawable> drawable = Pen::createDrawable(nullptr, colour, box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraWidthOpacityPoint> points = grainPoints(waveFor(box.right, box.bottom, w), w);
-  drawable->renderPoints(points, 0, points.GetSize(), box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+Ptr<stroke::DrawableStroke> grainLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                      const IRect& clip) {
+  Ptr<typename Pen::Drawable> drawable = Pen::createDrawable(nullptr, colour, width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraWidthOpacityPoint> points = grainPoints(wave, w);
+  IRect area = clip;
+  drawable->renderPoints(points, 0, points.GetSize(), area);
+  return drawable;
+}
+
+Ptr<stroke::DrawableStroke> chalkLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                      const IRect& clip) {
+  return grainLine<stroke::StrokeDrawChalk>(width, height, w, colour, wave, clip);
+}
+
+Ptr<stroke::DrawableStroke> crayonLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                       const IRect& clip) {
+  return grainLine<stroke::StrokeDrawCrayon>(width, height, w, colour, wave, clip);
+}
+
+Ptr<stroke::DrawableStroke> airbrushLine(int32_t width, int32_t height, float w, float penWidth, uint32_t colour,
+                                         const Wave& wave, const IRect& clip) {
+  Ptr<stroke::StrokeDrawAirbrush::Drawable> drawable =
+      stroke::StrokeDrawAirbrush::createDrawable(nullptr, w, colour, width, height, Matrix23());
+  if (!drawable) return nullptr;
+  const CArray<document::QuilloraOpacityPoint> points = airbrushPoints(wave, airbrushOpacity(penWidth));
+  IRect area = clip;
+  drawable->renderPoints(points, 0, points.GetSize(), area);
+  return drawable;
+}
+
+namespace {
+
+// The line drawn over the whole picture.
+void drawWhole(bitmap::wBitmap32* picture, const Ptr<stroke::DrawableStroke>& line) {
+  if (line) line->Draw(picture, whole(picture), 0, 0);
+}
+
+}  // namespace
+
+void drawPlain(bitmap::wBitmap32* picture, float w, uint32_t colour) {
+  const IRect box = whole(picture);
+  drawWhole(picture, plainLine(box.right, box.bottom, w, colour, waveFor(box.right, box.bottom, w), box));
+}
+
+void drawMarker(bitmap::wBitmap32* picture, float w, uint32_t colour) {
+  const IRect box = whole(picture);
+  drawWhole(picture, markerLine(box.right, box.bottom, w, colour, waveFor(box.right, box.bottom, w), box));
+}
+
+void drawOutline(bitmap::wBitmap32* picture, float w, uint32_t colour, uint32_t secondColour) {
+  const IRect box = whole(picture);
+  drawWhole(picture,
+            outlineLine(box.right, box.bottom, w, colour, secondColour, waveFor(box.right, box.bottom, w), box));
+}
+
+void drawWatercolor(bitmap::wBitmap32* picture, float w, uint32_t colour) {
+  const IRect box = whole(picture);
+  drawWhole(picture, watercolorLine(box.right, box.bottom, w, colour, waveFor(box.right, box.bottom, w), box));
 }
 
 void drawChalk(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  drawGrain<stroke::StrokeDrawChalk>(picture, w, colour);
+  const IRect box = whole(picture);
+  drawWhole(picture, chalkLine(box.right, box.bottom, w, colour, waveFor(box.right, box.bottom, w), box));
 }
 
 void drawCrayon(bitmap::wBitmap32* picture, float w, uint32_t colour) {
-  drawGrain<stroke::StrokeDrawCrayon>(picture, w, colour);
+  const IRect box = whole(picture);
+  drawWhole(picture, crayonLine(box.right, box.bottom, w, colour, waveFor(box.right, box.bottom, w), box));
 }
 
 void drawAirbrush(bitmap::wBitmap32* picture, float w, float width, uint32_t colour) {
-  IRect box = whole(picture);
-  Ptr<stroke::StrokeDrawAirbrush::Drawable> drawable =
-      stroke::StrokeDrawAirbrush::createDrawable(nullptr, w, colour, box.right, box.bottom, Matrix23());
-  if (!drawable) return;
-  const CArray<document::QuilloraOpacityPoint> points =
-      airbrushPoints(waveFor(box.right, box.bottom, w), airbrushOpacity(width));
-  drawable->renderPoints(points, 0, points.GetSize(), box);
-  drawable->Draw(picture, whole(picture), 0, 0);
+  const IRect box = whole(picture);
+  drawWhole(picture, airbrushLine(box.right, box.bottom, w, width, colour, waveFor(box.right, box.bottom, w), box));
 }
 
 }  // namespace preview

@@ -8,7 +8,9 @@
 
 #include "classlib/CArray.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/IRect.h"
 #include "platform/document/QuilloraPoint.h"
+#include "platform/stroke/engine/DrawableStroke.h"
 
 namespace quillora {
 namespace view {
@@ -40,6 +42,25 @@ CArray<document::QuilloraOpacityPoint> airbrushPoints(const Wave& wave, uint8_t 
 // The airbrush dabs' opacity for a width in the list's unit: trunc(127 / sqrt(width)),
 // at most 255.
 uint8_t airbrushOpacity(float width);
+
+// The sample of each pen along wave at width w (view pixels), rendered within clip into
+// the coverage of a width x height picture and returned undrawn (null when it cannot be
+// made): the width list draws each row's onto its picture.
+Ptr<stroke::DrawableStroke> plainLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                      const IRect& clip);
+Ptr<stroke::DrawableStroke> markerLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                       const IRect& clip);
+Ptr<stroke::DrawableStroke> outlineLine(int32_t width, int32_t height, float w, uint32_t colour,
+                                        uint32_t secondColour, const Wave& wave, const IRect& clip);
+Ptr<stroke::DrawableStroke> watercolorLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                           const IRect& clip);
+Ptr<stroke::DrawableStroke> chalkLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                      const IRect& clip);
+Ptr<stroke::DrawableStroke> crayonLine(int32_t width, int32_t height, float w, uint32_t colour, const Wave& wave,
+                                       const IRect& clip);
+// penWidth: the pen's width without the zoom, for the dabs' opacity.
+Ptr<stroke::DrawableStroke> airbrushLine(int32_t width, int32_t height, float w, float penWidth, uint32_t colour,
+                                         const Wave& wave, const IRect& clip);
 
 // The sample of each pen drawn onto picture (its whole size), colour ARGB, w in view
 // pixels.

@@ -2,6 +2,8 @@
 
 #include "platform/view/controlbar/RoundCorners.h"
 
+#include <utility>
+
 namespace quillora {
 namespace view {
 namespace controlbar {
@@ -10,6 +12,22 @@ PenToolButton::PenToolButton(ControlBar* bar, int32_t index, int32_t idleId, int
     : ToolButton(bar, index), idleId_(idleId), activeId_(activeId) {}
 
 PenToolButton::~PenToolButton() = default;
+
+void PenToolButton::invalidate() { bar()->invalidate(0); }
+
+void PenToolButton::toolsChanged() { bar()->postReloadTools(); }
+
+void PenToolButton::dropPopup() {
+  if (!popup_) return;
+  popup_.reset();
+  updateBitmap();
+}
+
+void PenToolButton::openPopup(int32_t kind, std::unique_ptr<ControlBar::Touchable> popup) {
+  dropPopup();
+  popupKind_ = kind;
+  popup_ = std::move(popup);
+}
 
 float PenToolButton::swatchGrowAt(int32_t k, uint32_t now) const {
   if (k < 0 || k >= kMaxColors) return 1.0f;
@@ -63,6 +81,13 @@ void PenToolButton::onChanged(int32_t) {
 bool PenToolButton::draw(Canvas& canvas, uint32_t now) {
   bool animating = drawPicture(canvas, now, true, selectedColor(0), selectedColor(1));
   animating = drawPanel(canvas, now) || animating;
+  if (popup_) {
+    if (popup_->draw(canvas, now)) {
+      animating = true;
+    } else {
+      dropPopup();
+    }
+  }
   if (animating) bar()->invalidate(0);
   return animating;
 }
@@ -89,8 +114,30 @@ bool PenToolButton::drawPanel(Canvas& canvas, uint32_t now) {
 }
 
 bool PenToolButton::down(float x, float y, int32_t outside, int32_t taken, uint32_t now) {
+  // The popup may fade here; it is deleted by draw, never under its own down.
+  if (popup_ && popup_->down(x, y, outside, taken, now)) return true;
   if (hitPanel(x, y, outside, now)) return true;
+  const RectF& picture = bounds();
+  if (picture.left < x && x < picture.right && picture.top < y && y < picture.bottom && isActive() && !popup_ &&
+      outside == 0) {
+    openPopup(kToolSelector, std::make_unique<ToolSelector>(bar(), (picture.left + picture.right) / 2, index(),
+                                                            &bar()->editableTools(), size(), this, now, selectorFlag_));
+    return true;
+  }
   return ToolButton::down(x, y, outside, taken, now);
+}
+
+void PenToolButton::move(float x, float y, uint32_t now) {
+  if (popup_) {
+    popup_->move(x, y, now);
+  } else {
+    ToolButton::move(x, y, now);
+  }
+}
+
+bool PenToolButton::up(float x, float y, uint32_t now) {
+  if (popup_) return popup_->up(x, y, now);
+  return ToolButton::up(x, y, now);
 }
 
 bool PenToolButton::hitPanel(float x, float y, int32_t outside, uint32_t now) {
@@ -106,11 +153,25 @@ bool PenToolButton::hitPanel(float x, float y, int32_t outside, uint32_t now) {
       growSwatch(selectedColor_, 1.0f, now);
       selectedColor_ = k;
       applyTool(now, 0);
+    } else if (!popup_) {
+      openPopup(kColorPicker, std::make_unique<ColorPicker1>(colors_[k], area.left + static_cast<float>(k) * pitch_ + pitch_ / 2,
+                                                             size(), this, now));
     }
     return true;
   }
-  // The width box.
+  // The width box: list, adjuster, (the adjuster fades by itself: the tap lay outside
+  // it), list.
   bar()->invalidate(0);
+  const float boxWidth = widthBox_.right - widthBox_.left;
+  const float boxHeight = widthBox_.bottom - widthBox_.top;
+  if (popup_ && popupKind_ == kWidthList) {
+    dropPopup();
+    openPopup(kWidthAdjuster, newWidhSelector(1, widthBox_.left, boxWidth, boxHeight, now));
+  } else if (popup_ && popupKind_ == kWidthAdjuster) {
+    popupKind_ = kColorPicker;
+  } else {
+    openPopup(kWidthList, newWidhSelector(0, widthBox_.left, boxWidth, boxHeight, now));
+  }
   return true;
 }
 
@@ -121,6 +182,7 @@ void PenToolButton::colorPicked(DWORD color, uint32_t now) {
 }
 
 void PenToolButton::setSelectedColor(DWORD color) {
+  dropPopup();
   if (offersColor(selectedColor_)) colors_[selectedColor_] = color;
   bar()->invalidate(0);
   applyTool(0, 1);

@@ -1,7 +1,10 @@
 // A tool button for a pen: the pen's picture tinted with its colours, and beside the
 // active pen a panel of colour swatches and a width box showing a sample of the line.
-// A tap on another swatch chooses that colour and applies the pen. Base of every pen
-// button and of the "No action" button. UI thread of the bar.
+// A tap on another swatch chooses that colour and applies the pen; a tap on the chosen
+// swatch opens the colour picker, taps on the width box cycle width list, width adjuster
+// (which then fades), width list; a tap on the active pen's picture opens the tool
+// selector. At most one such popup is open; it is offered every input first. Base of
+// every pen button and of the "No action" button. UI thread of the bar.
 //
 // The colour and width slots come from a tool-list item as its two state bytes, which
 // are kept as read (they are written back); every use of them as an index is checked.
@@ -11,16 +14,21 @@
 #include <memory>
 
 #include "platform/RectF.h"
+#include "platform/view/controlbar/ColorPicker1.h"
 #include "platform/view/controlbar/LinearAnimation.h"
 #include "platform/view/controlbar/ToolButton.h"
+#include "platform/view/controlbar/ToolSelector.h"
 #include "platform/view/controlbar/WidthSlots.h"
 
 namespace quillora {
 namespace view {
 namespace controlbar {
 
-class PenToolButton : public ToolButton {
+class PenToolButton : public ToolButton, public ToolSelector::Parent, public ColorPicker1::Parent {
  public:
+  // What the open popup is (also: which the next width box tap opens).
+  enum PopupKind : int32_t { kToolSelector = 0, kColorPicker = 1, kWidthList = 2, kWidthAdjuster = 3 };
+
   // The panel: seven cells, swatches in the first four, the width box over the last three.
   static constexpr int32_t kCells = 7;
   static constexpr int32_t kMaxColors = 4;
@@ -32,6 +40,9 @@ class PenToolButton : public ToolButton {
   ~PenToolButton() override;
 
   bool down(float x, float y, int32_t outside, int32_t taken, uint32_t now) override;
+  void move(float x, float y, uint32_t now) override;
+  bool up(float x, float y, uint32_t now) override;
+  // The picture, the panel, then the open popup (deleted once it has faded out).
   bool draw(Canvas& canvas, uint32_t now) override;
   // updateBitmap, then a redraw.
   void refresh() override;
@@ -49,13 +60,29 @@ class PenToolButton : public ToolButton {
   virtual void drawPreview(bitmap::wBitmap32* picture) = 0;
   // How many colour slots the pen offers as swatches (cells 0 .. n - 1).
   virtual int32_t colorSlots() const { return kMaxColors; }
+  // A new width popup over the width box (left, width, height): mode 0 the width list,
+  // else the width adjuster; null when the pen has none.
+  virtual std::unique_ptr<ControlBar::Touchable> newWidhSelector(int32_t mode, float left, float width, float height,
+                                                                 uint32_t now) {
+    (void)mode, (void)left, (void)width, (void)height, (void)now;
+    return nullptr;
+  }
 
+  // The popups' parent: a redraw of the bar.
+  void invalidate() override;
+  // The tool selector changed the list: the bar reloads it once this input is handled.
+  void toolsChanged() override;
   // The colour picker's result: stored in the chosen slot (nothing while no slot the pen
   // offers is chosen), then the pen is applied quietly.
-  void colorPicked(DWORD color, uint32_t now);
-  // A colour set from outside (the remote app): stored as colorPicked stores it, then the
-  // pen is applied quietly.
+  void colorPicked(DWORD color, uint32_t now) override;
+  // A colour set from outside (the remote app): an open popup is closed, the colour
+  // stored as colorPicked stores it, then the pen is applied quietly.
   void setSelectedColor(DWORD color);
+
+  // Handed to every tool selector the button opens (the split-pane bars clear it).
+  void setSelectorFlag(int32_t editable) { selectorFlag_ = editable; }
+  int32_t popupKind() const { return popupKind_; }
+  ControlBar::Touchable* popup() const { return popup_.get(); }
   // Redraws the width box's picture: the sample on a grey ramp, corners rounded. Nothing
   // while the zoom is not known.
   void updateBitmap();
@@ -91,8 +118,16 @@ class PenToolButton : public ToolButton {
   WidthSlots& widthSlots() { return widths_; }
   void setSelectedColorIndex(int32_t slot) { selectedColor_ = slot; }
   void setSelectedWidthIndexValue(int32_t slot) { widths_.setChosen(slot); }
+  // Deletes the open popup without redrawing: for the destructors of the pens, whose
+  // width popups use the pen's width slots while they go.
+  void closePopup() { popup_.reset(); }
 
  private:
+  // Deletes the open popup and redraws the width box (a popup going mid-drag puts the
+  // pen's slots back).
+  void dropPopup();
+  void openPopup(int32_t kind, std::unique_ptr<ControlBar::Touchable> popup);
+
   const int32_t idleId_;
   const int32_t activeId_;
   float pitch_ = 0;
@@ -108,6 +143,9 @@ class PenToolButton : public ToolButton {
   Ptr<bitmap::wBitmap32> preview_;
   WidthSlots widths_{0.0f};
   float previewZoom_ = -1.0f;
+  int32_t popupKind_ = kColorPicker;
+  std::unique_ptr<ControlBar::Touchable> popup_;
+  int32_t selectorFlag_ = 1;
 };
 
 }  // namespace controlbar
