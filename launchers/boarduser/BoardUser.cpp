@@ -270,6 +270,26 @@ bool closeAnnotation(Run& run) {
   return closed;
 }
 
+BOOL CALLBACK findShownAdviceBox(HWND window, LPARAM found) {
+  wchar_t name[32] = L"";
+  GetClassNameW(window, name, 32);
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
+// The board of the second start, once its start splash has gone (it would cover a corner
+// of the page view's pictures). A splash that stays is no fault of the road: only the
+// board is awaited.
+bool findRestartedBoard(Run& run) {
+  if (!findBoard(run)) return false;
+  quillora::testsupport::awaitTrue([] {
+    bool shown = false;
+    EnumWindows(findShownAdviceBox, reinterpret_cast<LPARAM>(&shown));
+    return !shown;
+  });
+  return true;
+}
+
 // --- the page view ---
 
 // The note store's folder in this prefix's %APPDATA%, as the board opens it.
@@ -434,7 +454,7 @@ constexpr Step kSteps[] = {
 
 // The board's second start on the same note store.
 constexpr Step kRestartSteps[] = {
-    {L"restart", findBoard},
+    {L"restart", findRestartedBoard},
     {L"restart-document", openDocument},
     {L"read-back", readBack},
     {L"restart-exit", sendExit},
