@@ -871,5 +871,42 @@ TEST_F(CMainWndTest, TheDocumentHotKeyOpensThePageViewWhoseStrokeASecondStoreDra
   reader->setNotify(nullptr);
 }
 
+// While an editor holds the store, the hot key's command makes no page view, as nothing
+// drawn there could be stored: the notice NOTI_USEDB of kind 2 instead, and no group or
+// handle is left. Once the store is free the same command opens it.
+TEST_F(CMainWndTest, DocumentModeWhileAnEditorHoldsTheStoreGivesTheBusyNotice) {
+  platform_windows::GdiplusSession gdiplus;
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  quillora::stroke::installPens();
+  view::testsupport::MemoryUserInfo user;
+  CMainWnd::Parts realParts = parts();
+  realParts.monitors = nullptr;
+  realParts.user = &user.user;
+  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  window.reset(new CMainWnd(realParts));
+  CMainWnd& main = *window;
+  ASSERT_TRUE(main.createBoard());
+  pumpPending();
+  quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> editor = main.getDirectBinaryIO(FALSE);
+  main.noteStorage()->SetNotify(editor.get());
+
+  host.clearCalls();
+  main.SendMessage(WM_COMMAND, 32776);
+  EXPECT_EQ(main.screen(0).group, nullptr);
+  EXPECT_NE(main.screens().at(0).state, screens::kDocument);
+  EXPECT_EQ(main.groupHandles(), 0u);
+  bool notice = false;
+  for (const std::string& call : host.calls()) notice |= call == "box 1 0 \"Note-database is in use.\" 2 0 0";
+  EXPECT_TRUE(notice) << "NOTI_USEDB with kind 2";
+
+  main.noteStorage()->RemoveNotify(editor.get());
+  main.SendMessage(WM_COMMAND, 32776);
+  EXPECT_EQ(main.screens().at(0).state, screens::kDocument);
+  auto* group = dynamic_cast<view::CMainViewGroup*>(main.screen(0).group);
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(group->pageEdit(), nullptr);
+}
+
 }  // namespace
 }  // namespace main
