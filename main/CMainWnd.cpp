@@ -227,11 +227,13 @@ void CMainWnd::OnDestroy() {
   hookControl(kHookKeyboardRemove);
   if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
   trayAdded_ = false;
-  if (view::mainWnd() == this) view::setMainWnd(nullptr);
-  view::controlbar::setHostQueries(nullptr);
   dispatcher_.DestroyWindow();
   Default();
+  // The groups, last record first; they still reach this window as they go, so that no
+  // handle of a freed group is kept.
   table_.destroyAll();
+  if (view::mainWnd() == this) view::setMainWnd(nullptr);
+  view::controlbar::setHostQueries(nullptr);
   hookClaim_.setBars(nullptr, nullptr);
   mapping_.reset();
   PostQuitMessage(0);

@@ -75,6 +75,9 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void popupDestroyed(CommonDlg* popup);
   // The tray icon's data as last given to the shell.
   const NOTIFYICONDATAW& trayIcon() const { return tray_; }
+  bool trayIconShown() const { return trayAdded_; }
+  // The view groups the window holds a handle of.
+  size_t groupHandles() const { return groups_.size(); }
   // The tray command's menu before it is made owner-drawn (tests).
   std::function<void(HMENU)> onTrayMenu;
 

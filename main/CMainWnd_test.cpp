@@ -31,6 +31,8 @@
 #include "platform/archive/ArchiveTestSupport.h"
 #include "platform/stroke/PenTestSupport.h"
 #include "platform/stroke/Pens.h"
+#include "platform/document/ZlibPngCodec.h"
+#include "platform_windows/base/ScopedHandle.h"
 
 namespace main {
 namespace {
@@ -334,6 +336,75 @@ TEST_F(CMainWndTest, DestroyingTheWindowEndsEveryGroup) {
   main.DestroyWindow();
   EXPECT_EQ(StubViewGroup::alive, 0);
   EXPECT_TRUE(main.screens().records().empty());
+}
+
+// What a group finds while the board's end destroys it.
+struct EndSeen {
+  int32_t type;
+  bool trayShown, dispatching, reachesBoard, mappingOpen, quitPosted;
+};
+class WitnessGroup : public StubViewGroup {
+ public:
+  WitnessGroup(CMainWnd** board, std::vector<EndSeen>* seen) : board_(board), seen_(seen) {}
+  BOOL create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
+              int32_t dpiY) override {
+    type_ = type;
+    return StubViewGroup::create(type, left, top, right, bottom, dpiX, dpiY);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) {
+      platform_windows::ScopedHandle mapping{OpenFileMappingW(FILE_MAP_READ, FALSE, CMainWnd::kMappingName)};
+      MSG quit;
+      seen_->push_back({type_, (*board_)->trayIconShown(), quillora::Handler::HandlerDispatcher::current() != nullptr,
+                        view::mainWnd() == static_cast<view::MainWndServices*>(*board_), mapping.get() != nullptr,
+                        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE});
+    }
+    return StubViewGroup::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  CMainWnd** board_;
+  std::vector<EndSeen>* seen_;
+  int32_t type_ = -1;
+};
+
+// The board's end, step by step: the tray icon and the handler dispatcher go before the
+// groups; the groups go last record first while they still reach the main window, which
+// then keeps no handle of them; the session's mapping and WM_QUIT come last.
+TEST_F(CMainWndTest, TheBoardsEndRemovesTheTrayThenTheGroupsThenPostsQuit) {
+  CMainWnd* board = nullptr;
+  std::vector<EndSeen> seen;
+  CMainWnd::Parts witnessed = parts();
+  witnessed.makeGroup = [&](int32_t) -> view::CViewGroup* { return new WitnessGroup(&board, &seen); };
+  window.reset(board = new CMainWnd(witnessed));
+  ASSERT_TRUE(board->createBoard());
+  pumpPending();
+  ASSERT_NE(quillora::Handler::HandlerDispatcher::current(), nullptr);
+  board->screens().setScreenMode(screens::kCrop, L"\\\\.\\DISPLAY1", true);
+  board->screens().setScreenMode(screens::kAnnotation, L"\\\\.\\DISPLAY2", true);
+  ASSERT_EQ(StubViewGroup::alive, 2);
+  ASSERT_EQ(board->groupHandles(), 2u);
+
+  board->DestroyWindow();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].type, screens::kAnnotation - 2) << "the last record's group first";
+  EXPECT_EQ(seen[1].type, screens::kCrop - 2);
+  for (const EndSeen& s : seen) {
+    EXPECT_FALSE(s.trayShown) << "the tray icon went first";
+    EXPECT_FALSE(s.dispatching) << "then the handler dispatcher";
+    EXPECT_TRUE(s.reachesBoard) << "the group still tells the main window it went";
+    EXPECT_TRUE(s.mappingOpen) << "the mapping goes after the groups";
+    EXPECT_FALSE(s.quitPosted);
+  }
+  EXPECT_EQ(StubViewGroup::alive, 0);
+  EXPECT_EQ(board->groupHandles(), 0u) << "a handle of a freed group was kept";
+  EXPECT_TRUE(board->screens().records().empty());
+  EXPECT_EQ(view::mainWnd(), nullptr);
+  platform_windows::ScopedHandle mapping{OpenFileMappingW(FILE_MAP_READ, FALSE, CMainWnd::kMappingName)};
+  EXPECT_EQ(mapping.get(), nullptr);
+  EXPECT_TRUE(quitPosted());
 }
 
 TEST_F(CMainWndTest, TheStoreLendsLinksUnlessAnEditorHoldsIt) {
@@ -679,6 +750,164 @@ TEST_F(CMainWndTest, TheAnnotationCommandOpensARealGroupThatItsBandCloses) {
   watched->DestroyWindow();
   EXPECT_FALSE(IsWindow(secondWindow));
   EXPECT_TRUE(watched->screens().records().empty());
+}
+
+// Ctrl+Shift+Alt+F9 through the board's keyboard hook switches the screen to document
+// mode: the board's page view on the note store's link. A mouse stroke there becomes one
+// object file in doc_edit; after the board's end, which closes the link, a second store
+// opened on the folder draws it.
+TEST_F(CMainWndTest, TheDocumentHotKeyOpensThePageViewWhoseStrokeASecondStoreDraws) {
+  platform_windows::GdiplusSession gdiplus;  // the bar's and the side buttons' pictures
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  quillora::stroke::installPens();
+  view::testsupport::MemoryUserInfo user;
+  CMainWnd::Parts realParts = parts();
+  realParts.monitors = nullptr;
+  realParts.user = &user.user;
+  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  auto* watched = new WatchedMainWnd(realParts);
+  window.reset(watched);
+  ASSERT_TRUE(watched->createBoard());
+  pumpPending();
+  ASSERT_EQ(watched->screens().at(0).state, screens::kIdle);
+
+  std::vector<INPUT> keys;
+  for (const WORD key : {VK_CONTROL, VK_SHIFT, VK_MENU, VK_F9}) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    keys.push_back(input);
+  }
+  for (size_t i = keys.size(); i-- > 0;) {
+    INPUT input = keys[i];
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    keys.push_back(input);
+  }
+  ASSERT_EQ(SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+  ASSERT_TRUE(pumpUntil([&] { return watched->screens().at(0).state == screens::kDocument; })) << "the hot key";
+  auto* group = dynamic_cast<view::CMainViewGroup*>(watched->screen(0).group);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(watched->screen(0).mode, 4);
+  view::CPageEdit* pageView = group->pageEdit();
+  ASSERT_NE(pageView, nullptr) << "the full-screen page view";
+  ASSERT_TRUE(pumpUntil([&] {
+    return pageView->road().dib().bits() && group->archive()->page() && group->archive()->isPageComplete();
+  }));
+  EXPECT_TRUE(watched->noteStorage()->HasNotify()) << "the view's link holds the store";
+
+  const std::filesystem::path docEdit = folder / "Quillora3" / "doc_edit";
+  const size_t before = filesIn(docEdit);
+  const view::PagePlaceView place = pageView->road().pagePlace();
+  ASSERT_GT(place.width, 0);
+  const int y = place.top + place.height / 2;
+  const int x0 = place.left + place.width / 4, x1 = place.left + place.width * 3 / 4;
+  // Move by move: moves sent together are merged into one.
+  using view::testsupport::mouseInput;
+  ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x0, y, 0), mouseInput(x0, y, MOUSEEVENTF_LEFTDOWN)}));
+  for (int i = 1; i <= 30; ++i) {
+    view::testsupport::pumpFor(10);
+    ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x0 + (x1 - x0) * i / 30, y, 0)}));
+  }
+  view::testsupport::pumpFor(10);
+  ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x1, y, MOUSEEVENTF_LEFTUP)}));
+  const auto objectFiles = [&] {
+    size_t n = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(docEdit, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      n += name.size() > 11 && name.compare(name.size() - 11, 11, ".object.bin") == 0;
+    }
+    return n;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return objectFiles() == 1; })) << "one object file";
+  EXPECT_GT(filesIn(docEdit), before);
+  platform_windows::CVkBitmap shot;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const bool inkShown = pumpUntil([&] {
+    if (!view::testsupport::captureScreen({0, 0, width, height}, shot)) return false;
+    uint32_t darkest = 0xFF;
+    for (int dy = -2; dy <= 2; ++dy) {
+      darkest = std::min(darkest, view::testsupport::rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
+    }
+    return darkest < 0x80;
+  });
+  EXPECT_TRUE(savePicture(shot, "main_wnd_page_view.png"));
+  EXPECT_TRUE(inkShown) << "ink across the middle";
+  const quillora::Matrix23 matrix = pageView->road().viewMatrix();
+
+  const HWND groupWindow = group->GetSafeHwnd();
+  watched->DestroyWindow();
+  EXPECT_FALSE(IsWindow(groupWindow));
+  EXPECT_EQ(watched->destroyed, std::vector<view::CViewGroup*>{group});
+  EXPECT_FALSE(watched->noteStorage()->HasNotify()) << "the view's link went with its group";
+  watched->closeNoteStorage();
+
+  // A reader of its own, as a second start would be, with a dispatcher of its own: the
+  // board's went with its window.
+  view::testsupport::ViewThread readerThread;
+  quillora::Ptr<quillora::dataspace::StorageFile> second = new quillora::dataspace::StorageFile(
+      &user.user, (folder / "Quillora3").wstring().c_str(), 297, 210, 1, 5, 5, 5, 5);
+  quillora::Ptr<quillora::document::QuilloraArchive> reader =
+      new quillora::document::QuilloraArchive(new quillora::dataspace::DirectBinaryIO(second));
+  quillora::document::testsupport::RecordingArchiveListener listener;
+  reader->setNotify(&listener);
+  ASSERT_TRUE(pumpUntil([&] { return reader->page() && reader->isPageComplete() && reader->page()->count() == 1; }));
+  quillora::Ptr<quillora::bitmap::wBitmap32> drawn = quillora::bitmap::wBitmap32::create(place.width, place.height);
+  drawn->Clear();
+  quillora::IRect area(0, 0, place.width, place.height);
+  reader->drawPage(area, drawn.get(), matrix, 128);
+  int inked = 0;
+  for (int x = x0 - place.left + 10; x < x1 - place.left - 10; ++x) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      if ((drawn->row(y - place.top + dy)[x] >> 24) != 0) {
+        ++inked;
+        break;
+      }
+    }
+  }
+  // A loaded machine merges some moves and shortens the tail: most of the path, not all.
+  EXPECT_GT(inked, (x1 - x0 - 20) * 3 / 4) << "the stored stroke along its path";
+  EXPECT_EQ(drawn->row(place.height / 8)[place.width / 2] >> 24, 0u) << "nothing away from it";
+  reader->setNotify(nullptr);
+}
+
+// While an editor holds the store, the hot key's command makes no page view, as nothing
+// drawn there could be stored: the notice NOTI_USEDB of kind 2 instead, and no group or
+// handle is left. Once the store is free the same command opens it.
+TEST_F(CMainWndTest, DocumentModeWhileAnEditorHoldsTheStoreGivesTheBusyNotice) {
+  platform_windows::GdiplusSession gdiplus;
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  quillora::stroke::installPens();
+  view::testsupport::MemoryUserInfo user;
+  CMainWnd::Parts realParts = parts();
+  realParts.monitors = nullptr;
+  realParts.user = &user.user;
+  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  window.reset(new CMainWnd(realParts));
+  CMainWnd& main = *window;
+  ASSERT_TRUE(main.createBoard());
+  pumpPending();
+  quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> editor = main.getDirectBinaryIO(FALSE);
+  main.noteStorage()->SetNotify(editor.get());
+
+  host.clearCalls();
+  main.SendMessage(WM_COMMAND, 32776);
+  EXPECT_EQ(main.screen(0).group, nullptr);
+  EXPECT_NE(main.screens().at(0).state, screens::kDocument);
+  EXPECT_EQ(main.groupHandles(), 0u);
+  bool notice = false;
+  for (const std::string& call : host.calls()) notice |= call == "box 1 0 \"Note-database is in use.\" 2 0 0";
+  EXPECT_TRUE(notice) << "NOTI_USEDB with kind 2";
+
+  main.noteStorage()->RemoveNotify(editor.get());
+  main.SendMessage(WM_COMMAND, 32776);
+  EXPECT_EQ(main.screens().at(0).state, screens::kDocument);
+  auto* group = dynamic_cast<view::CMainViewGroup*>(main.screen(0).group);
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(group->pageEdit(), nullptr);
 }
 
 }  // namespace

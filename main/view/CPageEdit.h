@@ -107,7 +107,8 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   quillora::Ptr<quillora::document::QuilloraArchive> archive_;  // counted
   quillora::Ptr<quillora::dataspace::EditIO> channel_;          // counted
   quillora::view::controlbar::ControlBar* bar_ = nullptr;       // not owned
-  platform_windows::GdiplusBarPictures pictures_{GetModuleHandleW(nullptr)};
+  // The resource module's: in the board the pictures are in its library, not the program.
+  platform_windows::GdiplusBarPictures pictures_;
   PageButtons buttons_{this, &pictures_};
   PageTouchable* activeButton_ = nullptr;  // holds a contact
   platform_windows::GdiCanvasFonts fonts_;  // the page number's
