@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/CProfile.h"
@@ -23,6 +24,7 @@
 #include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace view {
@@ -156,18 +158,13 @@ inline void pumpFor(DWORD ms) {
 
 // Mouse input through the system's queue at screen pixels.
 inline INPUT mouseInput(int x, int y, DWORD flags, ULONG_PTR extraInfo = 0) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
-  input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
-  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  INPUT input = platform_windows::testsupport::mouseAt(x, y, flags);
   input.mi.dwExtraInfo = extraInfo;
   return input;
 }
 
 inline bool sendMouse(std::vector<INPUT> inputs) {
-  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+  return platform_windows::testsupport::sendInputs(std::move(inputs));
 }
 
 // The screen's pixels in the rectangle.
