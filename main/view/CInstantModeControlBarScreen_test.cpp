@@ -23,6 +23,8 @@ namespace main {
 namespace view {
 namespace {
 
+using platform_windows::testsupport::captureScreen;
+
 constexpr COLORREF kViewColour = RGB(40, 120, 200);
 
 // A window that counts the left-button presses it receives.
@@ -36,15 +38,6 @@ class ClickedWindow : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-
-bool captureScreen(const CRect& area, platform_windows::CVkBitmap& shot) {
-  if (!shot.create(32, area.Width(), area.Height())) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
 
 TEST(CInstantModeControlBarScreenTest, BandAtTheBottomOfTheScreen) {
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);

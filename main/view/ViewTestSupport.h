@@ -23,6 +23,7 @@
 #include "platform/dataspace/StorageMemory.h"
 #include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/CVkBitmap.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
 
@@ -168,15 +169,7 @@ inline bool sendMouse(std::vector<INPUT> inputs) {
 }
 
 // The screen's pixels in the rectangle.
-inline bool captureScreen(const RECT& area, platform_windows::CVkBitmap& shot) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (!shot.create(32, width, height)) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
+using platform_windows::testsupport::captureScreen;
 
 // Pixel (x, y) of a 32-bit CVkBitmap as 0xRRGGBB.
 inline uint32_t rgbAt(const platform_windows::CVkBitmap& bitmap, int x, int y) {

@@ -42,16 +42,6 @@ class ClickedWindow : public CWnd {
   }
 };
 
-// The screen's pixels in the rectangle.
-bool captureScreen(const CRect& area, CVkBitmap& shot) {
-  if (!shot.create(32, area.Width(), area.Height())) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
-
 TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   GdiplusSession gdiplus;
   ASSERT_TRUE(gdiplus.ok());
@@ -89,7 +79,7 @@ TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   CVkBitmap shot;
   const int bandTop = area.Height() - band;
   ASSERT_TRUE(::testsupport::pumpUntil(
-      [&] { return captureScreen(area, shot) && testsupport::pixelAt(shot, 100, bandTop) == 0xAAAAAA; }, 5000))
+      [&] { return testsupport::captureScreen(area, shot) && testsupport::pixelAt(shot, 100, bandTop) == 0xAAAAAA; }, 5000))
       << "the band's top line never reached the screen";
   EXPECT_TRUE(testsupport::looksLikeReference(shot.bitmap(), "bar_frame.png"));
   EXPECT_EQ(testsupport::pixelAt(shot, 100, bandTop - 1), testsupport::rgbOf(kViewColour));
