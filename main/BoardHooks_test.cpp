@@ -8,9 +8,12 @@
 
 #include "main/HookThread.h"
 #include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace {
+
+using platform_windows::testsupport::clickHere;
 
 int32_t refuse(int32_t, int32_t, int32_t) { return 0; }
 
@@ -59,14 +62,6 @@ LRESULT CALLBACK recordButtons(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void click(DWORD down, DWORD up) {
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = down;
-  inputs[1].mi.dwFlags = up;
-  SendInput(2, inputs, sizeof(INPUT));
-}
-
 // A press the board takes over reaches no window; its release does, and then the board
 // hears that every button is up. A press it refuses is delivered.
 TEST(MouseHook, ATakenPressReachesNoWindowAndItsReleaseDoes) {
@@ -90,7 +85,7 @@ TEST(MouseHook, ATakenPressReachesNoWindowAndItsReleaseDoes) {
     });
   };
 
-  click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  clickHere(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(pumpUntil([] { return !windowMessages.empty(); }));
   EXPECT_EQ(seenEvents(), (std::vector<std::string>{"2 150,160", "3 150,160", "0 150,160"}));
   EXPECT_EQ(windowMessages, std::vector<UINT>{WM_LBUTTONUP});
@@ -98,8 +93,8 @@ TEST(MouseHook, ATakenPressReachesNoWindowAndItsReleaseDoes) {
   // The right button is refused: both its messages are delivered, and the left one
   // after it is taken again from a clear state.
   windowMessages.clear();
-  click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-  click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  clickHere(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  clickHere(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(pumpUntil([] { return seenEvents().size() >= 7; }));
   EXPECT_EQ(seenEvents(), (std::vector<std::string>{"2 150,160", "3 150,160", "0 150,160", "5 150,160",
                                                     "2 150,160", "3 150,160", "0 150,160"}));

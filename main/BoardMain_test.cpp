@@ -9,6 +9,7 @@
 #include "main/BoardMainWindows.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace {
@@ -218,19 +219,8 @@ TEST_F(BoardTest, AHookThreadThatCannotStartEndsTheBoard) {
   for (const std::string& call : host.calls()) EXPECT_EQ(call.find("setAdviceWindow"), std::string::npos) << call;
 }
 
-// Ctrl+Shift+Alt+key pressed and released: eight key events.
-void pressWithCtrlShiftAlt(WORD key) {
-  const WORD keys[] = {VK_CONTROL, VK_SHIFT, VK_MENU, key};
-  INPUT inputs[8] = {};
-  for (int i = 0; i < 4; ++i) {
-    inputs[i].type = INPUT_KEYBOARD;
-    inputs[i].ki.wVk = keys[i];
-    inputs[7 - i].type = INPUT_KEYBOARD;
-    inputs[7 - i].ki.wVk = keys[i];
-    inputs[7 - i].ki.dwFlags = KEYEVENTF_KEYUP;
-  }
-  SendInput(8, inputs, sizeof(INPUT));
-}
+// Ctrl+Shift+Alt+key pressed and released.
+void pressWithCtrlShiftAlt(WORD key) { platform_windows::testsupport::pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, key}); }
 
 // The keyboard hook lives on the hook thread: a UI thread busy for 3 s neither delays
 // the keys nor loses the command, which waits in its queue.

@@ -23,8 +23,14 @@
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/ReadPixels.h"
 #include "platform_windows/host/HostCodes.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace {
+
+using platform_windows::testsupport::clickAt;
+using platform_windows::testsupport::clickHere;
+using platform_windows::testsupport::mouseAt;
+using platform_windows::testsupport::pressKeys;
 
 // The band's pen buttons with the default tool list, and the one the user picks.
 constexpr int kBandPens = 4;
@@ -87,15 +93,6 @@ HWND shownMenu() {
   return menu;
 }
 
-void clickAt(int x, int y, DWORD down, DWORD up) {
-  SetCursorPos(x, y);
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = down;
-  inputs[1].mi.dwFlags = up;
-  SendInput(2, inputs, sizeof(INPUT));
-}
-
 // A right click on the board's icon in the notification area (Wine's fallback tray
 // window, whose first icon sits at the top left of its client area) opens its menu.
 bool openTrayMenu(Run&) {
@@ -105,7 +102,8 @@ bool openTrayMenu(Run&) {
   }
   POINT icon = {GetSystemMetrics(SM_CXSMICON) / 2 + 4, GetSystemMetrics(SM_CYSMICON) / 2 + 4};
   ClientToScreen(tray, &icon);
-  clickAt(icon.x, icon.y, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  SetCursorPos(icon.x, icon.y);
+  clickHere(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   if (!quillora::testsupport::awaitTrue([] { return shownMenu() != nullptr; })) return false;
   Sleep(300);  // the owner-drawn rows are painted
   return true;
@@ -114,48 +112,11 @@ bool openTrayMenu(Run&) {
 // On a loaded machine the menu's loop may not hold the keyboard yet when the first Escape
 // comes; like a user, press it again while the menu stays open.
 bool closeTrayMenu(Run&) {
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   for (int press = 0; press < 12; ++press) {
-    SendInput(2, keys, sizeof(INPUT));
+    pressKeys({VK_ESCAPE});
     if (quillora::testsupport::awaitTrue([] { return shownMenu() == nullptr; }, std::chrono::seconds(5))) return true;
   }
   return false;
-}
-
-void pressKeys(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> inputs;
-  for (const WORD key : keys) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    inputs.push_back(input);
-  }
-  for (auto it = keys.end(); it != keys.begin();) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = *--it;
-    input.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(input);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-INPUT mouseAt(int x, int y, DWORD flags) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
-  input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
-  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
-  return input;
-}
-
-void leftClickAt(int x, int y) {
-  INPUT inputs[3] = {mouseAt(x, y, 0), mouseAt(x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(x, y, MOUSEEVENTF_LEFTUP)};
-  SendInput(3, inputs, sizeof(INPUT));
 }
 
 uint32_t screenPixel(const platform_windows::ReadPixels& screen, int x, int y) {
@@ -222,7 +183,7 @@ bool openAnnotation(Run& run) {
 
 bool pickPen(Run& run) {
   const POINT pen = penButton(run, kPenSlot);
-  leftClickAt(pen.x, pen.y);
+  clickAt(pen.x, pen.y);
   Sleep(500);  // the pen's button rises
   return IsWindow(run.group) != FALSE;
 }
@@ -258,7 +219,7 @@ bool drawStroke(Run& run) {
 
 bool closeAnnotation(Run& run) {
   const POINT close = closeButton(run);
-  leftClickAt(close.x, close.y);
+  clickAt(close.x, close.y);
   const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
   run.group = nullptr;
   Sleep(300);

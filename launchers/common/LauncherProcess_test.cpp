@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "launchers/common/LauncherHost.h"
+#include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceRing.h"
@@ -23,14 +23,8 @@
 namespace launcher {
 namespace {
 
+using host::testsupport::placeBuilt;
 using quillora::TraceRing;
-
-std::wstring testFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -84,27 +78,14 @@ class HeldRing {
 class LauncherProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"launcher-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::wstring build = testFolder();
-    ASSERT_TRUE(CopyFileW((build + L"..\\reader\\QuilloraReader.exe").c_str(), (folder_ + L"QuilloraReader.exe").c_str(),
-                          FALSE));
-    ASSERT_TRUE(CopyFileW((build + L"..\\recorder\\QuilloraRecorder.exe").c_str(),
-                          (folder_ + L"QuilloraRecorder.exe").c_str(), FALSE));
+    folder_ = host::testsupport::makeScratchFolder(L"launcher");
+    ASSERT_TRUE(placeBuilt(L"..\\reader\\QuilloraReader.exe", folder_, L"QuilloraReader.exe"));
+    ASSERT_TRUE(placeBuilt(L"..\\recorder\\QuilloraRecorder.exe", folder_, L"QuilloraRecorder.exe"));
     place(L"LauncherStub.dll", L"Quillora.dll");
   }
-  void TearDown() override {
-    for (const wchar_t* name : {L"QuilloraReader.exe", L"QuilloraRecorder.exe", L"Quillora.dll", L"Other.dll",
-                                L"Quillora.exe", L"Quillora.ini", L"r.png", L"hung", L"stub.log"})
-      DeleteFileW((folder_ + name).c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
+  void TearDown() override { host::testsupport::removeScratchFolder(folder_); }
 
-  void place(const wchar_t* built, const wchar_t* as) {
-    ASSERT_TRUE(CopyFileW((testFolder() + built).c_str(), (folder_ + as).c_str(), FALSE));
-  }
+  void place(const wchar_t* built, const wchar_t* as) { ASSERT_TRUE(placeBuilt(built, folder_, as)); }
   // The host's state memory, publishing a library path.
   void makeState(const std::wstring& library) {
     ASSERT_EQ(state_.createOrOpen(), host::StateMemory::Opened::kCreated);
@@ -114,27 +95,10 @@ class LauncherProcessTest : public ::testing::Test {
 
   // Runs the program with the arguments; its exit code, -1 when still running after limitMs.
   int run(const wchar_t* program, const std::wstring& arguments, DWORD limitMs = 10000) {
-    std::wstring commandLine = L"\"" + folder_ + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                        &process))
-      return -2;
-    CloseHandle(process.hThread);
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, limitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    else TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hProcess);
-    return code == STILL_ACTIVE ? -1 : static_cast<int>(code);
+    return host::testsupport::runProgram(folder_, program, arguments, limitMs);
   }
 
-  std::string log() const {
-    std::ifstream file((folder_ + L"stub.log").c_str());
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string log() const { return host::testsupport::readText(folder_ + L"stub.log"); }
   std::string firstLine() const {
     const std::string all = log();
     return all.substr(0, all.find('\n'));

@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
-  if (FILE* log = _wfopen((folder + L"stub.log").c_str(), L"a")) {
+  const std::wstring folder = host::testsupport::folderOf();
+  if (FILE* log = host::testsupport::openStubLog()) {
     fprintf(log, "host started [%ls]\n", GetCommandLineW());
     fclose(log);
   }

@@ -10,23 +10,13 @@
 #include <string>
 
 #include "classlib/CString.h"
+#include "launchers/host/ProcessTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/SharedInterface.h"
 
 namespace {
 
-FILE* openLog() {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&openLog), &self);
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(self, path, MAX_PATH);
-  std::wstring log(path);
-  log = log.substr(0, log.find_last_of(L'\\') + 1) + L"stub.log";
-  return _wfopen(log.c_str(), L"a");
-}
-
-std::string utf8(const wchar_t* text) { return text ? CString(text).toUtf8() : "(null)"; }
+using host::testsupport::utf8;
 
 void logTracerHeader(FILE* log) {
   HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, L"Quillora::3::tracer");
@@ -46,7 +36,7 @@ void logTracerHeader(FILE* log) {
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_t mode, ...) {
-  FILE* log = openLog();
+  FILE* log = host::testsupport::openStubLog();
   va_list args;
   va_start(args, mode);
   int32_t result = 1;

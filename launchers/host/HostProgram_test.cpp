@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "classlib/CString.h"
+#include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
 #include "platform_windows/host/HostCodes.h"
 #include "os/AwaitTestSupport.h"
 
 namespace host {
 namespace {
-
-std::wstring ownFolder() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 struct Copied {
   ULONG_PTR kind = 0;
@@ -49,50 +43,18 @@ LRESULT CALLBACK boardProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"host-program-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((ownFolder() + L"Quillora.exe").c_str(), (folder_ + L"Quillora.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((ownFolder() + L"QuilloraStub.dll").c_str(), (folder_ + L"Quillora.dll").c_str(), FALSE));
+    folder_ = testsupport::makeScratchFolder(L"host-program");
+    ASSERT_TRUE(testsupport::placeBuilt(L"Quillora.exe", folder_, L"Quillora.exe"));
+    ASSERT_TRUE(testsupport::placeBuilt(L"QuilloraStub.dll", folder_, L"Quillora.dll"));
     DeleteFileW((folder_ + L"stub.log").c_str());
   }
-  void TearDown() override {
-    for (const wchar_t* name : {L"Quillora.exe", L"Quillora.dll", L"stub.log"}) DeleteFileW((folder_ + name).c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
+  void TearDown() override { testsupport::removeScratchFolder(folder_); }
 
-  // Runs the host with the arguments, handling this thread's messages meanwhile; its exit
-  // code, or -1 when it is still running after 10 s.
-  int run(const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + folder_ + L"Quillora.exe\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                        &process))
-      return -2;
-    CloseHandle(process.hThread);
-    const DWORD until = GetTickCount() + 10000;
-    DWORD code = STILL_ACTIVE;
-    while (GetTickCount() < until) {
-      const DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT);
-      if (wait == WAIT_OBJECT_0) break;
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    else TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hProcess);
-    return code == STILL_ACTIVE ? -1 : static_cast<int>(code);
-  }
+  // Runs the host with the arguments, handling this thread's messages meanwhile (the
+  // relay's board window is the test's); its exit code, or -1 when it still runs after 10 s.
+  int run(const std::wstring& arguments) { return testsupport::runProgram(folder_, L"Quillora.exe", arguments); }
 
-  std::string log() const {
-    std::ifstream file((folder_ + L"stub.log").c_str());
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string log() const { return testsupport::readText(folder_ + L"stub.log"); }
   std::string folderUtf8() const { return std::string(folder_.begin(), folder_.end()); }
 
   std::wstring folder_;
@@ -102,25 +64,15 @@ class HostProgramTest : public ::testing::Test {
 // the host enters it and ends with the library's answer.
 TEST(HostProgramWithLibraryTest, TheRealBoardRunsUntilExitAndItsAnswerIsTheExitCode) {
   const std::wstring path = L"C:\\probe" + std::to_wstring(GetCurrentProcessId()) + L".quillora3";
-  std::wstring commandLine = L"\"" + ownFolder() + L"Quillora.exe\" " + path;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process));
-  CloseHandle(process.hThread);
+  HANDLE process = testsupport::startProgram(testsupport::folderOf() + L"Quillora.exe", path);
+  ASSERT_NE(process, nullptr);
   // The board stores its main window in the host's state memory once it runs.
   HWND board = nullptr;
   EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return (board = runningBoardWindow()) != nullptr; }));
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
+  EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the board ended by itself";
   if (board) PostMessageW(board, WM_COMMAND, kExitCommand, 0);
-  const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-  ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(code, 0u);  // the board ran: the library answered 1
+  // 0: the board ran and the library answered 1; -1: it did not end within 10 s.
+  EXPECT_EQ(testsupport::awaitExit(process, 10000), 0);
 }
 
 TEST_F(HostProgramTest, TheBoardGetsTheStateMemoryAndTheHostsAnswers) {

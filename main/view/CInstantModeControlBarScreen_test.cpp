@@ -17,10 +17,13 @@
 #include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
 #include "platform_windows/gui/GuiTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace view {
 namespace {
+
+using platform_windows::testsupport::captureScreen;
 
 constexpr COLORREF kViewColour = RGB(40, 120, 200);
 
@@ -35,31 +38,6 @@ class ClickedWindow : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-
-// A left click at the screen point, through the system's input queue.
-void clickAt(int x, int y) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
-    input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
-    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
-  }
-  inputs[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-  inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-  inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(3, inputs, sizeof(INPUT)), 3u);
-}
-
-bool captureScreen(const CRect& area, platform_windows::CVkBitmap& shot) {
-  if (!shot.create(32, area.Width(), area.Height())) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
 
 TEST(CInstantModeControlBarScreenTest, BandAtTheBottomOfTheScreen) {
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
@@ -96,7 +74,7 @@ TEST(CInstantModeControlBarScreenTest, BandAtTheBottomOfTheScreen) {
   EXPECT_EQ(platform_windows::testsupport::pixelAt(shot, 100, 300), platform_windows::testsupport::rgbOf(kViewColour));
 
   // A click into the view activates it; the bar, put back above it, still shows its band.
-  clickAt(640, 300);
+  ASSERT_TRUE(platform_windows::testsupport::clickAt(640, 300));
   ASSERT_TRUE(::testsupport::pumpUntil([&] { return view.presses == 1; })) << "the view took no click";
   // Wine has now stacked the view above its own bar: the band is gone from the screen.
   EXPECT_TRUE(bar->raiseAboveOwner());

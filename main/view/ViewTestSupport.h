@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/CProfile.h"
@@ -22,7 +23,9 @@
 #include "platform/dataspace/StorageMemory.h"
 #include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/CVkBitmap.h"
+#include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace view {
@@ -156,30 +159,17 @@ inline void pumpFor(DWORD ms) {
 
 // Mouse input through the system's queue at screen pixels.
 inline INPUT mouseInput(int x, int y, DWORD flags, ULONG_PTR extraInfo = 0) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
-  input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
-  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  INPUT input = platform_windows::testsupport::mouseAt(x, y, flags);
   input.mi.dwExtraInfo = extraInfo;
   return input;
 }
 
 inline bool sendMouse(std::vector<INPUT> inputs) {
-  return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+  return platform_windows::testsupport::sendInputs(std::move(inputs));
 }
 
 // The screen's pixels in the rectangle.
-inline bool captureScreen(const RECT& area, platform_windows::CVkBitmap& shot) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (!shot.create(32, width, height)) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
+using platform_windows::testsupport::captureScreen;
 
 // Pixel (x, y) of a 32-bit CVkBitmap as 0xRRGGBB.
 inline uint32_t rgbAt(const platform_windows::CVkBitmap& bitmap, int x, int y) {

@@ -1,5 +1,6 @@
 // The pictures of the Windows tests (windows printed or read back from the screen) compared
-// with their references through document/PictureTestSupport.h. Test code only.
+// with their references through document/PictureTestSupport.h, and the screen read back.
+// Test code only.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/document/PictureTestSupport.h"
+#include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/gdi/ReadPixels.h"
 
 namespace platform_windows {
@@ -30,6 +32,17 @@ inline ::testing::AssertionResult looksLikeReference(HBITMAP bitmap, const char*
     }
   }
   return quillora::document::testsupport::looksLikeReference(*picture, reference);
+}
+
+// The screen's pixels in the rectangle, into a 32-bit bitmap of its size.
+inline bool captureScreen(const RECT& area, CVkBitmap& shot) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (!shot.create(32, width, height)) return false;
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(shot.dc(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  return copied != FALSE;
 }
 
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
 #include "platform_windows/gui/GuiTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
 
 namespace platform_windows {
@@ -40,32 +41,6 @@ class ClickedWindow : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-
-// A left click at the screen point, through the system's input queue.
-void clickAt(int x, int y) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65536 + width / 2) / width);
-    input.mi.dy = static_cast<LONG>((y * 65536 + height / 2) / height);
-    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
-  }
-  inputs[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-  inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-  inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(3, inputs, sizeof(INPUT)), 3u);
-}
-
-// The screen's pixels in the rectangle.
-bool captureScreen(const CRect& area, CVkBitmap& shot) {
-  if (!shot.create(32, area.Width(), area.Height())) return false;
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(shot.dc(), 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return copied != FALSE;
-}
 
 TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   GdiplusSession gdiplus;
@@ -104,7 +79,7 @@ TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   CVkBitmap shot;
   const int bandTop = area.Height() - band;
   ASSERT_TRUE(::testsupport::pumpUntil(
-      [&] { return captureScreen(area, shot) && testsupport::pixelAt(shot, 100, bandTop) == 0xAAAAAA; }, 5000))
+      [&] { return testsupport::captureScreen(area, shot) && testsupport::pixelAt(shot, 100, bandTop) == 0xAAAAAA; }, 5000))
       << "the band's top line never reached the screen";
   EXPECT_TRUE(testsupport::looksLikeReference(shot.bitmap(), "bar_frame.png"));
   EXPECT_EQ(testsupport::pixelAt(shot, 100, bandTop - 1), testsupport::rgbOf(kViewColour));
@@ -113,10 +88,10 @@ TEST(LayeredBarTest, BandOnTheScreenAndClicksAboveItReachTheWindowBelow) {
   EXPECT_EQ(testsupport::pixelAt(shot, 40, bandTop + 30), 0x3FA0FFu);
 
   // On the band the bar's window has the click; above it the view does.
-  clickAt(area.left + 150, area.bottom - band / 2);
+  ASSERT_TRUE(testsupport::clickAt(area.left + 150, area.bottom - band / 2));
   ASSERT_TRUE(::testsupport::pumpUntil([&] { return barWindow.presses == 1; })) << "the band took no click";
   EXPECT_EQ(view.presses, 0);
-  clickAt(area.left + 150, area.bottom - band - 40);
+  ASSERT_TRUE(testsupport::clickAt(area.left + 150, area.bottom - band - 40));
   ASSERT_TRUE(::testsupport::pumpUntil([&] { return view.presses == 1; })) << "the click above the band was lost";
   EXPECT_EQ(barWindow.presses, 1);
 

@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
-"""Makes the host program's icon: a framed white board with an orange stroke across it
-and a blue dot, at 16, 32 and 48 pixels, written as one ICO file of 32-bit images.
+"""Makes the programs' icons, each written as one ICO file of 32-bit images:
 
-    make_icon.py OUTPUT.ico [--preview PREVIEW.ppm]
+    make_icon.py [--design NAME] OUTPUT.ico [--preview PREVIEW.ppm]
 
-Only the standard library; each pixel is the mean of 8 x 8 samples, so the edges are
-smooth and the result is the same on every machine.
+host (the default): the host program's; a framed white board with an orange stroke across
+    it and a blue dot, at 16, 32 and 48 pixels, each pixel the mean of 8 x 8 samples so
+    that the edges are smooth.
+launcher: the reader's and recorder's; a blue tile with cut corners and a white stroke
+    from its top right to its bottom left, at 32 pixels, one sample a pixel.
+
+Only the standard library, so the result is the same on every machine.
 """
 
+import collections
 import math
 import struct
 import sys
-
-SIZES = (16, 32, 48)
-SAMPLES = 8
 
 FRAME = (0x2F, 0x3E, 0x4C)
 BOARD = (0xF7, 0xF9, 0xFB)
@@ -53,17 +55,42 @@ def colour_at(x, y):
     return BOARD
 
 
-def render(size):
+TILE = (0x1E, 0x46, 0x96)
+LINE = (0xDC, 0xE6, 0xF0)
+
+
+def launcher_colour_at(x, y):
+    """The launchers' colour at a point of the unit square, laid out on a grid of 32."""
+    u, v = x * 32, y * 32
+    if not (4 <= u <= 28 and 2 <= v <= 30 or 2 <= u <= 30 and 4 <= v <= 28):
+        return None
+    if abs(u + v - 32) <= 1.5 and 6 <= u <= 27 and 4 <= v <= 27:
+        return LINE
+    return TILE
+
+
+# How a design is drawn and written. The launchers' icon leaves its AND mask empty and
+# states its images' size in their headers.
+Design = collections.namedtuple("Design", "sizes samples colour_at mask_clear state_size")
+DESIGNS = {
+    "host": Design((16, 32, 48), 8, colour_at, True, False),
+    "launcher": Design((32,), 1, launcher_colour_at, False, True),
+}
+
+
+def render(design, size):
     """Rows top first of (r, g, b, a)."""
+    samples = design.samples
     rows = []
     for row in range(size):
         line = []
         for column in range(size):
             sums = [0, 0, 0]
             covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    colour = colour_at((column + (sx + 0.5) / SAMPLES) / size, (row + (sy + 0.5) / SAMPLES) / size)
+            for sy in range(samples):
+                for sx in range(samples):
+                    colour = design.colour_at((column + (sx + 0.5) / samples) / size,
+                                              (row + (sy + 0.5) / samples) / size)
                     if colour is None:
                         continue
                     covered += 1
@@ -72,24 +99,25 @@ def render(size):
             if covered == 0:
                 line.append((0, 0, 0, 0))
             else:
-                alpha = round(255 * covered / (SAMPLES * SAMPLES))
+                alpha = round(255 * covered / (samples * samples))
                 line.append(tuple(round(s / covered) for s in sums) + (alpha,))
         rows.append(line)
     return rows
 
 
-def icon_image(rows):
+def icon_image(design, rows):
     size = len(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
     colour = b"".join(bytes((b, g, r, a)) for line in reversed(rows) for (r, g, b, a) in line)
     mask_stride = (size + 31) // 32 * 4
     mask = bytearray()
     for line in reversed(rows):
         bits = bytearray(mask_stride)
         for column, pixel in enumerate(line):
-            if pixel[3] == 0:
+            if design.mask_clear and pixel[3] == 0:
                 bits[column // 8] |= 0x80 >> (column % 8)
         mask += bits
+    image_size = len(colour) + len(mask) if design.state_size else 0
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, image_size, 0, 0, 0, 0)
     return header + colour + bytes(mask)
 
 
@@ -117,13 +145,18 @@ def write_preview(path, rows):
 
 
 def main(argv):
-    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--preview"):
+    args = argv[1:]
+    name = "host"
+    if args[:1] == ["--design"] and len(args) >= 2:
+        name, args = args[1], args[2:]
+    if name not in DESIGNS or len(args) not in (1, 3) or (len(args) == 3 and args[1] != "--preview"):
         sys.stderr.write(__doc__)
         return 2
-    rendered = {size: render(size) for size in SIZES}
-    write_icon(argv[1], [(size, icon_image(rendered[size])) for size in SIZES])
-    if len(argv) == 4:
-        write_preview(argv[3], rendered[48])
+    design = DESIGNS[name]
+    rendered = {size: render(design, size) for size in design.sizes}
+    write_icon(args[0], [(size, icon_image(design, rendered[size])) for size in design.sizes])
+    if len(args) == 3:
+        write_preview(args[2], rendered[max(design.sizes)])
     return 0
 
 
