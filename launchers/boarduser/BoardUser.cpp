@@ -359,7 +359,7 @@ bool drawPageStroke(Run& run) {
 bool addPage(Run&) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   const int side = sideButton(height, width);
-  leftClickAt(width - side / 2, 9 * height / 14 + side / 2);
+  clickAt(width - side / 2, 9 * height / 14 + side / 2);
   platform_windows::ReadPixels screen;
   return quillora::testsupport::awaitTrue([&] {
     return platform_windows::readScreenPixels(screen) && !showsPageStroke(screen) && screenSettled();
@@ -370,7 +370,7 @@ bool addPage(Run&) {
 bool turnPage(Run&) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   const int side = sideButton(height, width);
-  leftClickAt(side / 2, height / 2 + side / 2);
+  clickAt(side / 2, height / 2 + side / 2);
   platform_windows::ReadPixels screen;
   return quillora::testsupport::awaitTrue([&] {
     return platform_windows::readScreenPixels(screen) && showsPageStroke(screen) && screenSettled();
