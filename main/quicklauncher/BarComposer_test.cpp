@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "main/quicklauncher/LauncherTestSupport.h"
 #include "platform/document/PictureTestSupport.h"
 
 namespace main::quicklauncher {
@@ -55,17 +56,6 @@ class Pictures {
   std::map<int32_t, quillora::Ptr<wBitmap32>> loaded_;
 };
 
-uint32_t checksum(const wBitmap32& picture) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the pixel words, row by row
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    for (int32_t x = 0; x < picture.width(); ++x) {
-      uint32_t word = picture.row(y)[x];
-      for (int i = 0; i < 4; ++i, word >>= 8) hash = (hash ^ (word & 0xFF)) * 16777619u;
-    }
-  }
-  return hash;
-}
-
 TEST(BarComposer, IconsFollowTheStateWords) {
   const struct {
     int32_t button;
@@ -103,7 +93,7 @@ TEST(BarComposer, FixturesComposeAsPinned) {
     int32_t width, height;
     uint32_t sum;
   } cases[] = {
-      {"bar_flags0.png", 1, 0, 0, 0, 0, true, 56, 136, 0x8B24C22Bu},
+      {"bar_flags0.png", 1, 0, 0, 0, 0, true, 56, 136, testsupport::kPlainBarChecksum},
       {"bar_flags31.png", 1, 0, 31, 0xC0000000u, 0x80000000u, false, 56, 424, 0xBA2DF397u},
       {"bar_minimised.png", 1, kAutoMinimise, 0, 0, 0, true, 56, 136, 0x282083B6u},
       {"bar_side0.png", 0, 0, 0, 0, 0, true, 56, 136, 0xD987328Bu},
@@ -123,7 +113,7 @@ TEST(BarComposer, FixturesComposeAsPinned) {
     EXPECT_EQ(composed->height(), c.height);
     EXPECT_TRUE(quillora::document::testsupport::writePngFile(*composed,
                                                                quillora::document::testsupport::inWorkingFolder(c.file)));
-    EXPECT_EQ(checksum(*composed), c.sum) << std::hex << checksum(*composed);
+    EXPECT_EQ(testsupport::barChecksum(*composed), c.sum) << std::hex << testsupport::barChecksum(*composed);
   }
 }
 

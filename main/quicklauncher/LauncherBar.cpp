@@ -60,8 +60,9 @@ LauncherBar::Layout LauncherBar::layout() {
   out.buttons = buttonsFor(buttonFlags_, recordingState_, castState_);
   out.stack = stackFor(screen_, out.scaled, position_, static_cast<int32_t>(out.buttons.size()));
   if (out.stack.corrected) {
+    // Written once per correction: the truncated fraction may fall a pixel short again.
+    if (position_ != positionFromStored(out.stack.storedPosition)) host_.storePosition(out.stack.storedPosition);
     position_ = positionFromStored(out.stack.storedPosition);
-    host_.storePosition(out.stack.storedPosition);
   }
   out.window = windowRect(screen_, out.scaled, out.stack, side_);
   out.bar = barRect(screen_, out.scaled, out.stack, side_, slide_);

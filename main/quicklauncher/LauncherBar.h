@@ -77,6 +77,8 @@ class LauncherBar {
   // Placed on a monitor with its settings; false when screen is empty.
   void place(const Rect& screen, int32_t dpiY, int32_t buttonFlags, uint32_t storedPosition);
   void unplace() { screen_ = Rect(); }
+  // The window went or the bar was hidden: no tick runs any more.
+  void stopAnimation() { timer_ = false; }
   bool placed() const { return !screen_.empty(); }
 
   // The bar's geometry for its current state, as the next compose shows it. When the stack

@@ -258,6 +258,17 @@ TEST(LauncherBar, ADragMovesBothBarsAndStoresThePositionOnRelease) {
   }
 }
 
+TEST(LauncherBar, APlaceAboveTheTopIsCorrectedAndWrittenOnce) {
+  Pair pair(0, 31);
+  pair.left.place(kScreen, 96, 31, 0);  // 0: the stack would stand above the screen
+  const LauncherBar::Layout first = pair.left.layout();
+  EXPECT_EQ(first.window.top, 0);
+  ASSERT_EQ(pair.leftHost.stored, std::vector<uint32_t>{static_cast<uint32_t>(302.0f / 1080.0f * 65536.0f)});
+  pair.left.layout();
+  pair.left.claimRect();
+  EXPECT_EQ(pair.leftHost.stored.size(), 1u);
+}
+
 TEST(LauncherBar, RecordingAndCastFollowTheirWordsAndBlink) {
   Pair pair(0);
   pair.left.setRecordingState(0x40000000u, true);
