@@ -98,9 +98,11 @@ class QuickLauncherTest : public ::testing::Test {
                                     GetModuleHandleW(nullptr), nullptr);
     commands.clear();
     keys.clear();
+    GetCursorPos(&cursor);
   }
   ~QuickLauncherTest() override {
     if (hookThread) hookThread->stop();
+    SetCursorPos(cursor.x, cursor.y);  // the next test program finds the pointer where it was
     hooked = nullptr;
     window.reset();
     MSG msg;
@@ -165,6 +167,7 @@ class QuickLauncherTest : public ::testing::Test {
   platform_windows::GdiplusSession gdiplus;
   std::filesystem::path folder;
   HWND commandWindow = nullptr;
+  POINT cursor = {};
   std::unique_ptr<CMainWnd> window;
   std::unique_ptr<HookThread> hookThread;
 };
