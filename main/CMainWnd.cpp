@@ -210,6 +210,7 @@ void CMainWnd::OnCreate() {
   updateTrayIcon(true);
   hookControl(kHookKeyboardInstall, reinterpret_cast<INT_PTR>(GetSafeHwnd()));
   parts_.profile->WriteProfileInt(CString(L"QuickLauncher"), CString(L"Use"), 1);
+  showQuickLaunchers(TRUE);
   screens::MonitorInfo primary;
   std::wstring primaryName;
   for (const std::wstring& name : (parts_.monitors ? *parts_.monitors : *systemMonitors_).names()) {
@@ -234,6 +235,8 @@ void CMainWnd::OnDestroy() {
   table_.destroyAll();
   if (view::mainWnd() == this) view::setMainWnd(nullptr);
   view::controlbar::setHostQueries(nullptr);
+  showQuickLaunchers(FALSE);
+  launcherPictures_.reset();
   hookClaim_.setBars(nullptr, nullptr);
   mapping_.reset();
   PostQuitMessage(0);
@@ -258,10 +261,23 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessage(WM_COMMAND, kShowTrayMenu);
       }
       return 1;
-    case kHookPressMessage:
-      onHookPress(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
-                  static_cast<int16_t>(HIWORD(lParam)));
+    case kHookPressMessage: {
+      const int32_t event = static_cast<int32_t>(wParam & 0xFFFF);
+      const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+      // A press the hook claimed goes to its launcher, whatever else happened meanwhile.
+      const int32_t side = static_cast<int32_t>(wParam >> 16);
+      if (side == screens::MouseHookClaim::kLeft || side == screens::MouseHookClaim::kRight) {
+        CQuickLauncher& launcher = side == screens::MouseHookClaim::kLeft ? leftLauncher_ : rightLauncher_;
+        if (event == 0) {
+          quillora::logInfo(QX_HERE, "MAIN", "QuickLauncher releases hooked mouse");
+        } else {
+          launcher.onHookEvent(event, x, y);
+        }
+        return 0;
+      }
+      onHookPress(event, x, y);
       return 0;
+    }
     case WM_SETTINGCHANGE:
       CWnd::WindowProc(message, wParam, lParam);
       if (parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")).IsEmpty()) {
@@ -349,10 +365,13 @@ BOOL CMainWnd::handleCommand(UINT id) {
     case kShowQuickLauncher: {
       const int use = profile.GetProfileInt(CString(L"QuickLauncher"), CString(L"Use"), 1);
       profile.WriteProfileInt(CString(L"QuickLauncher"), CString(L"Use"), use ? 0 : 1);
+      showQuickLaunchers(use ? FALSE : TRUE);
       if (popup_) popup_->updateTexts();
       return TRUE;
     }
     case kReShowQuickLauncher:
+      showQuickLaunchers(FALSE);
+      showQuickLaunchers(TRUE);
       profile.WriteProfileInt(CString(L"QuickLauncher"), CString(L"Use"), 1);
       if (popup_) popup_->updateTexts();
       return TRUE;
@@ -454,7 +473,7 @@ int32_t CMainWnd::onMouseHook(int32_t event, int32_t x, int32_t y) {
   const screens::MouseHookClaim::Decision decision = hookClaim_.onEvent(event, x, y);
   const HWND target = hookTarget_.load();
   if (decision.post && target) {
-    ::PostMessageW(target, kHookPressMessage, static_cast<WPARAM>(event),
+    ::PostMessageW(target, kHookPressMessage, static_cast<WPARAM>(event) | (static_cast<WPARAM>(decision.side) << 16),
                    MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
   }
   return decision.claim ? 1 : 0;
@@ -466,6 +485,8 @@ void CMainWnd::onHookPress(int32_t event, int32_t x, int32_t y) {
     return;
   }
   if (event != 2 && event != 5 && event != 8) return;
+  leftLauncher_.onOtherPress(x, y);
+  rightLauncher_.onOtherPress(x, y);
   quillora::logInfo(QX_HERE, "MAIN", " ~~~~  hooks mouse (%d,%d) %x", x, y, 0);
   const std::wstring name = getMonitorNameFromPoint(x, y);
   if (name == targetScreen_) return;
@@ -498,9 +519,61 @@ screens::ScreenGroup* CMainWnd::makeGroup(int32_t createType, const screens::Scr
   return raw;
 }
 
-void CMainWnd::hideLaunchers() { hookClaim_.setBars(nullptr, nullptr); }
+void CMainWnd::hideLaunchers() {
+  launcherScreen_.clear();
+  leftLauncher_.setScreen(nullptr, std::wstring(), 96, 96);
+  rightLauncher_.setScreen(nullptr, std::wstring(), 96, 96);
+  hookClaim_.setBars(nullptr, nullptr);
+}
 
-void CMainWnd::placeLaunchers(const std::wstring&, const screens::ScreenRect&, int32_t, int32_t) {}
+void CMainWnd::placeLaunchers(const std::wstring& name, const screens::ScreenRect& rect, int32_t dpiX, int32_t dpiY) {
+  launcherScreen_ = name;
+  const RECT screen = toRect(rect);
+  for (CQuickLauncher* launcher : {&leftLauncher_, &rightLauncher_}) {
+    launcher->setScreen(&screen, name, dpiX, dpiY);
+    launcher->setRecordingState(getRecordingState(), false);
+  }
+  refreshLauncherClaim();
+}
+
+void CMainWnd::showQuickLaunchers(BOOL show) {
+  if (!show) {
+    for (CQuickLauncher* launcher : {&leftLauncher_, &rightLauncher_}) {
+      if (launcher->GetSafeHwnd()) launcher->DestroyWindow();
+    }
+    hookClaim_.setBars(nullptr, nullptr);
+    return;
+  }
+  if (!launcherPictures_) launcherPictures_ = std::make_unique<LauncherPictures>(parts_.resources);
+  CQuickLauncher::Parts launcherParts = launcherSeams;
+  launcherParts.profile = parts_.profile;
+  launcherParts.pictures = launcherPictures_.get();
+  if (!launcherParts.commandTarget) launcherParts.commandTarget = GetSafeHwnd();
+  launcherParts.changed = [this] { refreshLauncherClaim(); };
+  leftLauncher_.setParts(launcherParts);
+  rightLauncher_.setParts(launcherParts);
+  if (!leftLauncher_.GetSafeHwnd() && !leftLauncher_.create(1, &rightLauncher_)) {
+    quillora::logError(QX_HERE, "QL", "left quick launcher not made");
+  }
+  if (!rightLauncher_.GetSafeHwnd() && !rightLauncher_.create(0, &leftLauncher_)) {
+    quillora::logError(QX_HERE, "QL", "right quick launcher not made");
+  }
+  // A launcher made while the idle screen is known stands on it at once.
+  screens::MonitorInfo monitor;
+  if (!launcherScreen_.empty() && (parts_.monitors ? *parts_.monitors : *systemMonitors_).find(launcherScreen_, monitor)) {
+    placeLaunchers(launcherScreen_, monitor.rect, monitor.dpiX, monitor.dpiY);
+  }
+}
+
+// The hook thread decides claims from this copy: the bars' press rectangles while they
+// show, nothing of a hidden bar.
+void CMainWnd::refreshLauncherClaim() {
+  const quicklauncher::Rect left = leftLauncher_.claimRect();
+  const quicklauncher::Rect right = rightLauncher_.claimRect();
+  const screens::ScreenRect leftRect = {left.left, left.top, left.right, left.bottom};
+  const screens::ScreenRect rightRect = {right.left, right.top, right.right, right.bottom};
+  hookClaim_.setBars(left.empty() ? nullptr : &leftRect, right.empty() ? nullptr : &rightRect);
+}
 
 void CMainWnd::activateIdle() {
   installBoardHotKeys(parts_.profile->GetProfileInt(CString(L"Hotkeys"), CString(L"Use"), 1) != 0);

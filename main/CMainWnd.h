@@ -16,7 +16,9 @@
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
 #include "main/CAdviceMainWnd.h"
+#include "main/CQuickLauncher.h"
 #include "main/CommonDlg.h"
+#include "main/LauncherPictures.h"
 #include "main/screens/MouseHookClaim.h"
 #include "main/screens/ScreenTable.h"
 #include "main/view/CViewGroup.h"
@@ -80,6 +82,14 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   size_t groupHandles() const { return groups_.size(); }
   // The tray command's menu before it is made owner-drawn (tests).
   std::function<void(HMENU)> onTrayMenu;
+  // The quick launchers: side 1 at the left edge, side 0 at the right.
+  CQuickLauncher& leftLauncher() { return leftLauncher_; }
+  CQuickLauncher& rightLauncher() { return rightLauncher_; }
+  // Seams the launchers are made with (tests; a command target of their own among them);
+  // set before the window is created.
+  CQuickLauncher::Parts launcherSeams;
+  // Creates the launchers without a window (left first) or destroys both.
+  void showQuickLaunchers(BOOL show);
 
   // MainWndServices
   int32_t screenCount() override;
@@ -135,6 +145,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   GroupHandle* handleOf(view::CViewGroup* group);
   void deletePopup();
   CString workspace() const;
+  void refreshLauncherClaim();
 
   Parts parts_;
   std::unique_ptr<screens::MonitorList> systemMonitors_;
@@ -150,6 +161,10 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   std::atomic<HWND> hookTarget_{nullptr};  // the window while it exists; read by the hook thread
   std::wstring targetScreen_;    // the monitor of the last press outside the launchers
   uint32_t sensorState_ = 0;
+  std::unique_ptr<LauncherPictures> launcherPictures_;
+  CQuickLauncher leftLauncher_{1};
+  CQuickLauncher rightLauncher_{0};
+  std::wstring launcherScreen_;  // the idle monitor the launchers stand on
 };
 
 // How the tray menu is tracked: right-aligned at the cursor, laid out right to left for

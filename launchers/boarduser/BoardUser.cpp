@@ -47,9 +47,26 @@ struct Run {
   int objects = 0;                        // object files in doc_edit before the stroke
 };
 
-// The board's main window, once the board has stored it in the host's state memory.
+BOOL CALLBACK countLaunchers(HWND window, LPARAM found) {
+  wchar_t name[40] = L"";
+  GetClassNameW(window, name, 40);
+  if (wcscmp(name, L"Quillora 3.0 : QuickLauncher") == 0 && IsWindowVisible(window)) ++*reinterpret_cast<int*>(found);
+  return TRUE;
+}
+
+// The board's main window, once the board has stored it in the host's state memory, and
+// both quick-launcher bars shown at the screen's edges.
 bool findBoard(Run& run) {
-  return quillora::testsupport::awaitTrue([&] { return (run.board = host::runningBoardWindow()) != nullptr; });
+  if (!quillora::testsupport::awaitTrue([&] { return (run.board = host::runningBoardWindow()) != nullptr; })) {
+    return false;
+  }
+  const bool bars = quillora::testsupport::awaitTrue([] {
+    int found = 0;
+    EnumWindows(countLaunchers, reinterpret_cast<LPARAM>(&found));
+    return found == 2;
+  });
+  Sleep(300);  // the bars are drawn
+  return bars;
 }
 
 // The start splash, a popup of the board's advice window, part way through its reveal.
