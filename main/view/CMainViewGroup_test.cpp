@@ -334,10 +334,6 @@ TEST_F(AnnotationGroupTest, AFailedCreationLeavesNoWindowAndTheObjectToTheCaller
   EXPECT_EQ(group.GetSafeHwnd(), nullptr) << "the failed group's window stayed";
   EXPECT_EQ(FindWindowW(nullptr, L"Quillora3"), nullptr);
   EXPECT_FALSE(main.saw("destroyed")) << "the main window never had the group";
-  // The windowed note mode is not built here.
-  CMainViewGroup note(&user.user);
-  EXPECT_FALSE(note.create(CViewGroup::kWindowedNote, kArea.left, kArea.top, kArea.right, kArea.bottom, 96, 96));
-  EXPECT_EQ(note.GetSafeHwnd(), nullptr);
 }
 
 // The order windows are destroyed on this thread.

@@ -95,6 +95,7 @@ TEST(WidthSelector1Test, AChosenSlotOutOfRangeOutlinesNoRow) {
     NotingList list(&pen, kLeft, kWidth, kHeight, 1.0f, 1000);
     list.UpdateLinesBitmap();
     Ptr<bitmap::wBitmap32> picture = bitmap::wBitmap32::create(200, 220);
+    picture->FillRect(0, 0, 200, 220, 0);  // a new bitmap's content is undefined
     Canvas canvas(picture.get());
     canvas.setOrigin(0, 200);
     list.draw(canvas, 2000);
