@@ -82,8 +82,9 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
   } else {
     startFresh(found.lastId, 1, 0);
   }
-  // A first version made here is on the disk before any edit, as a later store expects.
-  files_.putKept();
+  // A first version made here is on the disk before any edit, as a later store expects;
+  // page before version (see writeHistory).
+  files_.putKept(true);
 }
 
 StorageFile::~StorageFile() {
@@ -92,8 +93,10 @@ StorageFile::~StorageFile() {
 }
 
 bool StorageFile::writeHistory(const Bytes& record) {
-  // Every file the new history lists must be on the disk by name before it is.
-  const bool written = !record.empty() && files_.settle() &&
+  // Every file the new history lists must be on the disk by name before it is. Without
+  // a history.bin on the disk a store reads what it finds in the order written: a page
+  // alone is a first version cut short, a version without its page damage.
+  const bool written = !record.empty() && files_.settle(historyOnDisk_.empty()) &&
                        files_.writeDurably(files_.historyPath(), record.data(), record.size());
   historyOnDisk_ = written ? record : Bytes();
   return written;
@@ -131,13 +134,6 @@ bool StorageFile::ensureWritten(const QuilloraDocument& version) {
     files_.write(files_.recordPath(memory->page->id(), Record::page), record.data(), record.size());
     memory->written = true;
   }
-  for (int i = 0; i < unwrittenVersions_.GetSize(); ++i) {
-    if (unwrittenVersions_[i] != version.id()) continue;
-    const Bytes record = version.toBin();
-    files_.write(files_.recordPath(version.id(), Record::document), record.data(), record.size());
-    unwrittenVersions_.RemoveAt(i);
-    break;
-  }
   return true;
 }
 
@@ -149,23 +145,14 @@ bool StorageFile::Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t 
       return false;
     }
   }
+  // Kept until the commit puts it in place, and tried again until it is.
   files_.write(files_.recordPath(id, Record::document), data + pos, len);
-  for (int i = unwrittenVersions_.GetSize() - 1; i >= 0; --i) {
-    if (unwrittenVersions_[i] == id) unwrittenVersions_.RemoveAt(i);
-  }
   return true;
 }
 
 bool StorageFile::Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState& next) {
-  bool ready = ensureWritten(version);
-  // The versions the commit keeps must be on the disk too.
-  for (const Ptr<QuilloraDocument>& kept : versions()) {
-    if (!ready || unwrittenVersions_.IsEmpty()) break;
-    for (int i = 0; i < next.ids.GetSize() - 1; ++i) {
-      if (next.ids[i] == kept->id()) ready = ensureWritten(*kept);
-    }
-  }
-  if (ready && writeHistory(HistoryFile::write(next))) return true;
+  // The versions the commit keeps are on the disk, or kept by files_ until they are.
+  if (ensureWritten(version) && writeHistory(HistoryFile::write(next))) return true;
   logError(QX_HERE, "QX", "StorageFile: Document (%lld) is not on the disk", static_cast<long long>(version.id()));
   // Nothing lists it.
   files_.remove(files_.recordPath(version.id(), Record::document));
@@ -289,14 +276,7 @@ void StorageFile::Storage_SaveHistory() {
     files_.flushDeletions();
     return;
   }
-  // A history listing a version whose files are not there would not load.
-  for (const Ptr<QuilloraDocument>& version : versions()) {
-    if (!unwrittenVersions_.IsEmpty() && !ensureWritten(*version)) {
-      logError(QX_HERE, "QX", "StorageFile: history.bin not written: version %lld is not on the disk",
-               static_cast<long long>(version->id()));
-      return;
-    }
-  }
+  // A record of a listed version not yet in place is put there first (writeHistory).
   if (writeHistory(record)) files_.flushDeletions();
 }
 

@@ -587,6 +587,23 @@ TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHisto
   }
 }
 
+// Without history.bin a new store takes a page alone for a first version cut short, but
+// a version without its page for damage: until a history is on the disk, records go in
+// place one after the other, as written.
+TEST_F(StorageFileTest, WithoutAHistoryOnTheDiskThePageOfTheFirstVersionIsInPlaceBeforeTheVersion) {
+  Names steps;
+  files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
+    if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
+    return 0;
+  };
+  Ptr<StorageFile> store = open();
+  files_.failWith = nullptr;
+  EXPECT_EQ(steps, (Names{"flush 2.page.bin.tmp", "rename 2.page.bin", "flush 1.document.bin.tmp",
+                          "rename 1.document.bin"}));
+}
+
 TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchangedHistory) {
   struct Case {
     const char* what;

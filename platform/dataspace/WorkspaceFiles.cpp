@@ -165,9 +165,9 @@ bool WorkspaceFiles::put(const Utf16String& path, const uint8_t* data, int32_t s
   return true;
 }
 
-bool WorkspaceFiles::putKept() {
+bool WorkspaceFiles::putKept(bool inOrder) {
   if (kept_.empty()) return true;
-  os::putWholeFiles(files_, kept_, kPutThreads);
+  os::putWholeFiles(files_, kept_, inOrder ? 1 : kPutThreads);
   // Even a failed one may have taken the place of the old file.
   unsettled_ = true;
   std::vector<os::WholeFilePut> failed;
@@ -179,8 +179,8 @@ bool WorkspaceFiles::putKept() {
   return kept_.empty();
 }
 
-bool WorkspaceFiles::settle() {
-  if (!putKept()) return false;
+bool WorkspaceFiles::settle(bool inOrder) {
+  if (!putKept(inOrder)) return false;
   if (!unsettled_) return true;
   if (const OsError error = files_.flushFolder(editFolder_)) {
     const Utf16String folder = editFolder_.substr(0, editFolder_.size() - 1);

@@ -70,15 +70,16 @@ class WorkspaceFiles {
   bool writeCache(const os::Utf16String& path, const uint8_t* data, int32_t size) {
     return put(path, data, size, false);
   }
-  // Puts the records kept by write in place, their flushes overlapping, then makes the
-  // names of the records written since the last settle reach the disk: one flush of the
-  // edit folder, none when nothing was written. False (traced) when a record could not
-  // be put in place (it is kept and tried again by the next settle) or the folder could
-  // not be flushed; a file that lists those records must wait.
-  bool settle();
+  // Puts the records kept by write in place, their flushes overlapping (with inOrder one
+  // after the other, as written), then makes the names of the records written since the
+  // last settle reach the disk: one flush of the edit folder, none when nothing was
+  // written. False (traced) when a record could not be put in place (it is kept and tried
+  // again by the next settle) or the folder could not be flushed; a file that lists
+  // those records must wait.
+  bool settle(bool inOrder = false);
   // The first half of settle: the records kept by write in place now, their names on the
   // disk with the next settle. False (traced) when one could not be put in place.
-  bool putKept();
+  bool putKept(bool inOrder);
   // Removes the file at path now, and the record kept for it.
   void remove(const os::Utf16String& path);
   // Deleted by the next flushDeletions.
