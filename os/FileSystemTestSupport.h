@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,15 @@ inline std::string ascii(Utf16View text) {
 // part of its work (a write stores the first half of its bytes) and fail, and every
 // operation after it fail, until recover(). A power cut also takes back what was
 // written and not flushed, as a disk cache would lose it, and every rename whose folder
-// was not flushed since.
+// was not flushed since. Any thread may call it: each operation is done whole under one
+// lock, so failWith is called by one thread at a time.
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder };
 
   // A copy of every file and folder (not of the failure settings); open files are not copied.
   MemoryFileSystem clone() const {
+    const Guard guard(lock_.mutex);
     MemoryFileSystem copy;
     for (const auto& [path, node] : nodes_) copy.nodes_[path] = std::make_shared<Node>(*node);
     return copy;
@@ -56,14 +59,19 @@ class MemoryFileSystem : public FileSystem {
 
   // Crash at the k-th write point from now (1 is the next one); 0 sets none.
   void crashAt(int64_t k) {
+    const Guard guard(lock_.mutex);
     crashAt_ = k ? points_ + k : 0;
     crashed_ = false;
   }
-  bool crashed() const { return crashed_; }
+  bool crashed() const {
+    const Guard guard(lock_.mutex);
+    return crashed_;
+  }
   // Back to work after a crash; with powerCut every file holds only what was flushed.
   // A crash without one leaves the disk's cache as it was: a rename whose folder was not
   // flushed is still taken back by a later power cut.
   void recover(bool powerCut) {
+    const Guard guard(lock_.mutex);
     crashAt_ = 0;
     crashed_ = false;
     if (!powerCut) return;
@@ -79,26 +87,34 @@ class MemoryFileSystem : public FileSystem {
     for (auto& [path, node] : nodes_) node->content = node->durable;
   }
   // Write points passed so far.
-  int64_t points() const { return points_; }
+  int64_t points() const {
+    const Guard guard(lock_.mutex);
+    return points_;
+  }
 
   // Direct access for tests, outside the counting.
   void put(const std::string& path, const std::vector<uint8_t>& content) {
+    const Guard guard(lock_.mutex);
     auto node = std::make_shared<Node>();
     node->content = node->durable = content;
     nodes_[key(u16(path))] = node;
   }
   void putFolder(const std::string& path) {
+    const Guard guard(lock_.mutex);
     auto node = std::make_shared<Node>();
     node->folder = true;
     nodes_[key(u16(path))] = node;
   }
-  bool has(const std::string& path) const { return nodes_.count(key(u16(path))) != 0; }
+  bool has(const std::string& path) const {
+    const Guard guard(lock_.mutex); return nodes_.count(key(u16(path))) != 0; }
   std::vector<uint8_t> content(const std::string& path) const {
+    const Guard guard(lock_.mutex);
     auto it = nodes_.find(key(u16(path)));
     return it == nodes_.end() ? std::vector<uint8_t>() : it->second->content;
   }
   // Paths of the files (not folders) directly inside folder, sorted.
   std::vector<std::string> filesIn(const std::string& folder) const {
+    const Guard guard(lock_.mutex);
     std::vector<std::string> out;
     const Utf16String base = key(u16(folder));
     for (const auto& [path, node] : nodes_) {
@@ -107,9 +123,11 @@ class MemoryFileSystem : public FileSystem {
     std::sort(out.begin(), out.end());
     return out;
   }
-  void erase(const std::string& path) { nodes_.erase(key(u16(path))); }
+  void erase(const std::string& path) {
+    const Guard guard(lock_.mutex); nodes_.erase(key(u16(path))); }
 
   OsError open(Utf16View path, OpenMode mode, std::unique_ptr<File>& out) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(path);
     if (mode == OpenMode::read) {
       auto it = nodes_.find(k);
@@ -128,14 +146,17 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError replace(Utf16View from, Utf16View to) override {
+    const Guard guard(lock_.mutex);
     if (const OsError error = point(Op::replace, key(to))) return error;
     return putInPlace(key(from), key(to), false);
   }
   OsError rename(Utf16View from, Utf16View to) override {
+    const Guard guard(lock_.mutex);
     if (const OsError error = point(Op::rename, key(to))) return error;
     return putInPlace(key(from), key(to), true);
   }
   OsError flushFolder(Utf16View folder) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(folder);
     if (const OsError error = point(Op::flushFolder, k)) return error;
     if (k.find('\\') != Utf16String::npos && !nodes_.count(k)) return kErrorNotFound;
@@ -145,6 +166,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError move(Utf16View from, Utf16View to) override {
+    const Guard guard(lock_.mutex);
     const Utf16String f = key(from), t = key(to);
     if (const OsError error = point(Op::move, t)) return error;
     if (!nodes_.count(f)) return kErrorNotFound;
@@ -163,6 +185,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError remove(Utf16View path) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(path);
     if (const OsError error = point(Op::remove, k)) return error;
     auto it = nodes_.find(k);
@@ -172,6 +195,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError makeFolder(Utf16View path) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(path);
     if (const OsError error = point(Op::makeFolder, k)) return error;
     if (nodes_.count(k)) return kErrorAlreadyExists;
@@ -182,6 +206,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError removeFolder(Utf16View path) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(path);
     if (const OsError error = point(Op::removeFolder, k)) return error;
     auto it = nodes_.find(k);
@@ -193,6 +218,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError kindOf(Utf16View path, PathKind& kind) override {
+    const Guard guard(lock_.mutex);
     const Utf16String k = key(path);
     auto it = nodes_.find(k);
     kind = it == nodes_.end() ? PathKind::absent : it->second->folder ? PathKind::folder : PathKind::file;
@@ -201,6 +227,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
   OsError list(Utf16View folder, std::vector<FolderEntry>& out) override {
+    const Guard guard(lock_.mutex);
     const Utf16String base = key(folder);
     out.clear();
     auto it = nodes_.find(base);
@@ -219,6 +246,15 @@ class MemoryFileSystem : public FileSystem {
   }
 
  private:
+  using Guard = std::lock_guard<std::recursive_mutex>;
+  // A copy or a move of the file system gets a lock of its own.
+  struct Lock {
+    Lock() = default;
+    Lock(const Lock&) {}
+    Lock& operator=(const Lock&) { return *this; }
+    mutable std::recursive_mutex mutex;
+  };
+
   struct Node {
     bool folder = false;
     std::vector<uint8_t> content;
@@ -235,6 +271,7 @@ class MemoryFileSystem : public FileSystem {
     MemoryFile(MemoryFileSystem& owner, std::shared_ptr<Node> node, Utf16String path)
         : owner_(owner), node_(std::move(node)), path_(std::move(path)) {}
     OsError read(void* buffer, uint32_t count, uint32_t& done) override {
+    const Guard guard(owner_.lock_.mutex);
       const size_t size = node_->content.size();
       done = position_ >= size ? 0 : static_cast<uint32_t>(std::min<size_t>(count, size - position_));
       if (done) std::memcpy(buffer, node_->content.data() + position_, done);
@@ -242,6 +279,7 @@ class MemoryFileSystem : public FileSystem {
       return 0;
     }
     OsError write(const void* data, uint32_t count) override {
+    const Guard guard(owner_.lock_.mutex);
       const OsError error = owner_.point(Op::write, path_);
       // A write cut by a crash stores what got through.
       const uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
@@ -251,15 +289,18 @@ class MemoryFileSystem : public FileSystem {
       return error;
     }
     OsError seek(int64_t offset) override {
+    const Guard guard(owner_.lock_.mutex);
       if (offset < 0) return kErrorGeneral;
       position_ = static_cast<size_t>(offset);
       return 0;
     }
     OsError size(int64_t& out) override {
+    const Guard guard(owner_.lock_.mutex);
       out = static_cast<int64_t>(node_->content.size());
       return 0;
     }
     OsError flush() override {
+    const Guard guard(owner_.lock_.mutex);
       if (const OsError error = owner_.point(Op::flush, path_)) return error;
       node_->durable = node_->content;
       return 0;
@@ -319,6 +360,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
+  Lock lock_;
   std::map<Utf16String, std::shared_ptr<Node>> nodes_;
   std::vector<Rename> unflushedRenames_;  // oldest first
   int64_t points_ = 0;

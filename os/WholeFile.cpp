@@ -1,6 +1,10 @@
 #include "os/WholeFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+
+#include "os/Thread.h"
 
 namespace quillora::os {
 
@@ -51,6 +55,25 @@ OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, u
 
 OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
   return writeThenPlace(files, path, data, size, false);
+}
+
+void putWholeFiles(FileSystem& files, std::vector<WholeFilePut>& puts, int maxThreads) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < puts.size(); i = next++) {
+      WholeFilePut& put = puts[i];
+      put.error = putWholeFile(files, put.path, put.data.data(), static_cast<uint32_t>(put.data.size()));
+    }
+  };
+  const size_t helpers = std::min(puts.size(), static_cast<size_t>(std::max(maxThreads, 1))) - (puts.empty() ? 0 : 1);
+  std::vector<std::unique_ptr<Thread>> threads;
+  for (size_t i = 0; i < helpers; ++i) {
+    threads.push_back(std::make_unique<Thread>());
+    // A thread that cannot be had leaves its share to the others.
+    if (!threads.back()->start(work)) threads.pop_back();
+  }
+  work();
+  for (const std::unique_ptr<Thread>& thread : threads) thread->join();
 }
 
 }  // namespace quillora::os

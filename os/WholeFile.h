@@ -29,4 +29,16 @@ OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, u
 // power cut may leave the old file (or none) in place, never a part of the new one.
 OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
 
+// One file for putWholeFiles, and what became of it.
+struct WholeFilePut {
+  Utf16String path;
+  std::vector<uint8_t> data;
+  OsError error = 0;
+};
+
+// putWholeFile for each of puts, on up to maxThreads threads at once (the caller's one of
+// them): a disk takes flushes that overlap in about the time of one. Returns once every
+// one is done, its error in it; files must take calls from several threads.
+void putWholeFiles(FileSystem& files, std::vector<WholeFilePut>& puts, int maxThreads);
+
 }  // namespace quillora::os

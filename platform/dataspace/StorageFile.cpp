@@ -82,6 +82,9 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
   } else {
     startFresh(found.lastId, 1, 0);
   }
+  // A first version made here is on the disk before any edit, as a later store expects;
+  // page before version (see writeHistory).
+  files_.putKept(true);
 }
 
 StorageFile::~StorageFile() {
@@ -90,8 +93,10 @@ StorageFile::~StorageFile() {
 }
 
 bool StorageFile::writeHistory(const Bytes& record) {
-  // Every file the new history lists must be on the disk by name before it is.
-  const bool written = !record.empty() && files_.settle() &&
+  // Every file the new history lists must be on the disk by name before it is. Without
+  // a history.bin on the disk a store reads what it finds in the order written: a page
+  // alone is a first version cut short, a version without its page damage.
+  const bool written = !record.empty() && files_.settle(historyOnDisk_.empty()) &&
                        files_.writeDurably(files_.historyPath(), record.data(), record.size());
   historyOnDisk_ = written ? record : Bytes();
   return written;
@@ -112,10 +117,8 @@ bool StorageFile::pageWritten(QuilloraPage& page) {
     if (!memory || memory->written) continue;
     // An object record is kept whole in memory: it can be written again.
     const Bytes record = memory->object->toBin();
-    if (!objectWritten(*memory->object) ||
-        !files_.write(files_.recordPath(memory->object->id(), Record::object), record.data(), record.size())) {
-      return false;
-    }
+    if (!objectWritten(*memory->object)) return false;
+    files_.write(files_.recordPath(memory->object->id(), Record::object), record.data(), record.size());
     memory->written = true;
   }
   return true;
@@ -127,18 +130,9 @@ bool StorageFile::ensureWritten(const QuilloraDocument& version) {
     if (!memory) return false;
     if (memory->written) continue;
     const Bytes record = memory->page->toBin();
-    if (!pageWritten(*memory->page) ||
-        !files_.write(files_.recordPath(memory->page->id(), Record::page), record.data(), record.size())) {
-      return false;
-    }
+    if (!pageWritten(*memory->page)) return false;
+    files_.write(files_.recordPath(memory->page->id(), Record::page), record.data(), record.size());
     memory->written = true;
-  }
-  for (int i = 0; i < unwrittenVersions_.GetSize(); ++i) {
-    if (unwrittenVersions_[i] != version.id()) continue;
-    const Bytes record = version.toBin();
-    if (!files_.write(files_.recordPath(version.id(), Record::document), record.data(), record.size())) return false;
-    unwrittenVersions_.RemoveAt(i);
-    break;
   }
   return true;
 }
@@ -151,27 +145,17 @@ bool StorageFile::Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t 
       return false;
     }
   }
-  const bool written = files_.write(files_.recordPath(id, Record::document), data + pos, len);
-  for (int i = unwrittenVersions_.GetSize() - 1; i >= 0; --i) {
-    if (unwrittenVersions_[i] == id) unwrittenVersions_.RemoveAt(i);
-  }
-  if (!written) unwrittenVersions_.Add(id);
-  return written;
+  // Kept until the commit puts it in place, and tried again until it is.
+  files_.write(files_.recordPath(id, Record::document), data + pos, len);
+  return true;
 }
 
 bool StorageFile::Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState& next) {
-  bool ready = ensureWritten(version);
-  // The versions the commit keeps must be on the disk too.
-  for (const Ptr<QuilloraDocument>& kept : versions()) {
-    if (!ready || unwrittenVersions_.IsEmpty()) break;
-    for (int i = 0; i < next.ids.GetSize() - 1; ++i) {
-      if (next.ids[i] == kept->id()) ready = ensureWritten(*kept);
-    }
-  }
-  if (ready && writeHistory(HistoryFile::write(next))) return true;
+  // The versions the commit keeps are on the disk, or kept by files_ until they are.
+  if (ensureWritten(version) && writeHistory(HistoryFile::write(next))) return true;
   logError(QX_HERE, "QX", "StorageFile: Document (%lld) is not on the disk", static_cast<long long>(version.id()));
   // Nothing lists it.
-  files_.fileSystem().remove(files_.recordPath(version.id(), Record::document));
+  files_.remove(files_.recordPath(version.id(), Record::document));
   return false;
 }
 
@@ -182,7 +166,8 @@ void StorageFile::Storage_DeleteDocument(QuilloraDocument* version) {
 
 void StorageFile::Storage_SavePage(QuilloraPage* page, const uint8_t* data, int32_t pos, int32_t len) {
   if (!page) return;
-  const bool written = files_.write(files_.recordPath(page->id(), Record::page), data + pos, len) && pageWritten(*page);
+  files_.write(files_.recordPath(page->id(), Record::page), data + pos, len);
+  const bool written = pageWritten(*page);
   items_.putPage(page->id(), WorkspaceItems::PageMemory{page, 1, written});
 }
 
@@ -246,7 +231,8 @@ void StorageFile::Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* 
     return;
   }
   const Utf16String path = files_.recordPath(id, Record::resource);
-  const bool written = files_.write(path, data + pos, len);
+  // Read back by name (QuilloraResourceBin) before the edit ends.
+  const bool written = files_.writeNow(path, data + pos, len);
   if (kind != recordkind::kBitmapResource) logError(QX_HERE, "QX", "Unkown Type Resource on ServerStorage");
   Ptr<QuilloraResource> resource = new QuilloraResourceBin(id, len, files_.fileSystem(), path);
   items_.putResource(id, WorkspaceItems::ResourceRef{resource, 1, written});
@@ -262,7 +248,8 @@ Ptr<QuilloraObject> StorageFile::Storage_CreateObject(int64_t id, const uint8_t*
   }
   Ptr<QuilloraObject> object = Storage::Storage_CreateObject(id, data, pos, len);
   if (!object) return nullptr;
-  const bool written = files_.write(files_.recordPath(id, Record::object), data + pos, len) && objectWritten(*object);
+  files_.write(files_.recordPath(id, Record::object), data + pos, len);
+  const bool written = objectWritten(*object);
   items_.putObject(id, WorkspaceItems::ObjectMemory{object, 1, written, true});
   return object;
 }
@@ -289,14 +276,7 @@ void StorageFile::Storage_SaveHistory() {
     files_.flushDeletions();
     return;
   }
-  // A history listing a version whose files are not there would not load.
-  for (const Ptr<QuilloraDocument>& version : versions()) {
-    if (!unwrittenVersions_.IsEmpty() && !ensureWritten(*version)) {
-      logError(QX_HERE, "QX", "StorageFile: history.bin not written: version %lld is not on the disk",
-               static_cast<long long>(version->id()));
-      return;
-    }
-  }
+  // A record of a listed version not yet in place is put there first (writeHistory).
   if (writeHistory(record)) files_.flushDeletions();
 }
 

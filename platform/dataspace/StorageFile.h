@@ -117,8 +117,6 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
 
   WorkspaceFiles files_;
   WorkspaceItems items_;
-  // Versions the store made whose files could not be written (retried before a commit).
-  CArray<int64_t> unwrittenVersions_;
   // What history.bin holds, as far as this store wrote or read it; empty when unknown.
   Bytes historyOnDisk_;
 };

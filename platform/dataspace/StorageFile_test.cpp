@@ -506,13 +506,35 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
   }
 }
 
+// Whether steps keep the order a crash depends on: each record flushed before it takes
+// its name, every record in place before their folder is flushed, and that before
+// history.bin is written and put in place. Records of one commit may go in any order.
+::testing::AssertionResult inSafeOrder(const Names& steps) {
+  const auto phase = [](const std::string& step) {
+    if (step.rfind("flushFolder", 0) == 0) return 1;
+    if (step.find("history.bin") != std::string::npos) return step.rfind("flush", 0) == 0 ? 2 : 3;
+    return 0;
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0 && phase(steps[i]) < phase(steps[i - 1])) {
+      return ::testing::AssertionFailure() << steps[i] << " after " << steps[i - 1];
+    }
+    if (steps[i].rfind("rename ", 0) == 0 &&
+        std::find(steps.begin(), steps.begin() + i, "flush " + steps[i].substr(7) + ".tmp") == steps.begin() + i) {
+      return ::testing::AssertionFailure() << steps[i] << " before its flush";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // What reaches the disk, and in which order, as the file layer is asked: each record
-// file flushed, then their folder once, and only then history.bin put in place.
+// file flushed (those of one commit on several threads at once), then their folder
+// once, and only then history.bin put in place.
 TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHistoryIsReplaced) {
   struct Case {
     const char* what;
     std::vector<ByteVector> records;
-    Names steps;  // the flushes and placements, in order
+    Names steps;  // the flushes and placements, in one order they may take
   };
   const Case kCases[] = {
       {"a stroke",
@@ -526,6 +548,12 @@ TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHisto
        {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
         "flush 11.page.bin.tmp", "rename 11.page.bin", "flush 12.document.bin.tmp", "rename 12.document.bin",
         "flushFolder W\\doc_edit", "flush history.bin.tmp", "replace history.bin"}},
+      {"a paste of three strokes",
+       {penRecord(9), penRecord(10), penRecord(11), pageRecord(12, {3, 6, 9, 10, 11}), documentRecord(13, {12})},
+       {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
+        "flush 11.object.bin.tmp", "rename 11.object.bin", "flush 12.page.bin.tmp", "rename 12.page.bin",
+        "flush 13.document.bin.tmp", "rename 13.document.bin", "flushFolder W\\doc_edit", "flush history.bin.tmp",
+        "replace history.bin"}},
       // Nothing new to list: the folder is not flushed again.
       {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "replace history.bin"}},
       // A brief page is made again when lost: no folder flush for it, then or later.
@@ -551,8 +579,29 @@ TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHisto
     };
     for (const ByteVector& record : c.records) send(*store, record);
     files_.failWith = nullptr;
-    EXPECT_EQ(steps, c.steps);
+    EXPECT_TRUE(inSafeOrder(steps)) << ::testing::PrintToString(steps);
+    Names expected = c.steps;
+    std::sort(steps.begin(), steps.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(steps, expected);
   }
+}
+
+// Without history.bin a new store takes a page alone for a first version cut short, but
+// a version without its page for damage: until a history is on the disk, records go in
+// place one after the other, as written.
+TEST_F(StorageFileTest, WithoutAHistoryOnTheDiskThePageOfTheFirstVersionIsInPlaceBeforeTheVersion) {
+  Names steps;
+  files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
+    if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
+    return 0;
+  };
+  Ptr<StorageFile> store = open();
+  files_.failWith = nullptr;
+  EXPECT_EQ(steps, (Names{"flush 2.page.bin.tmp", "rename 2.page.bin", "flush 1.document.bin.tmp",
+                          "rename 1.document.bin"}));
 }
 
 TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchangedHistory) {

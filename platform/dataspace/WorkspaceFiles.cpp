@@ -134,7 +134,19 @@ bool written(const Utf16String& path, OsError error) {
 
 }  // namespace
 
-bool WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
+void WorkspaceFiles::write(const Utf16String& path, const uint8_t* data, int32_t size) {
+  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  std::vector<uint8_t> bytes(data, data + std::max(size, 0));
+  for (os::WholeFilePut& kept : kept_) {
+    if (kept.path == path) {
+      kept.data = std::move(bytes);
+      return;
+    }
+  }
+  kept_.push_back(os::WholeFilePut{path, std::move(bytes), 0});
+}
+
+bool WorkspaceFiles::writeNow(const Utf16String& path, const uint8_t* data, int32_t size) {
   if (!put(path, data, size, false)) return false;
   unsettled_ = true;
   return true;
@@ -153,7 +165,22 @@ bool WorkspaceFiles::put(const Utf16String& path, const uint8_t* data, int32_t s
   return true;
 }
 
-bool WorkspaceFiles::settle() {
+bool WorkspaceFiles::putKept(bool inOrder) {
+  if (kept_.empty()) return true;
+  os::putWholeFiles(files_, kept_, inOrder ? 1 : kPutThreads);
+  // Even a failed one may have taken the place of the old file.
+  unsettled_ = true;
+  std::vector<os::WholeFilePut> failed;
+  for (os::WholeFilePut& kept : kept_) {
+    if (!written(kept.path, kept.error)) failed.push_back(std::move(kept));
+  }
+  kept_.swap(failed);
+  for (os::WholeFilePut& kept : kept_) kept.error = 0;
+  return kept_.empty();
+}
+
+bool WorkspaceFiles::settle(bool inOrder) {
+  if (!putKept(inOrder)) return false;
   if (!unsettled_) return true;
   if (const OsError error = files_.flushFolder(editFolder_)) {
     const Utf16String folder = editFolder_.substr(0, editFolder_.size() - 1);
@@ -165,12 +192,20 @@ bool WorkspaceFiles::settle() {
   return true;
 }
 
+void WorkspaceFiles::remove(const Utf16String& path) {
+  kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
+              kept_.end());
+  files_.remove(path);
+}
+
 void WorkspaceFiles::deleteLater(Utf16String path) { deletions_.push_back(std::move(path)); }
 
 void WorkspaceFiles::flushDeletions() {
   std::vector<Utf16String> paths;
   paths.swap(deletions_);
   for (const Utf16String& path : paths) {
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
+                kept_.end());
     const OsError error = files_.remove(path);
     if (error && !os::isNotFound(error)) {
       logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(path).c_str(),

@@ -2,8 +2,9 @@
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
 // W\doc_edit\history.bin. Every file is written beside its place, flushed and then put
 // in place, so a crash leaves the old file or the new one whole; the records of an edit
-// reach the disk by name with one flush of their folder (settle), which history.bin
-// waits for; deletions wait until the history on the disk no longer lists the file.
+// are put in place together, their flushes overlapping, and reach the disk by name with
+// one flush of their folder (settle), which history.bin waits for; deletions wait until
+// the history on the disk no longer lists the file.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "classlib/CString.h"
 #include "os/FileSystem.h"
 #include "os/Utf16.h"
+#include "os/WholeFile.h"
 #include "platform/Bytes.h"
 
 namespace quillora {
@@ -53,11 +55,14 @@ class WorkspaceFiles {
   // The whole file; the OS error, or kErrorGeneral for a file too large for a record.
   static os::OsError read(os::FileSystem& files, const os::Utf16String& path, Bytes& out);
   os::OsError read(const os::Utf16String& path, Bytes& out) const { return read(files_, path, out); }
-  // Writes the bytes of a record at path, in the edit folder: false (traced with the OS
-  // error) when they did not reach it. The name reaches the disk with the next settle:
-  // until then a power cut may take the file back. A deletion of path still waiting is
-  // given up: the item came back.
-  bool write(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // Keeps the bytes of a record for path, in the edit folder, to be put in place by the
+  // next settle with the other records of the edit; until then the file by that name is
+  // what it was. A deletion of path still waiting is given up: the item came back.
+  void write(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // As write, the file in place at once (a record read back by name before the edit
+  // ends): false (traced with the OS error) when it did not reach it. Its name reaches
+  // the disk with the next settle: until then a power cut may take the file back.
+  bool writeNow(const os::Utf16String& path, const uint8_t* data, int32_t size);
   // As write, with the name on the disk too when it returns true (history.bin).
   bool writeDurably(const os::Utf16String& path, const uint8_t* data, int32_t size);
   // As write, for a file the store makes again when it is missing or wrong (a brief
@@ -65,10 +70,18 @@ class WorkspaceFiles {
   bool writeCache(const os::Utf16String& path, const uint8_t* data, int32_t size) {
     return put(path, data, size, false);
   }
-  // Makes the names of the records written since the last settle reach the disk: one
-  // flush of the edit folder, none when nothing was written. False (traced) when the
-  // folder could not be flushed; a file that lists those records must wait.
-  bool settle();
+  // Puts the records kept by write in place, their flushes overlapping (with inOrder one
+  // after the other, as written), then makes the names of the records written since the
+  // last settle reach the disk: one flush of the edit folder, none when nothing was
+  // written. False (traced) when a record could not be put in place (it is kept and tried
+  // again by the next settle) or the folder could not be flushed; a file that lists
+  // those records must wait.
+  bool settle(bool inOrder = false);
+  // The first half of settle: the records kept by write in place now, their names on the
+  // disk with the next settle. False (traced) when one could not be put in place.
+  bool putKept(bool inOrder);
+  // Removes the file at path now, and the record kept for it.
+  void remove(const os::Utf16String& path);
   // Deleted by the next flushDeletions.
   void deleteLater(os::Utf16String path);
   // Deletes what waits; call once the history on the disk no longer lists it.
@@ -86,7 +99,11 @@ class WorkspaceFiles {
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
   os::Utf16String briefFolder_;   // W\doc_brief\ with its backslash
+  std::vector<os::WholeFilePut> kept_;  // records for the next settle, one per path
   std::vector<os::Utf16String> deletions_;
+  // Threads that put the records of one settle in place: flushes of different files
+  // overlap on the disk, and more than a few gain nothing.
+  static constexpr int kPutThreads = 8;
   bool unsettled_ = false;  // a record was put in place since the last flush of the edit folder
 };
 
