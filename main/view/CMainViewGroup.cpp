@@ -103,7 +103,7 @@ bool CMainViewGroup::createDocument() {
     return false;
   }
   m_archive = new quillora::document::QuilloraArchive(channel);
-  m_pageEdit = new CPageEdit(m_barScale);
+  m_pageEdit = newPageEdit(m_barScale);
   if (!m_pageEdit->create(m_archive, channel, this)) return false;
   m_mainControlBar = new CMainControlBar(&m_mainListener, m_barScale);
   if (!m_mainControlBar->create(this)) {

@@ -114,6 +114,8 @@ class CMainViewGroup : public CViewGroup {
   void PostNcDestroy() override;
   // The annotation view to create (tests hand in views that fail).
   virtual CInstantEdit* newInstantEdit() { return new CInstantEdit(); }
+  // The page view to create (the ink latency program hands in one that it watches).
+  virtual CPageEdit* newPageEdit(float barScale) { return new CPageEdit(barScale); }
   // The full-screen note pages on a new channel; false without one.
   bool createDocument();
 

@@ -193,20 +193,7 @@ bool CPageEdit::composeScreen(wBitmap32* screen, wBitmap32* pageLayer, int32_t* 
 }
 
 void CPageEdit::drawShadow(wBitmap32* target, int32_t x, int32_t y, int32_t w, int32_t h, int32_t depth) {
-  if (!target || w <= 0 || h <= 0) return;
-  const int32_t d = std::max(depth, 0);
-  const int32_t r = std::max(target->width() / 300, 1);
-  constexpr uint32_t kInside = 0x40000000u;  // black at alpha 64, the darkest shadow
-  // Beside and under the rectangle, where it does not lie itself; the corner once.
-  target->blendRect(kInside, x + w, y + d, d, h);
-  target->blendRect(kInside, x + d, y + h, w - d, d);
-  // A soft rim, fading outwards, that stops where the rectangle begins on the top and left.
-  for (int32_t i = 0; i < r; ++i) {
-    const uint32_t alpha = static_cast<uint32_t>(64 * (r - i) / (r + 1));
-    const uint32_t colour = alpha << 24;
-    target->blendRect(colour, x + w + d + i, y + d - i, 1, h + 2 * i);      // right
-    target->blendRect(colour, x + d - i, y + h + d + i, w + 2 * i + 1, 1);  // bottom
-  }
+  shadow_.draw(target, x, y, w, h, depth);
 }
 
 void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
@@ -235,6 +222,12 @@ void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
 }
 
 bool CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
+  // An insert hands the bar the header itself: a second hand-over for the same page
+  // would write the same tools record again.
+  if (insertGaveHeader_) {
+    insertGaveHeader_ = false;
+    return true;
+  }
   // A copy: the archive's blob stays whole for its next reader.
   Bytes header = cachedToolsBlob();
   if (quillora::view::ToolsInfo::truncateToHeader(header)) bar->applyToolsInfo(header);
@@ -285,6 +278,7 @@ int32_t CPageEdit::pageCount() {
 
 void CPageEdit::gotoPage(int32_t index) {
   road_.releaseStrokes();
+  insertGaveHeader_ = false;
   if (archive_) archive_->gotoPage(index);
 }
 
@@ -300,6 +294,8 @@ BOOL CPageEdit::insertBlankPage(BOOL after) {
   document->insertPage(page->id(), at);
   document->setPageIndex(at);
   if (!archive_->commitDocument(document, false)) return FALSE;
+  // Before the turn: a page already at hand completes inside gotoPage.
+  insertGaveHeader_ = bar_ != nullptr;
   archive_->gotoPage(at);
   if (bar_) bar_->onDocumentChanged(1);
   return TRUE;

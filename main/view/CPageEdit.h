@@ -14,6 +14,7 @@
 #include "main/view/DrawingViewRoad.h"
 #include "main/view/PageButtonHost.h"
 #include "main/view/PageButtons.h"
+#include "main/view/PageShadow.h"
 #include "platform/JObject.h"
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/dataspace/EditIO.h"
@@ -112,6 +113,8 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   PageButtons buttons_{this, &pictures_};
   PageTouchable* activeButton_ = nullptr;  // holds a contact
   platform_windows::GdiCanvasFonts fonts_;  // the page number's
+  PageShadow shadow_;                       // its tile cached per blur radius
+  bool insertGaveHeader_ = false;  // the page an insert turned to needs no header from its arrival
   DrawingViewRoad road_;  // last: its workers report to it until the view's window goes
 };
 

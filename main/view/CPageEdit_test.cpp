@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,13 +41,28 @@ using quillora::document::QuilloraArchive;
 using quillora::os::testsupport::TempFolder;
 using testsupport::captureScreen;
 using testsupport::FakeMainWnd;
-using testsupport::MemoryUserInfo;
 using testsupport::mouseInput;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using testsupport::rgbAt;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
+
+// The board's per-user values over a profile in memory, counting the tool lists the
+// store saves (the store's thread calls it).
+struct CountingUserInfo : main::ProfileUserInfo {
+  using main::ProfileUserInfo::ProfileUserInfo;
+  void UserInfo_saveToolsInfo(const quillora::Bytes& blob) override {
+    ++toolsSaves;
+    main::ProfileUserInfo::UserInfo_saveToolsInfo(blob);
+  }
+  std::atomic<int> toolsSaves{0};
+};
+struct CountingUser {
+  MemoryProfileStore store;
+  CProfile profile{&store};
+  CountingUserInfo user{profile};
+};
 
 bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
   Ptr<wBitmap32> picture = wBitmap32::create(shot.width(), shot.height());
@@ -133,7 +150,7 @@ class PageViewTest : public ::testing::Test {
   quillora::document::ScopedPngCodec use{&codec};
   ViewThread thread;
   TempFolder temp;
-  MemoryUserInfo user;
+  CountingUser user;
   FakeMainWnd main;
 };
 
@@ -156,7 +173,7 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   platform_windows::CVkBitmap shot;
   const RECT screen = {0, 0, width, height};
   ASSERT_TRUE(captureScreen(screen, shot));
-  EXPECT_TRUE(savePicture(shot, "page_view.png"));
+  EXPECT_TRUE(savePicture(shot, "page_view_screen.png"));
   uint32_t darkest = 0xFF;
   for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
   EXPECT_LT(darkest, 0x80u) << "ink across the middle";
@@ -403,6 +420,125 @@ TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
   EXPECT_EQ(main.group, nullptr) << "closed before closeGroup returned";
 }
 
+// Each turn or insert by the user, by command or by a click on a side button, writes at
+// most one tools record on the real store: the bar's re-selected tool is saved once, and
+// nothing comes back round through the store.
+TEST_F(PageViewTest, ATurnOrAnInsertWritesAtMostOneToolsRecord) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  PageButtons& buttons = view->buttons();
+  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !buttons.slide().turning(); }); };
+  pumpFor(500);
+  struct Case {
+    const char* action;
+    UINT command;              // 0: a click on button
+    PageButton* button;
+    int32_t index;             // the page position after it
+  };
+  const Case cases[] = {
+      {"add a page (F5)", CPageEdit::kAddRightPageCommand, nullptr, 1},
+      {"Page Up", CPageEdit::kPageUpCommand, nullptr, 0},
+      {"Page Down", CPageEdit::kPageDownCommand, nullptr, 1},
+      {"add another", CPageEdit::kAddRightPageCommand, nullptr, 2},
+      {"the left edge's previous-page button", 0, &buttons.leftPageButtonL(), 1},
+      {"the right edge's next-page button", 0, &buttons.rightPageButtonR(), 2},
+  };
+  for (const Case& c : cases) {
+    const int before = user.user.toolsSaves.load();
+    if (c.command) {
+      group->SendMessage(WM_COMMAND, c.command, 0);
+    } else {
+      const POINT box = c.button->boxAt();
+      ASSERT_TRUE(click(box.x + buttons.side() / 2, box.y + buttons.side() / 2)) << c.action;
+      ASSERT_TRUE(pumpUntil([&] { return group->archive()->getPageIndex() == c.index; })) << c.action;
+    }
+    ASSERT_TRUE(settled()) << c.action;
+    pumpFor(800);  // time for an echo through the store to come round
+    EXPECT_LE(user.user.toolsSaves.load() - before, 1) << c.action;
+    EXPECT_EQ(group->archive()->getPageIndex(), c.index) << c.action;
+  }
+}
+
+// The page as the user sees it, composed without the bar: desk, shadow, frame, page,
+// page number (2 of 2) and a stroke drawn with fixed points (page_view.png), and a table
+// of the pixels around the page.
+TEST_F(PageViewTest, PictureOfThePageWithItsShadowFrameAndNumber) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 2 && pageShown(group) && !view->buttons().slide().turning(); }));
+  DrawingViewRoad& road = view->road();
+  const PagePlaceView place = road.pagePlace();
+  const int before = objectFiles();
+  uint32_t tick = GetTickCount();
+  road.prepareLiveStroke();
+  const float y0 = static_cast<float>(place.top + place.height / 3);
+  road.penDown(1, static_cast<float>(place.left + 200), y0, 1.0f, tick);
+  for (int i = 1; i <= 40; ++i) {
+    road.penMove(1, static_cast<float>(place.left + 200 + 12 * i), y0 + 60.0f * std::sin(i * 0.15f), 1.0f, tick += 8);
+  }
+  road.penUp(1, static_cast<float>(place.left + 680), y0 + 60.0f * std::sin(6.0f), 1.0f, tick += 8);
+  ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; }, 5000));
+  pumpFor(1500);  // the buttons' fades end
+  road.requestRecompose();
+  view->UpdateWindow();
+  const wBitmap32* screen = road.screenLayer();
+  ASSERT_NE(screen, nullptr);
+  Ptr<wBitmap32> picture = wBitmap32::create(screen->width(), screen->height());
+  for (int y = 0; y < screen->height(); ++y) {
+    for (int x = 0; x < screen->width(); ++x) picture->row(y)[x] = 0xFF000000u | screen->row(y)[x];
+  }
+  EXPECT_TRUE(quillora::document::testsupport::looksLikeReference(*picture, "page_view.png"));
+
+  // A new note is fitted by its width: the page runs past the screen's bottom, so the
+  // bottom frame and shadow are checked only where they show. Side probes run above the
+  // side buttons.
+  const int X = place.left, Y = place.top, w = place.width, h = place.height, side = Y + 100;
+  const int r = width / 300, depth = width / 700;
+  auto grey = [&](int x, int y) { return picture->row(y)[x] & 0xFFu; };
+  struct Case {
+    const char* where;
+    int x, y;
+    uint32_t grey;  // 0: darker than the desk
+  };
+  const Case cases[] = {
+      {"the desk", X / 2 + 4, side, 0xC0},
+      {"the frame's right column", X + w, side, 0x55},
+      {"the frame's bottom row", X + w / 2, Y + h, 0x55},
+      {"the frame's left column", X - 1, side, 0xAA},
+      {"the frame's top row", X + w / 2, Y - 1, 0xAA},
+      {"the paper", X + 10, Y + 10, 0xFF},
+      {"shadow right of the frame", X + w + depth, side, 0},
+      {"shadow under the frame", X + w / 2, Y + h + depth, 0},
+      {"desk past the right rim", X + w + depth + r, side, 0xC0},
+      {"desk under the bottom rim", X + w / 2, Y + h + depth + r, 0xC0},
+      {"desk above the top rim", X + w / 2, Y - 1 - (r - depth), 0xC0},
+      {"desk left of the left rim", X - 1 - (r - depth), side, 0xC0},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (c.x < 0 || c.y < 0 || c.x >= picture->width() || c.y >= picture->height()) continue;
+    ++checked;
+    if (c.grey) {
+      EXPECT_EQ(grey(c.x, c.y), c.grey) << c.where;
+    } else {
+      EXPECT_LT(grey(c.x, c.y), 0xC0u) << c.where;
+      EXPECT_GE(grey(c.x, c.y), 0xC0u * (255 - 64) / 255 - 1) << c.where << ": alpha 64 at most";
+    }
+  }
+  EXPECT_GE(checked, 8) << "the page's right, left and top sides show";
+  // The page number, black, in the bottom-left corner above the bar.
+  const int size = static_cast<int>(0.64f * group->barScaleValue() * static_cast<float>(height));
+  const int numberY = static_cast<int>((1.0f - group->barScaleValue()) * static_cast<float>(height));
+  int black = 0;
+  for (int y = std::max(0, numberY - size / 2 - size * 2); y < numberY; ++y) {
+    for (int x = 0; x < size; ++x) black += grey(x, y) < 0x40;
+  }
+  EXPECT_GT(black, 20) << "the page number";
+}
+
 // The drop shadow: alpha 64 beside and under the page, nothing under the page itself or
 // above and left of it, fading out past the depth.
 TEST(PageShadowTest, DarkestBesideAndUnderThePageNothingAboveOrLeft) {
@@ -424,7 +560,7 @@ TEST(PageShadowTest, DarkestBesideAndUnderThePageNothingAboveOrLeft) {
       {"past the rim", x + w + depth + 3, y + h / 2, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(target->row(c.py)[c.px] >> 24, c.alpha) << c.where;
-  const uint32_t rim = target->row(y + h / 2)[x + w + depth] >> 24;
+  const uint32_t rim = target->row(y + h / 2)[x + w + depth + 1] >> 24;
   EXPECT_GT(rim, 0u);
   EXPECT_LT(rim, 64u) << "the rim fades";
 }

@@ -1,11 +1,12 @@
-// Ink latency of the annotation view, run by hand under Wine (not a test): an annotation
-// group over the whole screen gets 1,000 mouse moves at 240 Hz while the left button is
-// down, and each move is timed from its arrival in the view's window procedure to the
-// first paint after which the view's pixels at that point show ink. Prints p50, p99 and
-// max, and how the time splits: arrival to the stroke update reaching the UI thread (the
+// Ink latency of the annotation view, or with --page of the full-screen page view on a
+// note store of files in a scratch folder, run by hand under Wine (not a test): the group
+// over the whole screen gets 1,000 mouse moves at 240 Hz while the left button is down,
+// and each move is timed from its arrival in the view's window procedure to the first
+// paint after which the view's pixels at that point show ink. Prints p50, p99 and max,
+// and how the time splits: arrival to the stroke update reaching the UI thread (the
 // worker's rendering and the handler message) and that update's compositing and BitBlt.
 //
-//   QuilloraInkLatency.exe [moves]
+//   QuilloraInkLatency.exe [--page] [moves]
 #include <windows.h>
 
 #include <algorithm>
@@ -19,6 +20,10 @@
 #include "classlib/MemoryProfileStore.h"
 #include "main/userinfo/ProfileUserInfo.h"
 #include "main/view/CMainViewGroup.h"
+#include "main/view/ViewTestSupport.h"
+#include "os/FileSystemTestSupport.h"
+#include "platform/dataspace/StorageFile.h"
+#include "platform/document/ZlibPngCodec.h"
 #include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/CDispatcherWnd.h"
@@ -48,17 +53,31 @@ struct Move {
   int64_t presented = 0;
 };
 
-// The view with its moves stamped as they arrive, and the paint probe.
-class ProbeView : public CInstantEdit, public DrawingViewRoad::PaintProbe {
+// The view with its moves stamped as they arrive, and the paint probe. Ink: the view's
+// DIB differs from the picture it showed before the stroke.
+template <typename View>
+class ProbeView : public View, public DrawingViewRoad::PaintProbe {
  public:
+  template <typename... Args>
+  explicit ProbeView(Args... args) : View(args...) {}
+
   std::vector<Move> moves;
+  std::vector<uint32_t> before;  // the DIB before the stroke, row after row
+  int beforeWidth = 0;
+
+  void keepPicture() {
+    const platform_windows::CVkBitmap& dib = this->road().dib();
+    beforeWidth = dib.width();
+    before.assign(static_cast<size_t>(dib.width()) * dib.height(), 0);
+    for (int y = 0; y < dib.height(); ++y) std::memcpy(&before[static_cast<size_t>(y) * beforeWidth], dib.row(y), beforeWidth * 4);
+  }
   size_t firstPending = 0;
   int64_t lastUpdate = 0;
 
   void updateStarted() override { lastUpdate = now(); }
   void painted(const RECT& rect) override {
     const int64_t t = now();
-    const platform_windows::CVkBitmap& dib = road().dib();
+    const platform_windows::CVkBitmap& dib = this->road().dib();
     for (size_t i = firstPending; i < moves.size(); ++i) {
       Move& m = moves[i];
       if (!m.arrived || m.presented) continue;
@@ -81,21 +100,23 @@ class ProbeView : public CInstantEdit, public DrawingViewRoad::PaintProbe {
         }
       }
     }
-    return CInstantEdit::WindowProc(message, wParam, lParam);
+    return View::WindowProc(message, wParam, lParam);
   }
 
  private:
-  // Ink within one pixel of (x, y): the DIB differs from the snapshot there.
+  // Ink within one pixel of (x, y).
   bool inked(const platform_windows::CVkBitmap& dib, int x, int y) {
-    quillora::bitmap::wBitmap32* back = desktop();
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int px = x + dx, py = y + dy;
         const uint8_t* row = dib.row(py);
-        if (!row || px < 0 || px >= dib.width() || py >= back->height()) continue;
+        if (!row || px < 0 || px >= dib.width() || px >= beforeWidth ||
+            static_cast<size_t>(py + 1) * beforeWidth > before.size()) {
+          continue;
+        }
         uint32_t pixel;
         std::memcpy(&pixel, row + px * 4, 4);
-        if ((pixel & 0xFFFFFFu) != (back->row(py)[px] & 0xFFFFFFu)) return true;
+        if ((pixel & 0xFFFFFFu) != (before[static_cast<size_t>(py) * beforeWidth + px] & 0xFFFFFFu)) return true;
       }
     }
     return false;
@@ -105,12 +126,17 @@ class ProbeView : public CInstantEdit, public DrawingViewRoad::PaintProbe {
 class ProbeGroup : public CMainViewGroup {
  public:
   using CMainViewGroup::CMainViewGroup;
-  ProbeView* probe = nullptr;
+  ProbeView<CInstantEdit>* annotation = nullptr;
+  ProbeView<main::view::CPageEdit>* page = nullptr;
 
  protected:
   CInstantEdit* newInstantEdit() override {
-    probe = new ProbeView();
-    return probe;
+    annotation = new ProbeView<CInstantEdit>();
+    return annotation;
+  }
+  main::view::CPageEdit* newPageEdit(float barScale) override {
+    page = new ProbeView<main::view::CPageEdit>(barScale);
+    return page;
   }
 };
 
@@ -137,28 +163,11 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-// WinMain: the board's namespace is called main.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const int count = __argc > 1 ? std::max(1, std::atoi(__argv[1])) : 1000;
-  quillora::stroke::installPens();
-  platform_windows::GdiplusSession gdiplus;
-  platform_windows::CDispatcherWnd dispatcher;
-  if (!dispatcher.Create()) {
-    std::fprintf(stderr, "no dispatcher window\n");
-    return 1;
-  }
-  MemoryProfileStore store;
-  CProfile profile(&store);
-  main::ProfileUserInfo user(profile);
+namespace {
 
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  auto* group = new ProbeGroup(&user);
-  if (!group->create(CMainViewGroup::kAnnotation, 0, 0, width, height, 96, 96)) {
-    std::fprintf(stderr, "no annotation group\n");
-    delete group;
-    return 1;
-  }
-  ProbeView* view = group->probe;
+// Moves across the view's screen, timed from arrival to ink; the figures printed.
+template <typename View>
+int measure(View* view, int count, int width, int height, int inset) {
   const double perMs = ticksPerMs();
   pumpUntil(now() + static_cast<int64_t>(1500 * perMs));  // the page, the bar's slide
   if (!view->road().dib().bits()) {
@@ -167,7 +176,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
 
   // Sweeps of 4 pixels a move, rows 12 pixels apart, above the bar.
-  const int left = 40, right = width - 40, top = 40, usable = right - left;
+  const int left = inset, right = width - inset, top = 40, usable = right - left;
   for (int i = 0; i < count; ++i) {
     const int along = i * 4;
     Move m;
@@ -176,6 +185,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     view->moves.push_back(m);
   }
   HWND hwnd = view->GetSafeHwnd();
+  view->keepPicture();
   view->road().setPaintProbe(view);
   SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(left, top));
   const int64_t start = now();
@@ -222,6 +232,53 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The pens smooth through the points that follow: a point is inked once later ones came.
   std::printf("  ink after the next move's arrival: p50 %.2f ms; after the second next: p50 %.2f ms\n",
               percentile(afterNext, 0.5), percentile(afterSecond, 0.5));
-  group->DestroyWindow();
   return 0;
+}
+
+}  // namespace
+
+// WinMain: the board's namespace is called main.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  bool page = false;
+  int count = 1000;
+  for (int i = 1; i < __argc; ++i) {
+    if (std::strcmp(__argv[i], "--page") == 0) {
+      page = true;
+    } else {
+      count = std::max(1, std::atoi(__argv[i]));
+    }
+  }
+  quillora::stroke::installPens();
+  platform_windows::GdiplusSession gdiplus;
+  platform_windows::CDispatcherWnd dispatcher;
+  if (!dispatcher.Create()) {
+    std::fprintf(stderr, "no dispatcher window\n");
+    return 1;
+  }
+  MemoryProfileStore store;
+  CProfile profile(&store);
+  main::ProfileUserInfo user(profile);
+  // The page view's note store: files in a scratch folder, as the board's.
+  quillora::os::testsupport::TempFolder temp;
+  main::view::testsupport::FakeMainWnd mainWnd;
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  if (page) {
+    mainWnd.fileStore =
+        new quillora::dataspace::StorageFile(&user, CString(temp / "Quillora3"), 297.0f, 210.0f, 6.4646463f, 0, 0, 0, 0);
+  }
+
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  auto* group = new ProbeGroup(&user);
+  if (!group->create(page ? CMainViewGroup::kFullScreenNote : CMainViewGroup::kAnnotation, 0, 0, width, height, 96,
+                     96)) {
+    std::fprintf(stderr, "no view group\n");
+    delete group;
+    return 1;
+  }
+  // The page view's moves stay clear of its side buttons.
+  const int result = page ? measure(group->page, count, width, height, height / 10)
+                          : measure(group->annotation, count, width, height, 40);
+  group->DestroyWindow();
+  return result;
 }
