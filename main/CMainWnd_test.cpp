@@ -831,7 +831,7 @@ TEST_F(CMainWndTest, TheDocumentHotKeyOpensThePageViewWhoseStrokeASecondStoreDra
     for (int dy = -2; dy <= 2; ++dy) {
       darkest = std::min(darkest, view::testsupport::rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
     }
-    return darkest < 0x80;
+    return darkest < 0xC0;  // the default pen's translucent grey on white paper
   });
   EXPECT_TRUE(savePicture(shot, "main_wnd_page_view.png"));
   EXPECT_TRUE(inkShown) << "ink across the middle";

@@ -23,6 +23,7 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/dataspace/StorageFile.h"
+#include "platform/stroke/engine/LineInfo.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/document/PageMatrix.h"
 #include "platform/document/PictureTestSupport.h"
@@ -176,12 +177,14 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
   EXPECT_TRUE(savePicture(shot, "page_view_screen.png"));
   uint32_t darkest = 0xFF;
   for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, rgbAt(shot, place.left + place.width / 2, y + dy) & 0xFF);
-  EXPECT_LT(darkest, 0x80u) << "ink across the middle";
-  // The line's ends: its tail reaches the release point, less half the last move.
+  // The default pen's translucent grey shows about 0xA0 on white paper.
+  EXPECT_LT(darkest, 0xC0u) << "ink across the middle";
+  // The line's ends: its tail, thinning out, reaches the release point, less half the
+  // last move.
   for (const int x : {x0 + 2, x1 - 5}) {
     uint32_t end = 0xFF;
     for (int dy = -2; dy <= 2; ++dy) end = std::min(end, rgbAt(shot, x, y + dy) & 0xFF);
-    EXPECT_LT(end, 0x80u) << "ink at x " << x << " of " << x0 << ".." << x1;
+    EXPECT_LT(end, 0xFFu) << "ink at x " << x << " of " << x0 << ".." << x1;
   }
   EXPECT_EQ(rgbAt(shot, 2, 2), 0xC0C0C0u) << "the desk";
   EXPECT_EQ(rgbAt(shot, place.left + 10, place.top + 10), 0xFFFFFFu) << "the paper";
@@ -396,6 +399,89 @@ TEST_F(PageViewTest, ASecondPenDrawsWhileTheFirstHoldsASideButton) {
   pumpFor(600);
   EXPECT_EQ(view->pageCount(), 1) << "released off the button: no page added";
   EXPECT_FALSE(view->buttons().slide().turning());
+}
+
+// The live ink of each pen shows in the colour its stored ink then has on the page: the
+// page view's paper under a translucent live layer must be opaque, or a highlighter's
+// yellow shows dark olive until the stroke is stored.
+TEST_F(PageViewTest, LiveInkHasTheColourOfTheStoredInk) {
+  struct Pen {
+    const char* name;
+    std::vector<uint8_t> toolId;  // kind, then the release delay (700 ms)
+    uint32_t colour;
+  };
+  const Pen kPens[] = {
+      {"normal pen", {0x09, 0x02, 0xBC}, 0xFFD02020u},
+      {"highlighter", {0x0C, 0x02, 0xBC}, 0x60FFFF00u},
+      {"marker pen", {0x0B, 0x02, 0xBC}, 0xFF2040D0u},
+  };
+  constexpr int kCount = sizeof kPens / sizeof kPens[0];
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  DrawingViewRoad& road = view->road();
+  const PagePlaceView place = road.pagePlace();
+  const RECT screen = {0, 0, width, height};
+  // Crops around each line's middle, live above stored, side by side per pen.
+  constexpr int kCropW = 120, kCropH = 40;
+  Ptr<wBitmap32> strip = wBitmap32::create(kCropW * kCount, kCropH * 2);
+  ASSERT_TRUE(strip);
+  auto crop = [&](const platform_windows::CVkBitmap& shot, int cx, int cy, int column, int row) {
+    for (int y = 0; y < kCropH; ++y) {
+      for (int x = 0; x < kCropW; ++x) {
+        strip->row(row * kCropH + y)[column * kCropW + x] =
+            0xFF000000u | rgbAt(shot, cx - kCropW / 2 + x, cy - kCropH / 2 + y);
+      }
+    }
+  };
+  auto sameColour = [](uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 6) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < kCount; ++i) {
+    const Pen& pen = kPens[i];
+    SCOPED_TRACE(pen.name);
+    view->setTool(quillora::Bytes(pen.toolId.data(), static_cast<int32_t>(pen.toolId.size())));
+    view->setLineInfo(quillora::stroke::SolidLineInfo::toBytes(3.0f, pen.colour));
+    const int before = objectFiles();
+    const float y = static_cast<float>(place.top + place.height * (i + 1) / (kCount + 1));
+    const float x0 = static_cast<float>(place.left + place.width / 4);
+    const int cx = place.left + place.width / 2, cy = static_cast<int>(y);
+    uint32_t tick = GetTickCount();
+    road.prepareLiveStroke();
+    road.penDown(1, x0, y, 1.0f, tick);
+    for (int k = 1; k <= 20; ++k) road.penMove(1, x0 + static_cast<float>(place.width) * k / 40.0f, y, 1.0f, tick += 10);
+
+    platform_windows::CVkBitmap live;
+    ASSERT_TRUE(pumpUntil([&] { return captureScreen(screen, live) && rgbAt(live, cx, cy) != 0xFFFFFFu; }, 3000))
+        << "no live ink";
+    pumpFor(100);  // the worker's last updates
+    ASSERT_TRUE(captureScreen(screen, live));
+    ASSERT_NE(road.liveStroke(), nullptr) << "still being drawn";
+    const uint32_t liveInk = rgbAt(live, cx, cy);
+    crop(live, cx, cy, i, 0);
+
+    road.penUp(1, x0 + static_cast<float>(place.width) / 2.0f, y, 1.0f, tick += 10);
+    ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1 && road.liveStroke() == nullptr; }, 5000));
+    pumpFor(100);
+    platform_windows::CVkBitmap stored;
+    ASSERT_TRUE(captureScreen(screen, stored));
+    const uint32_t storedInk = rgbAt(stored, cx, cy);
+    // The whole screen composed again, as after a page turn.
+    road.requestRecompose();
+    pumpFor(150);
+    platform_windows::CVkBitmap recomposed;
+    ASSERT_TRUE(captureScreen(screen, recomposed));
+    const uint32_t recomposedInk = rgbAt(recomposed, cx, cy);
+    crop(recomposed, cx, cy, i, 1);
+
+    EXPECT_TRUE(sameColour(liveInk, recomposedInk)) << std::hex << "live " << liveInk << ", stored " << recomposedInk;
+    EXPECT_TRUE(sameColour(storedInk, recomposedInk)) << std::hex << "just stored " << storedInk << ", stored " << recomposedInk;
+  }
+  EXPECT_TRUE(quillora::document::testsupport::writePngFile(
+      *strip, quillora::document::testsupport::inWorkingFolder("page_live_ink.png")));
 }
 
 // The main window's calls: a new note of one page, a close asked of the bar's listener, and

@@ -284,7 +284,9 @@ void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
   if (background && background->width() >= w && background->height() >= h) {
     platform_windows::drawToVkBitmapWithBackground(*composite_, left, top, right, bottom, dib_, left, top, background);
   } else {
-    platform_windows::drawToVkBitmapOver(*composite_, left, top, right, bottom, dib_, left, top, owner_->paperColour());
+    // The paper is opaque: over a colour of alpha 0 translucent ink would show as over black.
+    const DWORD paper = owner_->paperColour() | 0xFF000000u;
+    platform_windows::drawToVkBitmapOver(*composite_, left, top, right, bottom, dib_, left, top, paper);
   }
   BitBlt(dc, left, top, right - left, bottom - top, dib_.dc(), left, top, SRCCOPY);
 }
