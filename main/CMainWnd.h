@@ -142,6 +142,9 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
 
   // The note database to and from an archive, the store let go meanwhile.
   void backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress);
+  // The same for the phone app: the host hears of the backup; a received archive is
+  // deleted once restored from.
+  void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);
   // The recorder watched by timer 22, 0 when none.
   int32_t watchedRecorder() const { return watchedId_; }
 

@@ -402,6 +402,35 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int
   setPendingNoteDatabase(CString());
 }
 
+void CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value) {
+  storage_ = nullptr;
+  const CString folder = workspace();
+  SharedInterface* host = getHost();
+  if (backup) {
+    const CString records = folder + L"\\doc_edit\\";
+    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), nullptr) == 1 &&
+                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
+    if (!whole) {
+      openNoteStorage();
+      if (host) host->remote(3, 1);
+      return;
+    }
+    if (host) host->remote(10, archivePath.GetString(), value);
+    openNoteStorage();
+    return;
+  }
+  const int32_t code = parts_.extractNotes ? parts_.extractNotes(nullptr, archivePath, folder)
+                                           : extractNoteDatabase(nullptr, archivePath, folder);
+  if (code != 0) {
+    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
+  } else {
+    showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
+  }
+  setPendingNoteDatabase(CString());
+  DeleteFileW(archivePath.GetString());
+  openNoteStorage();
+}
+
 // --- recording ---
 
 void CMainWnd::onRecorderState(int32_t id) {

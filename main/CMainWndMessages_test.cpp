@@ -596,6 +596,23 @@ TEST_F(CMainWndMessagesTest, RestoreThroughTheStandInEmptiesThePendingPathOnlyOn
   EXPECT_TRUE(hostCalls("box 2").empty());
 }
 
+TEST_F(CMainWndMessagesTest, PhoneBackupsTellTheHostAndReceivedArchivesGoAfterTheRestore) {
+  CMainWnd& main = start();
+  const std::filesystem::path records = workspace() / "doc_edit";
+  std::filesystem::create_directories(records);
+  std::ofstream(records / "a.qxa", std::ios::binary) << "record";
+  host.clearCalls();  // the launchers' remote state at the start
+  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "phone.quillora3").wstring().c_str()), 9);
+  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "no folder" / "x.quillora3").wstring().c_str()), 9);
+  EXPECT_EQ(hostCalls("remote"), (std::vector<std::string>{"remote 10", "remote 3"}));
+  EXPECT_TRUE(std::filesystem::exists(folder / "phone.quillora3"));
+  EXPECT_NE(main.noteStorage(), nullptr);
+  const std::filesystem::path received = file("received.quillora3");
+  main.remoteBackupOrRestoreNotes(FALSE, CString(received.wstring().c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(received));
+  EXPECT_NE(main.noteStorage(), nullptr);
+}
+
 }  // namespace
 }  // namespace main
 
