@@ -186,6 +186,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   LRESULT onCopyData(const COPYDATASTRUCT* record);
   LRESULT onCameraBoxScreen(const wchar_t* monitor, CameraScreen* out);
   void onRecorderState(int32_t id);
+  void onCastPoints(int32_t value);
   void onWatchTimer();
   BOOL handleNotesOrRecordingCommand(UINT id);
   view::CViewGroup* currentGroup();

@@ -98,6 +98,7 @@ bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     case kCastEventMessage:
       if (wParam == 29694 && popup_) popup_->updateTexts();
+      if (wParam == 27343) onCastPoints(static_cast<int32_t>(lParam));
       return true;
     case kRemoteEventMessage:
       result = onRemoteEvent(wParam);
@@ -127,6 +128,25 @@ bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     default:
       return false;
+  }
+}
+
+void CMainWnd::onCastPoints(int32_t value) {
+  SharedInterface* host = getHost();
+  if (!host) return;
+  int32_t count = 8;
+  POINT points[8] = {};
+  const uint32_t state = static_cast<uint32_t>(host->cast(6, value, &count, points));
+  if (count < 0) count = 0;
+  if (count > 8) count = 8;
+  for (int32_t i = 0; i < table_.count(); ++i) {
+    const screens::ScreenTable::Record& record = table_.at(i);
+    if (record.state != screens::kIdle) continue;
+    const RECT rect = toRect(record.rect);
+    bool inside = false;
+    for (int32_t p = 0; p < count; ++p) inside = inside || PtInRect(&rect, points[p]);
+    leftLauncher_.setCastState(state, inside);
+    rightLauncher_.setCastState(state, inside);
   }
 }
 

@@ -373,6 +373,31 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
 }
 
+TEST_F(CMainWndMessagesTest, LanguageCastAndCameraBoxMessages) {
+  CMainWnd& main = start();
+  std::vector<std::string> log;
+  struct LoggingPopup : CommonDlg {
+    LoggingPopup(int32_t kind, std::vector<std::string>& log) : CommonDlg(kind), log(log) {}
+    void moveToScreen(const RECT* screen) override { log.push_back("moved " + std::to_string(screen->left)); }
+    void updateTexts() override { log.push_back("texts"); }
+    std::vector<std::string>& log;
+  };
+  const RECT d2 = {1280, 0, 2304, 768};
+  main.openPopup(1, d2, [&] { return new LoggingPopup(1, log); });
+  profile.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L"EN_US"));
+  main.SendMessage(CMainWnd::kHostCommandMessage, 34365, 2);  // not the language
+  main.SendMessage(CMainWnd::kHostCommandMessage, 34365, 1);
+  main.SendMessage(CMainWnd::kCastEventMessage, 29694);
+  EXPECT_EQ(log, (std::vector<std::string>{"texts", "texts"}));
+  // The camera box opening: the settings window comes to the cursor's monitor.
+  log.clear();
+  EXPECT_EQ(main.SendMessage(CMainWnd::kCameraBoxOpeningMessage), 1);
+  EXPECT_EQ(log.size(), 1u);
+  host.clearCalls();
+  main.SendMessage(CMainWnd::kCastEventMessage, 27343, 4);
+  EXPECT_EQ(hostCalls("cast"), std::vector<std::string>{"cast 6"});
+}
+
 TEST_F(CMainWndMessagesTest, InstantModeForAnotherProcessKeepsTheViewsBits) {
   sensor.present = false;
   CMainWnd& main = start();
