@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "main/HostCalls.h"
@@ -29,8 +30,11 @@ BOOL BoardHostQueries::launchReader(const wchar_t* file) {
   std::wstring program(self, length);
   program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"QuilloraReader.exe";
   // The file goes as one quoted argument, never through a shell.
-  std::wstring command = L"\"" + program + L"\"";
-  if (file && *file) command += std::wstring(L" \"") + file + L"\"";
+  std::wstring command = readerCommandLine(program, file);
+  if (command.empty()) {
+    quillora::logError(QX_HERE, "Main", "reader file name refused");
+    return FALSE;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -43,6 +47,15 @@ BOOL BoardHostQueries::launchReader(const wchar_t* file) {
   CloseHandle(process.hProcess);
   return TRUE;
 }
+
+std::wstring readerCommandLine(const std::wstring& program, const wchar_t* file) {
+  std::wstring command = L"\"" + program + L"\"";
+  if (!file || !*file) return command;
+  if (file[0] == L'/' || std::wcschr(file, L'"')) return std::wstring();
+  return command + L" \"" + file + L"\"";
+}
+
+BOOL launchReader(const wchar_t* file) { return BoardHostQueries::instance().launchReader(file); }
 
 BoardHostQueries& BoardHostQueries::instance() {
   static BoardHostQueries queries;

@@ -3,6 +3,8 @@
 // reader launcher started from the program's folder. UI thread.
 #pragma once
 
+#include <string>
+
 #include "main/view/controlbar/HostQueries.h"
 
 namespace main {
@@ -17,5 +19,13 @@ class BoardHostQueries : public view::controlbar::HostQueries {
   // The process's one instance.
   static BoardHostQueries& instance();
 };
+
+// The reader's command line: the program and the file (when given) each one quoted
+// argument; empty for a file name that holds '"' or starts with '/', which would end
+// the argument or read as a switch.
+std::wstring readerCommandLine(const std::wstring& program, const wchar_t* file);
+
+// Starts the reader for file (or none) without waiting; the process's one launcher.
+BOOL launchReader(const wchar_t* file);
 
 }  // namespace main

@@ -95,6 +95,11 @@ CString pendingNoteDatabase() {
   return pendingPath;
 }
 
+void setPendingNoteDatabase(const CString& path) {
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  pendingPath = path;
+}
+
 BOOL writeAutostartOnFirstRun(const wchar_t* profileKey, const wchar_t* runKey) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, profileKey, 0, KEY_READ | KEY_WRITE, &opened) == ERROR_SUCCESS) {

@@ -55,6 +55,7 @@ void requestMouseHookReinstall();
 
 // The note database handed to the board, empty when none; for the main window.
 CString pendingNoteDatabase();
+void setPendingNoteDatabase(const CString& path);
 
 // The first-run autostart: HKCU\<runKey> value "Quillora3" = the host program's path
 // in quotes, only when HKCU\<profileKey> cannot be opened. TRUE when it wrote it.

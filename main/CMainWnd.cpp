@@ -144,6 +144,10 @@ class CMainWnd::GroupHandle : public screens::ScreenGroup {
   view::CViewGroup* group_;  // deletes itself
 };
 
+view::CViewGroup* CMainWnd::groupOf(screens::ScreenGroup* handle) {
+  return handle ? static_cast<GroupHandle*>(handle)->group() : nullptr;
+}
+
 CMainWnd::CMainWnd(const Parts& parts)
     : parts_(parts),
       systemMonitors_(parts.monitors ? nullptr : new SystemMonitors),
@@ -243,6 +247,8 @@ void CMainWnd::OnDestroy() {
 }
 
 LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT outside = 0;
+  if (handleOutsideMessage(message, wParam, lParam, outside)) return outside;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
@@ -324,6 +330,7 @@ BOOL CMainWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* hand
 }
 
 BOOL CMainWnd::handleCommand(UINT id) {
+  if (handleNotesOrRecordingCommand(id)) return TRUE;
   CProfile& profile = *parts_.profile;
   switch (id) {
     case kShowTrayMenu:
@@ -691,17 +698,12 @@ int32_t CMainWnd::setScreenRecorder(int32_t id, view::CViewGroup* group) {
   return -1;
 }
 
-CString CMainWnd::makeRecordingFileName() { return CString(); }
-uint32_t CMainWnd::getRecordingState() { return 0; }
 
 void CMainWnd::showSettingDialog(const RECT*) { quillora::logInfo(QX_HERE, "Main", "settings window not built"); }
 void CMainWnd::showNotePrintDialog(const RECT*, BOOL) {
   quillora::logInfo(QX_HERE, "Main", "print window not built");
 }
 void CMainWnd::showDatabaseDialog(const RECT*) { quillora::logInfo(QX_HERE, "Main", "backup window not built"); }
-void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam*) {
-  quillora::logInfo(QX_HERE, "MM", "crop results not built");
-}
 
 void CMainWnd::showNotice(const CString& text, int32_t kind) { main::showAdviceBox(text, kind, -1, 0); }
 
@@ -717,6 +719,8 @@ void CMainWnd::setHotkeys(const view::Hotkey* table, int32_t count) {
 
 void CMainWnd::postCommand(uint32_t command) { PostMessage(WM_COMMAND, command); }
 
-int32_t CMainWnd::deviceControl(const char*, BOOL, int32_t) { return -1; }
+int32_t CMainWnd::deviceControl(const char* command, BOOL async, int32_t timeoutMs) {
+  return parts_.sensorCommand ? parts_.sensorCommand(command, async, timeoutMs) : -1;
+}
 
 }  // namespace main

@@ -51,6 +51,29 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
     screens::MonitorList* monitors = nullptr;   // not owned; null: the system's
     std::function<HWND()> adviceWindow;         // empty: the board's advice thread's
     HMODULE resources = nullptr;                // menu 1000, icon 1001, PNG 1041
+    // The touch sensor: opening the first one (false: none), then one command to it;
+    // empty: the board has no sensor.
+    std::function<bool()> openSensor;
+    std::function<int32_t(const char* command, BOOL async, int32_t timeoutMs)> sensorCommand;
+    CString recordingFolder;  // empty: the documents folder's "Quillora3"
+    // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
+    // extractNoteDatabase.
+    std::function<int32_t(int* progress, const CString& archive, const CString& workspace)> extractNotes;
+    std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
+  };
+
+  // Messages from the host and the board's other processes and threads.
+  static constexpr UINT kHostCommandMessage = WM_USER + 500;
+  static constexpr UINT kRecorderEventMessage = WM_USER + 502;
+  static constexpr UINT kCastEventMessage = WM_USER + 503;
+  static constexpr UINT kRemoteEventMessage = WM_USER + 505;
+  static constexpr UINT kCameraBoxOpeningMessage = 15024;
+  static constexpr UINT kCameraBoxScreenMessage = 15025;
+  static constexpr UINT_PTR kRecorderWatchTimer = 22;
+  // What 15025 fills.
+  struct CameraScreen {
+    RECT rect;
+    HWND window;
   };
 
   explicit CMainWnd(const Parts& parts);
@@ -101,6 +124,8 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   int32_t setScreenRecorder(int32_t id, view::CViewGroup* group) override;
   CString makeRecordingFileName() override;
   uint32_t getRecordingState() override;
+  int32_t startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const CString& path) override;
+  void controlRecorder(int32_t id, int32_t op) override;
   void showSettingDialog(const RECT* screen) override;
   void showNotePrintDialog(const RECT* screen, BOOL print) override;
   void showDatabaseDialog(const RECT* screen) override;
@@ -114,6 +139,14 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   BOOL cameraShown() override { return FALSE; }
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+  // The note database to and from an archive, the store let go meanwhile.
+  void backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress);
+  // The same for the phone app: the host hears of the backup; a received archive is
+  // deleted once restored from.
+  void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);
+  // The recorder watched by timer 22, 0 when none.
+  int32_t watchedRecorder() const { return watchedId_; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -146,6 +179,20 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void deletePopup();
   CString workspace() const;
   void refreshLauncherClaim();
+  // Messages from other processes (CMainWndMessages.cpp).
+  bool handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  LRESULT onHostCommand(WPARAM command, LPARAM value);
+  LRESULT onRemoteEvent(WPARAM command);
+  LRESULT onCopyData(const COPYDATASTRUCT* record);
+  LRESULT onCameraBoxScreen(const wchar_t* monitor, CameraScreen* out);
+  void onRecorderState(int32_t id);
+  void onCastPoints(int32_t value);
+  void onWatchTimer();
+  BOOL handleNotesOrRecordingCommand(UINT id);
+  view::CViewGroup* currentGroup();
+  static view::CViewGroup* groupOf(screens::ScreenGroup* handle);
+  bool currentMonitor(screens::MonitorInfo& out);
+  void closeEveryGroup();
 
   Parts parts_;
   std::unique_ptr<screens::MonitorList> systemMonitors_;
@@ -165,6 +212,11 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   CQuickLauncher leftLauncher_{1};
   CQuickLauncher rightLauncher_{0};
   std::wstring launcherScreen_;  // the idle monitor the launchers stand on
+  uint32_t recorderState_ = 0;   // the host's word at the last report
+  uint32_t recorderTick_ = 0;    // when it was read
+  int32_t watchedId_ = 0;
+  CString restoreSource_;  // the archive the backup and restore window reads
+  bool sensorOpen_ = false;
 };
 
 // How the tray menu is tracked: right-aligned at the cursor, laid out right to left for

@@ -132,9 +132,15 @@ int32_t TestHost::recorder(int32_t code, ...) {
     case kRecorderSetState:
       call += ints(args, 2);
       break;
+    case kRecorderProcess: {
+      call += ints(args, 1);
+      HANDLE* out = va_arg(args, HANDLE*);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (out && recorderProcess_) *out = recorderProcess_;
+      break;
+    }
     case kRecorderArguments:
     case kRecorderState:
-    case kRecorderProcess:
     case kRecorderFailed:
       call += ints(args, 1);
       break;
@@ -144,6 +150,11 @@ int32_t TestHost::recorder(int32_t code, ...) {
   va_end(args);
   record(call);
   return static_cast<int32_t>(answer(Answering::kRecorder, code));
+}
+
+void TestHost::answerRecorderProcess(HANDLE process) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recorderProcess_ = process;
 }
 
 void TestHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t first, int32_t second) {

@@ -37,6 +37,8 @@ class TestHost : public SharedInterface {
   // Answers of query and recorder by code; 0 for a code not listed.
   void answerQuery(int32_t code, INT_PTR result);
   void answerRecorder(int32_t code, int32_t result);
+  // The handle recorder 7 writes to its caller (not owned; null: none is written).
+  void answerRecorderProcess(HANDLE process);
   // Answers of remote by code; 0 for a code not listed.
   void answerRemote(int32_t code, int32_t result);
   // What query 41 and query 21 write into the caller's string (query 41 then returns 1);
@@ -54,6 +56,7 @@ class TestHost : public SharedInterface {
   std::vector<std::string> calls_;
   std::map<std::pair<Answering, int32_t>, INT_PTR> answers_;
   std::optional<CString> replyText_;
+  HANDLE recorderProcess_ = nullptr;
 };
 
 }  // namespace host

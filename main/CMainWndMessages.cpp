@@ -1,0 +1,642 @@
+// The main window's messages from other processes and threads, and what they start:
+// the note database's archive operations, recordings and crop results.
+#include <objidl.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "main/Base64Lines.h"
+#include "main/BoardHostQueries.h"
+#include "main/BoardMain.h"
+#include "main/CMainWnd.h"
+#include "main/CopyDataRecord.h"
+#include "main/CreateDirectories.h"
+#include "main/ExtractNoteDatabase.h"
+#include "main/HostCalls.h"
+#include "main/PlaceholderPopup.h"
+#include "main/RecordingName.h"
+#include "main/screens/PopupRule.h"
+#include "os/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/stroke/engine/StrokePictureParam.h"
+#include "platform/zip/ZipFolder.h"
+#include "platform_windows/gdi/GdiplusPngCodec.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/text/LanguageText.h"
+
+namespace main {
+
+namespace {
+
+enum Command : UINT {
+  kGoDocument = 32776,
+  kSelectEraser = 32792,
+  kEraserAll = 32793,
+  kSelectCrop = 32794,
+  kKeepRestoring = 32854,
+  kInitializeDatabase = 32855,
+  kOpenDatabase = 32856,
+  kCancelDatabase = 32857,
+  kStartStopRecording = 32859,
+  kPauseResumeRecording = 32873,
+};
+
+constexpr uint32_t kInstantBits = 0xF0;
+constexpr DWORD kStillActive = 259;
+
+RECT toRect(const screens::ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool isPlainFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString withCode(const CString& text, int32_t code) {
+  std::wstring out = text.GetString();
+  const std::wstring token = L"$CODE$", value = std::to_wstring(code);
+  for (size_t at = out.find(token); at != std::wstring::npos; at = out.find(token, at + value.size())) {
+    out.replace(at, token.size(), value);
+  }
+  return CString(out.c_str());
+}
+
+CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
+
+}  // namespace
+
+view::CViewGroup* CMainWnd::currentGroup() {
+  screens::ScreenTable::Record* record = table_.currentRecord();
+  return record ? groupOf(record->group) : nullptr;
+}
+
+bool CMainWnd::currentMonitor(screens::MonitorInfo& out) {
+  return (parts_.monitors ? *parts_.monitors : *systemMonitors_).find(table_.currentScreen(), out);
+}
+
+void CMainWnd::closeEveryGroup() {
+  for (int32_t i = table_.count() - 1; i >= 0; --i) {
+    if (table_.at(i).group) table_.at(i).group->closeGroup();
+  }
+}
+
+bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case kHostCommandMessage:
+      result = onHostCommand(wParam, lParam);
+      return true;
+    case kRecorderEventMessage:
+      if (wParam == 25153) {
+        onRecorderState(static_cast<int32_t>(lParam));
+      } else if (wParam == 25154) {
+        main::showNoticeBox(platform_windows::GetText(L"Record", L"RCD_RETRY"), 0);
+        main::controlRecorder(static_cast<int32_t>(lParam), 2);
+      }
+      return true;
+    case kCastEventMessage:
+      if (wParam == 29694 && popup_) popup_->updateTexts();
+      if (wParam == 27343) onCastPoints(static_cast<int32_t>(lParam));
+      return true;
+    case kRemoteEventMessage:
+      result = onRemoteEvent(wParam);
+      return true;
+    case WM_COPYDATA:
+      result = onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return true;
+    case kCameraBoxOpeningMessage:
+      if (popup_ && popup_->kind() == screens::kSettingsPopup) {
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        screens::MonitorInfo monitor;
+        if ((parts_.monitors ? *parts_.monitors : *systemMonitors_).find(getMonitorNameFromPoint(cursor.x, cursor.y),
+                                                                          monitor)) {
+          const RECT rect = toRect(monitor.rect);
+          popup_->moveToScreen(&rect);
+        }
+        result = 1;
+      }
+      return true;
+    case kCameraBoxScreenMessage:
+      result = onCameraBoxScreen(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<CameraScreen*>(lParam));
+      return true;
+    case WM_TIMER:
+      if (wParam != kRecorderWatchTimer) return false;
+      onWatchTimer();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainWnd::onCastPoints(int32_t value) {
+  SharedInterface* host = getHost();
+  if (!host) return;
+  int32_t count = 8;
+  POINT points[8] = {};
+  const uint32_t state = static_cast<uint32_t>(host->cast(6, value, &count, points));
+  if (count < 0) count = 0;
+  if (count > 8) count = 8;
+  for (int32_t i = 0; i < table_.count(); ++i) {
+    const screens::ScreenTable::Record& record = table_.at(i);
+    if (record.state != screens::kIdle) continue;
+    const RECT rect = toRect(record.rect);
+    bool inside = false;
+    for (int32_t p = 0; p < count; ++p) inside = inside || PtInRect(&rect, points[p]);
+    leftLauncher_.setCastState(state, inside);
+    rightLauncher_.setCastState(state, inside);
+  }
+}
+
+LRESULT CMainWnd::onHostCommand(WPARAM command, LPARAM value) {
+  switch (command) {
+    case 34365:
+      if (value == 1) {
+        platform_windows::LoadLanguage(
+            parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")).GetString());
+        updateTrayIcon(false);
+        if (popup_) popup_->updateTexts();
+      }
+      return 0;
+    case 34666: {
+      if (!sensorOpen_) sensorOpen_ = parts_.openSensor && parts_.openSensor();
+      if (!sensorOpen_) return 0;
+      if (value != 0) {
+        sensorState_ &= ~kInstantBits;
+        if (sensorState_ == 0) deviceControl("instant_mode=C,1000,0x00000000", TRUE, 1000);
+      } else {
+        sensorState_ = (sensorState_ & ~0xE0u) | 0x10u;
+        deviceControl("instant_mode=C,1000,0x00000001", TRUE, 1000);
+      }
+      return 0;
+    }
+    case 50358:
+      if (view::CViewGroup* group = currentGroup()) group->requestClose();
+      return 0;
+    default:
+      quillora::logInfo(QX_HERE, "Main", "host command %u not handled", static_cast<unsigned>(command));
+      return 0;
+  }
+}
+
+LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
+  screens::ScreenTable::Record* record = table_.currentRecord();
+  view::CViewGroup* group = currentGroup();
+  switch (command) {
+    case 51051:
+      if (group) {
+        group->remoteAction(12);
+      } else if (record) {
+        handleCommand(kGoDocument);
+      }
+      return 0;
+    case 51294:
+      return group ? group->getRemotePen() : 0;
+    case 51458:
+      return SendMessage(WM_COMMAND, kSelectEraser);
+    case 52390:
+      return SendMessage(WM_COMMAND, kEraserAll);
+    case 55467:
+      return SendMessage(WM_COMMAND, kSelectCrop);
+    case 53178:
+    case 53893:
+    case 53987:
+      if (group) group->remoteAction(command == 53178 ? 101 : command == 53893 ? 102 : 12);
+      return 0;
+    case 58933: {
+      screens::MonitorInfo monitor;
+      if (!currentMonitor(monitor)) return 0;
+      deletePopup();
+      closeEveryGroup();
+      const RECT rect = toRect(monitor.rect);
+      popup_ = new PlaceholderPopup(screens::kRemoteBackupPopup, &rect);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
+  CopyDataRecord record;
+  if (!copy || !readCopyData(static_cast<uint32_t>(copy->dwData), copy->lpData, copy->cbData, record)) {
+    quillora::logError(QX_HERE, "Main", "OnCopyData refused: kind %u, %u bytes",
+                       copy ? static_cast<unsigned>(copy->dwData) : 0u, copy ? static_cast<unsigned>(copy->cbData) : 0u);
+    return 0;
+  }
+  switch (copy->dwData) {
+    case kCopyNoteDatabase:
+      if (record.text.empty()) return 1;
+      if (!pendingNoteDatabase().IsEmpty()) {
+        quillora::logError(QX_HERE, "Main", "skip OnCopyData NoteDatabase");
+        return 1;
+      }
+      if (!hasExtension(record.text, L".quillora3") || !isPlainFile(record.text)) {
+        quillora::logError(QX_HERE, "Main", "OnCopyData NoteDatabase: not a note database file");
+        return 0;
+      }
+      setPendingNoteDatabase(CString(record.text.c_str()));
+      quillora::logInfo(QX_HERE, "Main", "OnCopyData NoteDatabase");
+      PostMessage(WM_COMMAND, kOpenDatabase);
+      return 1;
+    case kCopyBackground:
+      if (!record.text.empty()) {
+        if (view::CViewGroup* group = currentGroup()) group->setBackgroundImage(record.text.c_str());
+      }
+      return 1;
+    case kCopyPen: {
+      view::CViewGroup* group = currentGroup();
+      return group ? group->setRemotePen(record.value, record.a, record.b) : 0;
+    }
+    case kCopyRemoteNotes: {
+      screens::MonitorInfo monitor;
+      if (!currentMonitor(monitor)) return 0;
+      auto* open = popup_ && popup_->kind() == screens::kRemoteBackupPopup ? static_cast<PlaceholderPopup*>(popup_)
+                                                                           : nullptr;
+      if (!record.text.empty()) {
+        // Received notes replace the user's only after the same question as a local restore.
+        if (!isPlainFile(record.text)) {
+          quillora::logError(QX_HERE, "Main", "OnCopyData remote notes: no such file");
+          return 0;
+        }
+        if (!pendingNoteDatabase().IsEmpty()) {
+          quillora::logError(QX_HERE, "Main", "skip OnCopyData remote notes");
+          return 0;
+        }
+        if (open) open->file = record.text;
+        setPendingNoteDatabase(CString(record.text.c_str()));
+        PostMessage(WM_COMMAND, kOpenDatabase);
+        return 0;
+      }
+      if (open) {
+        open->progress = record.value;
+        return 0;
+      }
+      deletePopup();
+      closeEveryGroup();
+      const RECT rect = toRect(monitor.rect);
+      auto* popup = new PlaceholderPopup(screens::kRemoteBackupPopup, &rect);
+      popup->restore = true;
+      popup->progress = record.value;
+      popup_ = popup;
+      return 0;
+    }
+    case kCopyRemoteFile: {
+      screens::MonitorInfo monitor;
+      if (!currentMonitor(monitor)) return 0;
+      if (!record.text.empty() && !hasExtension(record.text, L".pdf")) {
+        quillora::logError(QX_HERE, "Main", "OnCopyData remote file: not a PDF file");
+        return 0;
+      }
+      if (popup_ && popup_->kind() == screens::kRemoteDownloadPopup) {
+        auto* open = static_cast<PlaceholderPopup*>(popup_);
+        if (record.text.empty()) {
+          open->progress = record.value;
+        } else {
+          open->progress = 100;
+          open->file = record.text;
+          if (parts_.launchReader) {
+            parts_.launchReader(record.text.c_str());
+          } else {
+            launchReader(record.text.c_str());
+          }
+        }
+        return 0;
+      }
+      deletePopup();
+      const RECT rect = toRect(monitor.rect);
+      auto* popup = new PlaceholderPopup(screens::kRemoteDownloadPopup, &rect);
+      popup->progress = record.value;
+      popup_ = popup;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CMainWnd::onCameraBoxScreen(const wchar_t* monitor, CameraScreen* out) {
+  if (!monitor || !out) return 0;
+  screens::ScreenTable::Record* record = table_.recordNamed(monitor);
+  if (!record) return 0;
+  out->rect = toRect(record->rect);
+  out->window = record->group ? reinterpret_cast<HWND>(record->group->window()) : nullptr;
+  return 1;
+}
+
+// --- the note database ---
+
+BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
+  switch (id) {
+    case kOpenDatabase: {
+      const CString pending = pendingNoteDatabase();
+      if (pending.IsEmpty()) return TRUE;
+      restoreSource_ = pending;
+      // The views close only once the user said yes (kKeepRestoring).
+      showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
+      return TRUE;
+    }
+    case kKeepRestoring: {
+      closeEveryGroup();
+      deletePopup();
+      screens::MonitorInfo monitor;
+      const bool found = currentMonitor(monitor);
+      const RECT rect = found ? toRect(monitor.rect) : RECT{};
+      auto* popup = new PlaceholderPopup(screens::kBackupPopup, found ? &rect : nullptr);
+      popup->restore = true;
+      popup->file = restoreSource_.GetString();
+      popup_ = popup;
+      return TRUE;
+    }
+    case kCancelDatabase:
+      setPendingNoteDatabase(CString());
+      return TRUE;
+    case kInitializeDatabase: {
+      storage_ = nullptr;
+      const std::wstring folder = std::wstring(workspace().GetString()) + L"\\doc_edit\\";
+      WIN32_FIND_DATAW found;
+      const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+      }
+      showAdviceBox(backupText(L"BR_BKUPD"), 1, 0, 0);
+      openNoteStorage();
+      return TRUE;
+    }
+    case kStartStopRecording: {
+      quillora::logInfo(QX_HERE, "MAIN", "COMMAND Start,Stop Recorder");
+      if (const int32_t id = getScreenRecorder(nullptr)) {
+        main::controlRecorder(id, 2);
+        return TRUE;
+      }
+      screens::MonitorInfo monitor;
+      if (getRecordingState() < kRecordingBit && currentMonitor(monitor)) {
+        const CString path = makeRecordingFileName();
+        const int32_t id = main::startRecorder(monitor.rect.left, monitor.rect.top, monitor.rect.right - monitor.rect.left,
+                                         monitor.rect.bottom - monitor.rect.top, path.GetString());
+        if (screens::ScreenTable::Record* record = table_.currentRecord()) record->recorderId = id;
+      }
+      return TRUE;
+    }
+    case kPauseResumeRecording:
+      quillora::logInfo(QX_HERE, "MAIN", "COMMAND Pause,Resume Recorder");
+      if (const int32_t id = getScreenRecorder(nullptr)) main::controlRecorder(id, (recorderState_ & kPausedBit) ? 0 : 1);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress) {
+  storage_ = nullptr;
+  const CString folder = workspace();
+  if (backup) {
+    const CString records = folder + L"\\doc_edit\\";
+    // An archive that does not read back whole is no backup: the user is not asked to
+    // delete the notes on its strength.
+    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), progress) == 1 &&
+                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
+    if (!whole) {
+      openNoteStorage();
+      showAdviceBox(withCode(backupText(L"BR_BKUPERR"), 1), 2, 0, 0);
+      return;
+    }
+    showAdviceBox(backupText(L"BR_BKUPOK"), 1, 0, 0);
+    showConfirmBox(backupText(L"BR_BKUPQ"), kInitializeDatabase, 0);
+    openNoteStorage();
+    return;
+  }
+  const int32_t code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder)
+                                           : extractNoteDatabase(progress, archivePath, folder);
+  openNoteStorage();
+  if (code != 0) {
+    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
+    return;
+  }
+  showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
+  setPendingNoteDatabase(CString());
+}
+
+void CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value) {
+  storage_ = nullptr;
+  const CString folder = workspace();
+  SharedInterface* host = getHost();
+  if (backup) {
+    const CString records = folder + L"\\doc_edit\\";
+    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), nullptr) == 1 &&
+                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
+    if (!whole) {
+      openNoteStorage();
+      if (host) host->remote(3, 1);
+      return;
+    }
+    if (host) host->remote(10, archivePath.GetString(), value);
+    openNoteStorage();
+    return;
+  }
+  const int32_t code = parts_.extractNotes ? parts_.extractNotes(nullptr, archivePath, folder)
+                                           : extractNoteDatabase(nullptr, archivePath, folder);
+  if (code != 0) {
+    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
+  } else {
+    showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
+  }
+  setPendingNoteDatabase(CString());
+  DeleteFileW(archivePath.GetString());
+  openNoteStorage();
+}
+
+// --- recording ---
+
+void CMainWnd::onRecorderState(int32_t id) {
+  recorderTick_ = GetTickCount();
+  SharedInterface* host = getHost();
+  recorderState_ = host ? static_cast<uint32_t>(host->recorder(host::kRecorderState, id)) : 0;
+  if (recorderState_ >= kRecordingBit) {
+    if (watchedId_ == 0) ::SetTimer(GetSafeHwnd(), kRecorderWatchTimer, 10000, nullptr);
+    watchedId_ = id;
+  } else {
+    ::KillTimer(GetSafeHwnd(), kRecorderWatchTimer);
+    watchedId_ = 0;
+    for (int32_t i = 0; i < table_.count(); ++i) {
+      if (table_.at(i).recorderId == id) table_.at(i).recorderId = 0;
+    }
+  }
+  for (int32_t i = table_.count() - 1; i >= 0; --i) {
+    const screens::ScreenTable::Record& record = table_.at(i);
+    const bool here = record.recorderId == id;
+    if (record.state == screens::kIdle) {
+      leftLauncher_.setRecordingState(recorderState_, here);
+      rightLauncher_.setRecordingState(recorderState_, here);
+    } else if (record.state == screens::kDocument && record.group) {
+      groupOf(record.group)->setRecordingState(static_cast<int32_t>(recorderState_), recorderTick_, here ? TRUE : FALSE);
+    }
+  }
+}
+
+void CMainWnd::onWatchTimer() {
+  if (watchedId_ == 0) return;
+  bool held = false;
+  for (int32_t i = 0; i < table_.count(); ++i) held = held || table_.at(i).recorderId == watchedId_;
+  SharedInterface* host = getHost();
+  if (!held || !host) return;
+  HANDLE process = nullptr;
+  host->recorder(host::kRecorderProcess, watchedId_, &process);
+  DWORD code = 0;
+  if (process && GetExitCodeProcess(process, &code) && code != kStillActive) {
+    main::showNoticeBox(platform_windows::GetText(L"Record", L"RCD_RETRY"), 0);
+    main::setRecorderState(watchedId_, 0);
+  }
+}
+
+int32_t CMainWnd::startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const CString& path) {
+  return main::startRecorder(left, top, width, height, path.GetString());
+}
+
+void CMainWnd::controlRecorder(int32_t id, int32_t op) { main::controlRecorder(id, op); }
+
+uint32_t CMainWnd::getRecordingState() { return recordingStateNow(recorderState_, recorderTick_, GetTickCount()); }
+
+CString CMainWnd::makeRecordingFileName() {
+  if (recorderState_ >= kRecordingBit) return CString();
+  const CString pattern = parts_.profile->GetProfileString(CString(L"Record"), CString(L"Filename"),
+                                                           CString(L"%Year%-%Month%-%Day% %Hour%.%Minute%"));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::wstring stem = recordingFileStem(pattern.GetString(), now);
+  CString folder = parts_.recordingFolder;
+  if (folder.IsEmpty()) {
+    wchar_t documents[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents))) return CString();
+    const CString alias = aliasText(CString(L"Quillora3"));
+    folder = CString(documents) + L"\\" + (alias.IsEmpty() ? CString(L"Quillora3") : alias);
+  }
+  if (!createDirectories(folder)) return CString();
+  const std::wstring path = freeRecordingPath(std::wstring(folder.GetString()) + L"\\", stem, isPlainFile);
+  return CString(path.c_str());
+}
+
+// --- crop results ---
+
+void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam* result) {
+  using quillora::stroke::StrokePictureParam;
+  if (!result || (result->action != StrokePictureParam::kClipboard &&
+                  result->action != StrokePictureParam::kClipboardWithBase64 &&
+                  result->action != StrokePictureParam::kSaveFile)) {
+    return;
+  }
+  quillora::bitmap::wBitmap32* picture = result->picture.get();
+  if (!picture || !picture->pixels()) {
+    quillora::logError(QX_HERE, "MM", "EmptyBmp");
+    return;
+  }
+  const int32_t width = picture->width(), height = picture->height();
+  quillora::Bytes png;
+  platform_windows::GdiplusPngCodec codec;
+  const auto status = codec.encode(reinterpret_cast<const uint32_t*>(picture->pixels()), width, height,
+                                   picture->pitch(), png);
+  if (!status.ok() || png.empty()) {
+    quillora::logError(QX_HERE, "MM", "can't encode bitmap (%d:%d)", static_cast<int>(status.status),
+                       static_cast<int>(status.lastError));
+    return;
+  }
+  if (result->action == StrokePictureParam::kSaveFile) {
+    deletePopup();
+    screens::MonitorInfo monitor;
+    const bool found = currentMonitor(monitor);
+    RECT work = found ? toRect(monitor.rect) : RECT{};
+    if (found) {
+      MONITORINFO info = {sizeof info};
+      const HMONITOR handle = MonitorFromRect(&work, MONITOR_DEFAULTTONEAREST);
+      if (GetMonitorInfoW(handle, &info) && EqualRect(&info.rcMonitor, &work)) work = info.rcWork;
+    }
+    auto* popup = new PlaceholderPopup(screens::kCropSavePopup, found ? &work : nullptr);
+    popup->bytes.assign(png.data(), png.data() + png.size());
+    popup_ = popup;
+    return;
+  }
+  if (!::OpenClipboard(GetSafeHwnd())) {
+    quillora::logError(QX_HERE, "MM", "OpenClipboard Err");
+    return;
+  }
+  HGLOBAL pngBlock = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(png.size()));
+  if (pngBlock) {
+    std::memcpy(GlobalLock(pngBlock), png.data(), static_cast<size_t>(png.size()));
+    GlobalUnlock(pngBlock);
+  }
+  const size_t textSize = base64BlockSize(static_cast<size_t>(png.size()));
+  HGLOBAL textBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, textSize);
+  if (textBlock) {
+    char* text = static_cast<char*>(GlobalLock(textBlock));
+    static constexpr char kPrefix[] = "data:image/png;base64,\r";
+    std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+    base64Encode(png.data(), static_cast<size_t>(png.size()), text + sizeof kPrefix - 1);
+    GlobalUnlock(textBlock);
+  }
+  if (!EmptyClipboard()) {
+    quillora::logError(QX_HERE, "MM", "EmptyClipboard Err(%lu)", static_cast<unsigned long>(GetLastError()));
+    CloseClipboard();
+    if (pngBlock) GlobalFree(pngBlock);
+    if (textBlock) GlobalFree(textBlock);
+    return;
+  }
+  if (result->action == StrokePictureParam::kClipboardWithBase64 && textBlock &&
+      SetClipboardData(CF_TEXT, textBlock)) {
+    textBlock = nullptr;
+  }
+  if (textBlock) GlobalFree(textBlock);
+  if (pngBlock && !SetClipboardData(RegisterClipboardFormatW(L"PNG"), pngBlock)) {
+    quillora::logError(QX_HERE, "MM", "SetClipboardData Err(%lu)", static_cast<unsigned long>(GetLastError()));
+    GlobalFree(pngBlock);
+  }
+  // The bitmap: the background colour, opaque, with the picture drawn over it.
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) {
+    const uint32_t colour = static_cast<uint32_t>(result->backgroundColour);
+    const uint32_t back = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    auto* out = static_cast<uint32_t*>(bits);
+    for (int32_t y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(picture->pixels()) + static_cast<size_t>(y) * picture->pitch();
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        uint32_t mixed = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const uint32_t over = (p >> shift) & 0xFF, under = (back >> shift) & 0xFF;
+          mixed |= ((over * a + under * (255 - a) + 127) / 255) << shift;
+        }
+        out[static_cast<size_t>(y) * width + x] = mixed;
+      }
+    }
+    // The clipboard takes a device-dependent bitmap.
+    HBITMAP copy = CreateCompatibleBitmap(screen, width, height);
+    const HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    const HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, copy);
+    BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(bitmap);
+    if (!SetClipboardData(CF_BITMAP, copy)) DeleteObject(copy);
+  } else if (bitmap) {
+    DeleteObject(bitmap);
+  }
+  ::ReleaseDC(nullptr, screen);
+  showAdviceBox(platform_windows::GetText(L"CropTool", L"CRP_CLPMSG"), 1, 0, 0);
+  CloseClipboard();
+}
+
+}  // namespace main

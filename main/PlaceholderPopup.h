@@ -1,0 +1,31 @@
+// The popups whose windows the board does not have yet (the crop-picture save, the
+// backup and restore windows): a popup of the right kind that keeps what it was opened
+// with, so that the one-popup rule and the callers' hand-over hold meanwhile.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "main/CommonDlg.h"
+
+namespace main {
+
+class PlaceholderPopup : public CommonDlg {
+ public:
+  PlaceholderPopup(int32_t kind, const RECT* screen) : CommonDlg(kind), screen(screen ? *screen : RECT{}) {}
+  void moveToScreen(const RECT* to) override {
+    if (to) screen = *to;
+  }
+  void updateTexts() override {}
+
+  RECT screen;
+  std::vector<uint8_t> bytes;  // the PNG of a crop-picture save
+  std::wstring file;           // the archive or document handed over
+  bool restore = false;
+  int32_t progress = 0;
+};
+
+}  // namespace main
