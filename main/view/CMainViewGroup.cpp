@@ -128,19 +128,6 @@ bool CMainViewGroup::createDocument() {
 
 LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      OnDestroy();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SIZE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      return result;
-    }
-    case WM_MOVE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      placeWindowedBar();
-      return result;
-    }
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
       return CWnd::WindowProc(message, wParam, lParam);
@@ -181,7 +168,7 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (--raiseTicks_ <= 0) KillTimer(kRaiseBarTimer);
       return 0;
     default:
-      return CWnd::WindowProc(message, wParam, lParam);
+      return CViewGroup::WindowProc(message, wParam, lParam);
   }
 }
 

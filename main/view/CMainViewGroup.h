@@ -120,8 +120,9 @@ class CMainViewGroup : public CViewGroup {
   bool createDocument();
 
  private:
-  void OnDestroy();
-  void OnSize(int cx, int cy);
+  void OnDestroy() override;
+  void OnSize(int cx, int cy) override;
+  void OnMove() override { placeWindowedBar(); }
   // Windowed note pages (CMainViewGroupWindowed.cpp).
   bool createWindowedDocument();
   void placeWindowedBar();
