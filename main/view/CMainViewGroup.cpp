@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/view/EndBarAndView.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -178,17 +179,7 @@ void CMainViewGroup::OnDestroy() {
     delete m_instantEdit;
     m_instantEdit = nullptr;
   }
-  if (m_mainControlBar) {
-    // The bar stops calling the view before the view goes.
-    if (m_mainControlBar->GetSafeHwnd()) m_mainControlBar->DestroyWindow();
-    if (m_pageEdit) m_pageEdit->setControlBar(nullptr);
-  }
-  if (m_pageEdit) {
-    // Its window's end commits a stroke still in its release delay.
-    if (m_pageEdit->GetSafeHwnd()) m_pageEdit->DestroyWindow();
-    delete m_pageEdit;
-    m_pageEdit = nullptr;
-  }
+  endBarAndView(m_mainControlBar, m_pageEdit);
   destroyWindowed();
   m_archive = nullptr;
   delete m_mainControlBar;

@@ -2,6 +2,7 @@
 // bar that follows the frame.
 #include "main/view/CMainViewGroup.h"
 
+#include "main/view/EndBarAndView.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -84,16 +85,7 @@ void CMainViewGroup::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 void CMainViewGroup::destroyWindowed() {
-  if (m_mainWindowControlBar) {
-    // The bar stops calling the view before the view goes.
-    if (m_mainWindowControlBar->GetSafeHwnd()) m_mainWindowControlBar->DestroyWindow();
-    if (m_pageEditWindow) m_pageEditWindow->setControlBar(nullptr);
-  }
-  if (m_pageEditWindow) {
-    if (m_pageEditWindow->GetSafeHwnd()) m_pageEditWindow->DestroyWindow();
-    delete m_pageEditWindow;
-    m_pageEditWindow = nullptr;
-  }
+  endBarAndView(m_mainWindowControlBar, m_pageEditWindow);
   delete m_mainWindowControlBar;
   m_mainWindowControlBar = nullptr;
 }
