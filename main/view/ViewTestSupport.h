@@ -180,6 +180,16 @@ inline uint32_t rgbAt(const platform_windows::CVkBitmap& bitmap, int x, int y) {
   return pixel & 0xFFFFFFu;
 }
 
+// Saves a screen shot as an opaque PNG in the test's working folder, to look at.
+inline bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
+  quillora::Ptr<quillora::bitmap::wBitmap32> picture = quillora::bitmap::wBitmap32::create(shot.width(), shot.height());
+  if (!picture) return false;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
+  }
+  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+}
+
 }  // namespace testsupport
 }  // namespace view
 }  // namespace main
