@@ -94,16 +94,34 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   return TRUE;
 }
 
-bool CMainViewGroup::createDocument() {
+quillora::Ptr<quillora::dataspace::DirectBinaryIO> CMainViewGroup::openNoteChannel() {
   MainWndServices* wnd = mainWnd();
   quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = wnd ? wnd->getDirectBinaryIO(FALSE) : nullptr;
   // Without a channel nothing drawn could be stored: no document mode rather than one
   // that loses every stroke.
   if (!channel) {
     quillora::logError(QX_HERE, "QX", "CMainViewGroup - no channel to the note store");
-    return false;
+    return nullptr;
   }
   m_archive = new quillora::document::QuilloraArchive(channel);
+  return channel;
+}
+
+BOOL CMainViewGroup::recordingHere() const {
+  MainWndServices* wnd = mainWnd();
+  BOOL here = FALSE;
+  if (wnd) {
+    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
+      const ScreenInfo info = wnd->screen(i);
+      if (info.group == this && info.recorderId != 0) here = TRUE;
+    }
+  }
+  return here;
+}
+
+bool CMainViewGroup::createDocument() {
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = openNoteChannel();
+  if (!channel) return false;
   m_pageEdit = newPageEdit(m_barScale);
   if (!m_pageEdit->create(m_archive, channel, this)) return false;
   m_mainControlBar = new CMainControlBar(&m_mainListener, m_barScale);
@@ -115,14 +133,7 @@ bool CMainViewGroup::createDocument() {
   }
   RECT window;
   GetWindowRect(&window);
-  BOOL here = FALSE;
-  if (wnd) {
-    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
-      const ScreenInfo info = wnd->screen(i);
-      if (info.group == this && info.recorderId != 0) here = TRUE;
-    }
-  }
-  setRecordingState(0, 0, here);
+  setRecordingState(0, 0, recordingHere());
   m_mainControlBar->setBounds(window.left, window.top, window.right - window.left, window.bottom - window.top);
   return true;
 }
