@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -166,6 +168,21 @@ inline INPUT mouseInput(int x, int y, DWORD flags, ULONG_PTR extraInfo = 0) {
 
 inline bool sendMouse(std::vector<INPUT> inputs) {
   return platform_windows::testsupport::sendInputs(std::move(inputs));
+}
+
+// A mouse stroke in moves of about kStep pixels, each one taken from the queue before
+// the next is sent: moves sent together are merged into one by the system, and the pen's
+// smoothing then ends the line half the merged jump short of the release point.
+inline bool mouseStroke(int x0, int y0, int x1, int y1) {
+  constexpr int kStep = 8;
+  const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kStep);
+  if (!sendMouse({mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)})) return false;
+  for (int i = 1; i <= steps; ++i) {
+    pumpFor(10);
+    if (!sendMouse({mouseInput(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0)})) return false;
+  }
+  pumpFor(10);
+  return sendMouse({mouseInput(x1, y1, MOUSEEVENTF_LEFTUP)});
 }
 
 // The screen's pixels in the rectangle.
