@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/view/EndBarAndView.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -93,16 +94,34 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
   return TRUE;
 }
 
-bool CMainViewGroup::createDocument() {
+quillora::Ptr<quillora::dataspace::DirectBinaryIO> CMainViewGroup::openNoteChannel() {
   MainWndServices* wnd = mainWnd();
   quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = wnd ? wnd->getDirectBinaryIO(FALSE) : nullptr;
   // Without a channel nothing drawn could be stored: no document mode rather than one
   // that loses every stroke.
   if (!channel) {
     quillora::logError(QX_HERE, "QX", "CMainViewGroup - no channel to the note store");
-    return false;
+    return nullptr;
   }
   m_archive = new quillora::document::QuilloraArchive(channel);
+  return channel;
+}
+
+BOOL CMainViewGroup::recordingHere() const {
+  MainWndServices* wnd = mainWnd();
+  BOOL here = FALSE;
+  if (wnd) {
+    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
+      const ScreenInfo info = wnd->screen(i);
+      if (info.group == this && info.recorderId != 0) here = TRUE;
+    }
+  }
+  return here;
+}
+
+bool CMainViewGroup::createDocument() {
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = openNoteChannel();
+  if (!channel) return false;
   m_pageEdit = newPageEdit(m_barScale);
   if (!m_pageEdit->create(m_archive, channel, this)) return false;
   m_mainControlBar = new CMainControlBar(&m_mainListener, m_barScale);
@@ -114,33 +133,13 @@ bool CMainViewGroup::createDocument() {
   }
   RECT window;
   GetWindowRect(&window);
-  BOOL here = FALSE;
-  if (wnd) {
-    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
-      const ScreenInfo info = wnd->screen(i);
-      if (info.group == this && info.recorderId != 0) here = TRUE;
-    }
-  }
-  setRecordingState(0, 0, here);
+  setRecordingState(0, 0, recordingHere());
   m_mainControlBar->setBounds(window.left, window.top, window.right - window.left, window.bottom - window.top);
   return true;
 }
 
 LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      OnDestroy();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SIZE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      return result;
-    }
-    case WM_MOVE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      placeWindowedBar();
-      return result;
-    }
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
       return CWnd::WindowProc(message, wParam, lParam);
@@ -181,7 +180,7 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (--raiseTicks_ <= 0) KillTimer(kRaiseBarTimer);
       return 0;
     default:
-      return CWnd::WindowProc(message, wParam, lParam);
+      return CViewGroup::WindowProc(message, wParam, lParam);
   }
 }
 
@@ -191,17 +190,7 @@ void CMainViewGroup::OnDestroy() {
     delete m_instantEdit;
     m_instantEdit = nullptr;
   }
-  if (m_mainControlBar) {
-    // The bar stops calling the view before the view goes.
-    if (m_mainControlBar->GetSafeHwnd()) m_mainControlBar->DestroyWindow();
-    if (m_pageEdit) m_pageEdit->setControlBar(nullptr);
-  }
-  if (m_pageEdit) {
-    // Its window's end commits a stroke still in its release delay.
-    if (m_pageEdit->GetSafeHwnd()) m_pageEdit->DestroyWindow();
-    delete m_pageEdit;
-    m_pageEdit = nullptr;
-  }
+  endBarAndView(m_mainControlBar, m_pageEdit);
   destroyWindowed();
   m_archive = nullptr;
   delete m_mainControlBar;

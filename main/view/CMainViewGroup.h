@@ -120,10 +120,15 @@ class CMainViewGroup : public CViewGroup {
   bool createDocument();
 
  private:
-  void OnDestroy();
-  void OnSize(int cx, int cy);
+  void OnDestroy() override;
+  void OnSize(int cx, int cy) override;
+  void OnMove() override { placeWindowedBar(); }
   // Windowed note pages (CMainViewGroupWindowed.cpp).
   bool createWindowedDocument();
+  // The note store's channel, with m_archive opened on it; null (logged) without one.
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> openNoteChannel();
+  // TRUE when a recorder records the screen this group covers.
+  BOOL recordingHere() const;
   void placeWindowedBar();
   void OnGetMinMaxInfo(MINMAXINFO* info);
   void destroyWindowed();

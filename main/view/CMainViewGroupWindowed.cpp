@@ -2,6 +2,7 @@
 // bar that follows the frame.
 #include "main/view/CMainViewGroup.h"
 
+#include "main/view/EndBarAndView.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -32,13 +33,8 @@ float CMainViewGroup::monitorBarScale() const {
 }
 
 bool CMainViewGroup::createWindowedDocument() {
-  MainWndServices* wnd = mainWnd();
-  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = wnd ? wnd->getDirectBinaryIO(FALSE) : nullptr;
-  if (!channel) {
-    quillora::logError(QX_HERE, "QX", "CMainViewGroup - no channel to the note store");
-    return false;
-  }
-  m_archive = new quillora::document::QuilloraArchive(channel);
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = openNoteChannel();
+  if (!channel) return false;
   m_pageEditWindow = new CPageEditWindow(m_barScale);
   if (!m_pageEditWindow->create(m_archive, channel, this)) return false;
   m_mainWindowControlBar = new CMainWindowControlBar(&m_mainListener, m_barScale);
@@ -48,14 +44,7 @@ bool CMainViewGroup::createWindowedDocument() {
     m_mainWindowControlBar = nullptr;
     return true;  // the page view still draws
   }
-  BOOL here = FALSE;
-  if (wnd) {
-    for (int32_t i = 0; i < wnd->screenCount(); ++i) {
-      const ScreenInfo info = wnd->screen(i);
-      if (info.group == this && info.recorderId != 0) here = TRUE;
-    }
-  }
-  setRecordingState(0, 0, here);
+  setRecordingState(0, 0, recordingHere());
   placeWindowedBar();
   return true;
 }
@@ -84,16 +73,7 @@ void CMainViewGroup::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 void CMainViewGroup::destroyWindowed() {
-  if (m_mainWindowControlBar) {
-    // The bar stops calling the view before the view goes.
-    if (m_mainWindowControlBar->GetSafeHwnd()) m_mainWindowControlBar->DestroyWindow();
-    if (m_pageEditWindow) m_pageEditWindow->setControlBar(nullptr);
-  }
-  if (m_pageEditWindow) {
-    if (m_pageEditWindow->GetSafeHwnd()) m_pageEditWindow->DestroyWindow();
-    delete m_pageEditWindow;
-    m_pageEditWindow = nullptr;
-  }
+  endBarAndView(m_mainWindowControlBar, m_pageEditWindow);
   delete m_mainWindowControlBar;
   m_mainWindowControlBar = nullptr;
 }

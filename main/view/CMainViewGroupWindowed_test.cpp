@@ -27,17 +27,8 @@ using testsupport::MemoryUserInfo;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using testsupport::rgbAt;
+using testsupport::savePicture;
 using testsupport::ViewThread;
-
-bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
-  Ptr<wBitmap32> picture = wBitmap32::create(shot.width(), shot.height());
-  if (!picture) return false;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
-  }
-  return quillora::document::testsupport::writePngFile(*picture,
-                                                       quillora::document::testsupport::inWorkingFolder(name));
-}
 
 TEST(WindowedGeometryTest, FrameIsTheMonitorLessAFifthEachSideAndTracksNoSmallerThanTwoFifths) {
   const struct {

@@ -32,6 +32,7 @@ using testsupport::mouseInput;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using testsupport::rgbAt;
+using testsupport::savePicture;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
 
@@ -62,15 +63,6 @@ class PatternWindow : public CWnd {
 };
 
 // Saves a 32-bit bitmap as a PNG file in the working folder, for a person to look at.
-bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
-  Ptr<quillora::bitmap::wBitmap32> picture = quillora::bitmap::wBitmap32::create(shot.width(), shot.height());
-  if (!picture) return false;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
-  }
-  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
-}
-
 // The objects of the page the view shows.
 int objectCount(CInstantEdit* view) {
   QuilloraArchive* archive = view ? view->road().archive() : nullptr;

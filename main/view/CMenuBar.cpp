@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "main/view/BarMouse.h"
 #include "os/TickCount.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
 
@@ -175,19 +176,11 @@ LRESULT CMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_MOUSEMOVE: {
-      POINT p = {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-      ClientToScreen(&p);
-      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-      if (message == WM_LBUTTONDOWN) {
-        menuDown(x, y);
-      } else if (message == WM_LBUTTONUP) {
-        menuUp(x, y);
-      } else {
-        menuMove(x, y);
-      }
+    case WM_MOUSEMOVE:
+      toBarMouse(
+          *this, message, lParam, [this](float x, float y) { menuDown(x, y); },
+          [this](float x, float y) { menuUp(x, y); }, [this](float x, float y) { menuMove(x, y); });
       return CWnd::WindowProc(message, wParam, lParam);
-    }
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

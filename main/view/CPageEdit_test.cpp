@@ -43,9 +43,11 @@ using quillora::os::testsupport::TempFolder;
 using testsupport::captureScreen;
 using testsupport::FakeMainWnd;
 using testsupport::mouseInput;
+using testsupport::mouseStroke;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using testsupport::rgbAt;
+using testsupport::savePicture;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
 
@@ -64,15 +66,6 @@ struct CountingUser {
   CProfile profile{&store};
   CountingUserInfo user{profile};
 };
-
-bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
-  Ptr<wBitmap32> picture = wBitmap32::create(shot.width(), shot.height());
-  if (!picture) return false;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
-  }
-  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
-}
 
 class PageViewTest : public ::testing::Test {
  protected:
@@ -126,21 +119,6 @@ class PageViewTest : public ::testing::Test {
     return n;
   }
 
-  // A mouse stroke in moves of about kStep pixels, each one taken from the queue before
-  // the next is sent: moves sent together are merged into one by the system, and the pen's
-  // smoothing then ends the line half the merged jump short of the release point.
-  static bool stroke(int x0, int y0, int x1, int y1) {
-    constexpr int kStep = 8;
-    const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kStep);
-    if (!sendMouse({mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)})) return false;
-    for (int i = 1; i <= steps; ++i) {
-      pumpFor(10);
-      if (!sendMouse({mouseInput(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0)})) return false;
-    }
-    pumpFor(10);
-    return sendMouse({mouseInput(x1, y1, MOUSEEVENTF_LEFTUP)});
-  }
-
   static bool click(int x, int y) {
     return sendMouse({mouseInput(x, y, 0), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN), mouseInput(x, y, MOUSEEVENTF_LEFTUP)});
   }
@@ -167,7 +145,7 @@ TEST_F(PageViewTest, AMouseStrokeBecomesOneObjectFileThatASecondReaderDraws) {
 
   const int y = place.top + place.height / 2;
   const int x0 = place.left + place.width / 4, x1 = place.left + place.width * 3 / 4;
-  ASSERT_TRUE(stroke(x0, y, x1, y));
+  ASSERT_TRUE(mouseStroke(x0, y, x1, y));
   ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; })) << "files: " << objectFiles();
   pumpFor(200);
 
@@ -228,7 +206,7 @@ TEST_F(PageViewTest, AStrokeInItsReleaseDelayIsStoredWhenTheGroupCloses) {
   const PagePlaceView place = group->pageEdit()->road().pagePlace();
   const int before = objectFiles();
   const int y = place.top + place.height / 3;
-  ASSERT_TRUE(stroke(place.left + 100, y, place.left + 300, y + 40));
+  ASSERT_TRUE(mouseStroke(place.left + 100, y, place.left + 300, y + 40));
   ASSERT_TRUE(pumpUntil([&] { return GetAsyncKeyState(VK_LBUTTON) == 0 && group->pageEdit()->road().liveStroke(); }, 2000));
   pumpFor(30);
   EXPECT_EQ(objectFiles(), before) << "still inside its release delay";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "main/view/BarMouse.h"
 #include "platform/Log.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
 
@@ -91,19 +92,11 @@ LRESULT CSplitInstantControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM 
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_MOUSEMOVE: {
-      POINT p = {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-      ClientToScreen(&p);
-      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-      if (message == WM_LBUTTONDOWN) {
-        onDown(x, y);
-      } else if (message == WM_LBUTTONUP) {
-        onUp(x, y);
-      } else {
-        onMove(x, y);
-      }
+    case WM_MOUSEMOVE:
+      toBarMouse(
+          *this, message, lParam, [this](float x, float y) { onDown(x, y); }, [this](float x, float y) { onUp(x, y); },
+          [this](float x, float y) { onMove(x, y); });
       return CWnd::WindowProc(message, wParam, lParam);
-    }
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

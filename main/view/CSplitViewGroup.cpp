@@ -125,26 +125,6 @@ int32_t CSplitViewGroup::handleAction(int32_t code) {
   }
 }
 
-LRESULT CSplitViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DESTROY:
-      OnDestroy();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SIZE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
-      return result;
-    }
-    case WM_MOVE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      OnMove();
-      return result;
-    }
-    default:
-      return CWnd::WindowProc(message, wParam, lParam);
-  }
-}
-
 void CSplitViewGroup::OnSize(int cx, int cy) {
   const int32_t n = static_cast<int32_t>(m_panes.size());
   if (n > 0) {

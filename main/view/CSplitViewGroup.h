@@ -57,7 +57,6 @@ class CSplitViewGroup : public CViewGroup, public quillora::dataspace::SplitUser
   CMenuBar* menuBar() const { return m_menuBar; }
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   // The pane to create (tests hand in panes that fail).
   virtual CSplitInstantEdit* newPane() { return new CSplitInstantEdit(m_barScale); }
@@ -66,9 +65,9 @@ class CSplitViewGroup : public CViewGroup, public quillora::dataspace::SplitUser
   // n panes over a screen of w x h; empty when one cannot be made (those made are gone).
   std::vector<CSplitInstantEdit*> makePanes(int32_t n, int32_t w, int32_t h);
   static void destroyPanes(std::vector<CSplitInstantEdit*>& panes);
-  void OnSize(int cx, int cy);
-  void OnMove();
-  void OnDestroy();
+  void OnSize(int cx, int cy) override;
+  void OnMove() override;
+  void OnDestroy() override;
 
   float m_barScale = kInitialScale;
   std::vector<CSplitInstantEdit*> m_panes;  // owned, left to right

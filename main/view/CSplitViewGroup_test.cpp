@@ -26,21 +26,13 @@ using quillora::bitmap::wBitmap32;
 using testsupport::captureScreen;
 using testsupport::FakeMainWnd;
 using testsupport::mouseInput;
+using testsupport::mouseStroke;
 using testsupport::pumpFor;
 using testsupport::pumpUntil;
 using testsupport::rgbAt;
+using testsupport::savePicture;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
-
-bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
-  Ptr<wBitmap32> picture = wBitmap32::create(shot.width(), shot.height());
-  if (!picture) return false;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
-  }
-  return quillora::document::testsupport::writePngFile(*picture,
-                                                       quillora::document::testsupport::inWorkingFolder(name));
-}
 
 TEST(SplitScaleTest, PaneCountsFollowTheScreensShorterSide) {
   const struct {
@@ -125,18 +117,6 @@ class SplitGroupTest : public ::testing::Test {
     Ptr<quillora::Bytes> tools = pane->archive()->getToolRef();
     if (!tools || tools->size() < 6 || tools->data()[5] != 3) return {-1, -1};
     return {tools->data()[2], tools->data()[3]};
-  }
-
-  static bool stroke(int x0, int y0, int x1, int y1) {
-    constexpr int kStep = 8;
-    const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kStep);
-    if (!sendMouse({mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)})) return false;
-    for (int i = 1; i <= steps; ++i) {
-      pumpFor(10);
-      if (!sendMouse({mouseInput(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0)})) return false;
-    }
-    pumpFor(10);
-    return sendMouse({mouseInput(x1, y1, MOUSEEVENTF_LEFTUP)});
   }
 
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
@@ -264,7 +244,7 @@ TEST_F(SplitGroupTest, ClearingOnePaneLeavesTheOther) {
   const int paneW = width / 2;
   for (int i = 0; i < 2; ++i) {
     const int x0 = paneW * i + paneW / 4, x1 = paneW * i + paneW * 3 / 4;
-    ASSERT_TRUE(stroke(x0, height / 3, x1, height / 2));
+    ASSERT_TRUE(mouseStroke(x0, height / 3, x1, height / 2));
   }
   ASSERT_TRUE(pumpUntil([&] {
     return group->panes()[0]->archive()->page()->count() == 1 && group->panes()[1]->archive()->page()->count() == 1;

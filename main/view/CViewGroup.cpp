@@ -17,5 +17,25 @@ void CViewGroup::PostNcDestroy() {
   delete this;
 }
 
+LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      OnDestroy();
+      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_SIZE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      OnSize(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      return result;
+    }
+    case WM_MOVE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      OnMove();
+      return result;
+    }
+    default:
+      return CWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
 }  // namespace view
 }  // namespace main

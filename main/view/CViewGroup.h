@@ -58,6 +58,12 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
  protected:
   // Tells the main window the group is gone, then deletes the group.
   void PostNcDestroy() override;
+  // The messages every group answers alike: its end reaches OnDestroy before the default
+  // handling, its new size and its move reach OnSize and OnMove after it.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void OnDestroy() {}
+  virtual void OnSize(int cx, int cy) { (void)cx, (void)cy; }
+  virtual void OnMove() {}
 };
 
 }  // namespace view

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -168,6 +170,21 @@ inline bool sendMouse(std::vector<INPUT> inputs) {
   return platform_windows::testsupport::sendInputs(std::move(inputs));
 }
 
+// A mouse stroke in moves of about kStep pixels, each one taken from the queue before
+// the next is sent: moves sent together are merged into one by the system, and the pen's
+// smoothing then ends the line half the merged jump short of the release point.
+inline bool mouseStroke(int x0, int y0, int x1, int y1) {
+  constexpr int kStep = 8;
+  const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kStep);
+  if (!sendMouse({mouseInput(x0, y0, 0), mouseInput(x0, y0, MOUSEEVENTF_LEFTDOWN)})) return false;
+  for (int i = 1; i <= steps; ++i) {
+    pumpFor(10);
+    if (!sendMouse({mouseInput(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0)})) return false;
+  }
+  pumpFor(10);
+  return sendMouse({mouseInput(x1, y1, MOUSEEVENTF_LEFTUP)});
+}
+
 // The screen's pixels in the rectangle.
 using platform_windows::testsupport::captureScreen;
 
@@ -178,6 +195,16 @@ inline uint32_t rgbAt(const platform_windows::CVkBitmap& bitmap, int x, int y) {
   uint32_t pixel;
   std::memcpy(&pixel, row + x * 4, 4);
   return pixel & 0xFFFFFFu;
+}
+
+// Saves a screen shot as an opaque PNG in the test's working folder, to look at.
+inline bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
+  quillora::Ptr<quillora::bitmap::wBitmap32> picture = quillora::bitmap::wBitmap32::create(shot.width(), shot.height());
+  if (!picture) return false;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | rgbAt(shot, x, y);
+  }
+  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
 }
 
 }  // namespace testsupport

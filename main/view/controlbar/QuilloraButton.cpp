@@ -1,6 +1,7 @@
 #include "main/view/controlbar/QuilloraButton.h"
 
 #include "main/view/controlbar/BrandingPicture.h"
+#include "main/view/controlbar/ButtonPopup.h"
 #include "main/view/controlbar/HostQueries.h"
 
 namespace main {
@@ -108,15 +109,8 @@ bool QuilloraButton::up(float x, float y, uint32_t now) {
 }
 
 bool QuilloraButton::draw(quillora::Canvas& canvas, uint32_t now) {
-  bool animating = PushButton::draw(canvas, now);
-  if (popup_) {
-    if (popup_->draw(canvas, now)) {
-      animating = true;
-    } else if (popup_->finished()) {
-      popup_.reset();
-    }
-  }
-  return animating;
+  const bool animating = PushButton::draw(canvas, now);
+  return drawButtonPopup(popup_, canvas, now) || animating;
 }
 
 void QuilloraButton::closePopup(uint32_t now) {

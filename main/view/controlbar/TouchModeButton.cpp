@@ -1,5 +1,6 @@
 #include "main/view/controlbar/TouchModeButton.h"
 
+#include "main/view/controlbar/ButtonPopup.h"
 #include "main/view/controlbar/CPalmSizeSetting.h"
 
 namespace main {
@@ -78,15 +79,8 @@ bool TouchModeButton::up(float x, float y, uint32_t now) {
 }
 
 bool TouchModeButton::draw(quillora::Canvas& canvas, uint32_t now) {
-  bool animating = PushButton::draw(canvas, now);
-  if (popup_) {
-    if (popup_->draw(canvas, now)) {
-      animating = true;
-    } else if (popup_->finished()) {
-      popup_.reset();
-    }
-  }
-  return animating;
+  const bool animating = PushButton::draw(canvas, now);
+  return drawButtonPopup(popup_, canvas, now) || animating;
 }
 
 void TouchModeButton::chooseDefaultMode() {

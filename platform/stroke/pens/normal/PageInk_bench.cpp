@@ -33,6 +33,7 @@
 #include "platform/dataspace/StorageFileTestSupport.h"
 #include "platform/document/PageMatrix.h"
 #include "platform/stroke/engine/StrokeTestSupport.h"
+#include "platform/stroke/pens/normal/InkBenchSupport.h"
 #include "platform/stroke/pens/normal/StrokeDrawNormal.h"
 
 namespace quillora {
@@ -40,46 +41,12 @@ namespace stroke {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchsupport::cpuSeconds;
+using benchsupport::Load;
+using benchsupport::reportLatency;
 
 constexpr float kPageW = 297.0f, kPageH = 210.0f;  // A4 landscape, page units
 constexpr float kBarScale = 0.075f;
-
-double cpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Busy threads beside the benchmark, as other programs on a loaded machine.
-class Load {
- public:
-  explicit Load(int threads) {
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] {
-        volatile uint64_t sink = 0;
-        while (!stop_.load(std::memory_order_relaxed)) {
-          for (int k = 0; k < 1000; ++k) sink = sink * 6364136223846793005ull + 1;
-        }
-      });
-    }
-  }
-  ~Load() {
-    stop_.store(true);
-    for (std::thread& t : threads_) t.join();
-  }
-  double cpu() {
-    double sum = 0;
-    for (std::thread& t : threads_) {
-      clockid_t clock;
-      if (pthread_getcpuclockid(t.native_handle(), &clock) == 0) sum += cpuSeconds(clock);
-    }
-    return sum;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
 
 // The page's rectangle in a client of w x h: the page fitted into the band between the
 // side buttons (0.64 of the bar scale of the height each) and above the bar, centred.
@@ -215,11 +182,7 @@ void BM_PageInkLatency240Hz(benchmark::State& state) {
     cpuPerSecond = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu() - cpuBefore) * 1000.0 / seconds;
     stroke->free();
   }
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  state.counters["max_us"] = micros.back();
-  state.counters["cpu_ms_per_s"] = cpuPerSecond;
+  reportLatency(state, micros, cpuPerSecond);
 }
 void pageInkArgs(benchmark::internal::Benchmark* b) {
   const int64_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -21,55 +21,21 @@
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/stroke/pens/normal/StrokeDrawNormal.h"
 #include "platform/stroke/engine/StrokeTestSupport.h"
+#include "platform/stroke/pens/normal/InkBenchSupport.h"
 
 namespace quillora {
 namespace stroke {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchsupport::cpuSeconds;
+using benchsupport::Load;
+using benchsupport::reportLatency;
 using document::QuilloraPoint;
 using Object = StrokeDrawNormal::MyObject;
 
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
-
-double cpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Busy threads beside the benchmark, as other programs on a loaded machine.
-class Load {
- public:
-  explicit Load(int threads) {
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] {
-        volatile uint64_t sink = 0;
-        while (!stop_.load(std::memory_order_relaxed)) {
-          for (int k = 0; k < 1000; ++k) sink = sink * 6364136223846793005ull + 1;
-        }
-      });
-    }
-  }
-  ~Load() {
-    stop_.store(true);
-    for (std::thread& t : threads_) t.join();
-  }
-  // The CPU seconds the threads have used so far.
-  double cpu() {
-    double sum = 0;
-    for (std::thread& t : threads_) {
-      clockid_t clock;
-      if (pthread_getcpuclockid(t.native_handle(), &clock) == 0) sum += cpuSeconds(clock);
-    }
-    return sum;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
 
 // A page of 1,000 objects of 50 points, wavy lines spread over the page, each with a few
 // eraser points as after some erasing.
@@ -230,11 +196,7 @@ void BM_InkLatency240Hz(benchmark::State& state) {
     const double cpuAfter = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - load.cpu();
     cpuPerSecond = (cpuAfter - cpuBefore) * 1000.0 / seconds;
   }
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  state.counters["max_us"] = micros.back();
-  state.counters["cpu_ms_per_s"] = cpuPerSecond;
+  reportLatency(state, micros, cpuPerSecond);
 }
 void inkLatencyArgs(benchmark::internal::Benchmark* b) {
   const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
