@@ -45,7 +45,13 @@ class CMainViewGroup : public CViewGroup {
   // 1: close the group.
   int32_t handleAction(int32_t code) override;
   void updateViewStyle() override;
+  // Remote codes: with the full-screen bar, its listener's action (111 then re-applies the
+  // bar's header); on an annotation, 1 and 12 close, 101 and 102 step the view's history,
+  // anything else is ignored.
   void remoteAction(int32_t code) override;
+  // The full-screen bar's remote pen, else the annotation bar's; 0 without either.
+  int32_t setRemotePen(int32_t penCode, int32_t colour, int32_t level) override;
+  int32_t getRemotePen() override;
   void newNote() override;
   void requestClose() override;
   BOOL closeGroup() override;
@@ -120,6 +126,8 @@ class CMainViewGroup : public CViewGroup {
  private:
   void OnDestroy();
   void OnSize(int cx, int cy);
+  // The annotation view's bar while the view has a window.
+  CInstantModeControlBar* annotationBar() const;
   // Windowed note pages (CMainViewGroupWindowed.cpp).
   bool createWindowedDocument();
   void placeWindowedBar();

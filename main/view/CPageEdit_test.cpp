@@ -37,6 +37,7 @@ using quillora::dataspace::DirectBinaryIO;
 using quillora::dataspace::StorageFile;
 using quillora::document::QuilloraArchive;
 using quillora::os::testsupport::TempFolder;
+using quillora::view::ToolsInfo;
 using testsupport::captureScreen;
 using testsupport::FakeMainWnd;
 using testsupport::MemoryUserInfo;
@@ -383,6 +384,32 @@ TEST_F(PageViewTest, ASecondPenDrawsWhileTheFirstHoldsASideButton) {
 
 // The main window's calls: a new note of one page, a close asked of the bar's listener, and
 // closeGroup, which reports the open page view and closes before it returns.
+// The phone app on note pages: its pen reaches the full-screen bar; a clear page from it
+// returns the bar to its header's pen.
+TEST_F(PageViewTest, RemotePenAndClearReachTheFullScreenBar) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CMainControlBar* bar = group->mainControlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return bar->toolList().count() > 0; }));
+  std::vector<int32_t> reported;
+  bar->setRemoteReport([&](int32_t, int32_t kind, int32_t colour, int32_t) {
+    reported = {kind, colour};
+    return 3;
+  });
+  bar->selectToolSlot(1);
+  EXPECT_EQ(group->setRemotePen(ToolsInfo::kCrayon, 0x00123456, 0), 1);
+  EXPECT_EQ(bar->toolList().getItem(0)->kind, ToolsInfo::kCrayon);
+  EXPECT_EQ(group->getRemotePen(), 3);
+  EXPECT_EQ(reported, (std::vector<int32_t>{ToolsInfo::kCrayon, 0x00123456}));
+
+  bar->selectToolSlot(ModeBarToolSlots::kEraserSlot);
+  ASSERT_EQ(bar->activeToolSlot(), ModeBarToolSlots::kEraserSlot);
+  group->remoteAction(111);
+  EXPECT_GE(bar->activeToolSlot(), 1);
+  EXPECT_LE(bar->activeToolSlot(), ModeBarToolSlots::kPenSlots);
+}
+
 TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);
