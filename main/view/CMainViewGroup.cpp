@@ -419,6 +419,8 @@ int32_t CMainViewGroup::MainListener::query(int32_t what) {
       return archive && archive->canRedo() ? 1 : 0;
     case 3:
       return view ? static_cast<int32_t>(std::sqrt(view->road().viewMatrix().determinant()) * 1000.0f) : 1;
+    case 4:
+      return view ? view->selectionFlags() : 0;
     case 40:
       return view && view->pageCount() > 1 ? 1 : 0;
     default:

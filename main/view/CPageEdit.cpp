@@ -330,7 +330,7 @@ int32_t CPageEdit::doAction(int32_t code) {
       road_.clearPage();
       return 1;
     default:
-      return 0;
+      return road_.selectionOperation(code);
   }
 }
 

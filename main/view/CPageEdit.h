@@ -53,8 +53,11 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   void setControlBar(quillora::view::controlbar::ControlBar* bar);
   void setTool(const quillora::Bytes& toolId) { road_.setTool(toolId); }
   void setLineInfo(const quillora::Bytes& lineInfo) { road_.setLineInfo(lineInfo); }
-  // 40 delete page (more than one page), 111 clear page; non-zero when taken.
+  // 40 delete page (more than one page), 111 clear page, 200 to 210 the selection's
+  // commands (with the select tool); non-zero when taken.
   int32_t doAction(int32_t code);
+  // The selection popup's state bits.
+  int32_t selectionFlags() { return road_.selectionFlags(); }
   // The cached page pictures are stale (the paper colour changed).
   void updateViewStyle();
 

@@ -410,6 +410,52 @@ TEST_F(PageViewTest, RemotePenAndClearReachTheFullScreenBar) {
   EXPECT_LE(bar->activeToolSlot(), ModeBarToolSlots::kPenSlots);
 }
 
+// The selection popup's codes reach a real select stroke: nothing is taken with a pen,
+// select all, the state bits, copy, and a paste twice puts two more copies on the page,
+// each at its own place; delete takes the selection away.
+TEST_F(PageViewTest, SelectionCodesDriveTheSelectStrokeAndPasteTwice) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  const PagePlaceView place = view->road().pagePlace();
+  const int y = place.top + place.height / 3;
+  ASSERT_TRUE(stroke(place.left + place.width / 4, y, place.left + place.width / 2, y));
+  QuilloraArchive* archive = group->archive();
+  ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 1 && !view->road().liveStroke(); }));
+  pumpFor(200);
+
+  EXPECT_EQ(view->doAction(200), 0) << "the pen takes no selection code";
+  EXPECT_EQ(view->selectionFlags(), 0);
+  const uint8_t selectTool[] = {1};
+  view->setTool(quillora::Bytes(selectTool, 1));
+  ASSERT_EQ(view->road().toolKind(), DrawingViewRoad::kSelectTool);
+
+  EXPECT_EQ(view->doAction(200), 1);
+  // Selected, unprotected, a single selection; no clipboard yet.
+  EXPECT_EQ(view->selectionFlags(), 0x1 | 0x8 | 0x10);
+  EXPECT_EQ(view->doAction(203), 1);  // copy
+  ASSERT_TRUE(pumpUntil([&] { return (view->selectionFlags() & 0x100) != 0; })) << "the clipboard holds the copy";
+  for (int paste = 1; paste <= 2; ++paste) {
+    EXPECT_EQ(view->doAction(204), 1);
+    ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 1 + paste; })) << paste;
+  }
+  // Three objects, each at its own place.
+  std::vector<std::pair<float, float>> places;
+  for (int i = 0; i < archive->page()->count(); ++i) {
+    quillora::RectF box = quillora::RectF::empty();
+    ASSERT_NE(archive->page()->objectAt(i), nullptr);
+    archive->page()->objectAt(i)->getBounds(-1, box);
+    places.emplace_back(box.left, box.top);
+  }
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(std::unique(places.begin(), places.end()) - places.begin(), 3);
+
+  EXPECT_EQ(view->doAction(200), 1);
+  EXPECT_EQ(view->doAction(205), 1);  // delete
+  ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 0; }));
+  EXPECT_EQ(view->selectionFlags() & 0x1F, 0);
+}
+
 TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);
