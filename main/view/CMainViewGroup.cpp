@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/view/BackgroundPictureFile.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -238,6 +239,14 @@ void CMainViewGroup::updateViewStyle() {
   if (!m_instantEdit || !m_instantEdit->GetSafeHwnd()) return;
   m_instantEdit->Invalidate(TRUE);
   if (CInstantModeControlBar* bar = m_instantEdit->controlBar()) bar->updateViewStyle();
+}
+
+void CMainViewGroup::setBackgroundImage(const wchar_t* imageFile) {
+  CPageEdit* view = m_pageEdit ? m_pageEdit : m_pageEditWindow;
+  if (!view) return;
+  if (quillora::Ptr<quillora::bitmap::wBitmap32> picture = readBackgroundPicture(imageFile)) {
+    view->addBackgroundPage(picture);
+  }
 }
 
 void CMainViewGroup::remoteAction(int32_t code) {

@@ -45,6 +45,9 @@ class CMainViewGroup : public CViewGroup {
   // 1: close the group.
   int32_t handleAction(int32_t code) override;
   void updateViewStyle() override;
+  // The picture file on a new page after the current one of the page view; ignored
+  // without a page view and for a file that cannot be read or is outside the limits.
+  void setBackgroundImage(const wchar_t* imageFile) override;
   // Remote codes: with the full-screen bar, its listener's action (111 then re-applies the
   // bar's header); on an annotation, 1 and 12 close, 101 and 102 step the view's history,
   // anything else is ignored.
