@@ -404,6 +404,40 @@ TEST_F(CMainControlBarTest, RemotePenChangesTheCurrentPen) {
   EXPECT_EQ(bar->toolList().getItem(1)->kind, ToolsInfo::kChalk);
 }
 
+// Faults of the remote pen: a header that names no pen slot leaves the eraser current
+// after the return to the header's pen, and the request must then end (it used to loop
+// for ever); the colour of another device keeps only its low 24 bits, both ways.
+TEST_F(CMainControlBarTest, RemotePenRetriesOnceAndKeepsTheLowColourBits) {
+  place(kWidth, ToolsInfo::defaultBlob());
+  std::vector<std::vector<int32_t>> reports;
+  bar->setRemoteReport([&](int32_t code, int32_t kind, int32_t colour, int32_t width) {
+    reports.push_back({code, kind, colour, width});
+    return 1;
+  });
+  Bytes header = ToolsInfo::defaultBlob();
+  ASSERT_TRUE(ToolsInfo::truncateToHeader(header));
+  header.data()[1] = 4;  // the eraser's entry: no pen slot holds it
+  bar->selectToolSlot(ModeBarToolSlots::kEraserSlot);
+  bar->applyToolsInfo(header);
+  ASSERT_EQ(bar->activeToolSlot(), ModeBarToolSlots::kEraserSlot);
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kMarkerPen, 0x00FF0000, 0), 0);
+  EXPECT_EQ(bar->activeToolSlot(), ModeBarToolSlots::kEraserSlot);
+  EXPECT_EQ(bar->toolList().getItem(1)->kind, ToolsInfo::kMarkerPen);
+
+  place(kWidth, ToolsInfo::defaultBlob());
+  ASSERT_TRUE(bar->handleCommand(32789));  // the marker pen, slot 2
+  EXPECT_EQ(bar->setRemotePen(ToolsInfo::kCrayon, static_cast<int32_t>(0xFF123456u), 0), 1);
+  EXPECT_EQ(dynamic_cast<ToolsInfo::PenItem*>(bar->toolList().getItem(1))->colors[0], 0x00123456u);
+  // The highlighter's translucent top byte is not reported.
+  bar->selectToolSlot(3);
+  const ToolsInfo::ToolItem* highlighter = bar->toolList().getItem(2);
+  ASSERT_EQ(highlighter->kind, ToolsInfo::kHighlighter);
+  ASSERT_NE(ModeBarToolSlots::toolItemColor(highlighter) & 0xFF000000, 0);
+  bar->getRemotePen();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back()[2], ModeBarToolSlots::toolItemColor(highlighter) & 0x00FFFFFF);
+}
+
 // A reload saves the list, applies it, keeps the active slot and slides the band in again.
 TEST_F(CMainControlBarTest, ReloadKeepsTheActiveSlotAndSlidesIn) {
   place(kWidth, ToolsInfo::defaultBlob());

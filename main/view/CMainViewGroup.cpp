@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "main/view/EndBarAndView.h"
+#include "main/view/BackgroundPictureFile.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
@@ -229,16 +230,51 @@ void CMainViewGroup::updateViewStyle() {
   if (CInstantModeControlBar* bar = m_instantEdit->controlBar()) bar->updateViewStyle();
 }
 
+void CMainViewGroup::setBackgroundImage(const wchar_t* imageFile) {
+  CPageEdit* view = m_pageEdit ? m_pageEdit : m_pageEditWindow;
+  if (!view) return;
+  if (quillora::Ptr<quillora::bitmap::wBitmap32> picture = readBackgroundPicture(imageFile)) {
+    view->addBackgroundPage(picture);
+  }
+}
+
 void CMainViewGroup::remoteAction(int32_t code) {
   if (m_mainControlBar) {
     if (code != 0) m_mainListener.action(code);
-    if (code == 111 && m_archive) {
-      if (quillora::Ptr<quillora::Bytes> tools = m_archive->getToolRef()) m_mainControlBar->applyToolsInfo(*tools);
-    }
+    // The action may have closed the group's views; the bar goes only with the window.
+    if (code == 111 && m_mainControlBar) m_mainControlBar->applyToolsInfo(m_mainControlBar->toolsHeader());
     return;
   }
-  // Whatever the code, a remote request ends the annotation as its Exit command does.
-  if (m_instantEdit && m_instantEdit->GetSafeHwnd()) m_instantEdit->PostMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
+  if (m_pageEditWindow || !m_instantEdit || !m_instantEdit->GetSafeHwnd()) return;
+  switch (code) {
+    case 1:
+    case 12:
+      m_instantEdit->PostMessage(WM_COMMAND, CInstantEdit::kExitCommand, 0);
+      return;
+    case 101:
+    case 102:
+      m_instantEdit->action(code);
+      return;
+    default:
+      // Only closing and the history are the app's to ask of an annotation.
+      return;
+  }
+}
+
+CInstantModeControlBar* CMainViewGroup::annotationBar() const {
+  return m_instantEdit && m_instantEdit->GetSafeHwnd() ? m_instantEdit->controlBar() : nullptr;
+}
+
+int32_t CMainViewGroup::setRemotePen(int32_t penCode, int32_t colour, int32_t level) {
+  if (m_mainControlBar) return m_mainControlBar->setRemotePen(penCode, colour, level);
+  if (CInstantModeControlBar* bar = annotationBar()) return bar->setRemotePen(penCode, colour, level);
+  return 0;
+}
+
+int32_t CMainViewGroup::getRemotePen() {
+  if (m_mainControlBar) return m_mainControlBar->getRemotePen();
+  if (CInstantModeControlBar* bar = annotationBar()) return bar->getRemotePen();
+  return 0;
 }
 
 void CMainViewGroup::newNote() {
@@ -381,6 +417,8 @@ int32_t CMainViewGroup::MainListener::query(int32_t what) {
       return archive && archive->canRedo() ? 1 : 0;
     case 3:
       return view ? static_cast<int32_t>(std::sqrt(view->road().viewMatrix().determinant()) * 1000.0f) : 1;
+    case 4:
+      return view ? view->selectionFlags() : 0;
     case 40:
       return view && view->pageCount() > 1 ? 1 : 0;
     default:

@@ -45,7 +45,16 @@ class CMainViewGroup : public CViewGroup {
   // 1: close the group.
   int32_t handleAction(int32_t code) override;
   void updateViewStyle() override;
+  // The picture file on a new page after the current one of the page view; ignored
+  // without a page view and for a file that cannot be read or is outside the limits.
+  void setBackgroundImage(const wchar_t* imageFile) override;
+  // Remote codes: with the full-screen bar, its listener's action (111 then re-applies the
+  // bar's header); on an annotation, 1 and 12 close, 101 and 102 step the view's history,
+  // anything else is ignored.
   void remoteAction(int32_t code) override;
+  // The full-screen bar's remote pen, else the annotation bar's; 0 without either.
+  int32_t setRemotePen(int32_t penCode, int32_t colour, int32_t level) override;
+  int32_t getRemotePen() override;
   void newNote() override;
   void requestClose() override;
   BOOL closeGroup() override;
@@ -123,6 +132,8 @@ class CMainViewGroup : public CViewGroup {
   void OnDestroy() override;
   void OnSize(int cx, int cy) override;
   void OnMove() override { placeWindowedBar(); }
+  // The annotation view's bar while the view has a window.
+  CInstantModeControlBar* annotationBar() const;
   // Windowed note pages (CMainViewGroupWindowed.cpp).
   bool createWindowedDocument();
   // The note store's channel, with m_archive opened on it; null (logged) without one.

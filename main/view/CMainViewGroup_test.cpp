@@ -274,6 +274,45 @@ TEST_F(AnnotationGroupTest, UndoRedoAndClearStepTheViewsOwnHistory) {
   ASSERT_TRUE(pumpUntil([&] { return main.group == nullptr; })) << "Exit as a command";
 }
 
+// The phone app on an annotation: only 1 and 12 close (any code used to), 101 and 102
+// step the view's history, the rest change nothing; its pen reaches the annotation bar.
+TEST_F(AnnotationGroupTest, RemoteActionsCloseOnlyOnCloseCodesAndStepTheHistory) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  QuilloraArchive* archive = view->road().archive();
+  HWND hwnd = view->GetSafeHwnd();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  for (int i = 1; i <= 10; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50 + i * 8, 50 + i * 4));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(130, 90));
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && archive->canUndo(); }));
+  pumpFor(1000);
+
+  for (int32_t code : {0, 5, 10, 40, 111, 200}) {
+    group->remoteAction(code);
+    pumpFor(100);
+    ASSERT_NE(main.group, nullptr) << "closed by code " << code;
+    EXPECT_EQ(objectCount(view), 1) << code;
+  }
+  group->remoteAction(101);
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 0 && archive->canRedo(); })) << "undo";
+  group->remoteAction(102);
+  ASSERT_TRUE(pumpUntil([&] { return objectCount(view) == 1 && !archive->canRedo(); })) << "redo";
+
+  CInstantModeControlBar* bar = view->controlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(bar->toolList().count(), 0);
+  bar->selectToolSlot(1);
+  EXPECT_EQ(group->setRemotePen(quillora::view::ToolsInfo::kCrayon, static_cast<int32_t>(0xFF00FF00u), 0), 1);
+  const auto* entry = dynamic_cast<const quillora::view::ToolsInfo::PenItem*>(bar->toolList().getItem(0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->kind, quillora::view::ToolsInfo::kCrayon);
+  EXPECT_EQ(entry->colors[0], 0x0000FF00u);
+
+  group->remoteAction(12);
+  EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000)) << "12 closes";
+}
+
 TEST_F(AnnotationGroupTest, AStrokeInItsReleaseDelayIsCommittedWhenTheGroupClosesAtOnce) {
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);

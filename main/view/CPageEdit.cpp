@@ -7,6 +7,8 @@
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/document/QuilloraBitmapObject.h"
+#include "platform/document/QuilloraResourceBitmap.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
@@ -222,6 +224,18 @@ void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
 }
 
 bool CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
+  if (initial_.picture) {
+    // Taken first: placing it brings a page of its own.
+    InitialPicture initial = std::move(initial_);
+    initial_ = InitialPicture();
+    const int32_t w = initial.picture->width(), h = initial.picture->height();
+    const quillora::PointF p0 = windowToPage(static_cast<float>(initial.x), static_cast<float>(initial.y));
+    const quillora::PointF p1 = windowToPage(static_cast<float>(initial.x + w), static_cast<float>(initial.y + h));
+    if (w > 0 && h > 0) {
+      placePicture(initial.picture, initial.kind == 1 ? 1 : 0, (p1.x - p0.x) / static_cast<float>(w),
+                   (p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f);
+    }
+  }
   // An insert hands the bar the header itself: a second hand-over for the same page
   // would write the same tools record again.
   if (insertGaveHeader_) {
@@ -312,6 +326,80 @@ bool CPageEdit::rightToLeft() {
   return _wcsicmp(platform_windows::GetText(L"Language", L"RightToLeftReadingOrder").GetString(), L"true") == 0;
 }
 
+// ---- Pictures ----
+
+quillora::PointF CPageEdit::windowToPage(float x, float y) const {
+  quillora::Matrix23 inverse;
+  return road_.viewMatrix().invert(inverse).map(x, y);
+}
+
+BOOL CPageEdit::placePicture(Ptr<wBitmap32> picture, int32_t where, float scale, float cx, float cy) {
+  return storePicture(picture, 1, where, scale, cx, cy);
+}
+
+BOOL CPageEdit::addBackgroundPage(Ptr<wBitmap32> picture) {
+  if (!archive_ || !picture) return FALSE;
+  Ptr<QuilloraPage> shown = archive_->page();
+  if (!shown) return FALSE;
+  const float pageW = shown->width(), pageH = shown->height();
+  const float scale = fitPictureScale(pageW, pageH, picture->width(), picture->height());
+  if (!(scale > 0)) return FALSE;
+  if (!storePicture(picture, 7, 1, scale, pageW * 0.5f, static_cast<float>(picture->height()) * scale * 0.5f)) {
+    return FALSE;
+  }
+  road_.relayout();
+  return TRUE;
+}
+
+float CPageEdit::fitPictureScale(float pageW, float pageH, int32_t picW, int32_t picH) {
+  // An empty picture has no scale (it used to divide by zero).
+  if (picW <= 0 || picH <= 0) return 0.0f;
+  RECT client = {0, 0, 0, 0};
+  if (GetSafeHwnd()) GetClientRect(&client);
+  if (picturesAtPixelSize() &&
+      ((picW > picH && picW == client.right) || (picW <= picH && picH == client.bottom))) {
+    const quillora::PointF p0 = windowToPage(0.0f, 0.0f);
+    const quillora::PointF p1 = windowToPage(static_cast<float>(picW), static_cast<float>(picH));
+    const float scale = (p1.y - p0.y) / static_cast<float>(picH);
+    if (scale > 0) return scale;
+  }
+  return std::min(pageW / static_cast<float>(picW), pageH / static_cast<float>(picH));
+}
+
+BOOL CPageEdit::storePicture(const Ptr<wBitmap32>& picture, uint8_t flags, int32_t where, float scale, float cx,
+                             float cy) {
+  road_.releaseStrokes();
+  if (!archive_ || !archive_->page() || !picture || picture->width() <= 0 || picture->height() <= 0 ||
+      !(scale > 0)) {
+    return FALSE;
+  }
+  Ptr<QuilloraPage> page = archive_->getEditPage(where != 0);
+  Ptr<QuilloraDocument> document = archive_->getEditDocument(false);
+  if (!page || !document) return FALSE;
+  // The place is checked before anything is sent: a refusal stores nothing.
+  const int32_t i = document->getPageIndex(), count = document->pageCount();
+  const int32_t at = where > 0 ? i + where : where < 0 ? i + where + 1 : i;
+  if (at < 0 || at > count || (where == 0 && at >= count)) return FALSE;
+  Ptr<quillora::document::QuilloraResourceBitmap> resource = quillora::document::QuilloraResourceBitmap::create(*picture);
+  if (!resource) return FALSE;
+  Ptr<quillora::document::QuilloraBitmapObject> object =
+      quillora::document::QuilloraBitmapObject::create(resource, flags, scale, 0.0f, cx, cy);
+  if (!object || !archive_->addResource(resource) || !archive_->addObject(object)) return FALSE;
+  page->insert(page->count(), object);
+  if (!archive_->commitPage(page)) return FALSE;
+  if (where == 0) {
+    document->replacePage(at, page->id());
+  } else {
+    document->insertPage(page->id(), at);
+    document->setPageIndex(at);
+  }
+  if (!archive_->commitDocument(document, true)) return FALSE;
+  if (where != 0) archive_->gotoPage(at);
+  road_.requestRecompose();
+  if (bar_) bar_->onDocumentChanged(1);
+  return TRUE;
+}
+
 // ---- Actions ----
 
 int32_t CPageEdit::doAction(int32_t code) {
@@ -326,7 +414,7 @@ int32_t CPageEdit::doAction(int32_t code) {
       road_.clearPage();
       return 1;
     default:
-      return 0;
+      return road_.selectionOperation(code);
   }
 }
 

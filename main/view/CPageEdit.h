@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "classlib/wnd/CWnd.h"
 #include "main/view/DrawingViewRoad.h"
@@ -54,8 +55,34 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   void setControlBar(quillora::view::controlbar::ControlBar* bar);
   void setTool(const quillora::Bytes& toolId) { road_.setTool(toolId); }
   void setLineInfo(const quillora::Bytes& lineInfo) { road_.setLineInfo(lineInfo); }
-  // 40 delete page (more than one page), 111 clear page; non-zero when taken.
+  // 40 delete page (more than one page), 111 clear page, 200 to 210 the selection's
+  // commands (with the select tool); non-zero when taken.
   int32_t doAction(int32_t code);
+  // The selection popup's state bits.
+  int32_t selectionFlags() { return road_.selectionFlags(); }
+
+  // A picture handed over from the annotation view: its top-left (x, y) in client pixels;
+  // kind 1 puts it on a new page after the current one, any other kind on the current
+  // page. Placed at that place and size when the first page has arrived.
+  struct InitialPicture {
+    int32_t x = 0, y = 0, kind = 0;
+    quillora::Ptr<quillora::bitmap::wBitmap32> picture;
+  };
+  // Before create.
+  void setInitialPicture(InitialPicture initial) { initial_ = std::move(initial); }
+  // Client pixels to page units.
+  quillora::PointF windowToPage(float x, float y) const;
+  // The picture at scale (page units per pixel) centred on (cx, cy): where 0 on the
+  // current page, where > 0 on a new page that many after it, where < 0 before it. FALSE,
+  // nothing stored, without a page, for an empty picture or a place outside the note.
+  BOOL placePicture(quillora::Ptr<quillora::bitmap::wBitmap32> picture, int32_t where, float scale, float cx,
+                    float cy);
+  // A new page after the current one holding the picture as background, at the top centre.
+  BOOL addBackgroundPage(quillora::Ptr<quillora::bitmap::wBitmap32> picture);
+  // Page units per picture pixel: the screen's own pixel size for a picture as wide as a
+  // landscape client (or as tall as a portrait one), else the largest that fits the page;
+  // 0 for an empty picture.
+  float fitPictureScale(float pageW, float pageH, int32_t picW, int32_t picH);
   // The cached page pictures are stale (the paper colour changed).
   void updateViewStyle();
 
@@ -99,6 +126,12 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   bool pageComplete(quillora::view::controlbar::ControlBar* bar) override;
 
   // The page position over the page count in the bottom-left corner above the bar.
+  // Whether a picture the size of the client is shown at its pixel size.
+  virtual bool picturesAtPixelSize() const { return true; }
+  // The new object, the page it lands on and the document's new position.
+  BOOL storePicture(const quillora::Ptr<quillora::bitmap::wBitmap32>& picture, uint8_t flags, int32_t where, float scale,
+                    float cx, float cy);
+
   void drawPageNumber(quillora::bitmap::wBitmap32* screen, int32_t y, int32_t size);
   void deletePage();
 
@@ -112,6 +145,7 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   platform_windows::GdiplusBarPictures pictures_;
   PageButtons buttons_{this, &pictures_};
   PageTouchable* activeButton_ = nullptr;  // holds a contact
+  InitialPicture initial_;
   platform_windows::GdiCanvasFonts fonts_;  // the page number's
   PageShadow shadow_;                       // its tile cached per blur radius
   bool insertGaveHeader_ = false;  // the page an insert turned to needs no header from its arrival

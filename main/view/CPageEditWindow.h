@@ -16,6 +16,8 @@ class CPageEditWindow : public CPageEdit {
   using CPageEdit::CPageEdit;
 
  protected:
+  // In a frame of any size a picture is always fitted into the page.
+  bool picturesAtPixelSize() const override { return false; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 

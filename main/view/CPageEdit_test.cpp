@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/view/ToolsInfo.h"
 #include "platform/document/PageMatrix.h"
+#include "classlib/PngHeader.h"
+#include "main/view/BackgroundPictureFile.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -40,6 +43,7 @@ using quillora::dataspace::DirectBinaryIO;
 using quillora::dataspace::StorageFile;
 using quillora::document::QuilloraArchive;
 using quillora::os::testsupport::TempFolder;
+using quillora::view::ToolsInfo;
 using testsupport::captureScreen;
 using testsupport::FakeMainWnd;
 using testsupport::mouseInput;
@@ -464,6 +468,181 @@ TEST_F(PageViewTest, LiveInkHasTheColourOfTheStoredInk) {
 
 // The main window's calls: a new note of one page, a close asked of the bar's listener, and
 // closeGroup, which reports the open page view and closes before it returns.
+// The phone app on note pages: its pen reaches the full-screen bar; a clear page from it
+// returns the bar to its header's pen.
+TEST_F(PageViewTest, RemotePenAndClearReachTheFullScreenBar) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CMainControlBar* bar = group->mainControlBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return bar->toolList().count() > 0; }));
+  std::vector<int32_t> reported;
+  bar->setRemoteReport([&](int32_t, int32_t kind, int32_t colour, int32_t) {
+    reported = {kind, colour};
+    return 3;
+  });
+  bar->selectToolSlot(1);
+  EXPECT_EQ(group->setRemotePen(ToolsInfo::kCrayon, 0x00123456, 0), 1);
+  EXPECT_EQ(bar->toolList().getItem(0)->kind, ToolsInfo::kCrayon);
+  EXPECT_EQ(group->getRemotePen(), 3);
+  EXPECT_EQ(reported, (std::vector<int32_t>{ToolsInfo::kCrayon, 0x00123456}));
+
+  bar->selectToolSlot(ModeBarToolSlots::kEraserSlot);
+  ASSERT_EQ(bar->activeToolSlot(), ModeBarToolSlots::kEraserSlot);
+  group->remoteAction(111);
+  EXPECT_GE(bar->activeToolSlot(), 1);
+  EXPECT_LE(bar->activeToolSlot(), ModeBarToolSlots::kPenSlots);
+}
+
+// The selection popup's codes reach a real select stroke: nothing is taken with a pen,
+// select all, the state bits, copy, and a paste twice puts two more copies on the page,
+// each at its own place; delete takes the selection away.
+TEST_F(PageViewTest, SelectionCodesDriveTheSelectStrokeAndPasteTwice) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  const PagePlaceView place = view->road().pagePlace();
+  const int y = place.top + place.height / 3;
+  ASSERT_TRUE(stroke(place.left + place.width / 4, y, place.left + place.width / 2, y));
+  QuilloraArchive* archive = group->archive();
+  ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 1 && !view->road().liveStroke(); }));
+  pumpFor(200);
+
+  EXPECT_EQ(view->doAction(200), 0) << "the pen takes no selection code";
+  EXPECT_EQ(view->selectionFlags(), 0);
+  const uint8_t selectTool[] = {1};
+  view->setTool(quillora::Bytes(selectTool, 1));
+  ASSERT_EQ(view->road().toolKind(), DrawingViewRoad::kSelectTool);
+
+  EXPECT_EQ(view->doAction(200), 1);
+  // Selected, unprotected, a single selection; no clipboard yet.
+  EXPECT_EQ(view->selectionFlags(), 0x1 | 0x8 | 0x10);
+  EXPECT_EQ(view->doAction(203), 1);  // copy
+  ASSERT_TRUE(pumpUntil([&] { return (view->selectionFlags() & 0x100) != 0; })) << "the clipboard holds the copy";
+  for (int paste = 1; paste <= 2; ++paste) {
+    EXPECT_EQ(view->doAction(204), 1);
+    ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 1 + paste; })) << paste;
+  }
+  // Three objects, each at its own place.
+  std::vector<std::pair<float, float>> places;
+  for (int i = 0; i < archive->page()->count(); ++i) {
+    quillora::RectF box = quillora::RectF::empty();
+    ASSERT_NE(archive->page()->objectAt(i), nullptr);
+    archive->page()->objectAt(i)->getBounds(-1, box);
+    places.emplace_back(box.left, box.top);
+  }
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(std::unique(places.begin(), places.end()) - places.begin(), 3);
+
+  EXPECT_EQ(view->doAction(200), 1);
+  EXPECT_EQ(view->doAction(205), 1);  // delete
+  ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 0; }));
+  EXPECT_EQ(view->selectionFlags() & 0x1F, 0);
+}
+
+// A one-colour picture file in the working folder; its name as a wide string.
+std::wstring writePicture(const char* name, int w, int h, uint32_t argb) {
+  Ptr<wBitmap32> picture = wBitmap32::create(w, h);
+  if (!picture) return std::wstring();
+  for (int y = 0; y < h; ++y) std::fill(picture->row(y), picture->row(y) + w, argb);
+  if (!quillora::document::testsupport::writePngFile(*picture, name)) return std::wstring();
+  return std::wstring(name, name + std::strlen(name));
+}
+
+// A one-colour 32-bit BMP file: the PNG encoder refuses sizes over the picture limits.
+std::wstring writeBmp(const char* name, int w, int h) {
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  const DWORD pixels = static_cast<DWORD>(w) * h * 4;
+  BITMAPFILEHEADER head{};
+  head.bfType = 0x4D42;
+  head.bfOffBits = sizeof head + sizeof info;
+  head.bfSize = head.bfOffBits + pixels;
+  std::FILE* file = std::fopen(name, "wb");
+  if (!file) return std::wstring();
+  std::vector<uint8_t> body(pixels, 0x80);
+  const bool written = std::fwrite(&head, sizeof head, 1, file) == 1 && std::fwrite(&info, sizeof info, 1, file) == 1 &&
+                       std::fwrite(body.data(), 1, body.size(), file) == body.size();
+  if (std::fclose(file) != 0 || !written) return std::wstring();
+  return std::wstring(name, name + std::strlen(name));
+}
+
+// The page box of the only object of the page shown.
+quillora::RectF onlyObjectBox(QuilloraArchive* archive) {
+  quillora::RectF box = quillora::RectF::empty();
+  if (archive->page() && archive->page()->count() == 1) archive->page()->objectAt(0)->getBounds(-1, box);
+  return box;
+}
+
+// Background pictures: refused when missing, empty or over the picture limits (nothing
+// stored); one as wide as the screen shows at its pixel size, any other fits at the top
+// centre of a new page after the current one, as a background object (flags 7).
+TEST_F(PageViewTest, BackgroundPicturesShowAtPixelSizeOrFitAtTheTopCentre) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  QuilloraArchive* archive = group->archive();
+  RECT client;
+  view->GetClientRect(&client);
+  ASSERT_GT(client.right, client.bottom) << "a landscape screen";
+
+  const std::wstring over = writeBmp("background_over.bmp", quillora::kMaxPictureSide + 8, 4);
+  const std::wstring within = writeBmp("background_within.bmp", 64, 4);
+  ASSERT_FALSE(over.empty());
+  ASSERT_FALSE(within.empty());
+  // The same file within the limits is read: the refusal is the size's.
+  ASSERT_TRUE(readBackgroundPicture(within.c_str()));
+  EXPECT_FALSE(readBackgroundPicture(over.c_str()));
+  group->setBackgroundImage(L"no_such_picture.png");
+  group->setBackgroundImage(over.c_str());
+  EXPECT_EQ(view->fitPictureScale(297.0f, 210.0f, 0, 0), 0.0f) << "an empty picture has no scale";
+  EXPECT_FALSE(view->addBackgroundPage(nullptr));
+  pumpFor(200);
+  EXPECT_EQ(view->pageCount(), 1) << "nothing stored for a refused picture";
+
+  const float pageW = archive->page()->width(), pageH = archive->page()->height();
+  const float pixel = 1.0f / view->road().viewMatrix().m0;  // page units per screen pixel
+  struct Case {
+    const char* name;
+    int w, h;
+    uint32_t colour;
+    float scale;
+  };
+  const Case cases[] = {
+      {"background_wide.png", client.right, 60, 0xFF2060C0u, pixel},
+      {"background_small.png", 200, 100, 0xFFC04020u, std::min(pageW / 200, pageH / 100)},
+  };
+  int pages = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring file = writePicture(c.name, c.w, c.h, c.colour);
+    ASSERT_FALSE(file.empty());
+    group->setBackgroundImage(file.c_str());
+    ++pages;
+    ASSERT_TRUE(pumpUntil([&] {
+      return view->pageCount() == pages && view->pageIndex() == pages - 1 && pageShown(group) &&
+             archive->page()->count() == 1;
+    })) << "pages " << view->pageCount() << ", at " << view->pageIndex();
+    EXPECT_EQ(archive->page()->objectAt(0)->flags(), 7);
+    const quillora::RectF box = onlyObjectBox(archive);
+    EXPECT_NEAR(box.right - box.left, c.w * c.scale, 0.01f * pageW);
+    EXPECT_NEAR(box.bottom - box.top, c.h * c.scale, 0.01f * pageH);
+    EXPECT_NEAR(box.top, 0.0f, 0.01f * pageH) << "touching the top";
+    EXPECT_NEAR((box.left + box.right) / 2, pageW / 2, 0.01f * pageW) << "centred";
+  }
+  pumpFor(300);
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(captureScreen({0, 0, width, height}, shot));
+  EXPECT_TRUE(savePicture(shot, "background_page.png"));
+  const PagePlaceView place = view->road().pagePlace();
+  EXPECT_EQ(rgbAt(shot, place.left + place.width / 2, place.top + 5), 0xC04020u) << "the fitted picture at the top";
+}
+
 TEST_F(PageViewTest, NewNoteRequestCloseAndCloseGroup) {
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);

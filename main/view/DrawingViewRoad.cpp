@@ -375,6 +375,8 @@ void DrawingViewRoad::setToolInfo(Ptr<ToolInfo> info) {
     toolKind_ = kCropTool;
   } else if (dynamic_cast<quillora::stroke::StrokeEraser::EraserToolInfo*>(info.get())) {
     toolKind_ = kEraserTool;
+  } else if (dynamic_cast<quillora::stroke::StrokeSelect::SelectToolInfo*>(info.get())) {
+    toolKind_ = kSelectTool;
   } else {
     toolKind_ = kDrawingTool;
   }
@@ -384,6 +386,63 @@ void DrawingViewRoad::setToolInfo(Ptr<ToolInfo> info) {
     toolStroke_ = toolInfo_->createStroke(penWorker_.get(), lineInfo_, viewMatrix_);
     if (toolStroke_) toolStroke_->control(0, owner_->background());
   }
+}
+
+int32_t DrawingViewRoad::selectionOperation(int32_t code) {
+  using quillora::stroke::StrokeSelect;
+  if (code < 200 || code > 210 || toolKind_ != kSelectTool || !toolInfo_) return 0;
+  if (!toolStroke_) {
+    if (!penWorker_) return 0;
+    toolStroke_ = toolInfo_->createStroke(penWorker_.get(), lineInfo_, viewMatrix_);
+    if (!toolStroke_) return 0;
+  }
+  Stroke* stroke = toolStroke_.get();
+  switch (code) {
+    case 200:
+      return stroke->control(StrokeSelect::kSelectAll, archive_.get());
+    case 201:
+      return stroke->control(StrokeSelect::kDeselectAll, archive_.get());
+    case 202:
+      clipboard_ = new quillora::document::QuilloraPage(0, 0.0f, 0.0f);
+      return stroke->control(StrokeSelect::kCut, clipboard_.get());
+    case 203:
+      clipboard_ = new quillora::document::QuilloraPage(0, 0.0f, 0.0f);
+      return stroke->control(StrokeSelect::kCopy, clipboard_.get());
+    case 204:
+      return stroke->control(StrokeSelect::kPaste, clipboard_.get());
+    case 205:
+      return stroke->control(StrokeSelect::kDelete, nullptr);
+    case 206:
+      stroke->control(StrokeSelect::kPin, nullptr);
+      stroke->control(StrokeSelect::kProtect, nullptr);
+      return 1;
+    case 207:
+      stroke->control(StrokeSelect::kUnpin, nullptr);
+      stroke->control(StrokeSelect::kProtect, nullptr);
+      return 1;
+    case 208:
+      stroke->control(StrokeSelect::kUnpin, nullptr);
+      stroke->control(StrokeSelect::kUnprotect, nullptr);
+      return 1;
+    case 209:
+      return stroke->control(StrokeSelect::kBringToFront, nullptr);
+    default:
+      return stroke->control(StrokeSelect::kSendToBack, nullptr);
+  }
+}
+
+int32_t DrawingViewRoad::selectionFlags() {
+  using quillora::stroke::StrokeSelect;
+  int32_t flags = 0;
+  if (toolKind_ == kSelectTool && toolStroke_) {
+    const int kBits[] = {StrokeSelect::kAnySelected, StrokeSelect::kPinnedIsSelected, StrokeSelect::kSomeProtected,
+                         StrokeSelect::kSomeUnprotected, StrokeSelect::kSingleSelection};
+    for (int bit = 0; bit < 5; ++bit) {
+      if (toolStroke_->control(kBits[bit], nullptr) != 0) flags |= 1 << bit;
+    }
+  }
+  if (clipboard_ && clipboard_->count() > 0) flags |= 0x100;
+  return flags;
 }
 
 void DrawingViewRoad::setLineInfo(const Bytes& bytes) {

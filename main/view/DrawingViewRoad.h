@@ -102,7 +102,7 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   };
 
   // Tool kinds.
-  enum ToolKind : int32_t { kNoTool = 0, kDrawingTool = 1, kEraserTool = 2, kCropTool = 4 };
+  enum ToolKind : int32_t { kNoTool = 0, kDrawingTool = 1, kEraserTool = 2, kSelectTool = 3, kCropTool = 4 };
 
   // owner: not owned, outlives the road. palmUse: the router's palm handling.
   DrawingViewRoad(Owner* owner, BOOL palmUse,
@@ -153,6 +153,13 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void setScale(float palmSize);
   // 1 undo possible, 2 redo possible, 3 zoom x 1000; -1 for any other.
   int32_t query(int32_t what) const;
+  // The selection popup's codes 200 to 210 as the select stroke's commands (the stroke is
+  // made when there is none); 0, not taken, unless the select tool is current.
+  int32_t selectionOperation(int32_t code);
+  // Bits 0 to 4: something selected, the pinned one selected, some protected, some
+  // unprotected, a single selection; bit 8: the clipboard holds objects.
+  int32_t selectionFlags();
+  quillora::document::QuilloraPage* clipboard() const { return clipboard_.get(); }
 
   // StrokeNotify.
   int Stroke_OnUpdate(quillora::stroke::Stroke* stroke, int level) override;
@@ -261,6 +268,7 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   quillora::Ptr<quillora::stroke::ToolInfo> toolInfo_;          // counted
   quillora::Ptr<quillora::stroke::LineInfo> lineInfo_;          // counted
   int32_t toolKind_ = kNoTool;
+  quillora::Ptr<quillora::document::QuilloraPage> clipboard_;  // counted; copy and cut fill it
   quillora::Ptr<quillora::bitmap::wBitmap32> pageLayer_;   // counted; every object (mask 0x80)
   quillora::Ptr<quillora::bitmap::wBitmap32> eraseLayer_;  // counted; objects of mask 1
   quillora::Ptr<quillora::bitmap::wBitmap32> composite_;   // counted; page layer and live strokes

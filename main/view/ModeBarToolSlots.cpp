@@ -282,6 +282,8 @@ ModeBarToolSlots::Position ModeBarToolSlots::currentPosition() {
 int32_t ModeBarToolSlots::setRemotePen(int32_t kind, int32_t colour, int32_t level) {
   // Before any tool list there is nothing to change.
   if (tools().count() == 0) return 0;
+  // The colour comes from another device: its top byte would reach the pen's alpha.
+  colour &= 0x00FFFFFF;
   // A second turn only after returning to the header's pen: when that leaves the eraser
   // or the third tool current, the request is refused rather than retried for ever.
   for (int32_t turn = 0; turn < 2; ++turn) {
@@ -389,7 +391,8 @@ int32_t ModeBarToolSlots::getRemotePen() {
   const ToolsInfo::ToolItem* entry =
       slot >= 1 && slot <= kPenSlots ? penEntryFrom(slot - 1) : tools().getItem(currentPosition().p);
   if (!entry) return 0;
-  return remoteReport_(kRemotePenReport, entry->kind, toolItemColor(entry), entry->state[1]);
+  // A highlighter's translucent top byte is not part of the colour the app knows.
+  return remoteReport_(kRemotePenReport, entry->kind, toolItemColor(entry) & 0x00FFFFFF, entry->state[1]);
 }
 
 }  // namespace view

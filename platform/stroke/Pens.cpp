@@ -11,6 +11,7 @@
 #include "platform/stroke/pens/watercolor/StrokeDrawWatercolorBrush.h"
 #include "platform/stroke/tools/eraser/StrokeEraser.h"
 #include "platform/stroke/tools/indicator/StrokeIndicator.h"
+#include "platform/stroke/tools/select/StrokeSelect.h"
 
 namespace quillora {
 namespace stroke {
@@ -21,6 +22,8 @@ void installPens() {
   StrokeIndicator::install();
   StrokeCrop::install();
   StrokeEraser::install();
+  // The document bars' select tool is made from its tool id like any other.
+  StrokeSelect::installToolInfo();
   StrokeDrawChalk::install();
   StrokeDrawCrayon::install();
   StrokeDrawAirbrush::install();
