@@ -503,7 +503,7 @@ TEST_F(PageViewTest, SelectionCodesDriveTheSelectStrokeAndPasteTwice) {
   CPageEdit* view = group->pageEdit();
   const PagePlaceView place = view->road().pagePlace();
   const int y = place.top + place.height / 3;
-  ASSERT_TRUE(stroke(place.left + place.width / 4, y, place.left + place.width / 2, y));
+  ASSERT_TRUE(mouseStroke(place.left + place.width / 4, y, place.left + place.width / 2, y));
   QuilloraArchive* archive = group->archive();
   ASSERT_TRUE(pumpUntil([&] { return archive->page() && archive->page()->count() == 1 && !view->road().liveStroke(); }));
   pumpFor(200);
