@@ -174,23 +174,28 @@ void CAdviceBox::showPicture(const platform_windows::CVkBitmap& picture, int x, 
   UpdateLayeredWindow(window_, nullptr, &place, &size, picture.dc(), &origin, 0, &blend, ULW_ALPHA);
 }
 
+int CAdviceBox::widestLine(const std::vector<std::u16string>& lines, HFONT typeface) const {
+  int widest = 0;
+  const HDC windowDc = GetDC(window_);
+  {
+    platform_windows::ScopedSelectObject selected(windowDc, typeface);
+    for (const std::u16string& line : lines) {
+      SIZE extent = {};
+      GetTextExtentPoint32W(windowDc, wide(line), static_cast<int>(line.size()), &extent);
+      widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+  }
+  ReleaseDC(window_, windowDc);
+  return widest;
+}
+
 void CAdviceBox::render(const AdviceLayout& layout) {
   std::u16string text = text_;
   takeLink(text, link_);
   const std::vector<std::u16string> lines = splitLines(text);
   const int font = layout.fontHeight;
   platform_windows::ScopedGdiObject<HFONT> typeface(makeFont(font, 600));
-  int widest = 0;
-  {
-    const HDC windowDc = GetDC(window_);
-    platform_windows::ScopedSelectObject selected(windowDc, typeface.get());
-    for (const std::u16string& line : lines) {
-      SIZE extent = {};
-      GetTextExtentPoint32W(windowDc, wide(line), static_cast<int>(line.size()), &extent);
-      widest = std::max(widest, static_cast<int>(extent.cx));
-    }
-    ReleaseDC(window_, windowDc);
-  }
+  const int widest = widestLine(lines, typeface.get());
   const PopupSize size = noticeSize(layout, widest, static_cast<int32_t>(lines.size()), kind_);
   if (!picture_.create(32, size.width, size.height)) return;
   const HDC dc = picture_.dc();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "main/advice/AdviceLayout.h"
 #include "main/advice/PopupFade.h"
@@ -65,6 +66,8 @@ class CAdviceBox {
   // Sends the picture to the window at (x, y), with that constant alpha.
   void showPicture(const platform_windows::CVkBitmap& picture, int x, int y, int32_t alpha, bool perPixel);
   static HFONT makeFont(int height, LONG leastWeight);
+  // The width of the widest line in the typeface, measured on the popup's window.
+  int widestLine(const std::vector<std::u16string>& lines, HFONT typeface) const;
 
   CAdviceMainWnd& owner_;  // not owned; owns this popup
   HWND window_ = nullptr;

@@ -86,17 +86,7 @@ void CConfirmBox::renderDialog(const AdviceLayout& layout) {
   const int font = layout.fontHeight;
   const std::vector<std::u16string> lines = splitLines(text_);
   platform_windows::ScopedGdiObject<HFONT> typeface(makeFont(font, 400));
-  int widest = 0;
-  {
-    const HDC windowDc = GetDC(window_);
-    platform_windows::ScopedSelectObject selected(windowDc, typeface.get());
-    for (const std::u16string& line : lines) {
-      SIZE extent = {};
-      GetTextExtentPoint32W(windowDc, wide(line), static_cast<int>(line.size()), &extent);
-      widest = std::max(widest, static_cast<int>(extent.cx));
-    }
-    ReleaseDC(window_, windowDc);
-  }
+  const int widest = widestLine(lines, typeface.get());
   const ConfirmSize size = confirmSize(layout, widest, static_cast<int32_t>(lines.size()));
   if ((dialogPicture_.width() != size.width || dialogPicture_.height() != size.height) &&
       !dialogPicture_.create(32, size.width, size.height)) {
