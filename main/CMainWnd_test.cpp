@@ -94,6 +94,8 @@ LRESULT CALLBACK adviceProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Checks done after each message, so that the WM_QUIT a window's end posts stays in the
+// queue for quitPosted.
 template <class Done>
 bool pumpUntil(Done done) {
   const DWORD start = GetTickCount();
@@ -674,13 +676,19 @@ class WatchedMainWnd : public CMainWnd {
   std::vector<view::CViewGroup*> destroyed;
 };
 
-bool savePicture(const platform_windows::CVkBitmap& shot, const char* name) {
-  quillora::Ptr<quillora::bitmap::wBitmap32> picture = quillora::bitmap::wBitmap32::create(shot.width(), shot.height());
-  if (!picture) return false;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) picture->row(y)[x] = 0xFF000000u | view::testsupport::rgbAt(shot, x, y);
-  }
-  return quillora::document::testsupport::writePngFile(*picture, quillora::document::testsupport::inWorkingFolder(name));
+using view::testsupport::savePicture;
+
+// The board with the real view groups on the user's memory profile, made and started in
+// window; fatal when it does not start.
+void startRealBoard(CMainWnd::Parts parts, view::testsupport::MemoryUserInfo& user, std::unique_ptr<CMainWnd>& window,
+                    WatchedMainWnd*& watched) {
+  parts.monitors = nullptr;
+  parts.user = &user.user;
+  parts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  watched = new WatchedMainWnd(parts);
+  window.reset(watched);
+  ASSERT_TRUE(watched->createBoard());
+  pumpPending();
 }
 
 // The annotation command makes the board's real group over the monitor; the close button
@@ -690,14 +698,8 @@ TEST_F(CMainWndTest, TheAnnotationCommandOpensARealGroupThatItsBandCloses) {
   platform_windows::GdiplusSession gdiplus;  // the band's pictures
   view::testsupport::ViewThread uiThread;  // the pens
   view::testsupport::MemoryUserInfo user;
-  CMainWnd::Parts realParts = parts();
-  realParts.monitors = nullptr;
-  realParts.user = &user.user;
-  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
-  auto* watched = new WatchedMainWnd(realParts);
-  window.reset(watched);
-  ASSERT_TRUE(watched->createBoard());
-  pumpPending();
+  WatchedMainWnd* watched = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startRealBoard(parts(), user, window, watched));
 
   watched->SendMessage(WM_COMMAND, 32774);
   ASSERT_EQ(watched->screens().at(0).state, screens::kAnnotation);
@@ -762,29 +764,11 @@ TEST_F(CMainWndTest, TheDocumentHotKeyOpensThePageViewWhoseStrokeASecondStoreDra
   quillora::document::ScopedPngCodec useCodec{&codec};
   quillora::stroke::installPens();
   view::testsupport::MemoryUserInfo user;
-  CMainWnd::Parts realParts = parts();
-  realParts.monitors = nullptr;
-  realParts.user = &user.user;
-  realParts.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
-  auto* watched = new WatchedMainWnd(realParts);
-  window.reset(watched);
-  ASSERT_TRUE(watched->createBoard());
-  pumpPending();
+  WatchedMainWnd* watched = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startRealBoard(parts(), user, window, watched));
   ASSERT_EQ(watched->screens().at(0).state, screens::kIdle);
 
-  std::vector<INPUT> keys;
-  for (const WORD key : {VK_CONTROL, VK_SHIFT, VK_MENU, VK_F9}) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    keys.push_back(input);
-  }
-  for (size_t i = keys.size(); i-- > 0;) {
-    INPUT input = keys[i];
-    input.ki.dwFlags = KEYEVENTF_KEYUP;
-    keys.push_back(input);
-  }
-  ASSERT_EQ(SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+  ASSERT_TRUE(platform_windows::testsupport::pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F9}));
   ASSERT_TRUE(pumpUntil([&] { return watched->screens().at(0).state == screens::kDocument; })) << "the hot key";
   auto* group = dynamic_cast<view::CMainViewGroup*>(watched->screen(0).group);
   ASSERT_NE(group, nullptr);
@@ -802,15 +786,7 @@ TEST_F(CMainWndTest, TheDocumentHotKeyOpensThePageViewWhoseStrokeASecondStoreDra
   ASSERT_GT(place.width, 0);
   const int y = place.top + place.height / 2;
   const int x0 = place.left + place.width / 4, x1 = place.left + place.width * 3 / 4;
-  // Move by move: moves sent together are merged into one.
-  using view::testsupport::mouseInput;
-  ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x0, y, 0), mouseInput(x0, y, MOUSEEVENTF_LEFTDOWN)}));
-  for (int i = 1; i <= 30; ++i) {
-    view::testsupport::pumpFor(10);
-    ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x0 + (x1 - x0) * i / 30, y, 0)}));
-  }
-  view::testsupport::pumpFor(10);
-  ASSERT_TRUE(view::testsupport::sendMouse({mouseInput(x1, y, MOUSEEVENTF_LEFTUP)}));
+  ASSERT_TRUE(view::testsupport::mouseStroke(x0, y, x1, y));
   const auto objectFiles = [&] {
     size_t n = 0;
     std::error_code error;

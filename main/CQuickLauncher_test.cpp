@@ -16,6 +16,7 @@
 #include "main/HostCalls.h"
 #include "main/quicklauncher/LauncherTestSupport.h"
 #include "main/view/CViewGroup.h"
+#include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -53,26 +54,11 @@ LRESULT CALLBACK commandProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 int32_t hookCallback(int32_t event, int32_t x, int32_t y) { return hooked ? hooked->onMouseHook(event, x, y) : 0; }
 
-template <class Done>
-bool pumpUntil(Done done, DWORD patience = static_cast<DWORD>(quillora::testsupport::kPatience.count())) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > patience) return false;
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-  }
-  return true;
+bool pumpUntil(const std::function<bool()>& done) {
+  return view::testsupport::pumpUntil(done, static_cast<DWORD>(quillora::testsupport::kPatience.count()));
 }
 
-void pumpFor(DWORD ms) {
-  pumpUntil([] { return false; }, ms);
-}
+using view::testsupport::pumpFor;
 
 void mouse(DWORD flags) {
   INPUT input = {};

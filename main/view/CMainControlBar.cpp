@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/CProfile.h"
+#include "main/view/BarMouse.h"
 #include "main/view/MainWndServices.h"
 #include "platform/Log.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
@@ -259,15 +260,11 @@ LRESULT CMainControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_MOUSEMOVE: {
-      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ::ClientToScreen(m_hWnd, &point);
-      const float x = static_cast<float>(point.x), y = static_cast<float>(point.y);
-      if (message == WM_LBUTTONDOWN) onDown(x, y);
-      else if (message == WM_LBUTTONUP) onUp(x, y);
-      else onMove(x, y);
+    case WM_MOUSEMOVE:
+      toBarMouse(
+          *this, message, lParam, [this](float x, float y) { onDown(x, y); }, [this](float x, float y) { onUp(x, y); },
+          [this](float x, float y) { onMove(x, y); });
       break;
-    }
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && handleCommand(LOWORD(wParam))) return 0;
       break;

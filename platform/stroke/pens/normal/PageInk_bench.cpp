@@ -279,7 +279,7 @@ void BM_PageStrokeReleaseToDisk(benchmark::State& state) {
   report(toDisk, "release_to_disk_p50_ms", "release_to_disk_p99_ms");
   report(upToDisk, "up_to_disk_p50_ms", "up_to_disk_p99_ms");
 }
-BENCHMARK(BM_PageStrokeReleaseToDisk)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageStrokeReleaseToDisk)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace stroke
