@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "main/view/DisplayOfView.h"
-#include "main/view/ViewTouchRegistration.h"
 #include "platform/Handler.h"
 #include "platform/Log.h"
 #include "platform/document/PageMatrix.h"
@@ -13,6 +12,7 @@
 #include "platform/stroke/tools/eraser/StrokeEraser.h"
 #include "platform/stroke/tools/select/StrokeSelect.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"
+#include "platform_windows/input/TouchRegistration.h"
 
 namespace main {
 namespace view {
@@ -69,7 +69,7 @@ void DrawingViewRoad::onCreate(HWND view, Ptr<QuilloraArchive> archive, Ptr<quil
   toolKind_ = kDrawingTool;
   lineInfo_ = LineInfo::fromBytes(quillora::stroke::SolidLineInfo::toBytes(0.5f, 0xFFFF0000u));
   const DWORD version = GetVersion();
-  registerViewForTouch(entryPoints_, view, LOBYTE(LOWORD(version)), HIBYTE(LOWORD(version)));
+  platform_windows::registerForTouch(entryPoints_, view, LOBYTE(LOWORD(version)), HIBYTE(LOWORD(version)));
 }
 
 void DrawingViewRoad::releaseLiveStroke(BOOL wait) {

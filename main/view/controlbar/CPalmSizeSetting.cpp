@@ -10,6 +10,7 @@
 #include "platform/view/controlbar/BarTexts.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gui/GuiEnvironment.h"
+#include "platform_windows/input/TouchRegistration.h"
 
 namespace main {
 namespace view {
@@ -109,21 +110,7 @@ void CPalmSizeSetting::onCreate() {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   GetVersionExW(&version);
 #pragma GCC diagnostic pop
-  entryPoints_.registerTouchWindow(m_hWnd, TWF_FINETOUCH | TWF_WANTPALM);
-  if (version.dwMajorVersion < 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion < 2)) {
-    static constexpr wchar_t kPenService[] = L"MicrosoftTabletPenServiceProperty";
-    const ATOM atom = GlobalAddAtomW(kPenService);
-    SetPropW(m_hWnd, kPenService, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x00190019)));
-    GlobalDeleteAtom(atom);
-  } else {
-    static const FEEDBACK_TYPE kOff[] = {FEEDBACK_TOUCH_CONTACTVISUALIZATION, FEEDBACK_TOUCH_TAP,
-                                         FEEDBACK_TOUCH_DOUBLETAP,            FEEDBACK_TOUCH_PRESSANDHOLD,
-                                         FEEDBACK_TOUCH_RIGHTTAP,             FEEDBACK_GESTURE_PRESSANDTAP};
-    const BOOL off = FALSE;
-    for (FEEDBACK_TYPE type : kOff) entryPoints_.setWindowFeedbackSetting(m_hWnd, type, 0, sizeof off, &off);
-  }
-  GESTURECONFIG blockAll = {0, 0, GC_ALLGESTURES};
-  entryPoints_.setGestureConfig(m_hWnd, 0, 1, &blockAll, sizeof blockAll);
+  platform_windows::registerForTouch(entryPoints_, m_hWnd, version.dwMajorVersion, version.dwMinorVersion);
   measure_ = PalmSizeMeasure();
   startTick_ = environment().now();
   timerId_ = ::SetTimer(m_hWnd, kTimer, kTimerMs, nullptr);

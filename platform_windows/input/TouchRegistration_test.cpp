@@ -1,12 +1,11 @@
-#include "main/view/ViewTouchRegistration.h"
+#include "platform_windows/input/TouchRegistration.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace main {
-namespace view {
+namespace platform_windows {
 namespace {
 
 std::vector<std::string> calls;
@@ -26,8 +25,8 @@ BOOL WINAPI fakeGestures(HWND, DWORD, UINT count, PGESTURECONFIG config, UINT si
   return TRUE;
 }
 
-TEST(ViewTouchRegistrationTest, FeedbackOffFromWindows8PenServicePropertyBefore) {
-  platform_windows::TouchEntryPoints entryPoints = platform_windows::TouchEntryPoints::resolve(nullptr, nullptr);
+TEST(TouchRegistrationTest, FeedbackOffFromWindows8PenServicePropertyBefore) {
+  TouchEntryPoints entryPoints = TouchEntryPoints::resolve(nullptr, nullptr);
   entryPoints.registerTouchWindow = fakeRegister;
   entryPoints.setWindowFeedbackSetting = fakeFeedback;
   entryPoints.setGestureConfig = fakeGestures;
@@ -52,7 +51,7 @@ TEST(ViewTouchRegistrationTest, FeedbackOffFromWindows8PenServicePropertyBefore)
     HWND view = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
     calls.clear();
-    registerViewForTouch(entryPoints, view, c.major, c.minor);
+    registerForTouch(entryPoints, view, c.major, c.minor);
     EXPECT_EQ(calls, c.calls) << c.major << "." << c.minor;
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(GetPropW(view, L"MicrosoftTabletPenServiceProperty")), c.property);
     RemovePropW(view, L"MicrosoftTabletPenServiceProperty");
@@ -61,5 +60,4 @@ TEST(ViewTouchRegistrationTest, FeedbackOffFromWindows8PenServicePropertyBefore)
 }
 
 }  // namespace
-}  // namespace view
-}  // namespace main
+}  // namespace platform_windows

@@ -1,7 +1,6 @@
-#include "main/view/ViewTouchRegistration.h"
+#include "platform_windows/input/TouchRegistration.h"
 
-namespace main {
-namespace view {
+namespace platform_windows {
 namespace {
 
 constexpr wchar_t kPenServiceProperty[] = L"MicrosoftTabletPenServiceProperty";
@@ -11,8 +10,7 @@ constexpr ULONG_PTR kPenServiceOff = 0x00190019;
 
 }  // namespace
 
-void registerViewForTouch(const platform_windows::TouchEntryPoints& entryPoints, HWND view, DWORD major,
-                          DWORD minor) {
+void registerForTouch(const TouchEntryPoints& entryPoints, HWND view, DWORD major, DWORD minor) {
   entryPoints.registerTouchWindow(view, TWF_FINETOUCH | TWF_WANTPALM);
   if (major < 6 || (major == 6 && minor < 2)) {
     const ATOM atom = GlobalAddAtomW(kPenServiceProperty);
@@ -29,5 +27,4 @@ void registerViewForTouch(const platform_windows::TouchEntryPoints& entryPoints,
   entryPoints.setGestureConfig(view, 0, 1, &config, sizeof config);
 }
 
-}  // namespace view
-}  // namespace main
+}  // namespace platform_windows
