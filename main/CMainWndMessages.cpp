@@ -136,7 +136,7 @@ void CMainWnd::onCastPoints(int32_t value) {
   if (!host) return;
   int32_t count = 8;
   POINT points[8] = {};
-  const uint32_t state = static_cast<uint32_t>(host->cast(6, value, &count, points));
+  const uint32_t state = static_cast<uint32_t>(host->cast(host::kCastPoints, value, &count, points));
   if (count < 0) count = 0;
   if (count > 8) count = 8;
   for (int32_t i = 0; i < table_.count(); ++i) {
@@ -205,6 +205,16 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
     case 53987:
       if (group) group->remoteAction(command == 53178 ? 101 : command == 53893 ? 102 : 12);
       return 0;
+    case 55153: {
+      SharedInterface* host = getHost();
+      const uint32_t state = host ? static_cast<uint32_t>(host->remote(host::kRemoteState)) : 0u;
+      for (int32_t i = 0; i < table_.count(); ++i) {
+        if (table_.at(i).state != screens::kIdle) continue;
+        leftLauncher_.setRemoteState(state);
+        rightLauncher_.setRemoteState(state);
+      }
+      return 0;
+    }
     case 58933: {
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;

@@ -395,7 +395,7 @@ TEST_F(CMainWndMessagesTest, LanguageCastAndCameraBoxMessages) {
   EXPECT_EQ(log.size(), 1u);
   host.clearCalls();
   main.SendMessage(CMainWnd::kCastEventMessage, 27343, 4);
-  EXPECT_EQ(hostCalls("cast"), std::vector<std::string>{"cast 6"});
+  EXPECT_EQ(hostCalls("cast"), std::vector<std::string>{"cast 6 4 room 8"});
 }
 
 TEST_F(CMainWndMessagesTest, InstantModeForAnotherProcessKeepsTheViewsBits) {
