@@ -65,6 +65,13 @@ CString withCode(const CString& text, int32_t code) {
 
 CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
 
+// The open remote transfer popup of that kind whose window is still there, else null.
+PlaceholderPopup* openTransfer(CommonDlg* popup, int32_t kind) {
+  if (!popup || popup->kind() != kind) return nullptr;
+  auto* open = static_cast<PlaceholderPopup*>(popup);
+  return open->hasWindow ? open : nullptr;
+}
+
 }  // namespace
 
 view::CViewGroup* CMainWnd::currentGroup() {
@@ -175,10 +182,43 @@ LRESULT CMainWnd::onHostCommand(WPARAM command, LPARAM value) {
     case 50358:
       if (view::CViewGroup* group = currentGroup()) group->requestClose();
       return 0;
+    case 32344:
+      onDiscoveryCommand(value != 0);
+      return 0;
+    case 32608:
+      showSettingsPage(static_cast<int32_t>(value));
+      return 0;
     default:
       quillora::logInfo(QX_HERE, "Main", "host command %u not handled", static_cast<unsigned>(command));
       return 0;
   }
+}
+
+void CMainWnd::onDiscoveryCommand(bool run) {
+  if (!run) {
+    // The host may keep discovery running for another process of its own.
+    SharedInterface* host = getHost();
+    if (!(host && host->notify(host::kNotifyKeepDiscovery)) && discovery_) discovery_->stop();
+    return;
+  }
+  if (!discovery_) discovery_ = std::make_unique<BoardDiscovery>(parts_.discovery);
+  if (discovery_->running()) return;
+  if (!discovery_->start()) {
+    quillora::logError(QX_HERE, "Main", "LAN discovery did not start");
+    showAdviceBox(platform_windows::GetText(L"CastSetting", L"ErDsvr"), 2, 0, 0);
+  }
+}
+
+void CMainWnd::showSettingsPage(int32_t page) {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  screens::MonitorInfo monitor;
+  const bool found = (parts_.monitors ? *parts_.monitors : *systemMonitors_)
+                         .find(getMonitorNameFromPoint(cursor.x, cursor.y), monitor);
+  const RECT rect = found ? toRect(monitor.rect) : RECT{};
+  // The settings window itself is not built yet: its placeholder keeps the page.
+  openPopup(screens::kSettingsPopup, rect, [&rect] { return new PlaceholderPopup(screens::kSettingsPopup, &rect); });
+  if (popup_ && popup_->kind() == screens::kSettingsPopup) popup_->selectPage(page);
 }
 
 LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
@@ -215,6 +255,15 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
       }
       return 0;
     }
+    case 53597:
+      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup)) {
+        showAdviceBox(platform_windows::GetText(L"Remote", open->restore ? L"RS_CANCEL" : L"BK_CANCEL"), 1, 0, 0);
+        open->hasWindow = false;
+      } else if (PlaceholderPopup* download = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
+        if (download->progress < 100) showAdviceBox(platform_windows::GetText(L"Remote", L"DL_CANCEL"), 1, 0, 0);
+        download->hasWindow = false;
+      }
+      return 0;
     case 58933: {
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;
@@ -263,8 +312,7 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
     case kCopyRemoteNotes: {
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;
-      auto* open = popup_ && popup_->kind() == screens::kRemoteBackupPopup ? static_cast<PlaceholderPopup*>(popup_)
-                                                                           : nullptr;
+      PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup);
       if (!record.text.empty()) {
         // Received notes replace the user's only after the same question as a local restore.
         if (!isPlainFile(record.text)) {
@@ -300,8 +348,7 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
         quillora::logError(QX_HERE, "Main", "OnCopyData remote file: not a PDF file");
         return 0;
       }
-      if (popup_ && popup_->kind() == screens::kRemoteDownloadPopup) {
-        auto* open = static_cast<PlaceholderPopup*>(popup_);
+      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
         if (record.text.empty()) {
           open->progress = record.value;
         } else {
