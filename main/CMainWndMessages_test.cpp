@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -611,19 +612,53 @@ TEST_F(CMainWndMessagesTest, BackupIsOfferedToDeleteOnlyWhenTheArchiveReadsBack)
   EXPECT_NE(main.noteStorage(), nullptr);
 }
 
-TEST_F(CMainWndMessagesTest, RestoreThroughTheStandInEmptiesThePendingPathOnlyOnSuccess) {
+// A backup made by the board restores the notes as they were; a bad archive changes
+// nothing and keeps the path waiting.
+TEST_F(CMainWndMessagesTest, ABackupRestoresTheNotesAndABadArchiveKeepsThem) {
   CMainWnd& main = start();
-  const std::filesystem::path archive = file("restore.quillora3");
-  setPendingNoteDatabase(CString(archive.wstring().c_str()));
-  main.backupOrRestoreNotes(FALSE, CString((folder / "gone.quillora3").wstring().c_str()), nullptr);
-  EXPECT_EQ(pendingNoteDatabase(), CString(archive.wstring().c_str())) << "a failed restore keeps it";
+  const std::filesystem::path records = workspace() / "doc_edit";
+  std::filesystem::create_directories(records);
+  const std::string page(5000, 'p');
+  std::ofstream(records / "n.document.bin", std::ios::binary) << "document";
+  std::ofstream(records / "n.1.page.bin", std::ios::binary) << page;
+  const std::filesystem::path archive = folder / "backup.quillora3";
+  main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
+  ASSERT_TRUE(std::filesystem::exists(archive));
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Notes changed after the backup, and a brief page.
+  std::ofstream(records / "n.1.page.bin", std::ios::binary) << "changed";
+  std::ofstream(records / "later.page.bin", std::ios::binary) << "later";
+  std::filesystem::create_directories(workspace() / "doc_brief");
+  std::ofstream(workspace() / "doc_brief" / "b.bin", std::ios::binary) << "brief";
+
+  host.clearCalls();
+  const std::filesystem::path bad = file("bad.quillora3", "not an archive");
+  setPendingNoteDatabase(CString(bad.wstring().c_str()));
+  main.backupOrRestoreNotes(FALSE, CString(bad.wstring().c_str()), nullptr);
+  EXPECT_EQ(pendingNoteDatabase(), CString(bad.wstring().c_str())) << "a failed restore keeps it";
   ASSERT_EQ(hostCalls("box 1").size(), 1u);
   EXPECT_NE(hostCalls("box 1")[0].find(" 2 0 0"), std::string::npos) << "an error notice: " << hostCalls("box 1")[0];
-  main.backupOrRestoreNotes(FALSE, CString(archive.wstring().c_str()), nullptr);
+  EXPECT_EQ(read(records / "n.1.page.bin"), "changed");
+  EXPECT_TRUE(std::filesystem::exists(records / "later.page.bin"));
+  EXPECT_NE(main.noteStorage(), nullptr);
+
+  host.clearCalls();
+  int progress = -1;
+  main.backupOrRestoreNotes(FALSE, CString(archive.wstring().c_str()), &progress);
+  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(read(records / "n.document.bin"), "document");
+  EXPECT_EQ(read(records / "n.1.page.bin"), page);
+  EXPECT_FALSE(std::filesystem::exists(records / "later.page.bin"));
+  EXPECT_FALSE(std::filesystem::exists(workspace() / "doc_brief" / "b.bin"));
+  EXPECT_FALSE(std::filesystem::exists(workspace() / "extract"));
   EXPECT_EQ(pendingNoteDatabase(), CString());
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_NE(hostCalls("box 1")[0].find(" 1 0 0"), std::string::npos) << hostCalls("box 1")[0];
   EXPECT_NE(main.noteStorage(), nullptr);
   // "Open Database" without a pending path asks nothing.
-  host.clearCalls();
   main.SendMessage(WM_COMMAND, 32856);
   EXPECT_TRUE(hostCalls("box 2").empty());
 }
