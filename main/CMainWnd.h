@@ -58,7 +58,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
     std::function<int32_t(const char* command, BOOL async, int32_t timeoutMs)> sensorCommand;
     CString recordingFolder;  // empty: the documents folder's "Quillora3"
     // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
-    // extractNoteDatabase.
+    // main::extractNoteDatabase.
     std::function<int32_t(int* progress, const CString& archive, const CString& workspace)> extractNotes;
     std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
     // The LAN discovery listener's port and adapters; the defaults: port 2123, the system's.
