@@ -22,10 +22,10 @@ os::Utf16String u16(const char* ascii) {
   return out;
 }
 
-// A name that joined to a folder stays inside it: not empty, not "." or "..", and free
-// of separators and of the drive colon.
+// A name that joined to a folder stays inside it: free of separators and of the drive
+// colon, and not made of dots and blanks alone (Windows trims ".. " to "..").
 bool isBareName(const os::Utf16String& name) {
-  if (name.empty() || name == os::Utf16String{'.'} || name == os::Utf16String{'.', '.'}) return false;
+  if (name.find_first_not_of(os::Utf16String{'.', ' '}) == os::Utf16String::npos) return false;
   return name.find_first_of(os::Utf16String{'\\', '/', ':'}) == os::Utf16String::npos;
 }
 

@@ -115,6 +115,7 @@ TEST_F(ExtractNoteDatabaseTest, ABadArchiveLeavesTheNotesAndWritesNothingOutside
       {"a drive", archiveOf({{"C:evil.page.bin", page}, {"a.document.bin", page}}), kUnsafeEntryName},
       {"a sub-folder", archiveOf({{"a.document.bin", page}, {"sub/a.page.bin", page}}), kUnsafeEntryName},
       {"the parent itself", archiveOf({{"a.document.bin", page}, {"..", page}}), kUnsafeEntryName},
+      {"the parent with a blank", archiveOf({{"a.document.bin", page}, {".. ", page}}), kUnsafeEntryName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
