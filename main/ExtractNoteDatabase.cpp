@@ -10,15 +10,24 @@ namespace {
 
 const char* whyNot(int32_t code) {
   switch (code) {
-    case quillora::zip::kArchiveUnreadable: return "could not open archive";
-    case quillora::zip::kEntryInfoUnreadable: return "could not read archive info";
-    case quillora::zip::kFileNotCreated: return "could not create file to extract archive";
-    case quillora::zip::kEntryDataBad: return "error on patch-file";
-    case quillora::zip::kNextEntryUnreadable: return "could not go to the next entry";
-    case quillora::zip::kNotNotes: return "not supported file format";
-    case quillora::zip::kUnsafeEntryName: return "entry name leaves the extract folder";
-    case quillora::zip::kNotesNotReplaced: return "could not put the restored notes in place";
-    default: return "failed";
+    case quillora::zip::kArchiveUnreadable:
+      return "could not open archive";
+    case quillora::zip::kEntryInfoUnreadable:
+      return "could not read archive info";
+    case quillora::zip::kFileNotCreated:
+      return "could not create file to extract archive";
+    case quillora::zip::kEntryDataBad:
+      return "error on patch-file";
+    case quillora::zip::kNextEntryUnreadable:
+      return "could not go to the next entry";
+    case quillora::zip::kNotNotes:
+      return "not supported file format";
+    case quillora::zip::kUnsafeEntryName:
+      return "entry name leaves the extract folder";
+    case quillora::zip::kNotesNotReplaced:
+      return "could not put the restored notes in place";
+    default:
+      return "failed";
   }
 }
 

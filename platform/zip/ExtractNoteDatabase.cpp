@@ -30,7 +30,8 @@ bool isBareName(const os::Utf16String& name) {
 }
 
 bool isNoteRecord(const os::Utf16String& name) {
-  return name.find(u16(".document.bin")) != os::Utf16String::npos || name.find(u16(".page.bin")) != os::Utf16String::npos;
+  return name.find(u16(".document.bin")) != os::Utf16String::npos ||
+         name.find(u16(".page.bin")) != os::Utf16String::npos;
 }
 
 // Deletes the plain files directly inside folder; false when one stays.
@@ -138,7 +139,8 @@ int32_t replaceNotes(os::FileSystem& files, const os::Utf16String& base, const o
 
 }  // namespace
 
-int32_t extractNoteDatabase(os::FileSystem& files, int* progress, const CString& archivePath, const CString& baseFolder) {
+int32_t extractNoteDatabase(os::FileSystem& files, int* progress, const CString& archivePath,
+                            const CString& baseFolder) {
   if (progress) *progress = 0;
   os::Utf16String base = baseFolder.str();
   while (!base.empty() && base.back() == '\\') base.pop_back();
