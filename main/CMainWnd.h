@@ -15,6 +15,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
+#include "main/BoardDiscovery.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/CQuickLauncher.h"
 #include "main/CommonDlg.h"
@@ -57,9 +58,11 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
     std::function<int32_t(const char* command, BOOL async, int32_t timeoutMs)> sensorCommand;
     CString recordingFolder;  // empty: the documents folder's "Quillora3"
     // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
-    // extractNoteDatabase.
+    // main::extractNoteDatabase.
     std::function<int32_t(int* progress, const CString& archive, const CString& workspace)> extractNotes;
     std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
+    // The LAN discovery listener's port and adapters; the defaults: port 2123, the system's.
+    quillora::net::wDiscovery::Settings discovery;
   };
 
   // Messages from the host and the board's other processes and threads.
@@ -147,6 +150,8 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);
   // The recorder watched by timer 22, 0 when none.
   int32_t watchedRecorder() const { return watchedId_; }
+  // Whether the LAN discovery listener runs.
+  bool discoveryRunning() const { return discovery_ && discovery_->running(); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -188,6 +193,8 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void onRecorderState(int32_t id);
   void onCastPoints(int32_t value);
   void onWatchTimer();
+  void onDiscoveryCommand(bool run);
+  void showSettingsPage(int32_t page);
   BOOL handleNotesOrRecordingCommand(UINT id);
   view::CViewGroup* currentGroup();
   static view::CViewGroup* groupOf(screens::ScreenGroup* handle);
@@ -217,6 +224,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   int32_t watchedId_ = 0;
   CString restoreSource_;  // the archive the backup and restore window reads
   bool sensorOpen_ = false;
+  std::unique_ptr<BoardDiscovery> discovery_;  // made when first asked to run
 };
 
 // How the tray menu is tracked: right-aligned at the cursor, laid out right to left for

@@ -65,6 +65,13 @@ CString withCode(const CString& text, int32_t code) {
 
 CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
 
+// The open remote transfer popup of that kind whose window is still there, else null.
+PlaceholderPopup* openTransfer(CommonDlg* popup, int32_t kind) {
+  if (!popup || popup->kind() != kind) return nullptr;
+  auto* open = static_cast<PlaceholderPopup*>(popup);
+  return open->hasWindow ? open : nullptr;
+}
+
 }  // namespace
 
 view::CViewGroup* CMainWnd::currentGroup() {
@@ -136,7 +143,7 @@ void CMainWnd::onCastPoints(int32_t value) {
   if (!host) return;
   int32_t count = 8;
   POINT points[8] = {};
-  const uint32_t state = static_cast<uint32_t>(host->cast(6, value, &count, points));
+  const uint32_t state = static_cast<uint32_t>(host->cast(host::kCastPoints, value, &count, points));
   if (count < 0) count = 0;
   if (count > 8) count = 8;
   for (int32_t i = 0; i < table_.count(); ++i) {
@@ -175,10 +182,43 @@ LRESULT CMainWnd::onHostCommand(WPARAM command, LPARAM value) {
     case 50358:
       if (view::CViewGroup* group = currentGroup()) group->requestClose();
       return 0;
+    case 32344:
+      onDiscoveryCommand(value != 0);
+      return 0;
+    case 32608:
+      showSettingsPage(static_cast<int32_t>(value));
+      return 0;
     default:
       quillora::logInfo(QX_HERE, "Main", "host command %u not handled", static_cast<unsigned>(command));
       return 0;
   }
+}
+
+void CMainWnd::onDiscoveryCommand(bool run) {
+  if (!run) {
+    // The host may keep discovery running for another process of its own.
+    SharedInterface* host = getHost();
+    if (!(host && host->notify(host::kNotifyKeepDiscovery)) && discovery_) discovery_->stop();
+    return;
+  }
+  if (!discovery_) discovery_ = std::make_unique<BoardDiscovery>(parts_.discovery);
+  if (discovery_->running()) return;
+  if (!discovery_->start()) {
+    quillora::logError(QX_HERE, "Main", "LAN discovery did not start");
+    showAdviceBox(platform_windows::GetText(L"CastSetting", L"ErDsvr"), 2, 0, 0);
+  }
+}
+
+void CMainWnd::showSettingsPage(int32_t page) {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  screens::MonitorInfo monitor;
+  const bool found = (parts_.monitors ? *parts_.monitors : *systemMonitors_)
+                         .find(getMonitorNameFromPoint(cursor.x, cursor.y), monitor);
+  const RECT rect = found ? toRect(monitor.rect) : RECT{};
+  // The settings window itself is not built yet: its placeholder keeps the page.
+  openPopup(screens::kSettingsPopup, rect, [&rect] { return new PlaceholderPopup(screens::kSettingsPopup, &rect); });
+  if (popup_ && popup_->kind() == screens::kSettingsPopup) popup_->selectPage(page);
 }
 
 LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
@@ -204,6 +244,25 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
     case 53893:
     case 53987:
       if (group) group->remoteAction(command == 53178 ? 101 : command == 53893 ? 102 : 12);
+      return 0;
+    case 55153: {
+      SharedInterface* host = getHost();
+      const uint32_t state = host ? static_cast<uint32_t>(host->remote(host::kRemoteState)) : 0u;
+      for (int32_t i = 0; i < table_.count(); ++i) {
+        if (table_.at(i).state != screens::kIdle) continue;
+        leftLauncher_.setRemoteState(state);
+        rightLauncher_.setRemoteState(state);
+      }
+      return 0;
+    }
+    case 53597:
+      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup)) {
+        showAdviceBox(platform_windows::GetText(L"Remote", open->restore ? L"RS_CANCEL" : L"BK_CANCEL"), 1, 0, 0);
+        open->hasWindow = false;
+      } else if (PlaceholderPopup* download = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
+        if (download->progress < 100) showAdviceBox(platform_windows::GetText(L"Remote", L"DL_CANCEL"), 1, 0, 0);
+        download->hasWindow = false;
+      }
       return 0;
     case 58933: {
       screens::MonitorInfo monitor;
@@ -253,8 +312,7 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
     case kCopyRemoteNotes: {
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;
-      auto* open = popup_ && popup_->kind() == screens::kRemoteBackupPopup ? static_cast<PlaceholderPopup*>(popup_)
-                                                                           : nullptr;
+      PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup);
       if (!record.text.empty()) {
         // Received notes replace the user's only after the same question as a local restore.
         if (!isPlainFile(record.text)) {
@@ -290,8 +348,7 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
         quillora::logError(QX_HERE, "Main", "OnCopyData remote file: not a PDF file");
         return 0;
       }
-      if (popup_ && popup_->kind() == screens::kRemoteDownloadPopup) {
-        auto* open = static_cast<PlaceholderPopup*>(popup_);
+      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
         if (record.text.empty()) {
           open->progress = record.value;
         } else {

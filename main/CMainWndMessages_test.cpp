@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/net/NetTestSupport.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -175,6 +178,9 @@ class CMainWndMessagesTest : public ::testing::Test {
       return 0;
     };
     p.recordingFolder = CString((folder / "Recordings").wstring().c_str());
+    // Discovery only on loopback, on a port the test names or the system picks.
+    p.discovery.port = discoveryPort;
+    p.discovery.adapters = &adapters;
     p.launchReader = [this](const wchar_t* file) {
       readerFiles.push_back(file);
       return TRUE;
@@ -217,6 +223,8 @@ class CMainWndMessagesTest : public ::testing::Test {
   FakeMonitors monitors;
   NoSensorDevice sensor;
   std::vector<std::wstring> readerFiles;
+  quillora::net::testsupport::LoopbackAdapters adapters{{quillora::net::testsupport::LoopbackAdapters::unicast(0x7F000001u)}};
+  uint16_t discoveryPort = 0;
   std::filesystem::path folder;
   std::unique_ptr<CMainWnd> window;
 };
@@ -395,7 +403,7 @@ TEST_F(CMainWndMessagesTest, LanguageCastAndCameraBoxMessages) {
   EXPECT_EQ(log.size(), 1u);
   host.clearCalls();
   main.SendMessage(CMainWnd::kCastEventMessage, 27343, 4);
-  EXPECT_EQ(hostCalls("cast"), std::vector<std::string>{"cast 6"});
+  EXPECT_EQ(hostCalls("cast"), std::vector<std::string>{"cast 6 4 room 8"});
 }
 
 TEST_F(CMainWndMessagesTest, InstantModeForAnotherProcessKeepsTheViewsBits) {
@@ -604,19 +612,53 @@ TEST_F(CMainWndMessagesTest, BackupIsOfferedToDeleteOnlyWhenTheArchiveReadsBack)
   EXPECT_NE(main.noteStorage(), nullptr);
 }
 
-TEST_F(CMainWndMessagesTest, RestoreThroughTheStandInEmptiesThePendingPathOnlyOnSuccess) {
+// A backup made by the board restores the notes as they were; a bad archive changes
+// nothing and keeps the path waiting.
+TEST_F(CMainWndMessagesTest, ABackupRestoresTheNotesAndABadArchiveKeepsThem) {
   CMainWnd& main = start();
-  const std::filesystem::path archive = file("restore.quillora3");
-  setPendingNoteDatabase(CString(archive.wstring().c_str()));
-  main.backupOrRestoreNotes(FALSE, CString((folder / "gone.quillora3").wstring().c_str()), nullptr);
-  EXPECT_EQ(pendingNoteDatabase(), CString(archive.wstring().c_str())) << "a failed restore keeps it";
+  const std::filesystem::path records = workspace() / "doc_edit";
+  std::filesystem::create_directories(records);
+  const std::string page(5000, 'p');
+  std::ofstream(records / "n.document.bin", std::ios::binary) << "document";
+  std::ofstream(records / "n.1.page.bin", std::ios::binary) << page;
+  const std::filesystem::path archive = folder / "backup.quillora3";
+  main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
+  ASSERT_TRUE(std::filesystem::exists(archive));
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Notes changed after the backup, and a brief page.
+  std::ofstream(records / "n.1.page.bin", std::ios::binary) << "changed";
+  std::ofstream(records / "later.page.bin", std::ios::binary) << "later";
+  std::filesystem::create_directories(workspace() / "doc_brief");
+  std::ofstream(workspace() / "doc_brief" / "b.bin", std::ios::binary) << "brief";
+
+  host.clearCalls();
+  const std::filesystem::path bad = file("bad.quillora3", "not an archive");
+  setPendingNoteDatabase(CString(bad.wstring().c_str()));
+  main.backupOrRestoreNotes(FALSE, CString(bad.wstring().c_str()), nullptr);
+  EXPECT_EQ(pendingNoteDatabase(), CString(bad.wstring().c_str())) << "a failed restore keeps it";
   ASSERT_EQ(hostCalls("box 1").size(), 1u);
   EXPECT_NE(hostCalls("box 1")[0].find(" 2 0 0"), std::string::npos) << "an error notice: " << hostCalls("box 1")[0];
-  main.backupOrRestoreNotes(FALSE, CString(archive.wstring().c_str()), nullptr);
+  EXPECT_EQ(read(records / "n.1.page.bin"), "changed");
+  EXPECT_TRUE(std::filesystem::exists(records / "later.page.bin"));
+  EXPECT_NE(main.noteStorage(), nullptr);
+
+  host.clearCalls();
+  int progress = -1;
+  main.backupOrRestoreNotes(FALSE, CString(archive.wstring().c_str()), &progress);
+  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(read(records / "n.document.bin"), "document");
+  EXPECT_EQ(read(records / "n.1.page.bin"), page);
+  EXPECT_FALSE(std::filesystem::exists(records / "later.page.bin"));
+  EXPECT_FALSE(std::filesystem::exists(workspace() / "doc_brief" / "b.bin"));
+  EXPECT_FALSE(std::filesystem::exists(workspace() / "extract"));
   EXPECT_EQ(pendingNoteDatabase(), CString());
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_NE(hostCalls("box 1")[0].find(" 1 0 0"), std::string::npos) << hostCalls("box 1")[0];
   EXPECT_NE(main.noteStorage(), nullptr);
   // "Open Database" without a pending path asks nothing.
-  host.clearCalls();
   main.SendMessage(WM_COMMAND, 32856);
   EXPECT_TRUE(hostCalls("box 2").empty());
 }
@@ -636,6 +678,136 @@ TEST_F(CMainWndMessagesTest, PhoneBackupsTellTheHostAndReceivedArchivesGoAfterTh
   main.remoteBackupOrRestoreNotes(FALSE, CString(received.wstring().c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(received));
   EXPECT_NE(main.noteStorage(), nullptr);
+}
+
+TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordOpensAnew) {
+  CMainWnd& main = start();
+  EXPECT_EQ(main.SendMessage(CMainWnd::kRemoteEventMessage, 53597), 0) << "no popup: nothing";
+  EXPECT_TRUE(hostCalls("box").empty());
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const char* notice;  // "" for none
+  };
+  const Case cases[] = {
+      {"phone backup", [&] { main.SendMessage(CMainWnd::kRemoteEventMessage, 58933); }, "The backup has been canceled."},
+      {"phone restore", [&] { copyData(4, recordBytes({20}, L"", true)); }, "The restore has been canceled."},
+      {"download under way", [&] { copyData(5, recordBytes({20}, L"", true)); }, "Download has been canceled."},
+      {"download done",
+       [&] {
+         copyData(5, recordBytes({20}, L"", true));
+         copyData(5, recordBytes({0}, L"C:\\in\\a.pdf", true));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main.SendMessage(WM_COMMAND, 32857);  // no restore question left pending
+    c.open();
+    ASSERT_NE(main.currentPopup(), nullptr);
+    auto* popup = static_cast<PlaceholderPopup*>(main.currentPopup());
+    host.clearCalls();
+    main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
+    main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);  // its window is gone already
+    const std::vector<std::string> boxes = hostCalls("box 1");
+    if (*c.notice) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find(c.notice), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_FALSE(popup->hasWindow);
+    EXPECT_EQ(main.currentPopup(), popup) << "the popup stays until the next opens";
+  }
+  // A progress record after a cancel opens a new window.
+  PlaceholderPopup* cancelled = static_cast<PlaceholderPopup*>(main.currentPopup());
+  copyData(5, recordBytes({40}, L"", true));
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_NE(main.currentPopup(), cancelled);
+  EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
+  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 40);
+  // Another popup is not cancelled.
+  host.clearCalls();
+  main.openPopup(21, RECT{0, 0, 10, 10}, [] { return new PlaceholderPopup(21, nullptr); });
+  main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
+  EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
+  EXPECT_TRUE(hostCalls("box").empty());
+}
+
+TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenPopup) {
+  CMainWnd& main = start();
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->kind(), 1);
+  auto* settings = static_cast<PlaceholderPopup*>(main.currentPopup());
+  EXPECT_EQ(settings->page, 6);
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 2);
+  EXPECT_EQ(main.currentPopup(), settings) << "the open settings window only turns the page";
+  EXPECT_EQ(settings->page, 2);
+  // The print window stays open and comes to the cursor's monitor; no page.
+  struct PrintPopup : CommonDlg {
+    PrintPopup() : CommonDlg(11) {}
+    void moveToScreen(const RECT* to) override { moves.push_back(to ? to->right : -1); }
+    void updateTexts() override {}
+    void selectPage(int32_t page) override { pages.push_back(page); }
+    std::vector<int32_t> moves, pages;
+  };
+  auto* print = new PrintPopup;
+  main.openPopup(11, RECT{0, 0, 10, 10}, [print] { return print; });
+  ASSERT_EQ(main.currentPopup(), print);
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
+  ASSERT_EQ(main.currentPopup(), print);
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  EXPECT_EQ(print->moves, std::vector<int32_t>{cursor.x < 1280 ? 1280 : 2304});
+  EXPECT_TRUE(print->pages.empty());
+}
+
+TEST_F(CMainWndMessagesTest, LanDiscoveryStartsOnceAndStopsWhenTheHostLetsIt) {
+  // Another listener holds the board's port: the board cannot start and says so.
+  quillora::net::testsupport::LoopbackAdapters none;
+  quillora::net::wDiscovery::Settings held;
+  held.port = 0;
+  held.adapters = &none;
+  auto holder = std::make_unique<quillora::net::wDiscovery>(held);
+  quillora::net::wDiscovery::IDiscovery quiet;
+  ASSERT_EQ(holder->start(&quiet), 1);
+  discoveryPort = holder->port();
+  CMainWnd& main = start();
+  host.clearCalls();
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 1);
+  EXPECT_FALSE(main.discoveryRunning());
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_NE(hostCalls("box 1")[0].find("Can not find QuilloraScreen on internal network.\" 2"), std::string::npos)
+      << hostCalls("box 1")[0];
+
+  // Once the port is free it starts; its own query reaches the host, and so does a peer's
+  // announcement with its sender.
+  holder.reset();
+  host.clearCalls();
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 1);
+  ASSERT_TRUE(main.discoveryRunning());
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return !hostCalls("notify 13 query").empty(); }));
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 1);  // running: nothing new
+  EXPECT_TRUE(hostCalls("box").empty());
+  quillora::net::wDiscovery::Settings peerSettings;
+  peerSettings.port = discoveryPort;
+  peerSettings.adapters = &adapters;
+  quillora::net::wDiscovery peer(peerSettings);
+  ASSERT_EQ(peer.start(nullptr), 1);
+  const uint8_t payload[2] = {7, 8};
+  ASSERT_EQ(peer.announce(L"teacher", 2, payload), 1);
+  EXPECT_TRUE(quillora::testsupport::awaitTrue(
+      [&] { return !hostCalls("notify 13 announcement 127.0.0.1").empty(); }));
+
+  // Off: the host keeps it for another process, then lets it go.
+  host.answerNotify(12, 1);
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 0);
+  EXPECT_TRUE(main.discoveryRunning());
+  host.answerNotify(12, 0);
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 0);
+  EXPECT_FALSE(main.discoveryRunning());
+  EXPECT_EQ(hostCalls("notify 12").size(), 2u);
 }
 
 }  // namespace

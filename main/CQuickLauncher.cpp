@@ -136,6 +136,11 @@ void CQuickLauncher::setCastState(uint32_t state, bool onThisScreen) {
   if (GetSafeHwnd() && bar_.placed()) updateBar();
 }
 
+void CQuickLauncher::setRemoteState(uint32_t state) {
+  remoteState_ = state;
+  if (GetSafeHwnd() && bar_.placed()) updateBar();
+}
+
 quicklauncher::Rect CQuickLauncher::claimRect() {
   if (!GetSafeHwnd() || !IsWindowVisible()) return quicklauncher::Rect();
   return bar_.claimRect();

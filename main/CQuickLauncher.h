@@ -51,6 +51,9 @@ class CQuickLauncher : public CWnd, private quicklauncher::Host {
   void onOtherPress(int32_t x, int32_t y);
   void setRecordingState(uint32_t state, bool onThisScreen);
   void setCastState(uint32_t state, bool onThisScreen);
+  // The host's remote state word, for the remote settings icon.
+  void setRemoteState(uint32_t state);
+  uint32_t remoteState() const { return remoteState_; }
   // Compose and show.
   void updateBar();
 

@@ -14,6 +14,7 @@
 #include "main/CMainWnd.h"
 #include "main/HookThread.h"
 #include "main/HostCalls.h"
+#include "main/quicklauncher/BarComposer.h"
 #include "main/quicklauncher/LauncherTestSupport.h"
 #include "main/view/CViewGroup.h"
 #include "main/view/ViewTestSupport.h"
@@ -255,6 +256,60 @@ TEST_F(QuickLauncherTest, GesturesThroughTheMouseHook) {
     EXPECT_EQ(window->rightLauncher().bar().layout().stack.anchor, after);
     EXPECT_TRUE(commands.empty()) << "a drag is no click";
   }
+}
+
+// The host's cast points and remote state, asked for by the main window on the host's
+// messages, reach both bars and change their icons.
+TEST_F(QuickLauncherTest, CastAndRemoteStatesFromTheHostChangeTheIcons) {
+  profile.WriteProfileInt(CString(L"QuickLauncher"), CString(L"RemoteSettings"), 1);
+  CMainWnd& main = start(false);
+  CQuickLauncher& left = main.leftLauncher();
+  ASSERT_TRUE(left.composed());
+  auto look = [](CQuickLauncher& bar) { return quicklauncher::lookOf(bar.bar(), bar.remoteState()); };
+  EXPECT_EQ(quicklauncher::iconFor(quicklauncher::kRemoteSettings, look(left)), 1154);
+  const uint32_t plain = quicklauncher::testsupport::barChecksum(*left.composed());
+
+  struct RemoteCase {
+    uint32_t state;
+    int32_t icon;
+  };
+  for (const RemoteCase& c : {RemoteCase{0x40000000u, 1152}, RemoteCase{0x80000000u, 1153}}) {
+    host.answerRemote(12, static_cast<int32_t>(c.state));
+    EXPECT_EQ(main.SendMessage(CMainWnd::kRemoteEventMessage, 55153), 0);
+    for (CQuickLauncher* bar : {&main.leftLauncher(), &main.rightLauncher()}) {
+      EXPECT_EQ(bar->remoteState(), c.state);
+      EXPECT_EQ(quicklauncher::iconFor(quicklauncher::kRemoteSettings, look(*bar)), c.icon) << std::hex << c.state;
+    }
+  }
+  EXPECT_NE(quicklauncher::testsupport::barChecksum(*left.composed()), plain) << "the bar was composed again";
+
+  // A cast running (negative word) whose points all lie off this screen: the cast button
+  // with the not-here picture under it, and the blink timer running.
+  const size_t buttons = left.bar().layout().buttons.size();
+  host.clearCalls();
+  host.answerCastPoints(static_cast<int32_t>(0x80000000u), {{5000, 5000}, {-10, 20}});
+  EXPECT_EQ(main.SendMessage(CMainWnd::kCastEventMessage, 27343, 9), 0);
+  EXPECT_EQ(host.calls(), std::vector<std::string>{"cast 6 9 room 8"});
+  for (CQuickLauncher* bar : {&main.leftLauncher(), &main.rightLauncher()}) {
+    EXPECT_EQ(bar->bar().castState(), 0x80000000u);
+    EXPECT_FALSE(bar->bar().castHere());
+    EXPECT_FALSE(bar->bar().castBlink());
+    EXPECT_TRUE(bar->bar().timerRunning());
+    EXPECT_EQ(quicklauncher::underlayFor(quicklauncher::kCast, look(*bar)), 1053);
+  }
+  EXPECT_EQ(left.bar().layout().buttons.size(), buttons + 1) << "the cast button shows";
+  EXPECT_TRUE(quillora::document::testsupport::writePngFile(
+      *left.composed(), quillora::document::testsupport::inWorkingFolder("launcher_cast_remote.png")));
+  // One point on this screen: the cast is here.
+  host.answerCastPoints(0x40000000, {{5000, 5000}, {100, 100}});
+  main.SendMessage(CMainWnd::kCastEventMessage, 27343, 9);
+  EXPECT_TRUE(left.bar().castHere());
+  EXPECT_EQ(quicklauncher::underlayFor(quicklauncher::kCast, look(left)), 0);
+  // The cast ended: its button goes.
+  host.answerCastPoints(0, {});
+  main.SendMessage(CMainWnd::kCastEventMessage, 27343, 9);
+  EXPECT_EQ(left.bar().castState(), 0u);
+  EXPECT_EQ(left.bar().layout().buttons.size(), buttons);
 }
 
 }  // namespace

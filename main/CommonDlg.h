@@ -14,6 +14,8 @@ class CommonDlg {
   virtual ~CommonDlg() = default;
   virtual void moveToScreen(const RECT* screen) = 0;
   virtual void updateTexts() = 0;
+  // The settings window shows that page; any other popup has none.
+  virtual void selectPage(int32_t) {}
   int32_t kind() const { return kind_; }
 
  private:

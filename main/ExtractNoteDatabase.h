@@ -1,5 +1,6 @@
-// Stand-in for unpacking a note-database archive into the workspace until the backup
-// window exists: it only checks that the archive can be opened. 0 or an error code.
+// Restores the note database in the workspace from an archive made by a backup (see
+// quillora::zip::extractNoteDatabase), tracing a failure. 0 or the error code the user's
+// notice shows.
 #pragma once
 
 #include "classlib/CString.h"

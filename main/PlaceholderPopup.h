@@ -1,5 +1,5 @@
 // The popups whose windows the board does not have yet (the crop-picture save, the
-// backup and restore windows): a popup of the right kind that keeps what it was opened
+// backup and restore windows, the remote transfers, the settings window): a popup of the right kind that keeps what it was opened
 // with, so that the one-popup rule and the callers' hand-over hold meanwhile.
 #pragma once
 
@@ -26,6 +26,11 @@ class PlaceholderPopup : public CommonDlg {
   std::wstring file;           // the archive or document handed over
   bool restore = false;
   int32_t progress = 0;
+  // The window a remote transfer's popup would have: gone once the transfer was cancelled
+  // (the popup itself stays until the next one opens).
+  bool hasWindow = true;
+  int32_t page = -1;  // the settings page selected
+  void selectPage(int32_t number) override { page = number; }
 };
 
 }  // namespace main

@@ -73,6 +73,17 @@ enum Recorder : int32_t {
 enum Remote : int32_t {
   kRemoteRun = 1,          // int32 run -> non-zero when done
   kRemoteOwnsWindow = 2,   // HWND -> non-zero when the host owns that server window
+  kRemoteState = 12,       // -> the remote state word (bit 30, bit 31)
+};
+
+enum Cast : int32_t {
+  kCastPoints = 6,  // int32 value, int32* count (in: room), POINT* points -> cast state word
+  kCastAt = 7,      // int32 x, y, click
+};
+
+enum Notify : int32_t {
+  kNotifyKeepDiscovery = 12,  // -> non-zero when the host keeps LAN discovery running
+  kNotifyDiscovery = 13,      // const void* payload, const sockaddr_in* from (both may be null)
 };
 
 }  // namespace host

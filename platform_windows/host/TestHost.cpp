@@ -1,5 +1,6 @@
 #include "platform_windows/host/TestHost.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "platform_windows/host/HostCodes.h"
@@ -84,8 +85,23 @@ INT_PTR TestHost::query(int32_t code, ...) {
 void TestHost::setMainWindows(HWND main, HWND manager) { record("setMainWindows " + handle(main) + " " + handle(manager)); }
 
 int32_t TestHost::notify(int32_t code, ...) {
-  record("notify " + number(code));
-  return 0;
+  va_list args;
+  va_start(args, code);
+  std::string call = "notify " + number(code);
+  if (code == kNotifyDiscovery) {
+    // A query comes with neither pointer, a bye without the payload.
+    const void* payload = va_arg(args, const void*);
+    // The sockaddr_in's bytes: family, port, then the address in network order.
+    const auto* from = va_arg(args, const uint8_t*);
+    call += std::string(!from ? " query" : payload ? " announcement" : " bye");
+    if (from) {
+      const uint8_t* a = from + 4;
+      call += " " + number(a[0]) + "." + number(a[1]) + "." + number(a[2]) + "." + number(a[3]);
+    }
+  }
+  va_end(args);
+  record(call);
+  return static_cast<int32_t>(answer(Answering::kNotify, code));
 }
 
 void TestHost::setAdviceWindow(HWND advice) { record("setAdviceWindow " + handle(advice)); }
@@ -163,8 +179,26 @@ void TestHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32
 }
 
 int32_t TestHost::cast(int32_t code, ...) {
-  record("cast " + number(code));
-  return 0;
+  va_list args;
+  va_start(args, code);
+  std::string call = "cast " + number(code);
+  int32_t result = 0;
+  if (code == kCastPoints) {
+    call += ints(args, 1);
+    int32_t* count = va_arg(args, int32_t*);
+    POINT* points = va_arg(args, POINT*);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count) {
+      call += " room " + number(*count);
+      const int32_t n = std::min<int32_t>(*count, static_cast<int32_t>(castPoints_.size()));
+      for (int32_t i = 0; i < n && points; ++i) points[i] = castPoints_[static_cast<size_t>(i)];
+      *count = n;
+    }
+    result = castResult_;
+  }
+  va_end(args);
+  record(call);
+  return result;
 }
 
 void TestHost::setRemoteWindowCreator(WindowCreator creator) {
@@ -205,6 +239,14 @@ void TestHost::answerQuery(int32_t code, INT_PTR result) { setAnswer(Answering::
 void TestHost::answerRecorder(int32_t code, int32_t result) { setAnswer(Answering::kRecorder, code, result); }
 
 void TestHost::answerRemote(int32_t code, int32_t result) { setAnswer(Answering::kRemote, code, result); }
+
+void TestHost::answerNotify(int32_t code, int32_t result) { setAnswer(Answering::kNotify, code, result); }
+
+void TestHost::answerCastPoints(int32_t result, std::vector<POINT> points) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  castResult_ = result;
+  castPoints_ = std::move(points);
+}
 
 void TestHost::replyText(std::optional<CString> text) {
   std::lock_guard<std::mutex> lock(mutex_);

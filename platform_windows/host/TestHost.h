@@ -41,6 +41,10 @@ class TestHost : public SharedInterface {
   void answerRecorderProcess(HANDLE process);
   // Answers of remote by code; 0 for a code not listed.
   void answerRemote(int32_t code, int32_t result);
+  // Answers of notify by code; 0 for a code not listed.
+  void answerNotify(int32_t code, int32_t result);
+  // What cast 6 answers and the points it writes (as many as the caller has room for).
+  void answerCastPoints(int32_t result, std::vector<POINT> points);
   // What query 41 and query 21 write into the caller's string (query 41 then returns 1);
   // unset: the string is left as it came and query 41 returns 0.
   void replyText(std::optional<CString> text);
@@ -48,7 +52,7 @@ class TestHost : public SharedInterface {
  private:
   void record(std::string call);
   // The interface functions that answer from the table.
-  enum class Answering { kQuery, kRecorder, kRemote };
+  enum class Answering { kQuery, kRecorder, kRemote, kNotify };
   void setAnswer(Answering function, int32_t code, INT_PTR result);
   INT_PTR answer(Answering function, int32_t code) const;
 
@@ -57,6 +61,8 @@ class TestHost : public SharedInterface {
   std::map<std::pair<Answering, int32_t>, INT_PTR> answers_;
   std::optional<CString> replyText_;
   HANDLE recorderProcess_ = nullptr;
+  int32_t castResult_ = 0;
+  std::vector<POINT> castPoints_;
 };
 
 }  // namespace host
