@@ -52,6 +52,8 @@ enum Command : UINT {
 };
 
 constexpr size_t kTipCapacity = 128;  // 127 characters and the terminator
+// The sensor state word's bits of the board's own views; those above are other processes'.
+constexpr uint32_t kBoardViewBits = 0xF;
 
 RECT toRect(const screens::ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 screens::ScreenRect fromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -584,6 +586,11 @@ void CMainWnd::refreshLauncherClaim() {
 
 void CMainWnd::activateIdle() {
   installBoardHotKeys(parts_.profile->GetProfileInt(CString(L"Hotkeys"), CString(L"Use"), 1) != 0);
+  // No board view needs the sensor's instant mode any more; another process may.
+  if (!openSensor()) return;
+  const bool othersNeedIt = (sensorState_ & ~kBoardViewBits) != 0;
+  sensorState_ &= ~kBoardViewBits;
+  if (!othersNeedIt) deviceControl("instant_mode=C,1000,0x00000000", TRUE, 1000);
 }
 
 void CMainWnd::tellAdvice(const screens::MonitorInfo* target, intptr_t groupWindow) {
@@ -721,6 +728,11 @@ void CMainWnd::postCommand(uint32_t command) { PostMessage(WM_COMMAND, command);
 
 int32_t CMainWnd::deviceControl(const char* command, BOOL async, int32_t timeoutMs) {
   return parts_.sensorCommand ? parts_.sensorCommand(command, async, timeoutMs) : -1;
+}
+
+BOOL CMainWnd::openSensor() {
+  if (!sensorOpen_) sensorOpen_ = parts_.openSensor && parts_.openSensor();
+  return sensorOpen_ ? TRUE : FALSE;
 }
 
 }  // namespace main

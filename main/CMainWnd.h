@@ -139,6 +139,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void askToConfirm(const CString& text, uint32_t yesCommand) override;
   int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) override;
   uint32_t& sensorStateWord() override { return sensorState_; }
+  BOOL openSensor() override;
   BOOL cameraShown() override { return FALSE; }
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;

@@ -17,10 +17,12 @@
 #include "main/Base64Lines.h"
 #include "main/BoardHooks.h"
 #include "main/BoardMain.h"
+#include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"
 #include "main/HostCalls.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
+#include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
@@ -168,7 +170,7 @@ class CMainWndMessagesTest : public ::testing::Test {
     p.profile = &profile;
     p.user = nullptr;
     p.workspace = CString(workspace().wstring().c_str());
-    p.makeGroup = [](int32_t) -> view::CViewGroup* { return new StubViewGroup; };
+    p.makeGroup = groupMaker ? groupMaker : [](int32_t) -> view::CViewGroup* { return new StubViewGroup; };
     p.monitors = &monitors;
     p.adviceWindow = [] { return HWND(nullptr); };
     p.resources = GetModuleHandleW(nullptr);
@@ -222,6 +224,7 @@ class CMainWndMessagesTest : public ::testing::Test {
   host::TestHost host;
   FakeMonitors monitors;
   NoSensorDevice sensor;
+  CMainWnd::GroupMaker groupMaker;  // empty: stub groups
   std::vector<std::wstring> readerFiles;
   quillora::net::testsupport::LoopbackAdapters adapters{{quillora::net::testsupport::LoopbackAdapters::unicast(0x7F000001u)}};
   uint16_t discoveryPort = 0;
@@ -433,6 +436,46 @@ TEST_F(CMainWndMessagesTest, InstantModeForAnotherProcessKeepsTheViewsBits) {
     EXPECT_EQ(main.sensorStateWord(), c.after) << std::hex << c.word << " flag " << c.flag;
     EXPECT_EQ(sensor.commands, c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command})
         << std::hex << c.word;
+  }
+}
+
+// The board's real annotation group takes the sensor's instant mode when its keys become
+// current; the idle screen after its end lets go of the view's bits and switches the mode
+// off unless another process still needs it.
+TEST_F(CMainWndMessagesTest, AnAnnotationHoldsTheSensorsInstantModeUntilItsScreenIsIdleAgain) {
+  platform_windows::GdiplusSession gdiplus;  // the band's pictures
+  view::testsupport::ViewThread uiThread;    // the pens
+  view::testsupport::MemoryUserInfo user;
+  groupMaker = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  const std::string on = "instant_mode=C,1000,0x00000001 async 1000";
+  const std::string off = "instant_mode=C,1000,0x00000000 async 1000";
+  CMainWnd& main = start();
+  // The board's start makes a screen idle (it may do so more than once).
+  ASSERT_FALSE(sensor.commands.empty());
+  EXPECT_EQ(sensor.commands.back(), off);
+  struct Case {
+    uint32_t others;  // another process's claim, bit 4
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {0x00, {on, off}},
+      {0x10, {on}},  // the reader still needs the mode
+  };
+  for (const Case& c : cases) {
+    sensor.commands.clear();
+    main.sensorStateWord() = c.others | 0xE;
+    main.SendMessage(WM_COMMAND, 32774);
+    screens::ScreenTable::Record* record = main.screens().currentRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->group, nullptr);
+    EXPECT_EQ(main.sensorStateWord(), c.others | 0x1) << std::hex << c.others;
+    EXPECT_EQ(sensor.commands, std::vector<std::string>{on});
+
+    ::SendMessageW(reinterpret_cast<HWND>(record->group->window()), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(view::testsupport::pumpUntil([&] { return main.screens().currentRecord()->group == nullptr; }));
+    EXPECT_EQ(main.screens().currentRecord()->state, screens::kIdle);
+    EXPECT_EQ(main.sensorStateWord(), c.others) << std::hex << c.others;
+    EXPECT_EQ(sensor.commands, c.commands) << std::hex << c.others;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "main/view/CInstantEdit.h"
 
 #include "classlib/CProfile.h"
+#include "main/view/SensorInstantMode.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -184,6 +185,8 @@ int32_t CInstantEdit::query(int32_t what) {
   if (answer >= 0) return answer;
   return parentListener_ ? parentListener_->query(what) : 0;
 }
+
+void CInstantEdit::installHotkeys() { enterSensorInstantMode(mainWnd()); }
 
 }  // namespace view
 }  // namespace main

@@ -62,6 +62,9 @@ class CInstantEdit : public CWnd,
   void setScale(float palmSize) override;
   int32_t query(int32_t what) override;
 
+  // The annotation's keys, and the touch sensor into instant mode.
+  void installHotkeys();
+
   // Keeps the bar above the group: Wine may stack a topmost owner above its owned
   // topmost popup when the owner is activated.
   void raiseBar();

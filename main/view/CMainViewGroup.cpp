@@ -426,5 +426,15 @@ int32_t CMainViewGroup::MainListener::query(int32_t what) {
   }
 }
 
+void CMainViewGroup::installHotkeys() {
+  if (m_pageEdit) {
+    m_pageEdit->installHotkeys();
+  } else if (m_instantEdit) {
+    m_instantEdit->installHotkeys();
+  } else if (m_pageEditWindow) {
+    m_pageEditWindow->installHotkeys();
+  }
+}
+
 }  // namespace view
 }  // namespace main

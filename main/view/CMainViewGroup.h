@@ -59,6 +59,9 @@ class CMainViewGroup : public CViewGroup {
   void requestClose() override;
   BOOL closeGroup() override;
   void setRecordingState(int32_t stateWord, DWORD changeTick, BOOL recordingHere) override;
+  // The page view's hot keys and sensor mode, else the annotation view's, else the
+  // windowed page view's; nothing without a view.
+  void installHotkeys() override;
 
   // A document bar's action: first the page view's, then the group's table.
   void Main_ControlBar_action(int32_t code);

@@ -5,6 +5,7 @@
 
 #include "classlib/CProfile.h"
 #include "main/view/MainWndServices.h"
+#include "main/view/SensorInstantMode.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -442,6 +443,8 @@ void CPageEdit::deletePage() {
   text.Replace(L"$NUM$", number);
   if (MainWndServices* wnd = mainWnd()) wnd->showNotice(text, 1);
 }
+
+void CPageEdit::installHotkeys() { enterSensorInstantMode(mainWnd()); }
 
 }  // namespace view
 }  // namespace main

@@ -93,6 +93,8 @@ class MainWndServices {
   virtual int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) = 0;
   virtual uint32_t& sensorStateWord() = 0;
   virtual BOOL cameraShown() = 0;
+  // TRUE when the sensor is open, after opening the first one found when it was not.
+  virtual BOOL openSensor() { return FALSE; }
 
  protected:
   ~MainWndServices() = default;

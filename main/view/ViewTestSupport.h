@@ -92,13 +92,14 @@ class FakeMainWnd : public MainWndServices {
   void applyCropResult(quillora::stroke::StrokePictureParam*) override { note("crop result"); }
   void setHotkeys(const Hotkey*, int32_t count) override { note("hotkeys " + std::to_string(count)); }
   void postCommand(uint32_t command) override { note("command " + std::to_string(command)); }
-  // No sensor: every command fails.
-  int32_t deviceControl(const char* command, BOOL, int32_t) override {
-    note(std::string("sensor ") + command);
-    return -1;
+  // No sensor unless a test sets sensorPresent: every command fails.
+  int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) override {
+    note(std::string("sensor ") + command + (async ? " async " : " sync ") + std::to_string(timeoutMs));
+    return sensorPresent ? 0 : -1;
   }
   uint32_t& sensorStateWord() override { return sensorWord; }
   BOOL cameraShown() override { return FALSE; }
+  BOOL openSensor() override { return sensorPresent ? TRUE : FALSE; }
 
   bool saw(const std::string& line) const {
     for (const std::string& call : calls) {
@@ -114,6 +115,7 @@ class FakeMainWnd : public MainWndServices {
   bool busy = false;
   int32_t recorderId = 0;
   uint32_t sensorWord = 0;
+  bool sensorPresent = false;  // a sensor opens and takes commands
   std::vector<std::string> calls;
 
  private:
