@@ -26,8 +26,6 @@ std::u16string fromCString(const CString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
 }
 
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
 void replaceAll(std::u16string& text, const std::u16string& what, const std::u16string& with) {
   for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);

@@ -248,7 +248,9 @@ TEST_F(AdviceWindowTest, ANoticeFadesInLastsItsTimeAndFadesOut) {
       tick();
       if (box->alpha() > 0) alphas.push_back(box->alpha());
     }
-    if (c.delay == 0) EXPECT_EQ(alphas, (std::vector<int>{50, 100, 150, 200, 250, 255})) << c.what;
+    if (c.delay == 0) {
+      EXPECT_EQ(alphas, (std::vector<int>{50, 100, 150, 200, 250, 255})) << c.what;
+    }
     EXPECT_EQ(6 + ticksUntilGone(box), c.goneTicks) << c.what;
     EXPECT_FALSE(advice_.animating()) << c.what;
   }
