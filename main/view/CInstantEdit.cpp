@@ -1,6 +1,7 @@
 #include "main/view/CInstantEdit.h"
 
 #include "classlib/CProfile.h"
+#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -89,6 +90,7 @@ LRESULT CInstantEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CInstantEdit::OnCommandId(UINT id) {
+  if (m_controlBar && m_controlBar->handleCommand(id)) return true;
   switch (id) {
     case kExitCommand:
       action(1);
@@ -184,6 +186,8 @@ int32_t CInstantEdit::query(int32_t what) {
   if (answer >= 0) return answer;
   return parentListener_ ? parentListener_->query(what) : 0;
 }
+
+void CInstantEdit::installHotkeys() { installViewHotkeys(annotationHotkeys(AfxGetProfile()), AfxGetProfile(), "QX"); }
 
 }  // namespace view
 }  // namespace main

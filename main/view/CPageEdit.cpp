@@ -5,6 +5,7 @@
 
 #include "classlib/CProfile.h"
 #include "main/view/MainWndServices.h"
+#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -112,21 +113,26 @@ LRESULT CPageEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       road_.onDestroy();
       return 0;
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kPageUpCommand:
-          buttons_.onPageUp(GetTickCount());
-          return 0;
-        case kPageDownCommand:
-          buttons_.onPageDown(GetTickCount());
-          return 0;
-        case kAddRightPageCommand:
-          buttons_.onAddRightPage(GetTickCount());
-          return 0;
-        default:
-          return CWnd::WindowProc(message, wParam, lParam);
-      }
+      if (HIWORD(wParam) == 0 && handleCommand(LOWORD(wParam))) return 0;
+      return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
+BOOL CPageEdit::handleCommand(UINT id) {
+  switch (id) {
+    case kPageUpCommand:
+      buttons_.onPageUp(GetTickCount());
+      return TRUE;
+    case kPageDownCommand:
+      buttons_.onPageDown(GetTickCount());
+      return TRUE;
+    case kAddRightPageCommand:
+      buttons_.onAddRightPage(GetTickCount());
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
@@ -442,6 +448,8 @@ void CPageEdit::deletePage() {
   text.Replace(L"$NUM$", number);
   if (MainWndServices* wnd = mainWnd()) wnd->showNotice(text, 1);
 }
+
+void CPageEdit::installHotkeys() { installViewHotkeys(pageHotkeys(AfxGetProfile()), AfxGetProfile(), "PE"); }
 
 }  // namespace view
 }  // namespace main

@@ -85,6 +85,10 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   float fitPictureScale(float pageW, float pageH, int32_t picW, int32_t picH);
   // The cached page pictures are stale (the paper colour changed).
   void updateViewStyle();
+  // The note pages' keys, and the touch sensor into instant mode.
+  void installHotkeys();
+  // A hot-key command of the view: Page Up, Page Down, Add Right page. TRUE when taken.
+  BOOL handleCommand(UINT id);
 
   DrawingViewRoad& road() { return road_; }
   PageButtons& buttons() { return buttons_; }
