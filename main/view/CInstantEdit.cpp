@@ -1,8 +1,8 @@
 #include "main/view/CInstantEdit.h"
 
 #include "classlib/CProfile.h"
-#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
+#include "main/view/ViewHotkeys.h"
 
 namespace main {
 namespace view {

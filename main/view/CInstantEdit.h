@@ -64,13 +64,13 @@ class CInstantEdit : public CWnd,
 
   // The annotation's keys, and the touch sensor into instant mode.
   void installHotkeys();
-  // A hot-key command: the bar's tools, undo, redo and exit (a window open on the bar
-  // closes first). TRUE when it is one of the view's.
-  BOOL handleCommand(UINT id) { return OnCommandId(id) ? TRUE : FALSE; }
 
   // Keeps the bar above the group: Wine may stack a topmost owner above its owned
   // topmost popup when the owner is activated.
   void raiseBar();
+  // A hot-key command: the bar's tools, undo, redo and exit (a window open on the bar
+  // closes first). TRUE when it is one of the view's.
+  BOOL handleCommand(UINT id) { return OnCommandId(id) ? TRUE : FALSE; }
 
   CInstantModeControlBar* controlBar() const { return m_controlBar.get(); }
   DrawingViewRoad& road() { return road_; }

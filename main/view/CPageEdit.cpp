@@ -5,7 +5,6 @@
 
 #include "classlib/CProfile.h"
 #include "main/view/MainWndServices.h"
-#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -13,6 +12,7 @@
 #include "platform/view/ToolsInfo.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
+#include "main/view/ViewHotkeys.h"
 
 namespace main {
 namespace view {
