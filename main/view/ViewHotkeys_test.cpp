@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/CProfile.h"
+#include "main/BoardHooks.h"
+#include "main/HookThread.h"
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "platform/archive/QuilloraArchive.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace main {
 namespace view {
@@ -318,6 +323,135 @@ TEST_F(ViewHotkeysTest, NotePageCommandsReachTheBarAndTheView) {
     EXPECT_TRUE(command(group, 32795));
     EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
   }
+}
+
+// The main window's part on the keyboard's road: the hook's table from the views, and the
+// commands the hook posts handed to the group, as the main window's OnCmdMsg does.
+class HookedMainWnd : public HookRecordingMainWnd {
+ public:
+  void setHotkeys(const Hotkey* table, int32_t count) override {
+    HookRecordingMainWnd::setHotkeys(table, count);
+    std::vector<hooks::HotKey> entries;
+    for (int32_t i = 0; i < count; ++i) entries.push_back({table[i].modifiers, table[i].virtualKey, table[i].command});
+    hookControl(kHookSetTable, static_cast<INT_PTR>(entries.size()), entries.data());
+  }
+};
+
+class CommandRelay : public CWnd {
+ public:
+  CMainViewGroup* group = nullptr;  // not owned
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && group) {
+      group->OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Another program's window in front: made, shown and pumped on a thread of its own.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() {
+    thread_ = std::thread([this] {
+      const HWND window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 20, 20,
+                                          200, 100, nullptr, nullptr, nullptr, nullptr);
+      window_.store(window);
+      SetForegroundWindow(window);
+      while (!stop_.load()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      DestroyWindow(window);
+    });
+  }
+  ~OtherProgramWindow() {
+    stop_.store(true);
+    thread_.join();
+  }
+  HWND window() const { return window_.load(); }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+int32_t refusePresses(int32_t, int32_t, int32_t) { return 0; }
+
+// Real keys through the board's keyboard hook to the windowed note: F5 and the arrows
+// act while its frame is in front; behind another program they are that program's
+// typing and leave the note alone, while Ctrl+Shift+Alt+F4 still reaches it.
+TEST(WindowedNoteKeysTest, PlainKeysLeaveTheNoteAloneWhileAnotherProgramIsInFront) {
+  ViewThread thread;
+  ASSERT_TRUE(thread.created) << "no window: is DISPLAY set?";
+  platform_windows::GdiplusSession gdiplus;
+  MemoryUserInfo user;
+  HookedMainWnd main;
+  main.store = new quillora::dataspace::StorageMemory(&user.user, 297.0f, 210.0f, 6.4646463f, 0, 0, 0, 0, 1, 0);
+  CommandRelay relay;
+  ASSERT_TRUE(relay.CreateEx(0, AfxRegisterWndClass(0), L"relay", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+  ASSERT_TRUE(setUpHooks(GetModuleHandleW(nullptr)));
+  HookThread hookThread(refusePresses, [] { return static_cast<uint32_t>(GetTickCount()); });
+  ASSERT_TRUE(hookThread.start());
+  ASSERT_EQ(hookControl(kHookKeyboardInstall, reinterpret_cast<INT_PTR>(relay.GetSafeHwnd())), 1);
+
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  auto* group = new CMainViewGroup(&user.user);
+  ASSERT_TRUE(group->create(CViewGroup::kWindowedNote, 0, 0, width, height, 96, 96));
+  main.group = relay.group = group;
+  CPageEdit* view = group->pageEditWindow();
+  QuilloraArchive* archive = group->archive();
+  CMainWindowControlBar* bar = group->mainWindowControlBar();
+  const auto settled = [&] {
+    return archive->page() && archive->isPageComplete() && !view->buttons().slide().turning();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return settled() && view->road().dib().bits() && bar->eraserButton(); }));
+  group->installHotkeys();
+  ASSERT_EQ(main.installed.size(), 29u);
+  // Wine settles the X focus and the key state a little after an activation.
+  const auto inFront = [&](HWND window) { return pumpUntil([&] { return GetForegroundWindow() == window; }) && (pumpFor(300), true); };
+  using platform_windows::testsupport::pressKeys;
+
+  group->SetForegroundWindow();
+  ASSERT_TRUE(inFront(group->GetSafeHwnd()));
+  pressKeys({VK_F5});
+  ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 2 && archive->getPageIndex() == 1 && settled(); }))
+      << "F5 with the note in front";
+
+  {
+    OtherProgramWindow other;
+    ASSERT_TRUE(pumpUntil([&] { return other.window() != nullptr; }));
+    ASSERT_TRUE(inFront(other.window()));
+    pressKeys({VK_LEFT});
+    pressKeys({VK_F5});
+    pressKeys({VK_ESCAPE});
+    pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F4});
+    // Esc would close the group: nothing of it is touched once it is gone.
+    const auto open = [&] { return main.group == group; };
+    EXPECT_TRUE(pumpUntil([&] { return !open() || bar->activeToolSlot() == ModeBarToolSlots::kEraserSlot; }))
+        << "Ctrl+Shift+Alt+F4 behind another program";
+    pumpFor(300);
+    ASSERT_TRUE(open()) << "Esc closed the note behind another program";
+    EXPECT_EQ(bar->activeToolSlot(), ModeBarToolSlots::kEraserSlot);
+    EXPECT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(archive->getPageIndex(), 1);
+  }
+
+  group->SetForegroundWindow();
+  ASSERT_TRUE(inFront(group->GetSafeHwnd()));
+  pressKeys({VK_LEFT});
+  EXPECT_TRUE(pumpUntil([&] { return archive->getPageIndex() == 0 && settled(); })) << "Left with the note in front";
+
+  group->DestroyWindow();
+  pumpUntil([&] { return main.group == nullptr; }, 3000);
+  relay.group = nullptr;
+  hookThread.stop();
+  tearDownHooks();
+  relay.DestroyWindow();
 }
 
 }  // namespace
