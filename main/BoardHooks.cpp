@@ -57,6 +57,13 @@ uint8_t heldModifiers() {
   return held;
 }
 
+// Whether the window in front is the board's: every board window lives on the thread of
+// the hook's target (the main window).
+bool boardInFront(HWND target) {
+  const HWND front = GetForegroundWindow();
+  return front && GetWindowThreadProcessId(front, nullptr) == GetWindowThreadProcessId(target, nullptr);
+}
+
 // Never swallows a key and traces no key codes.
 LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   const HWND target = state().target.load();
@@ -65,7 +72,9 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     // The key being pressed is not in the key state yet.
     const uint8_t modifiers = heldModifiers() | hooks::modifierOfKey(info->vkCode);
     const uint16_t command = state().table.match(modifiers, static_cast<uint8_t>(info->vkCode));
-    if (command != 0) PostMessageW(target, WM_COMMAND, command, 0);
+    // A key without modifiers (1, Esc, the arrows) is the user's typing in another
+    // program unless a board window is in front.
+    if (command != 0 && (modifiers != 0 || boardInFront(target))) PostMessageW(target, WM_COMMAND, command, 0);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

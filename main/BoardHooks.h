@@ -19,6 +19,9 @@ enum HookCode : int32_t {
   kHookKeyboardRemove = 21,   // -> 1
   kHookSetTable = 22,         // argument: count, pointer: const hooks::HotKey* -> 1
 };
+// An entry without modifiers (a plain 1, Esc, Page Down) fires only while the window in
+// front is one of the board's (made on the thread of the keyboard hook's target); the
+// others fire whatever is in front.
 
 // Called on the hook thread for every mouse event while set: (event, screen x, y);
 // non-zero for a press keeps it from every window until the buttons are up.

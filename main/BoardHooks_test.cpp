@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/HookThread.h"
@@ -14,6 +16,7 @@ namespace main {
 namespace {
 
 using platform_windows::testsupport::clickHere;
+using platform_windows::testsupport::pressKeys;
 
 int32_t refuse(int32_t, int32_t, int32_t) { return 0; }
 
@@ -101,6 +104,113 @@ TEST(MouseHook, ATakenPressReachesNoWindowAndItsReleaseDoes) {
   hookThread.stop();
   tearDownHooks();
   DestroyWindow(window);
+}
+
+std::vector<WPARAM> commandsSeen;
+LRESULT CALLBACK recordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) commandsSeen.push_back(wParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Another program's window in front: made, shown and pumped on a thread of its own.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() {
+    thread_ = std::thread([this] {
+      const HWND window = CreateWindowExW(0, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100,
+                                          nullptr, nullptr, nullptr, nullptr);
+      window_.store(window);
+      SetForegroundWindow(window);
+      while (!stop_.load()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      DestroyWindow(window);
+    });
+  }
+  ~OtherProgramWindow() {
+    stop_.store(true);
+    thread_.join();
+  }
+  HWND window() const { return window_.load(); }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A plain key (1, Esc, an arrow) is a hot key only while a board window is in front;
+// in another program it is the user's typing and must not turn the board's pages. Keys
+// with modifiers act whatever is in front.
+TEST(KeyboardHook, PlainKeysActOnlyWhileABoardWindowIsInFront) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = recordCommands;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"Quillora key hook test";
+  RegisterClassW(&windowClass);
+  // The board's window, and the hook's target, on this thread.
+  const HWND board = CreateWindowExW(0, windowClass.lpszClassName, L"board", WS_POPUP | WS_VISIBLE, 100, 100, 150, 100,
+                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(setUpHooks(GetModuleHandleW(nullptr)));
+  HookThread hookThread(refuse, [] { return static_cast<uint32_t>(GetTickCount()); });
+  ASSERT_TRUE(hookThread.start());
+  ASSERT_EQ(hookControl(kHookKeyboardInstall, reinterpret_cast<INT_PTR>(board)), 1);
+  constexpr uint8_t kCtrlShiftAlt = hooks::kModCtrl | hooks::kModShift | hooks::kModAlt;
+  const hooks::HotKey table[] = {{0, '1', 101}, {0, VK_NEXT, 102}, {kCtrlShiftAlt, '1', 103}};
+  hookControl(kHookSetTable, 3, table);
+  const auto pumpUntil = [&](auto done) {
+    return quillora::testsupport::awaitTrue([&] {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      return done();
+    });
+  };
+  // Wine settles the X focus and the key state a little after the activation.
+  const auto settle = [&] {
+    const DWORD start = GetTickCount();
+    pumpUntil([&] { return GetTickCount() - start >= 300; });
+  };
+  const auto seen = [](WPARAM command) {
+    for (const WPARAM c : commandsSeen) {
+      if (c == command) return true;
+    }
+    return false;
+  };
+
+  SetForegroundWindow(board);
+  ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == board; }));
+  settle();
+  pressKeys({'1'});
+  pressKeys({VK_NEXT});
+  EXPECT_TRUE(pumpUntil([&] { return commandsSeen.size() >= 2; }));
+  EXPECT_EQ(commandsSeen, (std::vector<WPARAM>{101, 102})) << "the board in front";
+
+  {
+    OtherProgramWindow other;
+    ASSERT_TRUE(pumpUntil([&] { return other.window() && GetForegroundWindow() == other.window(); }));
+    settle();
+    commandsSeen.clear();
+    pressKeys({'1'});
+    pressKeys({VK_NEXT});
+    // A chord after them: once its command is in, the hook has seen the plain keys.
+    pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, '1'});
+    EXPECT_TRUE(pumpUntil([&] { return seen(103); }));
+    EXPECT_EQ(commandsSeen, std::vector<WPARAM>{103}) << "another program in front";
+  }
+
+  SetForegroundWindow(board);
+  ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == board; }));
+  settle();
+  commandsSeen.clear();
+  pressKeys({'1'});
+  EXPECT_TRUE(pumpUntil([&] { return seen(101); })) << "the board in front again";
+
+  hookThread.stop();
+  tearDownHooks();
+  DestroyWindow(board);
 }
 
 }  // namespace

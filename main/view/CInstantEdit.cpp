@@ -3,6 +3,7 @@
 #include "classlib/CProfile.h"
 #include "main/view/SensorInstantMode.h"
 #include "platform/Log.h"
+#include "main/view/ViewHotkeys.h"
 
 namespace main {
 namespace view {
@@ -90,6 +91,7 @@ LRESULT CInstantEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CInstantEdit::OnCommandId(UINT id) {
+  if (m_controlBar && m_controlBar->handleCommand(id)) return true;
   switch (id) {
     case kExitCommand:
       action(1);
@@ -186,7 +188,10 @@ int32_t CInstantEdit::query(int32_t what) {
   return parentListener_ ? parentListener_->query(what) : 0;
 }
 
-void CInstantEdit::installHotkeys() { enterSensorInstantMode(mainWnd()); }
+void CInstantEdit::installHotkeys() {
+  installViewHotkeys(annotationHotkeys(AfxGetProfile()), AfxGetProfile(), "QX");
+  enterSensorInstantMode(mainWnd());
+}
 
 }  // namespace view
 }  // namespace main

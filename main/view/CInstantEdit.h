@@ -68,6 +68,9 @@ class CInstantEdit : public CWnd,
   // Keeps the bar above the group: Wine may stack a topmost owner above its owned
   // topmost popup when the owner is activated.
   void raiseBar();
+  // A hot-key command: the bar's tools, undo, redo and exit (a window open on the bar
+  // closes first). TRUE when it is one of the view's.
+  BOOL handleCommand(UINT id) { return OnCommandId(id) ? TRUE : FALSE; }
 
   CInstantModeControlBar* controlBar() const { return m_controlBar.get(); }
   DrawingViewRoad& road() { return road_; }
@@ -85,7 +88,8 @@ class CInstantEdit : public CWnd,
   quillora::bitmap::wBitmap32* background() override { return desktop_.get(); }
 
   int OnCreate();
-  // Exit closes the group; undo and redo as the bar's buttons. False for other commands.
+  // The bar's commands; without a bar, Exit closes the group, undo and redo as the bar's
+  // buttons. False for other commands.
   bool OnCommandId(UINT id);
   void OnDestroy();
   void OnSize(int cx, int cy);

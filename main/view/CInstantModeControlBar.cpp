@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/CProfile.h"
+#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 #include "platform_windows/layered/LayeredWindowServices.h"
 
@@ -61,6 +62,14 @@ BOOL CInstantModeControlBar::create(CWnd* owner, const RECT& rect) {
 BOOL CInstantModeControlBar::raiseAboveOwner() {
   if (!GetSafeHwnd()) return FALSE;
   return SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL CInstantModeControlBar::handleCommand(uint32_t id) {
+  if (id == hotkey::kSelectCrop) {
+    selectToolSlot(kCropSlot);
+    return TRUE;
+  }
+  return handleToolCommand(id, kCloseAction);
 }
 
 // Window messages.

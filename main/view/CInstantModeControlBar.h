@@ -54,6 +54,10 @@ class CInstantModeControlBar : public CWnd, public ModeBarToolSlots {
   // is activated. FALSE without a window or when the system refuses.
   BOOL raiseAboveOwner();
 
+  // A hot-key command: the tool slots' (Exit closes the group) and "Select Crop". TRUE
+  // when it is one of the bar's.
+  BOOL handleCommand(uint32_t id);
+
   void reloadTools() override;
   void setTouchMode(uint8_t mode) override;
   void setTouchSizes(float palmSize, float defaultPalmSize) override;

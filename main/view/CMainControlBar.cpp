@@ -210,46 +210,11 @@ void CMainControlBar::setRecordState(int32_t stateWord, int32_t tick, int32_t re
 }
 
 BOOL CMainControlBar::handleCommand(uint32_t id) {
-  switch (id) {
-    case kSelectPen:
-    case kSelectPen + 1:
-    case kSelectPen + 2:
-    case kSelectPen + 3:
-    case kSelectPen + 4:
-      selectToolSlot(static_cast<int32_t>(id - kSelectPen));
-      return TRUE;
-    case kSelectEraser:
-      if (eraserButton() && active() == eraserButton()) {
-        if (listener()) listener()->action(kClearPageAction);
-        applyToolsInfo(toolsHeader());
-      } else {
-        selectToolSlot(kEraserSlot);
-      }
-      return TRUE;
-    case kEraserAll:
-      if (listener()) listener()->action(kClearPageAction);
-      applyToolsInfo(toolsHeader());
-      return TRUE;
-    case kUndo:
-      if (listener()) listener()->action(kUndoAction);
-      return TRUE;
-    case kRedo:
-      if (listener()) listener()->action(kRedoAction);
-      return TRUE;
-    case kPrint:
-      if (!windowOnBarSlot().get() && listener()) listener()->action(kPrintAction);
-      return TRUE;
-    case kExit:
-      if (quillora::gui::WindowOnBar* window = windowOnBarSlot().get()) {
-        windowOnBarSlot().release(window);
-        window->close();
-      } else if (listener()) {
-        listener()->action(kCloseAction);
-      }
-      return TRUE;
-    default:
-      return FALSE;
+  if (id == kPrint) {
+    if (!windowOnBarSlot().get() && listener()) listener()->action(kPrintAction);
+    return TRUE;
   }
+  return handleToolCommand(id, kCloseAction);
 }
 
 LRESULT CMainControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

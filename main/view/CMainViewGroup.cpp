@@ -152,26 +152,6 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetTimer(kRaiseBarTimer, kRaiseBarPeriodMs);
       }
       return CWnd::WindowProc(message, wParam, lParam);
-    case WM_COMMAND:
-      // Commands routed here by the main window go on to the view.
-      if (m_mainControlBar && m_mainControlBar->GetSafeHwnd() && HIWORD(wParam) == 0 &&
-          m_mainControlBar->handleCommand(LOWORD(wParam))) {
-        return 0;
-      }
-      if (m_pageEdit && m_pageEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
-        return m_pageEdit->SendMessage(WM_COMMAND, wParam, lParam);
-      }
-      if (m_mainWindowControlBar && m_mainWindowControlBar->GetSafeHwnd() && HIWORD(wParam) == 0 &&
-          m_mainWindowControlBar->handleCommand(LOWORD(wParam))) {
-        return 0;
-      }
-      if (m_pageEditWindow && m_pageEditWindow->GetSafeHwnd() && HIWORD(wParam) == 0) {
-        return m_pageEditWindow->SendMessage(WM_COMMAND, wParam, lParam);
-      }
-      if (m_instantEdit && m_instantEdit->GetSafeHwnd() && HIWORD(wParam) == 0) {
-        return m_instantEdit->SendMessage(WM_COMMAND, wParam, lParam);
-      }
-      return CWnd::WindowProc(message, wParam, lParam);
     case WM_TIMER:
       if (wParam != kRaiseBarTimer) return CWnd::WindowProc(message, wParam, lParam);
       if (m_instantEdit) m_instantEdit->raiseBar();
@@ -183,6 +163,21 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return CViewGroup::WindowProc(message, wParam, lParam);
   }
+}
+
+bool CMainViewGroup::routeCommand(UINT id) {
+  const auto open = [](CWnd* window) { return window && window->GetSafeHwnd(); };
+  if (open(m_mainControlBar) && m_mainControlBar->handleCommand(id)) return true;
+  if (open(m_mainWindowControlBar) && m_mainWindowControlBar->handleCommand(id)) return true;
+  if (open(m_pageEdit) && m_pageEdit->handleCommand(id)) return true;
+  if (open(m_pageEditWindow) && m_pageEditWindow->handleCommand(id)) return true;
+  return open(m_instantEdit) && m_instantEdit->handleCommand(id);
+}
+
+BOOL CMainViewGroup::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // A query for a handler (handlerInfo set) must not carry the command out.
+  if (code == CN_COMMAND && !handlerInfo && routeCommand(id)) return TRUE;
+  return CViewGroup::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void CMainViewGroup::OnDestroy() {

@@ -66,6 +66,10 @@ class CMainViewGroup : public CViewGroup {
   // A document bar's action: first the page view's, then the group's table.
   void Main_ControlBar_action(int32_t code);
 
+  // The main window's road for hot-key commands: offered to the bars and views (see
+  // routeCommand), then to the window's own map.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
   // The bar scale of a monitor of that size: 1012.5 / the shorter side above 720, else
   // 1.40625.
   static float barScale(int32_t width, int32_t height);
@@ -135,6 +139,9 @@ class CMainViewGroup : public CViewGroup {
   void OnDestroy() override;
   void OnSize(int cx, int cy) override;
   void OnMove() override { placeWindowedBar(); }
+  // A command to the full-screen bar, the windowed bar, the full-screen page view, the
+  // windowed page view and the annotation view, those with a window, until one takes it.
+  bool routeCommand(UINT id);
   // The annotation view's bar while the view has a window.
   CInstantModeControlBar* annotationBar() const;
   // Windowed note pages (CMainViewGroupWindowed.cpp).

@@ -13,6 +13,7 @@
 #include "platform/view/ToolsInfo.h"
 #include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
+#include "main/view/ViewHotkeys.h"
 
 namespace main {
 namespace view {
@@ -113,21 +114,26 @@ LRESULT CPageEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       road_.onDestroy();
       return 0;
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kPageUpCommand:
-          buttons_.onPageUp(GetTickCount());
-          return 0;
-        case kPageDownCommand:
-          buttons_.onPageDown(GetTickCount());
-          return 0;
-        case kAddRightPageCommand:
-          buttons_.onAddRightPage(GetTickCount());
-          return 0;
-        default:
-          return CWnd::WindowProc(message, wParam, lParam);
-      }
+      if (HIWORD(wParam) == 0 && handleCommand(LOWORD(wParam))) return 0;
+      return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
+  }
+}
+
+BOOL CPageEdit::handleCommand(UINT id) {
+  switch (id) {
+    case kPageUpCommand:
+      buttons_.onPageUp(GetTickCount());
+      return TRUE;
+    case kPageDownCommand:
+      buttons_.onPageDown(GetTickCount());
+      return TRUE;
+    case kAddRightPageCommand:
+      buttons_.onAddRightPage(GetTickCount());
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
@@ -444,7 +450,10 @@ void CPageEdit::deletePage() {
   if (MainWndServices* wnd = mainWnd()) wnd->showNotice(text, 1);
 }
 
-void CPageEdit::installHotkeys() { enterSensorInstantMode(mainWnd()); }
+void CPageEdit::installHotkeys() {
+  installViewHotkeys(pageHotkeys(AfxGetProfile()), AfxGetProfile(), "PE");
+  enterSensorInstantMode(mainWnd());
+}
 
 }  // namespace view
 }  // namespace main

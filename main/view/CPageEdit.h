@@ -60,6 +60,8 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   int32_t doAction(int32_t code);
   // The selection popup's state bits.
   int32_t selectionFlags() { return road_.selectionFlags(); }
+  // A hot-key command of the view: Page Up, Page Down, Add Right page. TRUE when taken.
+  BOOL handleCommand(UINT id);
 
   // A picture handed over from the annotation view: its top-left (x, y) in client pixels;
   // kind 1 puts it on a new page after the current one, any other kind on the current

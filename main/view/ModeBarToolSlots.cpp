@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 #include "platform/view/controlbar/AirbrushToolButton.h"
 #include "platform/view/controlbar/ChalkToolButton.h"
@@ -245,6 +246,45 @@ void ModeBarToolSlots::selectToolSlot(int32_t slot) {
   setActive(button);
   button->applyTool(now, 0);
   onClick(active(), now);
+}
+
+BOOL ModeBarToolSlots::handleToolCommand(uint32_t id, int32_t closeAction) {
+  constexpr int32_t kUndoAction = 101, kRedoAction = 102;
+  switch (id) {
+    case hotkey::kSelectPen:
+    case hotkey::kSelectPen1:
+    case hotkey::kSelectPen1 + 1:
+    case hotkey::kSelectPen1 + 2:
+    case hotkey::kSelectPen1 + 3:
+      selectToolSlot(static_cast<int32_t>(id - hotkey::kSelectPen));
+      return TRUE;
+    case hotkey::kSelectEraser:
+      if (!eraser_ || active() != eraser_.get()) {
+        selectToolSlot(kEraserSlot);
+        return TRUE;
+      }
+      [[fallthrough]];
+    case hotkey::kEraserAll:
+      if (listener()) listener()->action(kClearPageAction);
+      applyToolsInfo(toolsHeader());
+      return TRUE;
+    case hotkey::kUndo:
+      if (listener()) listener()->action(kUndoAction);
+      return TRUE;
+    case hotkey::kRedo:
+      if (listener()) listener()->action(kRedoAction);
+      return TRUE;
+    case hotkey::kExit:
+      if (quillora::gui::WindowOnBar* window = windowOnBarSlot().get()) {
+        windowOnBarSlot().release(window);
+        window->close();
+      } else if (listener()) {
+        listener()->action(closeAction);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 // The remote app's pen.

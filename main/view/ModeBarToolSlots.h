@@ -46,6 +46,10 @@ class ModeBarToolSlots : public quillora::view::controlbar::ControlBar {
   void updateViewStyle();
   // 1 to 4: pen slot; 5: the eraser; 6: the third tool; 0: the header's pen again.
   void selectToolSlot(int32_t slot);
+  // The hot-key commands every mode bar takes: the header's pen again, pens 1 to 4, the
+  // eraser (already current: clear page, then the header's pen again), clear page, undo
+  // and redo; Exit closes a window open on the bar, else sends closeAction. TRUE when taken.
+  BOOL handleToolCommand(uint32_t id, int32_t closeAction);
   // 1 to 4, 5 or 6 as above; 7 when no tool button is active.
   int32_t activeToolSlot() const { return slotOf(active()); }
   // The remote app's pen: kind (negative: keep), colour 0x00RRGGBB (0: keep), 1-based
