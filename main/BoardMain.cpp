@@ -19,6 +19,7 @@
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
 #include "platform/stroke/Pens.h"
+#include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -139,6 +140,10 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
   }
   CrashHandlerScope crashHandler(crashDumpPlanFor(*parts.profile, aliasText(CString(L"Quillora.exe"))));
   platform_windows::GdiplusSession gdiplus;
+  // Pictures put on notes (crops, backgrounds) are stored as PNG: without a codec every
+  // one of them was refused.
+  platform_windows::GdiplusPngCodec pngCodec;
+  quillora::document::ScopedPngCodec usePngCodec{&pngCodec};
   quillora::CountMutexScope countMutex;
   SocketsScope sockets;
   ComScope com;

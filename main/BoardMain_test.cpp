@@ -7,6 +7,7 @@
 #include "main/BoardTestSupport.h"
 #include "main/BoardThreads.h"
 #include "main/BoardMainWindows.h"
+#include "platform/document/PngCodec.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
@@ -257,6 +258,22 @@ TEST_F(BoardTest, HotkeysUseZeroLeavesTheTableEmpty) {
                                        }),
             1);
   EXPECT_EQ(windows.commandsSeen(), std::vector<WPARAM>{4321});
+}
+
+// Pictures put on notes (a crop on a note page, a background) are stored as PNG: the board
+// has a codec for its run (it had none, and each such picture was refused).
+TEST_F(BoardTest, PicturesCanBeCodedWhileTheBoardRuns) {
+  bool encoded = false;
+  EXPECT_EQ(testsupport::runBoardWhile(parts(windows), host,
+                                       [&] {
+                                         quillora::document::PngCodec* codec = quillora::document::pngCodec();
+                                         const uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0x80708090u, 0u};
+                                         quillora::Bytes png;
+                                         encoded = codec && codec->encode(pixels, 2, 2, 2, png).ok() && !png.empty();
+                                       }),
+            1);
+  EXPECT_TRUE(encoded);
+  EXPECT_EQ(quillora::document::pngCodec(), nullptr) << "the codec is the board's, for its run";
 }
 
 std::wstring runValue(const wchar_t* runKey) {

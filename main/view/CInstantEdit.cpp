@@ -1,9 +1,10 @@
 #include "main/view/CInstantEdit.h"
 
 #include "classlib/CProfile.h"
+#include "main/view/MainWndServices.h"
 #include "main/view/SensorInstantMode.h"
-#include "platform/Log.h"
 #include "main/view/ViewHotkeys.h"
+#include "platform/Log.h"
 
 namespace main {
 namespace view {
@@ -150,6 +151,19 @@ void CInstantEdit::raiseBar() {
 // ---- ControlBar::Listener ----
 
 void CInstantEdit::setControlBar(quillora::view::controlbar::ControlBar* bar) { road_.setListenerBar(bar); }
+
+void CInstantEdit::cropped(quillora::Ptr<quillora::stroke::StrokePictureParam> result) {
+  using quillora::stroke::StrokePictureParam;
+  if (result->action == StrokePictureParam::kCurrentPage || result->action == StrokePictureParam::kNewPage) {
+    notePicture_ = std::move(result);
+    // The group that takes the picture deletes this view: nothing of it is touched after.
+    if (parentListener_) parentListener_->action(10);
+    return;
+  }
+  notePicture_ = nullptr;
+  if (MainWndServices* wnd = mainWnd()) wnd->applyCropResult(result.get());
+  if (parentListener_) parentListener_->action(1);
+}
 
 void CInstantEdit::action(int32_t code) {
   switch (code) {

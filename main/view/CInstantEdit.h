@@ -73,6 +73,9 @@ class CInstantEdit : public CWnd,
   BOOL handleCommand(UINT id) { return OnCommandId(id) ? TRUE : FALSE; }
 
   CInstantModeControlBar* controlBar() const { return m_controlBar.get(); }
+  // The crop waiting to become a note page (action 10 told the group); the slot is empty
+  // afterwards. Null when there is none.
+  quillora::Ptr<quillora::stroke::StrokePictureParam> takeNotePicture() { return std::move(notePicture_); }
   DrawingViewRoad& road() { return road_; }
   quillora::dataspace::StorageMemory* storage() const { return storage_.get(); }
   quillora::bitmap::wBitmap32* desktop() const { return desktop_.get(); }
@@ -86,6 +89,9 @@ class CInstantEdit : public CWnd,
   // DrawingViewRoad::Owner.
   quillora::view::controlbar::ControlBar* inputBar() override { return m_controlBar.get(); }
   quillora::bitmap::wBitmap32* background() override { return desktop_.get(); }
+  // To a note page through the group (action 10), or to the main window, which closes
+  // the group (action 1).
+  void cropped(quillora::Ptr<quillora::stroke::StrokePictureParam> result) override;
 
   int OnCreate();
   // The bar's commands; without a bar, Exit closes the group, undo and redo as the bar's
@@ -104,6 +110,7 @@ class CInstantEdit : public CWnd,
   quillora::Ptr<quillora::dataspace::StorageMemory> storage_;                // counted
   quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel_;               // counted
   quillora::Ptr<quillora::document::QuilloraArchive> archive_;               // counted
+  quillora::Ptr<quillora::stroke::StrokePictureParam> notePicture_;  // counted
   std::unique_ptr<CInstantModeControlBar> m_controlBar;  // owned; its window is owned by the view's
   DrawingViewRoad road_;  // last: its workers report to it until the view's window goes
 };

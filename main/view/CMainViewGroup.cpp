@@ -120,10 +120,13 @@ BOOL CMainViewGroup::recordingHere() const {
   return here;
 }
 
-bool CMainViewGroup::createDocument() {
-  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = openNoteChannel();
+bool CMainViewGroup::createDocument() { return createDocument(openNoteChannel(), CPageEdit::InitialPicture()); }
+
+bool CMainViewGroup::createDocument(quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel,
+                                    CPageEdit::InitialPicture initial) {
   if (!channel) return false;
   m_pageEdit = newPageEdit(m_barScale);
+  m_pageEdit->setInitialPicture(std::move(initial));
   if (!m_pageEdit->create(m_archive, channel, this)) return false;
   m_mainControlBar = new CMainControlBar(&m_mainListener, m_barScale);
   if (!m_mainControlBar->create(this)) {
@@ -210,9 +213,41 @@ int32_t CMainViewGroup::handleAction(int32_t code) {
     case 1:
       PostMessage(WM_CLOSE, 0, 0);
       return 1;
+    case 10:
+      cropToNotePage();
+      return 1;
     default:
       return 0;
   }
+}
+
+void CMainViewGroup::cropToNotePage() {
+  if (!m_instantEdit || m_pageEdit) return;
+  quillora::Ptr<quillora::stroke::StrokePictureParam> note = m_instantEdit->takeNotePicture();
+  if (!note || !note->picture) return;
+  // The channel is asked for before the annotation goes: refused, the annotation stays
+  // as it was, with its crop tool waiting for the next drag, rather than being lost with
+  // the picture.
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel = openNoteChannel();
+  if (!channel) {
+    m_instantEdit->road().renewCropStroke();
+    return;
+  }
+  CPageEdit::InitialPicture initial;
+  initial.x = note->left;
+  initial.y = note->top;
+  initial.kind = note->action;
+  initial.picture = note->picture;
+  note = nullptr;
+  if (m_instantEdit->GetSafeHwnd()) m_instantEdit->DestroyWindow();
+  delete m_instantEdit;
+  m_instantEdit = nullptr;
+  if (!createDocument(channel, std::move(initial))) {
+    PostMessage(WM_CLOSE, 0, 0);
+    return;
+  }
+  installHotkeys();
+  if (MainWndServices* wnd = mainWnd()) wnd->enterDocumentMode(this);
 }
 
 void CMainViewGroup::updateViewStyle() {

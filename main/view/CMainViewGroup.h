@@ -42,7 +42,7 @@ class CMainViewGroup : public CViewGroup {
   // the window is then destroyed again and the object stays the caller's.
   BOOL create(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dpiX,
               int32_t dpiY) override;
-  // 1: close the group.
+  // 1: close the group; 10: the annotation's crop becomes a note page.
   int32_t handleAction(int32_t code) override;
   void updateViewStyle() override;
   // The picture file on a new page after the current one of the page view; ignored
@@ -134,6 +134,11 @@ class CMainViewGroup : public CViewGroup {
   virtual CPageEdit* newPageEdit(float barScale) { return new CPageEdit(barScale); }
   // The full-screen note pages on a new channel; false without one.
   bool createDocument();
+  // The same on channel, with the picture placed when the first page arrives.
+  bool createDocument(quillora::Ptr<quillora::dataspace::DirectBinaryIO> channel, CPageEdit::InitialPicture initial);
+  // Action 10: the annotation's crop becomes a note page; the annotation stays when the
+  // note store gives no channel.
+  void cropToNotePage();
 
  private:
   void OnDestroy() override;

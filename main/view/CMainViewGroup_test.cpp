@@ -17,6 +17,9 @@
 #include "platform/archive/QuilloraArchive.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform/stroke/engine/StrokeWorker.h"
+#include "platform/stroke/pens/normal/StrokeDrawNormal.h"
+#include "platform/stroke/tools/crop/StrokeCrop.h"
+#include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
 namespace main {
@@ -95,10 +98,25 @@ class AnnotationGroupTest : public ::testing::Test {
     return group;
   }
 
+  // A crop group once its bar has handed the view the crop tool (a tool set before that
+  // would be replaced).
+  CMainViewGroup* openCrop() {
+    CMainViewGroup* group = open(CViewGroup::kCrop);
+    if (!group) return nullptr;
+    DrawingViewRoad& road = group->instantEdit()->road();
+    if (!pumpUntil([&] { return road.toolKind() == DrawingViewRoad::kCropTool && road.liveStroke() != nullptr; })) {
+      return nullptr;
+    }
+    pumpFor(200);
+    return group;
+  }
+
   // Screen point of a view pixel.
   static POINT screenOf(int x, int y) { return {kArea.left + x, kArea.top + y}; }
 
   platform_windows::GdiplusSession gdiplus;  // the bar's pictures
+  platform_windows::GdiplusPngCodec png;      // crops to note pages, as the board has it
+  quillora::document::ScopedPngCodec usePng{&png};
   ViewThread thread;
   FakeMainWnd main;
   MemoryUserInfo user;
@@ -561,6 +579,8 @@ TEST_F(AnnotationGroupTest, TouchAndPenInputReachTheNoteAndABandTouchDrawsNothin
   EXPECT_EQ(injected.calls, std::vector<std::string>{"unregister"});
 }
 
+// Every crop stroke made retires the one before it, which reports its release; that
+// report used to make yet another crop stroke, without end, and the group never settled.
 TEST_F(AnnotationGroupTest, ACropGroupStartsWithALiveCropStrokeOnTheSnapshot) {
   CMainViewGroup* group = open(CViewGroup::kCrop);
   ASSERT_NE(group, nullptr);
@@ -569,6 +589,145 @@ TEST_F(AnnotationGroupTest, ACropGroupStartsWithALiveCropStrokeOnTheSnapshot) {
   ASSERT_TRUE(pumpUntil([&] {
     return view->road().toolKind() == DrawingViewRoad::kCropTool && view->road().liveStroke() != nullptr;
   })) << "the bar did not hand the crop tool to the view";
+  pumpFor(200);
+  const Ptr<quillora::stroke::Stroke> live = view->road().liveStroke();  // held: its address is not reused
+  pumpFor(300);
+  EXPECT_EQ(view->road().liveStroke(), live.get()) << "crop strokes go on replacing each other";
+}
+
+// The crop rectangle of the tests, in view pixels, and a point of it away from the ink.
+constexpr RECT kCrop = {100, 80, 300, 230};
+constexpr POINT kCropPlain = {285, 95};
+
+// A pen stroke across the crop rectangle, committed.
+bool inkAcrossTheCrop(CInstantEdit* view) {
+  view->road().setToolInfo(quillora::stroke::StrokeDrawNormal::createToolInfo(50));
+  const POINT a = {kArea.left + 120, kArea.top + 210}, b = {kArea.left + 280, kArea.top + 110};
+  return testsupport::mouseStroke(a.x, a.y, b.x, b.y) && pumpUntil([&] { return objectCount(view) == 1; });
+}
+
+// A crop drag over kCrop with the crop's destination (0 current page, 1 new page, 2
+// clipboard).
+bool cropDrag(CInstantEdit* view, int32_t destination) {
+  view->road().setToolInfo(new quillora::stroke::StrokeCrop::CropToolInfo(
+      static_cast<uint8_t>(destination << quillora::stroke::StrokeCrop::kActionShift), 0));
+  if (!pumpUntil([&] { return view->road().liveStroke() != nullptr; })) return false;
+  return testsupport::mouseStroke(kArea.left + kCrop.left, kArea.top + kCrop.top, kArea.left + kCrop.right,
+                                  kArea.top + kCrop.bottom);
+}
+
+// The erase layer holds the page's background objects only: none in an annotation.
+bool eraseLayerPlainAt(CInstantEdit* view, POINT p) {
+  quillora::bitmap::wBitmap32* layer = view->road().eraseLayer();
+  return layer && layer->row(p.y)[p.x] == 0;
+}
+
+// The place of object 0 of the note group's current page in the page view's pixels.
+RECT placeOnScreen(CMainViewGroup* group) {
+  quillora::RectF box = quillora::RectF::empty();
+  group->archive()->page()->objectAt(0)->getBounds(-1, box);
+  const quillora::Matrix23 m = group->pageEdit()->road().viewMatrix();
+  const PagePlaceView place = group->pageEdit()->road().pagePlace();
+  return {static_cast<LONG>(std::lround(box.left * m.m0 + m.m4 + place.left)),
+          static_cast<LONG>(std::lround(box.top * m.m3 + m.m5 + place.top)),
+          static_cast<LONG>(std::lround(box.right * m.m0 + m.m4 + place.left)),
+          static_cast<LONG>(std::lround(box.bottom * m.m3 + m.m5 + place.top))};
+}
+
+// A crop to a new note page: the channel is asked for before the annotation goes (it used
+// to be destroyed first, losing the picture and the ink). Refused, the annotation stays with
+// its ink, its erase layer no longer holds the desktop, and a new crop stroke waits. Given,
+// the group becomes a note group whose page after the current one holds the picture at the
+// size and place it had on the screen.
+TEST_F(AnnotationGroupTest, ACropToANotePageAsksForAChannelFirst) {
+  CMainViewGroup* group = openCrop();
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  ASSERT_TRUE(inkAcrossTheCrop(view));
+
+  main.refuse = true;
+  ASSERT_TRUE(cropDrag(view, 1));
+  ASSERT_TRUE(pumpUntil([&] { return main.saw("channel plain"); })) << "the channel was not asked for";
+  pumpFor(200);
+  ASSERT_EQ(main.group, group);
+  EXPECT_EQ(group->instantEdit(), view) << "the annotation stays";
+  EXPECT_EQ(group->pageEdit(), nullptr);
+  EXPECT_EQ(group->archive(), nullptr);
+  EXPECT_FALSE(main.saw("document mode"));
+  EXPECT_EQ(objectCount(view), 1) << "the ink stays";
+  EXPECT_TRUE(eraseLayerPlainAt(view, kCropPlain)) << "the erase layer still holds the desktop";
+  EXPECT_TRUE(pumpUntil([&] {
+    return view->road().toolKind() == DrawingViewRoad::kCropTool && view->road().liveStroke() != nullptr;
+  })) << "no crop stroke for the next drag";
+
+  main.refuse = false;
+  main.calls.clear();
+  ASSERT_TRUE(cropDrag(view, 1));
+  ASSERT_TRUE(pumpUntil([&] {
+    CPageEdit* page = group->pageEdit();
+    QuilloraArchive* archive = group->archive();
+    return page && archive && archive->isPageComplete() && page->pageCount() == 2 && archive->page() &&
+           archive->page()->count() == 1;
+  })) << "no note page with the picture";
+  EXPECT_EQ(group->instantEdit(), nullptr);
+  EXPECT_TRUE(main.saw("document mode"));
+  EXPECT_EQ(group->pageEdit()->pageIndex(), 1) << "after the current page";
+  const RECT placed = placeOnScreen(group);
+  EXPECT_NEAR(placed.left, kCrop.left, 2);
+  EXPECT_NEAR(placed.top, kCrop.top, 2);
+  EXPECT_NEAR(placed.right, kCrop.right, 2);
+  EXPECT_NEAR(placed.bottom, kCrop.bottom, 2);
+  // The picture is the screen with its ink: the pattern and the pen's red.
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(pumpUntil([&] {
+    return captureScreen(kArea, shot) && rgbAt(shot, kCropPlain.x, kCropPlain.y) == kPatternRgb;
+  })) << "the picture did not reach the screen";
+  ASSERT_TRUE(savePicture(shot, "crop_note_page.png"));
+}
+
+// Destination 0 puts the picture on the current page, at its place on the screen.
+TEST_F(AnnotationGroupTest, ACropToTheCurrentPageStaysOnIt) {
+  CMainViewGroup* group = openCrop();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(cropDrag(group->instantEdit(), 0));
+  ASSERT_TRUE(pumpUntil([&] {
+    CPageEdit* page = group->pageEdit();
+    QuilloraArchive* archive = group->archive();
+    return page && archive && archive->isPageComplete() && archive->page() && archive->page()->count() == 1;
+  })) << "no picture on the page";
+  EXPECT_EQ(group->pageEdit()->pageCount(), 1);
+  EXPECT_EQ(group->pageEdit()->pageIndex(), 0);
+  const RECT placed = placeOnScreen(group);
+  EXPECT_NEAR(placed.left, kCrop.left, 2);
+  EXPECT_NEAR(placed.bottom, kCrop.bottom, 2);
+}
+
+// A crop stroke that ends without a picture (here: it does not take a new line style)
+// leaves the annotation open with a new crop stroke and the erase layer as the page has it.
+TEST_F(AnnotationGroupTest, ACropStrokeEndingWithoutAPictureIsReplaced) {
+  CMainViewGroup* group = openCrop();
+  ASSERT_NE(group, nullptr);
+  CInstantEdit* view = group->instantEdit();
+  const Ptr<quillora::stroke::Stroke> first = view->road().liveStroke();
+  view->road().setLineInfo(quillora::stroke::SolidLineInfo::toBytes(2.0f, 0xFF0000FFu));
+  ASSERT_TRUE(pumpUntil([&] {
+    return view->road().liveStroke() != nullptr && view->road().liveStroke() != first.get();
+  })) << "no new crop stroke";
+  pumpFor(200);
+  EXPECT_EQ(main.group, group);
+  EXPECT_EQ(group->instantEdit(), view);
+  EXPECT_FALSE(main.saw("channel plain"));
+  EXPECT_FALSE(main.saw("crop result"));
+  EXPECT_TRUE(eraseLayerPlainAt(view, kCropPlain));
+}
+
+// Other destinations go to the main window, and the group closes.
+TEST_F(AnnotationGroupTest, ACropToTheClipboardGoesToTheMainWindowAndCloses) {
+  CMainViewGroup* group = openCrop();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(cropDrag(group->instantEdit(), 2));
+  EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"crop result", "destroyed"}));
 }
 
 TEST_F(AnnotationGroupTest, OverTheWholeScreenTheBandLiesAlongItsBottom) {

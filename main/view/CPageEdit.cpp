@@ -336,8 +336,11 @@ bool CPageEdit::rightToLeft() {
 // ---- Pictures ----
 
 quillora::PointF CPageEdit::windowToPage(float x, float y) const {
+  // The view matrix maps the page into its layer, which lies at the page's place in the
+  // window.
+  const PagePlaceView place = road_.pagePlace();
   quillora::Matrix23 inverse;
-  return road_.viewMatrix().invert(inverse).map(x, y);
+  return road_.viewMatrix().invert(inverse).map(x - static_cast<float>(place.left), y - static_cast<float>(place.top));
 }
 
 BOOL CPageEdit::placePicture(Ptr<wBitmap32> picture, int32_t where, float scale, float cx, float cy) {

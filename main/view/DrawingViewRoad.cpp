@@ -333,8 +333,9 @@ int DrawingViewRoad::Stroke_OnUpdate(Stroke* stroke, int level) {
 void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
   if (!stroke) return;
   Ptr<Stroke> held(stroke);
+  const bool wasLive = released && stroke == toolStroke_.get();
   if (released) {
-    if (stroke == toolStroke_.get()) toolStroke_ = nullptr;
+    if (wasLive) toolStroke_ = nullptr;
     disposer_.onStrokeReleased(stroke, toolStroke_.get());
   }
   stroke->commit(archive_.get());
@@ -351,8 +352,50 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
       paintWindow(RECT{pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom});
     }
   }
+  // Only the crop stroke the user dragged is asked for its picture. A crop stroke that a
+  // newer one retired (a tool change, a layout) reports its release as well; renewing for
+  // it would retire the live one, whose report would renew again, without end.
+  const bool crop = toolKind_ == kCropTool && wasLive;
+  Ptr<quillora::stroke::StrokePictureParam> cut = crop ? cropPicture(stroke) : nullptr;
   if (released) stroke->free();
   if (listenerBar_) listenerBar_->onDocumentChanged(1);
+  if (cut) {
+    // The view may be gone when this returns: nothing of the road is touched after it.
+    owner_->cropped(cut);
+    return;
+  }
+  if (crop) renewCropStroke();
+}
+
+void DrawingViewRoad::renewCropStroke() {
+  if (toolKind_ != kCropTool || toolStroke_ || !penWorker_ || !toolInfo_) return;
+  toolStroke_ = toolInfo_->createStroke(penWorker_.get(), lineInfo_, viewMatrix_);
+  if (toolStroke_) toolStroke_->control(0, owner_->background());
+}
+
+Ptr<quillora::stroke::StrokePictureParam> DrawingViewRoad::cropPicture(Stroke* stroke) {
+  wBitmap32* desktop = owner_->background();
+  if (!desktop || !eraseLayer_ || !pageLayer_) return nullptr;
+  // The erase layer lends its pixels: the screen as it shows, annotation included.
+  const int w = std::min(eraseLayer_->width(), desktop->width()), h = std::min(eraseLayer_->height(), desktop->height());
+  quillora::bitmap::wBitmap::copy(eraseLayer_.get(), 0, 0, w, h, desktop, 0, 0);
+  wBitmap32::drawOver(pageLayer_.get(), eraseLayer_.get(), 0, 0, pageLayer_->width(), pageLayer_->height(), 0, 0);
+  Ptr<quillora::stroke::StrokePictureParam> note = new quillora::stroke::StrokePictureParam();
+  note->backgroundColour = static_cast<int32_t>(owner_->paperColour());
+  note->picture = eraseLayer_;
+  stroke->control(quillora::stroke::StrokeCrop::kFillResult, note.get());
+  // The cut picture is a copy. Left holding the desktop, the erase layer would have the
+  // palm eraser paint the desktop back as "background" wherever it rubs.
+  redrawEraseLayer();
+  if (!note->picture || note->picture == eraseLayer_) return nullptr;
+  return note;
+}
+
+void DrawingViewRoad::redrawEraseLayer() {
+  if (!eraseLayer_ || !archive_) return;
+  eraseLayer_->FillRect(0, 0, eraseLayer_->width(), eraseLayer_->height(), 0);
+  IRect area(0, 0, eraseLayer_->width(), eraseLayer_->height());
+  archive_->drawPage(area, eraseLayer_.get(), viewMatrix_, Stroke::kBackLayer);
 }
 
 // ---- Tools ----

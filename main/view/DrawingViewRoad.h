@@ -26,6 +26,7 @@
 #include "platform/dataspace/EditIO.h"
 #include "platform/stroke/engine/LineInfo.h"
 #include "platform/stroke/engine/StrokeNotifyHandler.h"
+#include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform/stroke/engine/StrokeWorker.h"
 #include "platform/stroke/engine/ToolInfo.h"
 #include "platform/stroke/routing/InputDisposer.h"
@@ -85,6 +86,10 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
     virtual bool pageComplete(quillora::view::controlbar::ControlBar* bar) { return (void)bar, false; }
     // What shows through transparent screen pixels, 0xRRGGBB.
     virtual uint32_t paperColour() { return 0xFFFFFFu; }
+    // A crop stroke cut a picture out of the screen with its annotation (after the bar
+    // was told): the view takes it, and may be gone when this returns; the road makes no
+    // new crop stroke then.
+    virtual void cropped(quillora::Ptr<quillora::stroke::StrokePictureParam> result) { (void)result; }
 
    protected:
     ~Owner() = default;
@@ -182,6 +187,10 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void restorePageLayer(quillora::Ptr<quillora::bitmap::wBitmap32> layer);
   const PagePlaceView pagePlace() const { return {pageLeft_, pageTop_, pageLayer_ ? pageLayer_->width() : 0, pageLayer_ ? pageLayer_->height() : 0}; }
   quillora::bitmap::wBitmap32* pageLayer() const { return pageLayer_.get(); }
+  quillora::bitmap::wBitmap32* eraseLayer() const { return eraseLayer_.get(); }
+  // With the crop tool and no live stroke: a new crop stroke on the background waits for
+  // the next drag (a crop whose picture nobody took).
+  void renewCropStroke();
   quillora::bitmap::wBitmap32* screenLayer() const { return composite_.get(); }
 
   // What tests look at.
@@ -225,6 +234,11 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void useEraser();
   // Both layers from the page again.
   void redrawLayers();
+  // The erase layer alone from the page again (it lent its pixels to a crop).
+  void redrawEraseLayer();
+  // Crop tool: the screen with the annotation handed to the stroke, the erase layer drawn
+  // again after; null when the stroke cut nothing.
+  quillora::Ptr<quillora::stroke::StrokePictureParam> cropPicture(quillora::stroke::Stroke* stroke);
   void redrawLayersIn(const quillora::IRect& box);
   void prepareToolInfos();
   void releaseLiveStroke(BOOL wait);

@@ -145,7 +145,8 @@ inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000) 
   while (!done()) {
     if (GetTickCount() - start > limitMs) return false;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // Bounded too: a stream of messages that never runs dry must not hold the test.
+    while (GetTickCount() - start <= limitMs && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -88,6 +88,9 @@ void StrokeWorker::bind(Stroke* stroke) {
   if (++bindings_ == 0) ++bindings_;  // 0 stands for no binding
   stroke->bound_.store(true, std::memory_order_release);
   releaseRequested_.store(0, std::memory_order_release);
+  // The wait left by the previous stroke's release is not this stroke's: one made ahead of
+  // its first input (the crop tool's) would be released a moment later, without any.
+  waitMs_.store(-1, std::memory_order_release);
 }
 
 void StrokeWorker::Unbind(Stroke* stroke) {
@@ -228,6 +231,13 @@ StrokeWorker::Report StrokeWorker::reportRelease(uint32_t binding) {
   return report;
 }
 
+bool StrokeWorker::releaseWaitOver() const {
+  const int32_t wait = waitMs_.load(std::memory_order_acquire);
+  if (wait < 0) return false;
+  const uint32_t deadline = lastTick_.load(std::memory_order_acquire) + static_cast<uint32_t>(wait);
+  return os::tickDifference(clock_.now(), deadline) >= 0;
+}
+
 void StrokeWorker::workThread() {
   logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) start", id_);
   // Waits for input without limit: nothing bound, a contact still down, or the stroke
@@ -290,7 +300,7 @@ void StrokeWorker::workThread() {
       due = retryBinding;
     } else if (result != 0) {
       waitForInput = true;
-    } else if (timedOut) {
+    } else if (timedOut && releaseWaitOver()) {
       logInfo(QX_HERE, "Strk", "~~~~~~~~~~~~~~~~ WorkThread(%d) WAIT_TIMEOUT", id_);
       due = binding;
     }

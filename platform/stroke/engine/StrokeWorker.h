@@ -130,6 +130,9 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // Reports the bound stroke released from the worker thread, when it is still the one
   // bound as binding and not released yet.
   Report reportRelease(uint32_t binding);
+  // The release wait set by the latest input (or release request) has run out. A timeout
+  // is checked against it again: a down or a new binding may have come while it ran.
+  bool releaseWaitOver() const;
   // The owner-thread half of reportStroke and reportUpdate.
   void callViewStroke(Stroke* stroke, BOOL released);
   void callViewUpdate(Stroke* stroke, int level);

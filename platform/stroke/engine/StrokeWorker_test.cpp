@@ -221,6 +221,25 @@ TEST(StrokeWorkerBinding, ANewStrokeTakesTheWorkerAndThePreviousIsReportedReleas
   EXPECT_EQ(first->rendered().size(), 1u);
 }
 
+// The crop tool makes its stroke ahead of the first down, often right after the previous
+// stroke was released without wait: that release's short wait used to end the new stroke
+// too, before any input, and the drag that followed was lost.
+TEST(StrokeWorkerBinding, AStrokeMadeAheadOfItsInputOutlivesThePreviousStrokesRelease) {
+  StrokeRig rig;
+  Ptr<RecordingStroke> first = rig.stroke(0);
+  rig.worker->ReleaseStroke(FALSE);
+  Ptr<RecordingStroke> second = rig.stroke(0);
+  // Past the release's wait, whether the worker began it before or after the binding.
+  rig.clock.advance(1000);
+  ASSERT_TRUE(rig.clock.awaitIdle()) << "no input yet: no limit";
+  rig.dispatcher.runWakes();
+  EXPECT_TRUE(first->isReleased());
+  EXPECT_FALSE(second->isReleased());
+  second->down(1, 10, 10, -1, rig.clock.now());
+  ASSERT_TRUE(second->awaitRendered(1));
+  EXPECT_FALSE(second->isReleased());
+}
+
 // Lock order: the worker thread holds a stroke's render mutex while it asks its worker for
 // an update; the view, called on the UI thread for a release or an update, takes the render
 // mutex in its commit and its redraw. Both sides at once, many times.
