@@ -82,40 +82,45 @@ template <class L>
 }
 
 // The source's share of source over opaque pixels: its alpha a and 255 - a in both
-// halves of each lane, its red and blue times a, and its green and 255 times a, each plus
-// 1 for the division below. With 255 * a in the alpha half, an opaque destination's
-// alpha comes out 255 without a store of its own.
+// halves of each lane, its red and blue times a, and its green and alpha times a. With
+// kSetAlpha false (the result's alpha taken from the sum), the alpha half holds 255 * a,
+// so that an opaque destination's alpha comes out 255 without a store of its own, and the
+// green-alpha sum carries the 1 of the division below.
 template <class L>
 struct SourceTerms {
   typename L::V rest, redBlue, greenAlpha;
 };
 
-template <class L>
+template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline SourceTerms<L> sourceTerms(typename L::V s) {
   const typename L::V sGreenAlpha = L::template shiftRight16<8>(s);
   const typename L::V pairs = L::highHalves(sGreenAlpha);
-  return {L::bitXor(pairs, L::splat(kRedBlue)), L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs),
+  const typename L::V rest = L::bitXor(pairs, L::splat(kRedBlue));
+  const typename L::V redBlue = L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs);
+  if constexpr (kSetAlpha) return {rest, redBlue, L::mulLow16(sGreenAlpha, pairs)};
+  return {rest, redBlue,
           L::add16(L::mulLow16(L::bitOr(sGreenAlpha, L::splat(kAlphaHalf255)), pairs), L::splat(0x00010001u))};
 }
 
 // Source over opaque pixels, (s * a + d * (255 - a)) / 255 per channel with alpha 255,
-// given the source's terms. Exact for every a, 0 and 255 included. The destination's
-// alpha must be 255, or the source's (the result's alpha half is (255 * a + dA * (255 - a))
-// / 255), unless kSetAlpha sets it. Red and blue divide by a multiply; green and alpha
-// by floor(x / 255) = (y + (y >> 8)) >> 8 with y = x + 1 (exact for x <= 255 * 255),
-// whose shift back up is a mask.
+// given the source's terms of the same kSetAlpha. Exact for every a, 0 and 255 included.
+// kSetAlpha sets the result's alpha to 255; without it the destination's alpha must be
+// 255, or the source's (the alpha half is (255 * a + dA * (255 - a)) / 255), and green
+// and alpha divide by floor(x / 255) = (y + (y >> 8)) >> 8 with y = x + 1 (exact for
+// x <= 255 * 255), whose shift back up is a mask: one multiply fewer.
 template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline typename L::V overOpaque(const SourceTerms<L>& t, typename L::V d) {
   const typename L::V rb = divide255<L>(L::add16(t.redBlue, L::mulLow16(L::bitAnd(d, L::splat(kRedBlue)), t.rest)));
   const typename L::V y = L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest));
-  const typename L::V ga = L::bitAnd(L::add16(y, L::template shiftRight16<8>(y)), L::splat(~kRedBlue));
-  const typename L::V out = L::bitOr(rb, ga);
-  return kSetAlpha ? L::bitOr(out, L::splat(kAlphaByte)) : out;
+  if constexpr (kSetAlpha) {
+    return L::bitOr(L::bitOr(rb, L::template shiftLeft16<8>(divide255<L>(y))), L::splat(kAlphaByte));
+  }
+  return L::bitOr(rb, L::bitAnd(L::add16(y, L::template shiftRight16<8>(y)), L::splat(~kRedBlue)));
 }
 
 template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline typename L::V overOpaque(typename L::V s, typename L::V d) {
-  return overOpaque<L, kSetAlpha>(sourceTerms<L>(s), d);
+  return overOpaque<L, kSetAlpha>(sourceTerms<L, kSetAlpha>(s), d);
 }
 
 // Source over of a register whose pixels are not all alike: over opaque pixels or with
@@ -278,7 +283,7 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
   // Any pixels with their terms will do to start; translucent ones, so that clear and
   // opaque blocks still take their copies.
   V last0 = L::splat(0x80000000u), last1 = last0;
-  SourceTerms<L> terms0 = sourceTerms<L>(last0), terms1 = terms0;
+  SourceTerms<L> terms0 = sourceTerms<L, true>(last0), terms1 = terms0;
   int i = 0;
   for (; i + kBlock <= count; i += kBlock) {
     const V p0 = L::load(from + i);
@@ -296,8 +301,8 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
       }
       last0 = p0;
       last1 = p1;
-      terms0 = sourceTerms<L>(p0);
-      terms1 = sourceTerms<L>(p1);
+      terms0 = sourceTerms<L, true>(p0);
+      terms1 = sourceTerms<L, true>(p1);
     }
     put(to + i, overOpaque<L, true>(terms0, L::load(background + i)));
     put(to + i + L::kPixels, overOpaque<L, true>(terms1, L::load(background + i + L::kPixels)));
