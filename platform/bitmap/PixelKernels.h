@@ -30,11 +30,6 @@ bool all(typename L::V lanes) {
   return L::mask(lanes) == L::kAllLanes;
 }
 
-template <class L>
-bool any(typename L::V lanes) {
-  return L::mask(lanes) != 0;
-}
-
 // The small helpers below are forced inline: a kernel that calls one from several places
 // would otherwise get a call per register, with its operands spilled.
 
@@ -69,8 +64,8 @@ template <class L>
   return L::equal32(L::bitOr(p, L::splat(~kAlphaByte)), L::splat(0xFFFFFFFFu));
 }
 
-// Whether every pixel of x has alpha 255, or every one alpha 0: one byte compare, with
-// only the alpha bytes' bits of its mask kept.
+// Whether every pixel of x has alpha 255 (allOpaque) or alpha 0 (allClear): one byte
+// compare, of whose mask only the alpha bytes' bits count.
 template <class L>
 [[gnu::always_inline]] inline bool allOpaque(typename L::V x) {
   return (L::mask(L::equal8(x, L::splat(0xFFFFFFFFu))) & L::kAlphaBytes) == L::kAlphaBytes;
