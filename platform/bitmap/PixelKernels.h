@@ -30,11 +30,6 @@ bool all(typename L::V lanes) {
   return L::mask(lanes) == L::kAllLanes;
 }
 
-template <class L>
-bool any(typename L::V lanes) {
-  return L::mask(lanes) != 0;
-}
-
 // The small helpers below are forced inline: a kernel that calls one from several places
 // would otherwise get a call per register, with its operands spilled.
 
@@ -69,33 +64,58 @@ template <class L>
   return L::equal32(L::bitOr(p, L::splat(~kAlphaByte)), L::splat(0xFFFFFFFFu));
 }
 
+// Whether every pixel of x has alpha 255 (allOpaque) or alpha 0 (allClear): one byte
+// compare, of whose mask only the alpha bytes' bits count.
+template <class L>
+[[gnu::always_inline]] inline bool allOpaque(typename L::V x) {
+  return (L::mask(L::equal8(x, L::splat(0xFFFFFFFFu))) & L::kAlphaBytes) == L::kAlphaBytes;
+}
+
+template <class L>
+[[gnu::always_inline]] inline bool allClear(typename L::V x) {
+  return (L::mask(L::equal8(x, L::zero())) & L::kAlphaBytes) == L::kAlphaBytes;
+}
+
 // The source's share of source over opaque pixels: its alpha a and 255 - a in both
-// halves of each lane, and its channels times a.
+// halves of each lane, its red and blue times a, and its green and alpha times a. With
+// kSetAlpha false (the result's alpha taken from the sum), the alpha half holds 255 * a,
+// so that an opaque destination's alpha comes out 255 without a store of its own, and the
+// green-alpha sum carries the 1 of the division below.
 template <class L>
 struct SourceTerms {
   typename L::V rest, redBlue, greenAlpha;
 };
 
-template <class L>
+template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline SourceTerms<L> sourceTerms(typename L::V s) {
   const typename L::V sGreenAlpha = L::template shiftRight16<8>(s);
   const typename L::V pairs = L::highHalves(sGreenAlpha);
-  return {L::bitXor(pairs, L::splat(kRedBlue)), L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs),
-          L::mulLow16(sGreenAlpha, pairs)};
+  const typename L::V rest = L::bitXor(pairs, L::splat(kRedBlue));
+  const typename L::V redBlue = L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs);
+  if constexpr (kSetAlpha) return {rest, redBlue, L::mulLow16(sGreenAlpha, pairs)};
+  return {rest, redBlue,
+          L::add16(L::mulLow16(L::bitOr(sGreenAlpha, L::splat(kAlphaHalf255)), pairs), L::splat(0x00010001u))};
 }
 
 // Source over opaque pixels, (s * a + d * (255 - a)) / 255 per channel with alpha 255,
-// given the source's terms. Exact for every a, 0 and 255 included.
-template <class L>
+// given the source's terms of the same kSetAlpha. Exact for every a, 0 and 255 included.
+// kSetAlpha sets the result's alpha to 255; without it the destination's alpha must be
+// 255, or the source's (the alpha half is (255 * a + dA * (255 - a)) / 255), and green
+// and alpha divide by floor(x / 255) = (y + (y >> 8)) >> 8 with y = x + 1 (exact for
+// x <= 255 * 255), whose shift back up is a mask: one multiply fewer.
+template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline typename L::V overOpaque(const SourceTerms<L>& t, typename L::V d) {
   const typename L::V rb = divide255<L>(L::add16(t.redBlue, L::mulLow16(L::bitAnd(d, L::splat(kRedBlue)), t.rest)));
-  const typename L::V ga = divide255<L>(L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest)));
-  return L::bitOr(L::bitOr(rb, L::template shiftLeft16<8>(ga)), L::splat(kAlphaByte));
+  const typename L::V y = L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest));
+  if constexpr (kSetAlpha) {
+    return L::bitOr(L::bitOr(rb, L::template shiftLeft16<8>(divide255<L>(y))), L::splat(kAlphaByte));
+  }
+  return L::bitOr(rb, L::bitAnd(L::add16(y, L::template shiftRight16<8>(y)), L::splat(~kRedBlue)));
 }
 
-template <class L>
+template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline typename L::V overOpaque(typename L::V s, typename L::V d) {
-  return overOpaque<L>(sourceTerms<L>(s), d);
+  return overOpaque<L, kSetAlpha>(sourceTerms<L, kSetAlpha>(s), d);
 }
 
 // Source over of a register whose pixels are not all alike: over opaque pixels or with
@@ -132,20 +152,18 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
     uint32_t* const d1 = d0 + L::kPixels;
     const V s0 = L::load(source + i);
     const V s1 = L::load(source + i + L::kPixels);
-    if (all<L>(clearLanes<L>(L::bitOr(s0, s1)))) {
+    if (allClear<L>(L::bitOr(s0, s1))) {
       // Alpha 0 keeps the destination, and over opaque pixels needs no store.
       const V e0 = L::load(d0);
       const V e1 = L::load(d1);
-      const V bare0 = clearLanes<L>(e0);
-      const V bare1 = clearLanes<L>(e1);
-      if (any<L>(L::bitOr(bare0, bare1))) {
-        L::store(d0, L::andNot(bare0, e0));
-        L::store(d1, L::andNot(bare1, e1));
+      if (!allOpaque<L>(L::bitAnd(e0, e1))) {
+        L::store(d0, L::andNot(clearLanes<L>(e0), e0));
+        L::store(d1, L::andNot(clearLanes<L>(e1), e1));
       }
       i += kBlock;
       continue;
     }
-    if (all<L>(opaqueLanes<L>(L::bitAnd(s0, s1)))) {
+    if (allOpaque<L>(L::bitAnd(s0, s1))) {
       L::store(d0, s0);
       L::store(d1, s1);
       i += kBlock;
@@ -153,7 +171,7 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
     }
     const V e0 = L::load(d0);
     const V e1 = L::load(d1);
-    if (all<L>(opaqueLanes<L>(L::bitAnd(e0, e1)))) {
+    if (allOpaque<L>(L::bitAnd(e0, e1))) {
       L::store(d0, overOpaque<L>(s0, e0));
       L::store(d1, overOpaque<L>(s1, e1));
       i += kBlock;
@@ -167,7 +185,7 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
         const V t0 = L::load(source + i);
         const V t1 = L::load(source + i + L::kPixels);
         if (!all<L>(L::bitAnd(L::equal32(t0, last0), L::equal32(t1, last1)))) {
-          if (all<L>(clearLanes<L>(L::bitOr(t0, t1)))) break;
+          if (allClear<L>(L::bitOr(t0, t1))) break;
           last0 = t0;
           last1 = t1;
           terms0 = sourceTerms<L>(t0);
@@ -175,7 +193,7 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
         }
         const V f0 = L::load(destination + i);
         const V f1 = L::load(destination + i + L::kPixels);
-        if (!all<L>(opaqueLanes<L>(L::bitAnd(f0, f1)))) break;
+        if (!allOpaque<L>(L::bitAnd(f0, f1))) break;
         L::store(destination + i, overOpaque<L>(terms0, f0));
         L::store(destination + i + L::kPixels, overOpaque<L>(terms1, f1));
         i += kBlock;
@@ -260,32 +278,32 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
   // Any pixels with their terms will do to start; translucent ones, so that clear and
   // opaque blocks still take their copies.
   V last0 = L::splat(0x80000000u), last1 = last0;
-  SourceTerms<L> terms0 = sourceTerms<L>(last0), terms1 = terms0;
+  SourceTerms<L> terms0 = sourceTerms<L, true>(last0), terms1 = terms0;
   int i = 0;
   for (; i + kBlock <= count; i += kBlock) {
     const V p0 = L::load(from + i);
     const V p1 = L::load(from + i + L::kPixels);
     if (!all<L>(L::bitAnd(L::equal32(p0, last0), L::equal32(p1, last1)))) {
-      if (all<L>(opaqueLanes<L>(L::bitAnd(p0, p1)))) {
+      if (allOpaque<L>(L::bitAnd(p0, p1))) {
         put(to + i, p0);
         put(to + i + L::kPixels, p1);
         continue;
       }
-      if (all<L>(clearLanes<L>(L::bitOr(p0, p1)))) {
+      if (allClear<L>(L::bitOr(p0, p1))) {
         put(to + i, L::bitOr(L::load(background + i), alpha));
         put(to + i + L::kPixels, L::bitOr(L::load(background + i + L::kPixels), alpha));
         continue;
       }
       last0 = p0;
       last1 = p1;
-      terms0 = sourceTerms<L>(p0);
-      terms1 = sourceTerms<L>(p1);
+      terms0 = sourceTerms<L, true>(p0);
+      terms1 = sourceTerms<L, true>(p1);
     }
-    put(to + i, overOpaque<L>(terms0, L::load(background + i)));
-    put(to + i + L::kPixels, overOpaque<L>(terms1, L::load(background + i + L::kPixels)));
+    put(to + i, overOpaque<L, true>(terms0, L::load(background + i)));
+    put(to + i + L::kPixels, overOpaque<L, true>(terms1, L::load(background + i + L::kPixels)));
   }
   for (; i + L::kPixels <= count; i += L::kPixels) {
-    put(to + i, overOpaque<L>(L::load(from + i), L::load(background + i)));
+    put(to + i, overOpaque<L, true>(L::load(from + i), L::load(background + i)));
   }
   if constexpr (kStreamed) L::fence();
   return i;

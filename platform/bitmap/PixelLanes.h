@@ -61,8 +61,11 @@ struct Lanes128 {
 
   // All ones in each 32-bit lane where a equals b.
   static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+  static V equal8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
   // One bit per byte (the byte's top bit).
   static unsigned mask(V a) { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
+  // mask() bits of the pixels' alpha bytes.
+  static constexpr unsigned kAlphaBytes = 0x8888u;
 };
 
 }  // namespace bitmap

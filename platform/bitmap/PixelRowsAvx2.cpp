@@ -56,7 +56,9 @@ struct Lanes256 {
   static V highHalves(V a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xF5), 0xF5); }
 
   static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+  static V equal8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
   static unsigned mask(V a) { return static_cast<unsigned>(_mm256_movemask_epi8(a)); }
+  static constexpr unsigned kAlphaBytes = 0x88888888u;
 };
 
 }  // namespace

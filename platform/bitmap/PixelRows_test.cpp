@@ -305,6 +305,77 @@ TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
   }
 }
 
+// Every form against the scalar one on the edges: alphas 0, 1, 254 and 255 (and one
+// between) on both sides, rows whose width is no multiple of a register or of a block of
+// two, starting at every offset within a 32-byte line. Each case is one source pattern
+// over one destination pattern, the patterns cycling through the listed pixels.
+struct EdgeCase {
+  const char* name;
+  std::vector<uint32_t> source, destination;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"clear over every alpha", {0x00000000u, 0x00FFFFFFu}, {0xFF123456u, 0xFE123456u, 0x01ABCDEFu, 0x00ABCDEFu}},
+    {"opaque over every alpha", {0xFF0080FFu, 0xFFFFFFFFu}, {0xFF123456u, 0x01ABCDEFu, 0x00ABCDEFu, 0xFE000000u}},
+    {"alpha 1 over opaque", {0x01FFFFFFu, 0x01000000u, 0x01808080u}, {0xFF000000u, 0xFFFFFFFFu, 0xFF7F807Fu}},
+    {"alpha 254 over opaque", {0xFEFFFFFFu, 0xFE000000u, 0xFE010203u}, {0xFFFFFFFFu, 0xFF000000u, 0xFFFEFDFCu}},
+    {"alpha 1 and 254 over alpha 1 and 254",
+     {0x01FFFFFFu, 0xFE000000u, 0x80FF00FFu},
+     {0xFE00FF00u, 0x01FFFFFFu, 0x01000000u, 0xFEFFFFFFu}},
+    {"mixed alphas over mixed alphas",
+     {0x00000000u, 0x01010101u, 0x80808080u, 0xFEFEFEFEu, 0xFFFFFFFFu},
+     {0xFF102030u, 0x00405060u, 0xFE708090u, 0x01A0B0C0u}},
+    {"flat translucent over opaque", {0x802060A0u}, {0xFF000000u, 0xFFFFFFFFu, 0xFF0F1E2Du, 0xFFF0E1D2u}},
+};
+
+TEST(PixelRows, EveryFormGivesTheScalarBitsAtTheEdges) {
+  const PixelRows& scalar = *pixelRows(PixelPath::kScalar);
+  constexpr uint32_t kColour = 0xFFF8F4E8u;
+  const int kWidths[] = {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 65};
+  for (const Path& path : paths()) {
+    for (const EdgeCase& c : kEdgeCases) {
+      for (int width : kWidths) {
+        for (int offset = 0; offset < 8; ++offset) {
+          SCOPED_TRACE(::testing::Message() << path.name << ", " << c.name << ", width " << width << ", offset "
+                                            << offset);
+          // 32-byte aligned storage, so that offset sets the row's place within a line.
+          alignas(32) uint32_t source[80], destination[80], expected[80], out[80], want[80];
+          for (int x = 0; x < 80; ++x) {
+            source[x] = c.source[static_cast<size_t>(x) % c.source.size()];
+            destination[x] = c.destination[static_cast<size_t>(x) % c.destination.size()];
+          }
+          std::copy(destination, destination + 80, expected);
+          std::copy(destination, destination + 80, out);
+          scalar.sourceOver(expected + offset, source + offset, width);
+          path.rows->sourceOver(out + offset, source + offset, width);
+          ASSERT_TRUE(std::equal(out, out + 80, expected)) << "source over";
+
+          const auto sameAsScalar = [&](const char* what, const std::function<void(const PixelRows&, uint32_t*)>& run) {
+            std::fill(out, out + 80, 0x5A5A5A5Au);
+            std::fill(want, want + 80, 0x5A5A5A5Au);
+            run(scalar, want + offset);
+            run(*path.rows, out + offset);
+            // The pixels around the row stay as they were.
+            ASSERT_TRUE(std::equal(out, out + 80, want)) << what;
+          };
+          sameAsScalar("premultiply", [&](const PixelRows& r, uint32_t* to) {
+            r.premultiply(to, source + offset, width);
+          });
+          sameAsScalar("over colour", [&](const PixelRows& r, uint32_t* to) {
+            r.overColour(to, source + offset, width, kColour);
+          });
+          sameAsScalar("over background", [&](const PixelRows& r, uint32_t* to) {
+            r.overBackground(to, source + offset, destination + offset, width);
+          });
+          sameAsScalar("over background, streamed", [&](const PixelRows& r, uint32_t* to) {
+            r.overBackgroundStreamed(to, source + offset, destination + offset, width);
+          });
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bitmap
 }  // namespace quillora
