@@ -112,34 +112,7 @@ LRESULT CALLBACK recordCommands(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Another program's window in front: made, shown and pumped on a thread of its own.
-class OtherProgramWindow {
- public:
-  OtherProgramWindow() {
-    thread_ = std::thread([this] {
-      const HWND window = CreateWindowExW(0, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100,
-                                          nullptr, nullptr, nullptr, nullptr);
-      window_.store(window);
-      SetForegroundWindow(window);
-      while (!stop_.load()) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      }
-      DestroyWindow(window);
-    });
-  }
-  ~OtherProgramWindow() {
-    stop_.store(true);
-    thread_.join();
-  }
-  HWND window() const { return window_.load(); }
-
- private:
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+using platform_windows::testsupport::OtherProgramWindow;
 
 // A plain key (1, Esc, an arrow) is a hot key only while a board window is in front;
 // in another program it is the user's typing and must not turn the board's pages. Keys
@@ -189,7 +162,7 @@ TEST(KeyboardHook, PlainKeysActOnlyWhileABoardWindowIsInFront) {
   EXPECT_EQ(commandsSeen, (std::vector<WPARAM>{101, 102})) << "the board in front";
 
   {
-    OtherProgramWindow other;
+    OtherProgramWindow other(300, 300, 0);
     ASSERT_TRUE(pumpUntil([&] { return other.window() && GetForegroundWindow() == other.window(); }));
     settle();
     commandsSeen.clear();

@@ -351,34 +351,7 @@ class CommandRelay : public CWnd {
   }
 };
 
-// Another program's window in front: made, shown and pumped on a thread of its own.
-class OtherProgramWindow {
- public:
-  OtherProgramWindow() {
-    thread_ = std::thread([this] {
-      const HWND window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 20, 20,
-                                          200, 100, nullptr, nullptr, nullptr, nullptr);
-      window_.store(window);
-      SetForegroundWindow(window);
-      while (!stop_.load()) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      }
-      DestroyWindow(window);
-    });
-  }
-  ~OtherProgramWindow() {
-    stop_.store(true);
-    thread_.join();
-  }
-  HWND window() const { return window_.load(); }
-
- private:
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+using platform_windows::testsupport::OtherProgramWindow;
 
 int32_t refusePresses(int32_t, int32_t, int32_t) { return 0; }
 
@@ -423,7 +396,7 @@ TEST(WindowedNoteKeysTest, PlainKeysLeaveTheNoteAloneWhileAnotherProgramIsInFron
       << "F5 with the note in front";
 
   {
-    OtherProgramWindow other;
+    OtherProgramWindow other(20, 20, WS_EX_TOPMOST);
     ASSERT_TRUE(pumpUntil([&] { return other.window() != nullptr; }));
     ASSERT_TRUE(inFront(other.window()));
     pressKeys({VK_LEFT});

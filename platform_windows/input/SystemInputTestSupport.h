@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace platform_windows {
@@ -61,6 +63,36 @@ inline bool pressKeys(std::initializer_list<WORD> keys) {
   }
   return sendInputs(inputs);
 }
+
+// Another program's window in front, 200x100 at (x, y): made, shown and pumped on a
+// thread of its own, so that it is not one of the test thread's windows.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow(int x, int y, DWORD exStyle) {
+    thread_ = std::thread([this, x, y, exStyle] {
+      const HWND window = CreateWindowExW(exStyle, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, x, y, 200, 100,
+                                          nullptr, nullptr, nullptr, nullptr);
+      window_.store(window);
+      SetForegroundWindow(window);
+      while (!stop_.load()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      DestroyWindow(window);
+    });
+  }
+  ~OtherProgramWindow() {
+    stop_.store(true);
+    thread_.join();
+  }
+  HWND window() const { return window_.load(); }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 }  // namespace testsupport
 }  // namespace platform_windows
