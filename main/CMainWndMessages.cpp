@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "classlib/wnd/CBitmap.h"
 #include "main/Base64Lines.h"
 #include "main/BoardHostQueries.h"
 #include "main/BoardMain.h"
@@ -652,16 +653,10 @@ void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam* result) {
     GlobalFree(pngBlock);
   }
   // The bitmap: the background colour, opaque, with the picture drawn over it.
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  CBitmap mixedPicture;
   void* bits = nullptr;
   const HDC screen = ::GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap && bits) {
+  if (mixedPicture.CreateDIBSection32(width, height, &bits)) {
     const uint32_t colour = static_cast<uint32_t>(result->backgroundColour);
     const uint32_t back = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     auto* out = static_cast<uint32_t*>(bits);
@@ -680,16 +675,13 @@ void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam* result) {
     // The clipboard takes a device-dependent bitmap.
     HBITMAP copy = CreateCompatibleBitmap(screen, width, height);
     const HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
-    const HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, copy);
+    const HGDIOBJ oldFrom = SelectObject(from, mixedPicture), oldTo = SelectObject(to, copy);
     BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
     SelectObject(from, oldFrom);
     SelectObject(to, oldTo);
     DeleteDC(from);
     DeleteDC(to);
-    DeleteObject(bitmap);
     if (!SetClipboardData(CF_BITMAP, copy)) DeleteObject(copy);
-  } else if (bitmap) {
-    DeleteObject(bitmap);
   }
   ::ReleaseDC(nullptr, screen);
   showAdviceBox(platform_windows::GetText(L"CropTool", L"CRP_CLPMSG"), 1, 0, 0);
