@@ -31,9 +31,24 @@ OsError readWholeFile(FileSystem& files, Utf16View path, std::vector<uint8_t>& o
 
 namespace {
 
-OsError writeThenPlace(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size, bool flushFolder) {
+Utf16String scratchOf(Utf16View path) {
   Utf16String scratch(path);
   scratch += kScratchSuffix;
+  return scratch;
+}
+
+OsError writeThenPlace(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size, bool flushFolder) {
+  if (const OsError error = writeScratch(files, path, data, size)) return error;
+  const Utf16String scratch = scratchOf(path);
+  const OsError error = flushFolder ? files.replace(scratch, path) : files.rename(scratch, path);
+  if (error) files.remove(scratch);
+  return error;
+}
+
+}  // namespace
+
+OsError writeScratch(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
+  const Utf16String scratch = scratchOf(path);
   OsError error;
   {
     std::unique_ptr<File> file;
@@ -42,12 +57,16 @@ OsError writeThenPlace(FileSystem& files, Utf16View path, const uint8_t* data, u
     error = size ? file->write(data, size) : 0;
     if (!error) error = file->flush();
   }
-  if (!error) error = flushFolder ? files.replace(scratch, path) : files.rename(scratch, path);
   if (error) files.remove(scratch);
   return error;
 }
 
-}  // namespace
+OsError placeScratch(FileSystem& files, Utf16View path) {
+  const Utf16String scratch = scratchOf(path);
+  const OsError error = files.replace(scratch, path);
+  if (error) files.remove(scratch);
+  return error;
+}
 
 OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size) {
   return writeThenPlace(files, path, data, size, true);
@@ -62,7 +81,9 @@ void putWholeFiles(FileSystem& files, std::vector<WholeFilePut>& puts, int maxTh
   const auto work = [&] {
     for (size_t i = next++; i < puts.size(); i = next++) {
       WholeFilePut& put = puts[i];
-      put.error = putWholeFile(files, put.path, put.data.data(), static_cast<uint32_t>(put.data.size()));
+      const uint32_t size = static_cast<uint32_t>(put.data.size());
+      put.error = put.scratchOnly ? writeScratch(files, put.path, put.data.data(), size)
+                                  : putWholeFile(files, put.path, put.data.data(), size);
     }
   };
   const size_t helpers = std::min(puts.size(), static_cast<size_t>(std::max(maxThreads, 1))) - (puts.empty() ? 0 : 1);

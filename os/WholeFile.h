@@ -29,16 +29,27 @@ OsError writeWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, u
 // power cut may leave the old file (or none) in place, never a part of the new one.
 OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
 
+// The first half of writeWholeFile: the bytes in path + kScratchSuffix, flushed to the
+// disk, path itself untouched. On failure the scratch file is removed (as far as possible).
+OsError writeScratch(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
+
+// The second half: the scratch file of path put in its place, the change on the disk when
+// this returns (FileSystem::replace). On failure the scratch file is removed.
+OsError placeScratch(FileSystem& files, Utf16View path);
+
 // One file for putWholeFiles, and what became of it.
 struct WholeFilePut {
   Utf16String path;
   std::vector<uint8_t> data;
   OsError error = 0;
+  // Only writeScratch: the file is placed later, by placeScratch.
+  bool scratchOnly = false;
 };
 
-// putWholeFile for each of puts, on up to maxThreads threads at once (the caller's one of
-// them): a disk takes flushes that overlap in about the time of one. Returns once every
-// one is done, its error in it; files must take calls from several threads.
+// putWholeFile (writeScratch for a scratchOnly one) for each of puts, on up to maxThreads
+// threads at once (the caller's one of them): a disk takes flushes that overlap in about
+// the time of one. Returns once every one is done, its error in it; files must take calls
+// from several threads.
 void putWholeFiles(FileSystem& files, std::vector<WholeFilePut>& puts, int maxThreads);
 
 }  // namespace quillora::os

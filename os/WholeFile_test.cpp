@@ -120,5 +120,29 @@ TEST(PutWholeFiles, APutThatFailsKeepsItsErrorAndLeavesTheOldFileWhileTheOthersG
   EXPECT_EQ(files.filesIn("M"), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
 }
 
+// A file written with the others but left beside its place until placeScratch: the old
+// file stays what it was until then, and a place that fails removes the scratch file.
+TEST(PutWholeFiles, AScratchOnlyPutWaitsBesideItsPlaceUntilPlaced) {
+  for (const bool placeFails : {false, true}) {
+    SCOPED_TRACE(placeFails);
+    MemoryFileSystem files;
+    files.putFolder("M");
+    files.put("M\\h.bin", {7});
+    std::vector<WholeFilePut> puts = fourPuts();
+    puts.push_back(WholeFilePut{u16("M\\h.bin"), {1, 2}, 0, true});
+    putWholeFiles(files, puts, 8);
+    EXPECT_EQ(puts.back().error, 0u);
+    EXPECT_EQ(files.content("M\\h.bin"), std::vector<uint8_t>{7});
+    EXPECT_EQ(files.content("M\\h.bin.tmp"), (std::vector<uint8_t>{1, 2}));
+    files.failWith = [&](MemoryFileSystem::Op op, const std::string&) -> OsError {
+      return placeFails && op == MemoryFileSystem::Op::replace ? kErrorDiskFull : 0;
+    };
+    EXPECT_EQ(placeScratch(files, u16("M\\h.bin")), placeFails ? kErrorDiskFull : 0u);
+    files.failWith = nullptr;
+    EXPECT_EQ(files.content("M\\h.bin"), (placeFails ? std::vector<uint8_t>{7} : std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(files.filesIn("M"), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin", "h.bin"}));
+  }
+}
+
 }  // namespace
 }  // namespace quillora::os

@@ -96,8 +96,8 @@ bool StorageFile::writeHistory(const Bytes& record) {
   // Every file the new history lists must be on the disk by name before it is. Without
   // a history.bin on the disk a store reads what it finds in the order written: a page
   // alone is a first version cut short, a version without its page damage.
-  const bool written = !record.empty() && files_.settle(historyOnDisk_.empty()) &&
-                       files_.writeDurably(files_.historyPath(), record.data(), record.size());
+  const bool written = !record.empty() && files_.settleThenWriteDurably(files_.historyPath(), record.data(),
+                                                                       record.size(), historyOnDisk_.empty());
   historyOnDisk_ = written ? record : Bytes();
   return written;
 }

@@ -508,11 +508,12 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
 
 // Whether steps keep the order a crash depends on: each record flushed before it takes
 // its name, every record in place before their folder is flushed, and that before
-// history.bin is written and put in place. Records of one commit may go in any order.
+// history.bin is put in place. Records of one commit, and the flush of history.bin's new
+// content beside it, may go in any order.
 ::testing::AssertionResult inSafeOrder(const Names& steps) {
   const auto phase = [](const std::string& step) {
     if (step.rfind("flushFolder", 0) == 0) return 1;
-    if (step.find("history.bin") != std::string::npos) return step.rfind("flush", 0) == 0 ? 2 : 3;
+    if (step == "replace history.bin") return 2;
     return 0;
   };
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -640,6 +641,7 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
               1u);
     EXPECT_EQ(tracesWith(traces, "refused Document (12): the store could not keep it").size(), 1u);
     files_.failWith = nullptr;
+    EXPECT_FALSE(files_.has("W\\doc_edit\\history.bin.tmp"));
     // Nothing of it is taken; once the disk takes writes again, the next edit is kept.
     EXPECT_EQ(workspace_.describeAll(*store), before);
     store = open();

@@ -165,11 +165,18 @@ bool WorkspaceFiles::put(const Utf16String& path, const uint8_t* data, int32_t s
   return true;
 }
 
-bool WorkspaceFiles::putKept(bool inOrder) {
-  if (kept_.empty()) return true;
+bool WorkspaceFiles::putKept(bool inOrder, os::WholeFilePut* alongside) {
+  const bool records = !kept_.empty();
+  if (!records && !alongside) return true;
+  if (alongside) kept_.push_back(std::move(*alongside));
   os::putWholeFiles(files_, kept_, inOrder ? 1 : kPutThreads);
+  if (alongside) {
+    *alongside = std::move(kept_.back());
+    kept_.pop_back();
+    written(alongside->path, alongside->error);
+  }
   // Even a failed one may have taken the place of the old file.
-  unsettled_ = true;
+  if (records) unsettled_ = true;
   std::vector<os::WholeFilePut> failed;
   for (os::WholeFilePut& kept : kept_) {
     if (!written(kept.path, kept.error)) failed.push_back(std::move(kept));
@@ -179,8 +186,7 @@ bool WorkspaceFiles::putKept(bool inOrder) {
   return kept_.empty();
 }
 
-bool WorkspaceFiles::settle(bool inOrder) {
-  if (!putKept(inOrder)) return false;
+bool WorkspaceFiles::flushEditFolder() {
   if (!unsettled_) return true;
   if (const OsError error = files_.flushFolder(editFolder_)) {
     const Utf16String folder = editFolder_.substr(0, editFolder_.size() - 1);
@@ -189,6 +195,23 @@ bool WorkspaceFiles::settle(bool inOrder) {
     return false;
   }
   unsettled_ = false;
+  return true;
+}
+
+bool WorkspaceFiles::settle(bool inOrder) { return putKept(inOrder) && flushEditFolder(); }
+
+bool WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data, int32_t size,
+                                            bool inOrder) {
+  if (inOrder) return settle(true) && writeDurably(path, data, size);
+  os::WholeFilePut scratch{path, std::vector<uint8_t>(data, data + std::max(size, 0)), 0, true};
+  const bool recordsOnDisk = putKept(false, &scratch) && flushEditFolder();
+  if (scratch.error) return false;
+  if (!recordsOnDisk) {
+    files_.remove(path + os::kScratchSuffix);
+    return false;
+  }
+  if (!written(path, os::placeScratch(files_, path))) return false;
+  deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
   return true;
 }
 

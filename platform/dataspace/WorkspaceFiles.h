@@ -77,9 +77,14 @@ class WorkspaceFiles {
   // again by the next settle) or the folder could not be flushed; a file that lists
   // those records must wait.
   bool settle(bool inOrder = false);
+  // settle, then writeDurably (history.bin, which lists the records): true when both did.
+  // Without inOrder the file's new content is written and flushed beside it while the
+  // records go in place, and only put in place after their folder's flush: a commit
+  // waits for three flushes in a row, not four. On failure path is left as it was.
+  bool settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size, bool inOrder);
   // The first half of settle: the records kept by write in place now, their names on the
   // disk with the next settle. False (traced) when one could not be put in place.
-  bool putKept(bool inOrder);
+  bool putKept(bool inOrder) { return putKept(inOrder, nullptr); }
   // Removes the file at path now, and the record kept for it.
   void remove(const os::Utf16String& path);
   // Deleted by the next flushDeletions.
@@ -95,6 +100,12 @@ class WorkspaceFiles {
   // Puts the file in place (its name on the disk too when durable), giving up a deletion
   // of path still waiting; false (traced) on failure.
   bool put(const os::Utf16String& path, const uint8_t* data, int32_t size, bool durable);
+  // putKept, with alongside (a scratchOnly put, not kept on failure) written at the
+  // same time; its error in it.
+  bool putKept(bool inOrder, os::WholeFilePut* alongside);
+  // The second half of settle: the edit folder flushed when a record went in place since
+  // its last flush.
+  bool flushEditFolder();
 
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
