@@ -29,11 +29,11 @@ class Thread {
   bool running() const;
 
   static uint32_t currentId();
-  // Raises the calling thread above the process's normal threads while raised, so that
-  // its wakes preempt them on a loaded machine (the ink worker while a contact is down);
-  // false gives it back the normal priority. 0, or the system's error code when the
-  // priority could not be set. On Windows only: elsewhere raising needs a privilege, and
-  // this does nothing.
+  // Raises the calling thread while raised, so that its wakes preempt the machine's other
+  // threads on a loaded machine (the ink worker while a contact is down); false gives it
+  // back what it had. 0, or the system's error code when that could not be set. Windows
+  // raises its priority above normal; Linux, where that needs a privilege, gives it the
+  // shortest time slice instead (kernels from 6.12 act on it).
   static uint32_t setCurrentRaised(bool raised);
   // Where the exceptions that end thread procedures go; null restores the default, a
   // line on the standard error. Any thread. The trace installs its own (platform/Log).

@@ -8,6 +8,9 @@
 #include <vector>
 #if defined(__GLIBC__)
 #include <pthread.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #endif
 
 namespace quillora::os {
@@ -125,6 +128,27 @@ TEST(Thread, ThreadThatCannotBeCreatedIsReportedAsFalse) {
   thread.join();
   EXPECT_EQ(runs, 1);
 }
+// Raising asks the kernel for a short slice and keeps what else the thread was given: a
+// thread niced down stays niced down, raised and lowered again.
+TEST(Thread, RaisingAndLoweringKeepTheThreadsNiceValue) {
+  Thread thread;
+  std::vector<int> nices;
+  std::vector<uint32_t> errors;
+  ASSERT_TRUE(thread.start([&] {
+    const id_t self = static_cast<id_t>(Thread::currentId());
+    setpriority(PRIO_PROCESS, self, 5);
+    nices.push_back(getpriority(PRIO_PROCESS, self));
+    errors.push_back(Thread::setCurrentRaised(true));
+    nices.push_back(getpriority(PRIO_PROCESS, self));
+    errors.push_back(Thread::setCurrentRaised(false));
+    nices.push_back(getpriority(PRIO_PROCESS, self));
+  }));
+  thread.join();
+  if (errors[0] == ENOSYS || errors[0] == EPERM) GTEST_SKIP() << "no scheduling attributes here: " << errors[0];
+  EXPECT_EQ(nices, (std::vector<int>{5, 5, 5}));
+  EXPECT_EQ(errors, (std::vector<uint32_t>{0, 0}));
+}
+
 #endif
 
 }  // namespace
