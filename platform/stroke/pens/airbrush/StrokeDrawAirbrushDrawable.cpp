@@ -6,6 +6,7 @@
 
 #include "platform/PointF.h"
 #include "platform/bitmap/wBitmap.h"
+#include "platform/stroke/engine/CoverageInkMerger.h"
 #include "platform/stroke/engine/PenRunRenderer.h"
 #include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
 
@@ -32,42 +33,6 @@ struct DepositTable {
     }
   }
   uint8_t entries[65536];
-};
-
-class SprayMerger : public bitmap::wBitmap::Merger {
- public:
-  SprayMerger(int32_t red, int32_t green, int32_t blue)
-      : red_(static_cast<uint32_t>(red)),
-        green_(static_cast<uint32_t>(green)),
-        blue_(static_cast<uint32_t>(blue)),
-        opaque_(0xFF000000u | red_ << 16 | green_ << 8 | blue_) {}
-
-  void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
-    uint32_t* d = reinterpret_cast<uint32_t*>(dstData) + dstOffset;
-    const uint8_t* c = srcData + srcOffset;
-    for (int i = 0; i < count; ++i) {
-      const uint32_t a = c[i];
-      if (a == 0) continue;
-      if (a == 255) {
-        d[i] = opaque_;
-        continue;
-      }
-      const uint32_t pixel = d[i];
-      const uint32_t ad = pixel >> 24;
-      const uint32_t g = ad - ad * a / 255;
-      const uint32_t h = a + g;
-      const uint32_t r = (a * red_ + g * (pixel >> 16 & 0xFF)) / h;
-      const uint32_t gr = (a * green_ + g * (pixel >> 8 & 0xFF)) / h;
-      const uint32_t b = (a * blue_ + g * (pixel & 0xFF)) / h;
-      d[i] = h << 24 | r << 16 | gr << 8 | b;
-    }
-  }
-
- private:
-  uint32_t red_;
-  uint32_t green_;
-  uint32_t blue_;
-  uint32_t opaque_;
 };
 
 // Narrows [t0, t1] to the parameters at which start + t * delta lies within [lo, hi].
@@ -187,7 +152,7 @@ void StrokeDrawAirbrush::Drawable::renderDabs(bitmap::wBitmap8* target, int orig
 
 void StrokeDrawAirbrush::Drawable::Draw(bitmap::wSingleBufferBitmap* target, const IRect& area, int dx, int dy) {
   if (!target || target->bitsPerPixel() != 32 || !coverage() || area.isEmpty()) return;
-  SprayMerger merger(red(), green(), blue());
+  CoverageInkMerger merger(red(), green(), blue());
   bitmap::wBitmap::merge(target, area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top,
                          coverage(), area.left, area.top, merger);
 }

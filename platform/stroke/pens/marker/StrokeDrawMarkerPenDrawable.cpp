@@ -5,54 +5,15 @@
 
 #include "platform/PointF.h"
 #include "platform/bitmap/wBitmap.h"
+#include "platform/stroke/engine/CoverageInkMerger.h"
 #include "platform/stroke/pens/marker/StrokeDrawMarkerPen.h"
 
 namespace quillora {
 namespace stroke {
-namespace {
-
-class InkMerger : public bitmap::wBitmap::Merger {
- public:
-  InkMerger(int32_t red, int32_t green, int32_t blue)
-      : red_(static_cast<uint32_t>(red)),
-        green_(static_cast<uint32_t>(green)),
-        blue_(static_cast<uint32_t>(blue)),
-        opaque_(0xFF000000u | red_ << 16 | green_ << 8 | blue_) {}
-
-  void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
-    uint32_t* d = reinterpret_cast<uint32_t*>(dstData) + dstOffset;
-    const uint8_t* coverage = srcData + srcOffset;
-    for (int i = 0; i < count; ++i) {
-      const uint32_t c = coverage[i];
-      if (c == 0) continue;
-      if (c == 255) {
-        d[i] = opaque_;
-        continue;
-      }
-      // Source-over with alpha c; h > 0 since c > 0.
-      const uint32_t pixel = d[i];
-      const uint32_t ad = pixel >> 24;
-      const uint32_t g = ad - ad * c / 255;
-      const uint32_t h = c + g;
-      const uint32_t r = (c * red_ + g * (pixel >> 16 & 0xFF)) / h;
-      const uint32_t gr = (c * green_ + g * (pixel >> 8 & 0xFF)) / h;
-      const uint32_t b = (c * blue_ + g * (pixel & 0xFF)) / h;
-      d[i] = h << 24 | r << 16 | gr << 8 | b;
-    }
-  }
-
- private:
-  uint32_t red_;
-  uint32_t green_;
-  uint32_t blue_;
-  uint32_t opaque_;
-};
-
-}  // namespace
 
 void StrokeDrawMarkerPen::Drawable::Draw(bitmap::wSingleBufferBitmap* target, const IRect& area, int dx, int dy) {
   if (!target || target->bitsPerPixel() != 32 || !coverage() || area.isEmpty()) return;
-  InkMerger merger(red(), green(), blue());
+  CoverageInkMerger merger(red(), green(), blue());
   bitmap::wBitmap::merge(target, area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top,
                          coverage(), area.left, area.top, merger);
 }
