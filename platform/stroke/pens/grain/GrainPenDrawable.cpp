@@ -18,6 +18,20 @@ struct Previous {
   uint8_t opacity = 0;
 };
 
+// The point before first, as mapped onto the view with its radius; none (a run ended)
+// when first is the first point.
+Previous previousOf(const CArray<GrainPenDrawable::Point>& points, int first, const Matrix23& m, float scale) {
+  Previous prev;
+  if (first >= 1 && first <= points.GetSize()) {
+    const GrainPenDrawable::Point& p = points[first - 1];
+    prev.runEnded = p.flag != 0;
+    prev.at = m.map(p.x, p.y);
+    prev.radius = scale * p.width * 0.5f;
+    prev.opacity = p.opacity;
+  }
+  return prev;
+}
+
 int rangeEnd(const CArray<GrainPenDrawable::Point>& points, int first, int count) {
   return count < 0 || count > points.GetSize() - first ? points.GetSize() : first + count;
 }
@@ -46,14 +60,7 @@ void GrainPenDrawable::renderPoints(const CArray<Point>& points, int first, int 
   const Matrix23& m = mapping();
   const float edge = edgeWidth();
 
-  Previous prev;
-  if (first >= 1 && first <= points.GetSize()) {
-    const Point& p = points[first - 1];
-    prev.runEnded = p.flag != 0;
-    prev.at = m.map(p.x, p.y);
-    prev.radius = scale() * p.width * 0.5f;
-    prev.opacity = p.opacity;
-  }
+  Previous prev = previousOf(points, first, m, scale());
   std::array<uint8_t, 1024> ramp;
   int rampOpacity = -1;  // the opacity ramp currently holds
   const auto profileOf = [&](uint8_t opacity) -> const uint8_t* {
@@ -107,13 +114,7 @@ void GrainPenDrawable::renderPlain(const CArray<Point>& points, int first, int c
   const Matrix23& m = mapping();
   const float edge = edgeWidth();
 
-  Previous prev;
-  if (first >= 1 && first <= points.GetSize()) {
-    const Point& p = points[first - 1];
-    prev.runEnded = p.flag != 0;
-    prev.at = m.map(p.x, p.y);
-    prev.radius = scale() * p.width * 0.5f;
-  }
+  Previous prev = previousOf(points, first, m, scale());
   for (int i = first; i < end; ++i) {
     const Point& point = points[i];
     const PointF p = m.map(point.x, point.y);
