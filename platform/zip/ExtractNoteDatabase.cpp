@@ -89,6 +89,8 @@ int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extrac
     if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK) {
       return kEntryInfoUnreadable;
     }
+    // A name that fills the buffer comes without its end: cut, and unterminated.
+    if (info.size_filename >= sizeof raw) return kEntryInfoUnreadable;
     const os::Utf16String name = os::ansiToUtf16(raw);
     if (!isBareName(name)) return kUnsafeEntryName;
     std::unique_ptr<os::File> file;

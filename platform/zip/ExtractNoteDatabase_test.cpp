@@ -116,6 +116,8 @@ TEST_F(ExtractNoteDatabaseTest, ABadArchiveLeavesTheNotesAndWritesNothingOutside
       {"a sub-folder", archiveOf({{"a.document.bin", page}, {"sub/a.page.bin", page}}), kUnsafeEntryName},
       {"the parent itself", archiveOf({{"a.document.bin", page}, {"..", page}}), kUnsafeEntryName},
       {"the parent with a blank", archiveOf({{"a.document.bin", page}, {".. ", page}}), kUnsafeEntryName},
+      {"a name longer than a path", archiveOf({{"a.document.bin", page}, {std::string(300, 'a') + ".page.bin", page}}),
+       kEntryInfoUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
