@@ -20,6 +20,7 @@
 #include "main/EntryPoints.h"
 #include "main/HostCalls.h"
 #include "main/screens/PopupRule.h"
+#include "main/view/SensorInstantMode.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
@@ -52,8 +53,6 @@ enum Command : UINT {
 };
 
 constexpr size_t kTipCapacity = 128;  // 127 characters and the terminator
-// The sensor state word's bits of the board's own views; those above are other processes'.
-constexpr uint32_t kBoardViewBits = 0xF;
 
 RECT toRect(const screens::ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 screens::ScreenRect fromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -588,9 +587,9 @@ void CMainWnd::activateIdle() {
   installBoardHotKeys(parts_.profile->GetProfileInt(CString(L"Hotkeys"), CString(L"Use"), 1) != 0);
   // No board view needs the sensor's instant mode any more; another process may.
   if (!openSensor()) return;
-  const bool othersNeedIt = (sensorState_ & ~kBoardViewBits) != 0;
-  sensorState_ &= ~kBoardViewBits;
-  if (!othersNeedIt) deviceControl("instant_mode=C,1000,0x00000000", TRUE, 1000);
+  const bool othersNeedIt = (sensorState_ & ~view::kBoardViewBits) != 0;
+  sensorState_ &= ~view::kBoardViewBits;
+  if (!othersNeedIt) deviceControl(view::kInstantModeOff, TRUE, view::kInstantModeTimeoutMs);
 }
 
 void CMainWnd::tellAdvice(const screens::MonitorInfo* target, intptr_t groupWindow) {

@@ -20,6 +20,7 @@
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"
+#include "main/view/SensorInstantMode.h"
 #include "os/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
@@ -169,14 +170,13 @@ LRESULT CMainWnd::onHostCommand(WPARAM command, LPARAM value) {
       }
       return 0;
     case 34666: {
-      if (!sensorOpen_) sensorOpen_ = parts_.openSensor && parts_.openSensor();
-      if (!sensorOpen_) return 0;
+      if (!openSensor()) return 0;
       if (value != 0) {
         sensorState_ &= ~kInstantBits;
-        if (sensorState_ == 0) deviceControl("instant_mode=C,1000,0x00000000", TRUE, 1000);
+        if (sensorState_ == 0) deviceControl(view::kInstantModeOff, TRUE, view::kInstantModeTimeoutMs);
       } else {
         sensorState_ = (sensorState_ & ~0xE0u) | 0x10u;
-        deviceControl("instant_mode=C,1000,0x00000001", TRUE, 1000);
+        deviceControl(view::kInstantModeOn, TRUE, view::kInstantModeTimeoutMs);
       }
       return 0;
     }
@@ -249,8 +249,10 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
     case 55153: {
       SharedInterface* host = getHost();
       const uint32_t state = host ? static_cast<uint32_t>(host->remote(host::kRemoteState)) : 0u;
-      for (int32_t i = 0; i < table_.count(); ++i) {
-        if (table_.at(i).state != screens::kIdle) continue;
+      // The bars show on idle screens only.
+      bool anyIdle = false;
+      for (int32_t i = 0; i < table_.count(); ++i) anyIdle = anyIdle || table_.at(i).state == screens::kIdle;
+      if (anyIdle) {
         leftLauncher_.setRemoteState(state);
         rightLauncher_.setRemoteState(state);
       }

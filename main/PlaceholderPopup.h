@@ -1,6 +1,7 @@
 // The popups whose windows the board does not have yet (the crop-picture save, the
-// backup and restore windows, the remote transfers, the settings window): a popup of the right kind that keeps what it was opened
-// with, so that the one-popup rule and the callers' hand-over hold meanwhile.
+// backup and restore windows, the remote transfers, the settings window): a popup of the
+// right kind that keeps what it was opened with, so that the one-popup rule and the
+// callers' hand-over hold meanwhile.
 #pragma once
 
 #include <windows.h>
