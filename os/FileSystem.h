@@ -75,7 +75,10 @@ class FileSystem {
   virtual OsError replace(Utf16View from, Utf16View to) = 0;
   // As replace, but the change reaches the disk only with the next flushFolder of to's
   // folder: a power cut before it may leave to as it was. Several files put in place
-  // this way then cost one flush of their folder, not one each.
+  // this way then cost one flush of their folder, not one each. Renames reach the disk
+  // in the order they were made: a power cut that keeps one keeps every one before it
+  // (NTFS and the journaling file systems of Linux log them in order; the Windows layer
+  // writes each through at once).
   virtual OsError rename(Utf16View from, Utf16View to) = 0;
   // Makes the renames, creations and removals in folder so far reach the disk.
   virtual OsError flushFolder(Utf16View folder) = 0;

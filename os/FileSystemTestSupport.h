@@ -39,9 +39,10 @@ inline std::string ascii(Utf16View text) {
 // something counts as one write point; a crash set at point k makes that operation do
 // part of its work (a write stores the first half of its bytes) and fail, and every
 // operation after it fail, until recover(). A power cut also takes back what was
-// written and not flushed, as a disk cache would lose it, and every rename whose folder
-// was not flushed since. Any thread may call it: each operation is done whole under one
-// lock, so failWith is called by one thread at a time.
+// written and not flushed, as a disk cache would lose it, and the renames whose folder
+// was not flushed since, all of them or the later ones (renames reach the disk in the
+// order made). Any thread may call it: each operation is done whole under one lock, so
+// failWith is called by one thread at a time.
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder };
@@ -67,24 +68,32 @@ class MemoryFileSystem : public FileSystem {
     const Guard guard(lock_.mutex);
     return crashed_;
   }
-  // Back to work after a crash; with powerCut every file holds only what was flushed.
-  // A crash without one leaves the disk's cache as it was: a rename whose folder was not
-  // flushed is still taken back by a later power cut.
-  void recover(bool powerCut) {
+  // Back to work after a crash; with powerCut every file holds only what was flushed, and
+  // of the renames whose folder was not flushed the first renamesKept stay (as far as
+  // there are). A crash without one leaves the disk's cache as it was: a rename whose
+  // folder was not flushed is still taken back by a later power cut.
+  void recover(bool powerCut, size_t renamesKept = 0) {
     const Guard guard(lock_.mutex);
     crashAt_ = 0;
     crashed_ = false;
     if (!powerCut) return;
-    for (auto it = unflushedRenames_.rbegin(); it != unflushedRenames_.rend(); ++it) {
-      nodes_[it->from] = it->moved;
-      if (it->replaced) {
-        nodes_[it->to] = it->replaced;
+    const size_t kept = std::min(renamesKept, unflushedRenames_.size());
+    for (size_t i = unflushedRenames_.size(); i > kept; --i) {
+      const Rename& r = unflushedRenames_[i - 1];
+      nodes_[r.from] = r.moved;
+      if (r.replaced) {
+        nodes_[r.to] = r.replaced;
       } else {
-        nodes_.erase(it->to);
+        nodes_.erase(r.to);
       }
     }
     unflushedRenames_.clear();
     for (auto& [path, node] : nodes_) node->content = node->durable;
+  }
+  // Renames a power cut now could take back.
+  size_t unflushedRenames() const {
+    const Guard guard(lock_.mutex);
+    return unflushedRenames_.size();
   }
   // Write points passed so far.
   int64_t points() const {

@@ -278,8 +278,8 @@ TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewCo
 }
 
 // The crash tests of the stores lean on this: a file put in place is taken back by a
-// power cut until its folder is flushed, and a crash alone takes nothing back, not even
-// from a power cut that comes later.
+// power cut until its folder is flushed (or kept, with every one put in place before
+// it), and a crash alone takes nothing back, not even from a power cut that comes later.
 TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolderWasLastFlushed) {
   const Content before{1, 1, 1, 1}, after{2, 2, 2, 2, 2, 2};
   struct Case {
@@ -288,12 +288,16 @@ TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolder
     bool powerCut;
     Content old, fresh;  // what M\old.bin and M\new.bin then hold ({} for none)
     bool crashFirst = false;  // a crash without a power cut comes before
+    size_t renamesKept = 0;   // by the power cut
   };
   const Case kCases[] = {
       {"a power cut before the folder flush", false, true, before, {}},
       {"a crash before the folder flush", false, false, after, after},
       {"a power cut after the folder flush", true, true, after, after},
       {"a crash, then a power cut before the folder flush", false, true, before, {}, true},
+      // Renames reach the disk in order: the first may stay without the second.
+      {"a power cut that keeps the first rename", false, true, after, {}, false, 1},
+      {"a power cut that keeps both renames", false, true, after, after, false, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -315,13 +319,15 @@ TEST(MemoryFileSystemCrash, APowerCutTakesBackTheFilesPutInPlaceSinceTheirFolder
     files.crashAt(1);
     files.remove(u16("M\\old.bin"));
     ASSERT_TRUE(files.crashed());
-    files.recover(c.powerCut);
+    EXPECT_EQ(files.unflushedRenames(), c.flushFolder ? 0u : 2u);
+    files.recover(c.powerCut, c.renamesKept);
     EXPECT_EQ(files.content("M\\old.bin"), c.old);
     EXPECT_EQ(files.has("M\\new.bin"), !c.fresh.empty());
     EXPECT_EQ(files.content("M\\new.bin"), c.fresh);
     // The scratch file comes back with what was flushed into it: junk a store removes.
-    EXPECT_EQ(files.filesIn("M"), c.fresh.empty() ? (std::vector<std::string>{"new.bin.tmp", "old.bin", "old.bin.tmp"})
-                                                   : (std::vector<std::string>{"new.bin", "old.bin"}));
+    std::vector<std::string> names{c.fresh.empty() ? "new.bin.tmp" : "new.bin", "old.bin"};
+    if (c.old == before) names.push_back("old.bin.tmp");
+    EXPECT_EQ(files.filesIn("M"), names);
   }
 }
 

@@ -63,7 +63,7 @@ OsError writeScratch(FileSystem& files, Utf16View path, const uint8_t* data, uin
 
 OsError placeScratch(FileSystem& files, Utf16View path) {
   const Utf16String scratch = scratchOf(path);
-  const OsError error = files.replace(scratch, path);
+  const OsError error = files.rename(scratch, path);
   if (error) files.remove(scratch);
   return error;
 }

@@ -33,8 +33,9 @@ OsError putWholeFile(FileSystem& files, Utf16View path, const uint8_t* data, uin
 // disk, path itself untouched. On failure the scratch file is removed (as far as possible).
 OsError writeScratch(FileSystem& files, Utf16View path, const uint8_t* data, uint32_t size);
 
-// The second half: the scratch file of path put in its place, the change on the disk when
-// this returns (FileSystem::replace). On failure the scratch file is removed.
+// The second half: the scratch file of path put in its place, its name on the disk with
+// the next flushFolder of its folder (FileSystem::rename), so after every rename made
+// before it there. On failure the scratch file is removed.
 OsError placeScratch(FileSystem& files, Utf16View path);
 
 // One file for putWholeFiles, and what became of it.

@@ -135,7 +135,7 @@ TEST(PutWholeFiles, AScratchOnlyPutWaitsBesideItsPlaceUntilPlaced) {
     EXPECT_EQ(files.content("M\\h.bin"), std::vector<uint8_t>{7});
     EXPECT_EQ(files.content("M\\h.bin.tmp"), (std::vector<uint8_t>{1, 2}));
     files.failWith = [&](MemoryFileSystem::Op op, const std::string&) -> OsError {
-      return placeFails && op == MemoryFileSystem::Op::replace ? kErrorDiskFull : 0;
+      return placeFails && op == MemoryFileSystem::Op::rename ? kErrorDiskFull : 0;
     };
     EXPECT_EQ(placeScratch(files, u16("M\\h.bin")), placeFails ? kErrorDiskFull : 0u);
     files.failWith = nullptr;

@@ -97,7 +97,7 @@ bool StorageFile::writeHistory(const Bytes& record) {
   // a history.bin on the disk a store reads what it finds in the order written: a page
   // alone is a first version cut short, a version without its page damage.
   const bool written = !record.empty() && files_.settleThenWriteDurably(files_.historyPath(), record.data(),
-                                                                       record.size(), historyOnDisk_.empty());
+                                                                       record.size(), historyOnDisk_);
   historyOnDisk_ = written ? record : Bytes();
   return written;
 }

@@ -1,9 +1,10 @@
 // A disk store stopped at every write point of a sequence of edits: the store is made,
 // a page opened, pen strokes committed, a page added, a picture placed, an undo, a
 // commit after it, a brief page kept, versions dropped. After each stop, as by a crash
-// (what was written stays) or by a power cut (what was not flushed is lost), a new
-// store on the folder must hold the state from before the interrupted step or from
-// after it, whole, and load it without the broken-history path.
+// (what was written stays) or by a power cut (what was not flushed is lost, and of the
+// renames not flushed all or the later ones), a new store on the folder must hold the
+// state from before the interrupted step or from after it, whole, and load it without
+// the broken-history path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,9 +142,12 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
     for (const std::string& line : state) ASSERT_EQ(line.find("broken"), std::string::npos) << line;
   }
 
-  int tried = 0;
-  for (bool powerCut : {false, true}) {
-    for (int64_t k = 1; k <= totalPoints; ++k) {
+  // A power cut keeps the first j of the renames whose folder was not flushed, for each j.
+  int tried = 0, powerCuts = 0;
+  for (int64_t k = 1; k <= totalPoints; ++k) {
+    size_t renames = 0;  // those a power cut at k could take back
+    for (int keep = -1; keep <= static_cast<int>(renames); ++keep) {
+      const bool powerCut = keep >= 0;
       MemoryFileSystem files;
       files.putFolder("W");
       files.putFolder("D");
@@ -159,7 +163,10 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
       }
       ASSERT_TRUE(files.crashed()) << "point " << k << " of " << totalPoints;
       ++tried;
-      files.recover(powerCut);
+      if (!powerCut) renames = files.unflushedRenames();
+      powerCuts += powerCut;
+      files.recover(powerCut, powerCut ? static_cast<size_t>(keep) : 0);
+      const std::string how = powerCut ? "power cut keeping " + std::to_string(keep) + " renames" : "crash";
       const Lines found = reopen(files);
       const Lines& before = states[step == 0 ? 0 : step - 1];
       const Lines& after = states[step];
@@ -167,20 +174,20 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
       if (files.has("W\\doc_edit\\history.bin")) {
         const std::set<std::string> listed = listedFiles(files);
         for (const std::string& name : files.filesIn("W\\doc_edit")) {
-          EXPECT_EQ(listed.count(name), 1u) << name << " is listed by no version after a "
-                                            << (powerCut ? "power cut" : "crash") << " at point " << k;
+          EXPECT_EQ(listed.count(name), 1u) << name << " is listed by no version after a " << how << " at point " << k;
         }
       }
       EXPECT_TRUE(found == before || found == after)
-          << (powerCut ? "power cut" : "crash") << " at point " << k << " in step " << step << "\n"
+          << how << " at point " << k << " in step " << step << "\n"
           << ::testing::PrintToString(found) << "\nbefore: " << ::testing::PrintToString(before)
           << "\nafter: " << ::testing::PrintToString(after);
     }
   }
-  // Every write point of the run, once by a crash and once by a power cut.
-  EXPECT_EQ(tried, 2 * totalPoints);
-  std::printf("interruption points tried: %d (%lld write points, each by a crash and by a power cut)\n", tried,
-              static_cast<long long>(totalPoints));
+  // Every write point of the run, by a crash and by at least one power cut.
+  EXPECT_GE(powerCuts, totalPoints);
+  std::printf("interruptions tried: %d (%lld write points, each by a crash and by power cuts keeping 0 to all\n"
+              "of the renames not yet flushed; %d power cuts)\n",
+              tried, static_cast<long long>(totalPoints), powerCuts);
 }
 
 }  // namespace

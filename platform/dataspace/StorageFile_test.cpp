@@ -506,14 +506,14 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
   }
 }
 
-// Whether steps keep the order a crash depends on: each record flushed before it takes
-// its name, every record in place before their folder is flushed, and that before
-// history.bin is put in place. Records of one commit, and the flush of history.bin's new
-// content beside it, may go in any order.
+// Whether steps keep the order a crash depends on: each file flushed before it takes its
+// name, history.bin put in place after every record (renames reach the disk in the order
+// made), and the folder flushed after it. Records of one commit, and the flush of
+// history.bin's new content beside them, may go in any order.
 ::testing::AssertionResult inSafeOrder(const Names& steps) {
   const auto phase = [](const std::string& step) {
-    if (step.rfind("flushFolder", 0) == 0) return 1;
-    if (step == "replace history.bin") return 2;
+    if (step == "rename history.bin") return 1;
+    if (step.rfind("flushFolder", 0) == 0) return 2;
     return 0;
   };
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -529,9 +529,9 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
 }
 
 // What reaches the disk, and in which order, as the file layer is asked: each record
-// file flushed (those of one commit on several threads at once), then their folder
-// once, and only then history.bin put in place.
-TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHistoryIsReplaced) {
+// file flushed (those of one commit and history.bin's new content on several threads at
+// once), history.bin put in place after the records, then their folder flushed once.
+TEST_F(StorageFileTest, ACommitPutsTheHistoryInPlaceAfterItsFlushedRecordsThenFlushesTheirFolderOnce) {
   struct Case {
     const char* what;
     std::vector<ByteVector> records;
@@ -541,26 +541,26 @@ TEST_F(StorageFileTest, ACommitFlushesEachRecordAndTheirFolderOnceBeforeTheHisto
       {"a stroke",
        {penRecord(9), pageRecord(10, {3, 6, 9}), documentRecord(11, {10})},
        {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.page.bin.tmp", "rename 10.page.bin",
-        "flush 11.document.bin.tmp", "rename 11.document.bin", "flushFolder W\\doc_edit", "flush history.bin.tmp",
-        "replace history.bin"}},
+        "flush 11.document.bin.tmp", "rename 11.document.bin", "flush history.bin.tmp", "rename history.bin",
+        "flushFolder W\\doc_edit"}},
       {"a picture",
        {resourceRecord(0x301, 9, {1, 2, 3}), objectRecord(0x101, 10, {9}, ByteVector(36, 0)),
         pageRecord(11, {3, 6, 10}), documentRecord(12, {11})},
        {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
         "flush 11.page.bin.tmp", "rename 11.page.bin", "flush 12.document.bin.tmp", "rename 12.document.bin",
-        "flushFolder W\\doc_edit", "flush history.bin.tmp", "replace history.bin"}},
+        "flush history.bin.tmp", "rename history.bin", "flushFolder W\\doc_edit"}},
       {"a paste of three strokes",
        {penRecord(9), penRecord(10), penRecord(11), pageRecord(12, {3, 6, 9, 10, 11}), documentRecord(13, {12})},
        {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
         "flush 11.object.bin.tmp", "rename 11.object.bin", "flush 12.page.bin.tmp", "rename 12.page.bin",
-        "flush 13.document.bin.tmp", "rename 13.document.bin", "flushFolder W\\doc_edit", "flush history.bin.tmp",
-        "replace history.bin"}},
-      // Nothing new to list: the folder is not flushed again.
-      {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "replace history.bin"}},
+        "flush 13.document.bin.tmp", "rename 13.document.bin", "flush history.bin.tmp", "rename history.bin",
+        "flushFolder W\\doc_edit"}},
+      {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "rename history.bin", "flushFolder W\\doc_edit"}},
       // A brief page is made again when lost: no folder flush for it, then or later.
       {"a brief page, then an undo",
        {askBriefPage(4, 200), commandWithId(0xF20, 5)},
-       {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush history.bin.tmp", "replace history.bin"}},
+       {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush history.bin.tmp", "rename history.bin",
+        "flushFolder W\\doc_edit"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -615,7 +615,8 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
   const Case kCases[] = {
       {"the object", "9.object.bin"}, {"the resource", "11.resource.bin"}, {"the page", "10.page.bin"},
       {"the version", "12.document.bin"}, {"the history", "history.bin"},
-      // The records are in place, but a power cut could still take them back.
+      // The records and history.bin are in place, but a power cut could still take them
+      // back: the old history.bin goes back in its place.
       {"the folder of the records", "W\\doc_edit", MemoryFileSystem::Op::flushFolder, "cannot be flushed"},
   };
   for (const Case& c : kCases) {

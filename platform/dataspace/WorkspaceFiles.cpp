@@ -201,18 +201,25 @@ bool WorkspaceFiles::flushEditFolder() {
 bool WorkspaceFiles::settle(bool inOrder) { return putKept(inOrder) && flushEditFolder(); }
 
 bool WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data, int32_t size,
-                                            bool inOrder) {
-  if (inOrder) return settle(true) && writeDurably(path, data, size);
+                                            const Bytes& previous) {
+  if (previous.empty()) return settle(true) && writeDurably(path, data, size);
   os::WholeFilePut scratch{path, std::vector<uint8_t>(data, data + std::max(size, 0)), 0, true};
-  const bool recordsOnDisk = putKept(false, &scratch) && flushEditFolder();
+  const bool recordsInPlace = putKept(false, &scratch);
   if (scratch.error) return false;
-  if (!recordsOnDisk) {
+  if (!recordsInPlace) {
     files_.remove(path + os::kScratchSuffix);
     return false;
   }
+  // Renames reach the disk in the order made: the file is never there without the
+  // records it lists, and one flush of the folder puts all of them there.
   if (!written(path, os::placeScratch(files_, path))) return false;
   deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
-  return true;
+  unsettled_ = true;
+  if (flushEditFolder()) return true;
+  // Not known to be on the disk: the caller takes it for not written, so the old
+  // content goes back.
+  put(path, previous.data(), previous.size(), true);
+  return false;
 }
 
 void WorkspaceFiles::remove(const Utf16String& path) {

@@ -2,9 +2,9 @@
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
 // W\doc_edit\history.bin. Every file is written beside its place, flushed and then put
 // in place, so a crash leaves the old file or the new one whole; the records of an edit
-// are put in place together, their flushes overlapping, and reach the disk by name with
-// one flush of their folder (settle), which history.bin waits for; deletions wait until
-// the history on the disk no longer lists the file.
+// are put in place together, their flushes overlapping, history.bin after them, and all
+// reach the disk by name with one flush of their folder; deletions wait until the
+// history on the disk no longer lists the file.
 #pragma once
 
 #include <cstdint>
@@ -77,11 +77,14 @@ class WorkspaceFiles {
   // again by the next settle) or the folder could not be flushed; a file that lists
   // those records must wait.
   bool settle(bool inOrder = false);
-  // settle, then writeDurably (history.bin, which lists the records): true when both did.
-  // Without inOrder the file's new content is written and flushed beside it while the
-  // records go in place, and only put in place after their folder's flush: a commit
-  // waits for three flushes in a row, not four. On failure path is left as it was.
-  bool settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size, bool inOrder);
+  // settle, then writeDurably (history.bin, which lists the records): true when both did,
+  // path left as previous (its content on the disk) when not. With no previous content
+  // the records go in place one after the other, as written (a store without its
+  // history reads them in that order). Otherwise the file's new content is written and
+  // flushed beside it while the records go in place, put in place after them, and one
+  // flush of the folder puts all on the disk: two flushes in a row.
+  bool settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size,
+                              const Bytes& previous);
   // The first half of settle: the records kept by write in place now, their names on the
   // disk with the next settle. False (traced) when one could not be put in place.
   bool putKept(bool inOrder) { return putKept(inOrder, nullptr); }
