@@ -92,14 +92,15 @@ StorageFile::~StorageFile() {
   if (sameBytes(historyOnDisk_, HistoryFile::write(historyState()))) files_.flushDeletions();
 }
 
-bool StorageFile::writeHistory(const Bytes& record) {
+WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record) {
   // Every file the new history lists must be on the disk by name before it is. Without
   // a history.bin on the disk a store reads what it finds in the order written: a page
   // alone is a first version cut short, a version without its page damage.
-  const bool written = !record.empty() && files_.settleThenWriteDurably(files_.historyPath(), record.data(),
+  const Placed placed = record.empty() ? Placed::no
+                                       : files_.settleThenWriteDurably(files_.historyPath(), record.data(),
                                                                        record.size(), historyOnDisk_);
-  historyOnDisk_ = written ? record : Bytes();
-  return written;
+  historyOnDisk_ = placed == Placed::yes ? record : Bytes();
+  return placed;
 }
 
 bool StorageFile::objectWritten(QuilloraObject& object) {
@@ -152,10 +153,12 @@ bool StorageFile::Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t 
 
 bool StorageFile::Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState& next) {
   // The versions the commit keeps are on the disk, or kept by files_ until they are.
-  if (ensureWritten(version) && writeHistory(HistoryFile::write(next))) return true;
+  const Placed placed = ensureWritten(version) ? writeHistory(HistoryFile::write(next)) : Placed::no;
+  if (placed == Placed::yes) return true;
   logError(QX_HERE, "QX", "StorageFile: Document (%lld) is not on the disk", static_cast<long long>(version.id()));
-  // Nothing lists it.
-  files_.remove(files_.recordPath(version.id(), Record::document));
+  // Nothing lists it; when history.bin may, a store that opens it finds the file, and
+  // one that opens the old history removes it.
+  if (placed == Placed::no) files_.remove(files_.recordPath(version.id(), Record::document));
   return false;
 }
 
@@ -277,7 +280,7 @@ void StorageFile::Storage_SaveHistory() {
     return;
   }
   // A record of a listed version not yet in place is put there first (writeHistory).
-  if (writeHistory(record)) files_.flushDeletions();
+  if (writeHistory(record) == Placed::yes) files_.flushDeletions();
 }
 
 QuilloraObject::IResourcePool& StorageFile::Storage_ResourcePool() { return *this; }

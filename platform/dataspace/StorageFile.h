@@ -108,7 +108,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   StorageFile(const StorageFile&) = delete;
   StorageFile& operator=(const StorageFile&) = delete;
 
-  bool writeHistory(const Bytes& record);
+  using Placed = WorkspaceFiles::Placed;
+  Placed writeHistory(const Bytes& record);
   bool objectWritten(document::QuilloraObject& object);
   bool pageWritten(document::QuilloraPage& page);
   // Writes again the files of a version the store made itself that could not be written

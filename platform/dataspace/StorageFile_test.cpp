@@ -651,6 +651,30 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
   }
 }
 
+// The folder flush fails once history.bin is in place, and the disk then takes no new
+// file, so the old history cannot go back: the commit is refused, but the files the new
+// history lists stay, and a new store loads it whole.
+TEST_F(StorageFileTest, WhenTheOldHistoryCannotGoBackTheFilesTheNewOneListsStay) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  bool historyPlaced = false;
+  files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+    if (op == MemoryFileSystem::Op::rename && path == "W\\doc_edit\\history.bin") historyPlaced = true;
+    const bool failing = op == MemoryFileSystem::Op::flushFolder || (historyPlaced && op == MemoryFileSystem::Op::create);
+    return failing ? os::kErrorDiskFull : 0;
+  };
+  {
+    TraceRecorder trace;
+    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 2 of [1 5 8]"});
+    EXPECT_EQ(tracesWith(trace.take(), "refused Document (11)").size(), 1u);
+  }
+  files_.failWith = nullptr;
+  ASSERT_TRUE(historyPlaced);
+  TraceRecorder trace;
+  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
+  for (const std::string& line : trace.take()) EXPECT_EQ(line.find("is missing while"), std::string::npos) << line;
+}
+
 TEST_F(StorageFileTest, AFolderWhereNothingCanBeWrittenLosesNothingAndRecoversWhenItCan) {
   files_.failWith = [](MemoryFileSystem::Op op, const std::string&) -> os::OsError {
     return op == MemoryFileSystem::Op::makeFolder || op == MemoryFileSystem::Op::create ? os::kErrorAccessDenied : 0;

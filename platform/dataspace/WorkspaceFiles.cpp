@@ -200,26 +200,28 @@ bool WorkspaceFiles::flushEditFolder() {
 
 bool WorkspaceFiles::settle(bool inOrder) { return putKept(inOrder) && flushEditFolder(); }
 
-bool WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data, int32_t size,
-                                            const Bytes& previous) {
-  if (previous.empty()) return settle(true) && writeDurably(path, data, size);
+WorkspaceFiles::Placed WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data,
+                                                              int32_t size, const Bytes& previous) {
+  if (previous.empty()) {
+    if (!settle(true)) return Placed::no;
+    return writeDurably(path, data, size) ? Placed::yes : Placed::perhaps;
+  }
   os::WholeFilePut scratch{path, std::vector<uint8_t>(data, data + std::max(size, 0)), 0, true};
   const bool recordsInPlace = putKept(false, &scratch);
-  if (scratch.error) return false;
+  if (scratch.error) return Placed::no;
   if (!recordsInPlace) {
     files_.remove(path + os::kScratchSuffix);
-    return false;
+    return Placed::no;
   }
   // Renames reach the disk in the order made: the file is never there without the
   // records it lists, and one flush of the folder puts all of them there.
-  if (!written(path, os::placeScratch(files_, path))) return false;
+  if (!written(path, os::placeScratch(files_, path))) return Placed::no;
   deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
   unsettled_ = true;
-  if (flushEditFolder()) return true;
+  if (flushEditFolder()) return Placed::yes;
   // Not known to be on the disk: the caller takes it for not written, so the old
   // content goes back.
-  put(path, previous.data(), previous.size(), true);
-  return false;
+  return put(path, previous.data(), previous.size(), true) ? Placed::no : Placed::perhaps;
 }
 
 void WorkspaceFiles::remove(const Utf16String& path) {
