@@ -81,12 +81,12 @@ class WorkspaceFiles {
   enum class Placed { yes, no, perhaps };
   // settle, then writeDurably (history.bin, which lists the records): yes when both did;
   // no when path is left as previous (its content on the disk); perhaps when it may hold
-  // either (a flush failed once the file was in place, and putting previous back failed
-  // too). With no previous content the records go in place one after the other, as
-  // written (a store without its history reads them in that order). Otherwise the
-  // file's new content is written and flushed beside it while the records go in place,
-  // put in place after them, and one flush of the folder puts all on the disk: two
-  // flushes in a row.
+  // the new content though writing failed (a flush failed once the file was in place,
+  // and previous is unknown or could not go back). With no previous content the records
+  // go in place one after the other, as written (a store without its history reads them
+  // in that order). Otherwise the file's new content is written and flushed beside it
+  // while the records go in place, put in place after them, and one flush of the folder
+  // puts all on the disk: two flushes in a row.
   Placed settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size,
                                 const Bytes& previous);
   // The first half of settle: the records kept by write in place now, their names on the
