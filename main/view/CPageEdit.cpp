@@ -182,8 +182,9 @@ bool CPageEdit::composeScreen(wBitmap32* screen, wBitmap32* pageLayer, int32_t* 
     drawShadow(screen, box.left, box.top, box.right - box.left, box.bottom - box.top, depth);
     screen->FillRect(box.left, box.top, box.right - box.left, box.bottom - box.top, pageColour_);
     if (buttons_.slide().leaving() && pageLayer) {
-      wBitmap32::drawOver(pageLayer, screen, box.left, box.top, std::min(pageLayer->width(), box.right - box.left),
-                          std::min(pageLayer->height(), box.bottom - box.top), 0, 0);
+      wBitmap32::drawOverOpaque(pageLayer, screen, box.left, box.top,
+                                std::min(pageLayer->width(), box.right - box.left),
+                                std::min(pageLayer->height(), box.bottom - box.top), 0, 0);
     }
   }
   buttons_.updateSideButtonResource(static_cast<int32_t>(static_cast<float>(h) * sideFactor_));
@@ -197,7 +198,9 @@ bool CPageEdit::composeScreen(wBitmap32* screen, wBitmap32* pageLayer, int32_t* 
                  static_cast<int32_t>(sideFactor_ * static_cast<float>(h)));
   wBitmap32* shown = buttons_.slide().leaving() ? buttons_.slide().leaving().get() : pageLayer;
   screen->FillRect(x, y, place.width, place.height, pageColour_);
-  if (shown) wBitmap32::drawOver(shown, screen, x, y, shown->width(), shown->height(), 0, 0);
+  // The screen is opaque colours and what was drawn over them: the clear rows of the
+  // layer are not composited.
+  if (shown) wBitmap32::drawOverOpaque(shown, screen, x, y, shown->width(), shown->height(), 0, 0);
   return true;
 }
 

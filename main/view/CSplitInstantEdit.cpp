@@ -140,7 +140,8 @@ bool CSplitInstantEdit::composeScreen(wBitmap32* screen, wBitmap32* pageLayer, i
   screen->FillRect(x - 1, y, 1, place.height, 0xFFAAAAAAu);
   screen->FillRect(x, y - 1, place.width, 1, 0xFFAAAAAAu);
   screen->FillRect(x, y, place.width, place.height, kPageColour);
-  if (pageLayer) wBitmap32::drawOver(pageLayer, screen, x, y, pageLayer->width(), pageLayer->height(), 0, 0);
+  // Everything under the layer is opaque: the clear rows of the layer are not composited.
+  if (pageLayer) wBitmap32::drawOverOpaque(pageLayer, screen, x, y, pageLayer->width(), pageLayer->height(), 0, 0);
   return true;
 }
 

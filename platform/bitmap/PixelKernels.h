@@ -137,6 +137,20 @@ bool sourceOverMixed(uint32_t* destination, typename L::V s, typename L::V d) {
   return true;
 }
 
+// How many pixels from the start of a row are clear (alpha 0), in groups of four
+// registers: the first group holding a pixel that is not ends the count.
+template <class L>
+int clearGroups(const uint32_t* source, int count) {
+  int i = 0;
+  for (; i + 4 * L::kPixels <= count; i += 4 * L::kPixels) {
+    const typename L::V any = L::bitOr(L::bitOr(L::load(source + i), L::load(source + i + L::kPixels)),
+                                       L::bitOr(L::load(source + i + 2 * L::kPixels),
+                                                L::load(source + i + 3 * L::kPixels)));
+    if (!allClear<L>(any)) break;
+  }
+  return i;
+}
+
 // Source over (SourceOver.h) of source onto destination, two registers at a time so that
 // one test tells the common blocks apart: all sources clear (most of an ink layer: only
 // destinations of alpha 0 change), all opaque, or all destinations opaque. Stops at the

@@ -172,6 +172,18 @@ const PixelRows* pixelRows(PixelPath path) {
   return nullptr;
 }
 
+bool isClearRow(const uint32_t* row, int count) {
+#if defined(__SSE2__)
+  int i = kernels::clearGroups<Lanes128>(row, count);
+#else
+  int i = 0;
+#endif
+  for (; i < count; ++i) {
+    if (row[i] >> 24) return false;
+  }
+  return true;
+}
+
 const PixelRows& pixelRows() {
   static const PixelRows& fastest = pixelRows(PixelPath::kAvx2)   ? *pixelRows(PixelPath::kAvx2)
                                     : pixelRows(PixelPath::kSse2) ? *pixelRows(PixelPath::kSse2)

@@ -28,6 +28,9 @@ struct PixelRows {
   void (*overBackgroundStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
 };
 
+// Whether every pixel of the row has alpha 0.
+bool isClearRow(const uint32_t* row, int count);
+
 // The rows of one form; null when this build or this processor cannot run it.
 const PixelRows* pixelRows(PixelPath path);
 // The fastest rows this processor runs.

@@ -279,6 +279,20 @@ void splitRow(int width, int offset, bool pixelByPixel, const std::function<void
   if (split < width) piece(split, width - split);
 }
 
+// A row of 40 clear pixels with colour bits (two whole groups of four SSE2 registers and a
+// tail), then with one pixel of alpha 1 at each kind of place.
+TEST(PixelRowsClear, OnePixelThatIsNotClearAnywhereMakesTheRowNotClear) {
+  const std::vector<uint32_t> clear(40, 0x00FFFFFFu);
+  EXPECT_TRUE(isClearRow(clear.data(), 40));
+  EXPECT_TRUE(isClearRow(clear.data(), 0));
+  for (int at : {0, 15, 16, 31, 32, 39}) {
+    std::vector<uint32_t> row = clear;
+    row[at] = 0x01000000u;
+    EXPECT_FALSE(isClearRow(row.data(), 40)) << at;
+    EXPECT_TRUE(isClearRow(row.data(), at)) << at;
+  }
+}
+
 TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
   for (const Path& path : paths()) {
     for (const FlatRowCase& c : kFlatRows) {

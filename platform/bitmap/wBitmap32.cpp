@@ -206,6 +206,25 @@ int wBitmap32::drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int
   return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
 }
 
+int wBitmap32::drawOverOpaque(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width,
+                              int height, int srcX, int srcY) {
+  class OverOpaque : public Merger {
+   public:
+    void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
+      const uint32_t* from = reinterpret_cast<const uint32_t*>(srcData) + srcOffset;
+      // Over opaque pixels a clear source changes nothing. Only rows that are all clear
+      // are skipped, not clear blocks within a row (nor a row's clear start): the rows
+      // drawn are read whole, which the processor's prefetch follows.
+      if (isClearRow(from, count)) return;
+      rows_.sourceOver(reinterpret_cast<uint32_t*>(dstData) + dstOffset, from, count);
+    }
+
+   private:
+    const PixelRows& rows_ = pixelRows();
+  } over;
+  return merge(destination, dstX, dstY, width, height, source, srcX, srcY, over);
+}
+
 int wBitmap32::drawToVkBitmap(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
                               int dstY, DWORD colour) const {
   if (colour != 0) {

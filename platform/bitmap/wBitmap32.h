@@ -55,6 +55,11 @@ class wBitmap32 : public wSingleBufferBitmap {
   // wBitmap::merge). 0 when a bitmap or buffer is missing or nothing is left, else 1.
   static int drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
                       int srcX, int srcY);
+  // As drawOver, onto a region of destination whose pixels are all opaque (paper just
+  // filled): the same pixels, but a row of source that is all clear leaves its
+  // destination row unread.
+  static int drawOverOpaque(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
+                            int srcX, int srcY);
 
   // Transfers of the region [left, right) x [top, bottom) to (dstX, dstY) of a 32-bit
   // display bitmap (dstY counted from its top row), cut to both bitmaps. Nothing is drawn,

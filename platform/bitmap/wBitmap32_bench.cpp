@@ -75,6 +75,22 @@ BENCHMARK(BM_DrawOverFullScreen)
     ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})
     ->Unit(benchmark::kMicrosecond);
 
+// The same onto paper known to be opaque, as the page view draws its layer.
+void BM_DrawOverOpaqueFullScreen(benchmark::State& state) {
+  const Screen screen(state.range(1));
+  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
+  Ptr<wBitmap32> destination = layer(kOpaque, screen);
+  for (auto _ : state) {
+    wBitmap32::drawOverOpaque(source.get(), destination.get(), 0, 0, screen.width, screen.height, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * screen.bytes());
+}
+BENCHMARK(BM_DrawOverOpaqueFullScreen)
+    ->ArgNames({"content", "height"})
+    ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})
+    ->Unit(benchmark::kMicrosecond);
+
 // The same composite by pixman (premultiplied pixels, as pixman holds them).
 void BM_PixmanOverFullScreen(benchmark::State& state) {
   const Screen screen(state.range(1));

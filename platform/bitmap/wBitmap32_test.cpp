@@ -202,6 +202,38 @@ TEST(wBitmap32DrawOver, ClipsLikeTheRowWalkers) {
   EXPECT_EQ(wBitmap32::drawOver(source.get(), nullptr, 0, 0, 2, 2, 0, 0), 0);
 }
 
+// Over opaque paper the opaque form gives drawOver's pixels, clear rows and cut regions
+// included: a 20 x 22 layer of clear rows, ink rows and a translucent band.
+TEST(wBitmap32DrawOver, TheFormForOpaquePaperGivesTheSamePixels) {
+  Ptr<wBitmap32> layer = wBitmap32::create(20, 22);
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      uint32_t p = 0x00123456u;                                        // clear, colour bits left
+      if (y % 5 == 1) p = x % 3 ? 0xFF1020E0u : 0x80401008u;             // ink and its edge
+      if (y >= 16 && y < 19) p = (static_cast<uint32_t>(x * 12) << 24) | 0x00336699u;  // every alpha
+      layer->row(y)[x] = p;
+    }
+  }
+  struct Case {
+    const char* what;
+    int dstX, dstY, width, height, srcX, srcY;
+  };
+  const Case kCases[] = {{"whole", 0, 0, 20, 22, 0, 0}, {"cut and moved", 3, -2, 12, 30, 1, 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Ptr<wBitmap32> plain = wBitmap32::create(20, 22), opaque = wBitmap32::create(20, 22);
+    for (int y = 0; y < 22; ++y) {
+      for (int x = 0; x < 20; ++x) plain->row(y)[x] = opaque->row(y)[x] = 0xFF000000u | (x * 11u << 8) | (y * 9u);
+    }
+    EXPECT_EQ(wBitmap32::drawOver(layer.get(), plain.get(), c.dstX, c.dstY, c.width, c.height, c.srcX, c.srcY), 1);
+    EXPECT_EQ(wBitmap32::drawOverOpaque(layer.get(), opaque.get(), c.dstX, c.dstY, c.width, c.height, c.srcX, c.srcY),
+              1);
+    for (int y = 0; y < 22; ++y) {
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(opaque->row(y)[x], plain->row(y)[x]) << x << "," << y;
+    }
+  }
+}
+
 TEST(wBitmap32DrawCircle, CompositesWithinTheBox) {
   Ptr<wBitmap32> b = testsupport::filledBitmap32(8, 8, kWhite);
   EXPECT_EQ(wBitmap32::DrawCircle(0x80000000u, b.get(), 4.5f, 4.5f, 2.0f, 0, 0, 5, 8), 1);
