@@ -60,32 +60,28 @@ Ptr<wBitmap32> layer(Content content, const Screen& screen = Screen(kHeight)) {
   return b;
 }
 
-void BM_DrawOverFullScreen(benchmark::State& state) {
+using DrawOver = int (*)(wBitmap32*, wBitmap32*, int, int, int, int, int, int);
+
+// A full-screen layer of one content composited by draw onto an opaque one.
+void drawOverFullScreen(benchmark::State& state, DrawOver draw) {
   const Screen screen(state.range(1));
   Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
   Ptr<wBitmap32> destination = layer(kOpaque, screen);
   for (auto _ : state) {
-    wBitmap32::drawOver(source.get(), destination.get(), 0, 0, screen.width, screen.height, 0, 0);
+    draw(source.get(), destination.get(), 0, 0, screen.width, screen.height, 0, 0);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * screen.bytes());
 }
+
+void BM_DrawOverFullScreen(benchmark::State& state) { drawOverFullScreen(state, wBitmap32::drawOver); }
 BENCHMARK(BM_DrawOverFullScreen)
     ->ArgNames({"content", "height"})
     ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})
     ->Unit(benchmark::kMicrosecond);
 
 // The same onto paper known to be opaque, as the page view draws its layer.
-void BM_DrawOverOpaqueFullScreen(benchmark::State& state) {
-  const Screen screen(state.range(1));
-  Ptr<wBitmap32> source = layer(static_cast<Content>(state.range(0)), screen);
-  Ptr<wBitmap32> destination = layer(kOpaque, screen);
-  for (auto _ : state) {
-    wBitmap32::drawOverOpaque(source.get(), destination.get(), 0, 0, screen.width, screen.height, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * screen.bytes());
-}
+void BM_DrawOverOpaqueFullScreen(benchmark::State& state) { drawOverFullScreen(state, wBitmap32::drawOverOpaque); }
 BENCHMARK(BM_DrawOverOpaqueFullScreen)
     ->ArgNames({"content", "height"})
     ->ArgsProduct({{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, kHeights})

@@ -11,53 +11,13 @@
 #include "platform/PointF.h"
 #include "platform/bitmap/ScanMath.h"
 #include "platform/bitmap/wBitmap.h"
+#include "platform/stroke/engine/CoverageInkMerger.h"
 #include "platform/stroke/engine/DrawableStroke.h"
 #include "platform/stroke/tools/indicator/StrokeIndicator.h"
 
 namespace quillora {
 namespace stroke {
 namespace {
-
-// Coverage c becomes ink of alpha c over the target, straight colour.
-class TraceMerger : public bitmap::wBitmap::Merger {
- public:
-  explicit TraceMerger(uint32_t colour)
-      : red_(colour >> 16 & 0xFF),
-        green_(colour >> 8 & 0xFF),
-        blue_(colour & 0xFF),
-        opaque_(0xFF000000u | (colour & 0xFFFFFF)) {}
-
-  void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
-    uint32_t* d = reinterpret_cast<uint32_t*>(dstData) + dstOffset;
-    const uint8_t* c = srcData + srcOffset;
-    for (int i = 0; i < count; ++i) {
-      if (c[i] == 0) continue;
-      const uint32_t a = c[i];
-      if (a == 255) {
-        d[i] = opaque_;
-        continue;
-      }
-      const uint32_t pixel = d[i];
-      const uint32_t old = pixel >> 24;
-      const uint32_t e = old - old * a / 255;
-      const uint32_t f = a + e;
-      if (f == 0) {
-        d[i] = 0;
-        continue;
-      }
-      const uint32_t r = (red_ * a + (pixel >> 16 & 0xFF) * e) / f;
-      const uint32_t g = (green_ * a + (pixel >> 8 & 0xFF) * e) / f;
-      const uint32_t b = (blue_ * a + (pixel & 0xFF) * e) / f;
-      d[i] = f << 24 | r << 16 | g << 8 | b;
-    }
-  }
-
- private:
-  uint32_t red_;
-  uint32_t green_;
-  uint32_t blue_;
-  uint32_t opaque_;
-};
 
 // Age in ms of a point taken at tick, at now; a point stamped after now counts as new.
 int32_t ageOf(uint32_t now, uint32_t tick) { return std::max(os::tickDifference(now, tick), 0); }
@@ -175,7 +135,8 @@ void StrokeIndicator::Drawable::Draw(bitmap::wSingleBufferBitmap* target, const 
     const IRect part(std::max(area.left, box.left), std::max(area.top, box.top), std::min(area.right, box.right),
                      std::min(area.bottom, box.bottom));
     if (part.left >= part.right || part.top >= part.bottom) continue;
-    TraceMerger merger(trace.colour);
+    CoverageInkMerger merger(static_cast<int32_t>(trace.colour >> 16 & 0xFF),
+                             static_cast<int32_t>(trace.colour >> 8 & 0xFF), static_cast<int32_t>(trace.colour & 0xFF));
     bitmap::wBitmap::merge(target, part.left + dx, part.top + dy, part.right - part.left, part.bottom - part.top,
                            coverage_.get(), part.left, part.top, merger);
   }
