@@ -46,6 +46,13 @@ template <class L>
   return L::template shiftRight16<7>(L::mulHigh16(x, L::splat(0x80818081u)));
 }
 
+// floor(x / 255) of 16-bit lanes given x + 1: ((x + 1) * 257) >> 16 is exact for every x
+// below 2^16 - 1, one multiply where the 1 can join a constant term.
+template <class L>
+[[gnu::always_inline]] inline typename L::V divide255OfNext(typename L::V xPlusOne) {
+  return L::mulHigh16(xPlusOne, L::splat(0x01010101u));
+}
+
 // Each pixel's alpha (already shifted down to bits 0-7) in both 16-bit halves of its lane.
 template <class L>
 [[gnu::always_inline]] inline typename L::V alphaPairs(typename L::V alpha) {
@@ -77,10 +84,10 @@ template <class L>
 }
 
 // The source's share of source over opaque pixels: its alpha a and 255 - a in both
-// halves of each lane, its red and blue times a, and its green and alpha times a. With
-// kSetAlpha false (the result's alpha taken from the sum), the alpha half holds 255 * a,
-// so that an opaque destination's alpha comes out 255 without a store of its own, and the
-// green-alpha sum carries the 1 of the division below.
+// halves of each lane, and its red and blue, and green and alpha, times a, each plus the
+// 1 of the division below. With kSetAlpha false (the result's alpha taken from the sum),
+// the alpha half holds 255 * a + 1, so that an opaque destination's alpha comes out 255
+// without a store of its own.
 template <class L>
 struct SourceTerms {
   typename L::V rest, redBlue, greenAlpha;
@@ -88,29 +95,28 @@ struct SourceTerms {
 
 template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline SourceTerms<L> sourceTerms(typename L::V s) {
+  const typename L::V one = L::splat(0x00010001u);
   const typename L::V sGreenAlpha = L::template shiftRight16<8>(s);
   const typename L::V pairs = L::highHalves(sGreenAlpha);
   const typename L::V rest = L::bitXor(pairs, L::splat(kRedBlue));
-  const typename L::V redBlue = L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs);
-  if constexpr (kSetAlpha) return {rest, redBlue, L::mulLow16(sGreenAlpha, pairs)};
-  return {rest, redBlue,
-          L::add16(L::mulLow16(L::bitOr(sGreenAlpha, L::splat(kAlphaHalf255)), pairs), L::splat(0x00010001u))};
+  const typename L::V redBlue = L::add16(L::mulLow16(L::bitAnd(s, L::splat(kRedBlue)), pairs), one);
+  const typename L::V greenAlpha = kSetAlpha ? sGreenAlpha : L::bitOr(sGreenAlpha, L::splat(kAlphaHalf255));
+  return {rest, redBlue, L::add16(L::mulLow16(greenAlpha, pairs), one)};
 }
 
 // Source over opaque pixels, (s * a + d * (255 - a)) / 255 per channel with alpha 255,
 // given the source's terms of the same kSetAlpha. Exact for every a, 0 and 255 included.
 // kSetAlpha sets the result's alpha to 255; without it the destination's alpha must be
-// 255, or the source's (the alpha half is (255 * a + dA * (255 - a)) / 255), and green
-// and alpha divide by floor(x / 255) = (y + (y >> 8)) >> 8 with y = x + 1 (exact for
-// x <= 255 * 255), whose shift back up is a mask: one multiply fewer.
+// 255, or the source's (the alpha half is (255 * a + dA * (255 - a)) / 255). Every sum
+// stays within 255 * 255 + 1.
 template <class L, bool kSetAlpha = false>
 [[gnu::always_inline]] inline typename L::V overOpaque(const SourceTerms<L>& t, typename L::V d) {
-  const typename L::V rb = divide255<L>(L::add16(t.redBlue, L::mulLow16(L::bitAnd(d, L::splat(kRedBlue)), t.rest)));
-  const typename L::V y = L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest));
-  if constexpr (kSetAlpha) {
-    return L::bitOr(L::bitOr(rb, L::template shiftLeft16<8>(divide255<L>(y))), L::splat(kAlphaByte));
-  }
-  return L::bitOr(rb, L::bitAnd(L::add16(y, L::template shiftRight16<8>(y)), L::splat(~kRedBlue)));
+  using V = typename L::V;
+  const V rb = divide255OfNext<L>(L::add16(t.redBlue, L::mulLow16(L::bitAnd(d, L::splat(kRedBlue)), t.rest)));
+  const V ga = divide255OfNext<L>(L::add16(t.greenAlpha, L::mulLow16(L::template shiftRight16<8>(d), t.rest)));
+  const V out = L::bitOr(rb, L::template shiftLeft16<8>(ga));
+  if constexpr (kSetAlpha) return L::bitOr(out, L::splat(kAlphaByte));
+  return out;
 }
 
 template <class L, bool kSetAlpha = false>

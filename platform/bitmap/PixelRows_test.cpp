@@ -134,11 +134,20 @@ const Layout kLayouts[] = {Layout::kSourceByColumn, Layout::kSourceByRow, Layout
 #if defined(__SSE2__)
 TEST(PixelRowsDivide255, ExactForEverySixteenBitValue) {
   for (uint32_t x = 0; x < 65536; x += 8) {
-    uint16_t in[8], out[8];
-    for (uint32_t k = 0; k < 8; ++k) in[k] = static_cast<uint16_t>(x + k);
+    uint16_t in[8], out[8], next[8], outOfNext[8];
+    for (uint32_t k = 0; k < 8; ++k) {
+      in[k] = static_cast<uint16_t>(x + k);
+      next[k] = static_cast<uint16_t>(x + k + 1);
+    }
     Lanes128::store(reinterpret_cast<uint32_t*>(out),
                     kernels::divide255<Lanes128>(Lanes128::load(reinterpret_cast<const uint32_t*>(in))));
-    for (uint32_t k = 0; k < 8; ++k) ASSERT_EQ(out[k], (x + k) / 255) << x + k;
+    Lanes128::store(reinterpret_cast<uint32_t*>(outOfNext),
+                    kernels::divide255OfNext<Lanes128>(Lanes128::load(reinterpret_cast<const uint32_t*>(next))));
+    for (uint32_t k = 0; k < 8; ++k) {
+      ASSERT_EQ(out[k], (x + k) / 255) << x + k;
+      // Given x + 1, every x whose successor fits in the lane.
+      if (x + k < 65535) ASSERT_EQ(outOfNext[k], (x + k) / 255) << x + k;
+    }
   }
 }
 
