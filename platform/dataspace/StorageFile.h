@@ -8,8 +8,10 @@
 // - every file is written beside its place, flushed and then put in place, so a crash
 //   or a power cut leaves the old file or the new one whole;
 // - a commit is taken only once its files and the history it makes are on the disk:
-//   each record file is flushed as it arrives, their folder once before history.bin
-//   is put in place (a commit of one stroke: four file flushes, two folder flushes);
+//   the record files and the new history.bin are flushed beside their places at once,
+//   put in place, history.bin last, and their names reach the disk with one flush of
+//   the folder (a commit of one stroke: four file flushes together, then one folder
+//   flush);
 //   a write that fails is traced with the OS error and the commit refused (the editor
 //   gets the History record of the unchanged store);
 // - files are deleted only after the history on the disk no longer lists their items,
