@@ -1,0 +1,86 @@
+// The annotation over the desktop: opened by its hot key, a pen picked on its band, a
+// stroke, and the band's close button.
+#include <windows.h>
+
+#include "launchers/boarduser/Steps.h"
+#include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+using platform_windows::testsupport::clickAt;
+using platform_windows::testsupport::pressKeys;
+
+namespace {
+
+// The band's buttons: close at the left end; the pens in the middle.
+POINT closeButton(const Run& run) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int gap = width - 14 * run.band - run.pens * run.band;
+  return {(gap > 0 ? gap : 0) / 3 + run.band / 2, height - run.band / 2};
+}
+
+POINT penButton(const Run& run, int slot) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  return {(width - run.pens * run.band - 8 * run.band) / 2 + run.band / 2 + slot * run.band, height - run.band / 2};
+}
+
+}  // namespace
+
+// Ctrl+Shift+Alt+F7 opens the annotation group over the desktop, its band along the
+// bottom.
+bool openAnnotation(Run& run) {
+  if (!platform_windows::readScreenPixels(run.desktop)) return false;
+  pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F7});
+  if (!quillora::testsupport::awaitTrue([&] { return (run.group = shownGroup()) != nullptr; })) return false;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  run.band = bandHeight(height, width);
+  run.pens = kBandPens;
+  // Slid in whole: the band's top row covers the desktop.
+  platform_windows::ReadPixels screen;
+  const bool shown = quillora::testsupport::awaitTrue([&] {
+    return platform_windows::readScreenPixels(screen) &&
+           screenPixel(screen, 2, height - run.band + 1) != screenPixel(run.desktop, 2, height - run.band + 1);
+  });
+  Sleep(300);
+  return shown;
+}
+
+bool pickPen(Run& run) {
+  const POINT pen = penButton(run, kPenSlot);
+  clickAt(pen.x, pen.y);
+  Sleep(500);  // the pen's button rises
+  return IsWindow(run.group) != FALSE;
+}
+
+// A stroke across the middle of the screen, then its ink on the screen.
+bool drawStroke(Run& run) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int y = height / 2, left = width / 4, right = width * 3 / 4;
+  dragAcross(left, right, y);
+  platform_windows::ReadPixels screen;
+  return quillora::testsupport::awaitTrue([&] {
+    if (!platform_windows::readScreenPixels(screen)) return false;
+    int inked = 0;
+    for (int x = left + 20; x < right - 20; x += 10) {
+      for (int dy = -4; dy <= 40; ++dy) {
+        if (screenPixel(screen, x, y + dy) != screenPixel(run.desktop, x, y + dy)) {
+          ++inked;
+          break;
+        }
+      }
+    }
+    return inked > (right - left - 40) / 10 * 3 / 4;
+  });
+}
+
+bool closeAnnotation(Run& run) {
+  const POINT close = closeButton(run);
+  clickAt(close.x, close.y);
+  const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  run.group = nullptr;
+  Sleep(300);
+  return closed;
+}
+
+}  // namespace boarduser

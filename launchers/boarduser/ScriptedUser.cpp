@@ -1,0 +1,134 @@
+#include "launchers/boarduser/ScriptedUser.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "os/AwaitTestSupport.h"
+#include "os/WholeFile.h"
+#include "platform/Bytes.h"
+#include "platform_windows/gdi/GdiplusPngCodec.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+using platform_windows::testsupport::mouseAt;
+
+bool saveScreen(const std::wstring& path) {
+  platform_windows::ReadPixels screen;
+  if (!platform_windows::readScreenPixels(screen)) return false;
+  quillora::Bytes png;
+  platform_windows::GdiplusPngCodec codec;
+  if (!codec.encode(screen.pixels.data(), screen.width, screen.height, screen.width, png).ok()) return false;
+  return quillora::os::writeWholeFile(quillora::os::nativeFileSystem(), path, png.data(),
+                                      static_cast<uint32_t>(png.size())) == 0;
+}
+
+uint32_t screenPixel(const platform_windows::ReadPixels& screen, int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0;
+  return screen.pixels[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFFu;
+}
+
+bool screenSettled() {
+  return quillora::testsupport::awaitTrue([] {
+    platform_windows::ReadPixels first, second;
+    if (!platform_windows::readScreenPixels(first)) return false;
+    Sleep(150);
+    return platform_windows::readScreenPixels(second) && first.pixels == second.pixels;
+  });
+}
+
+namespace {
+
+BOOL CALLBACK findShownMenu(HWND window, LPARAM found) {
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32768") == 0 && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+BOOL CALLBACK findShownAdviceBox(HWND window, LPARAM found) {
+  wchar_t name[32] = L"";
+  GetClassNameW(window, name, 32);
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
+BOOL CALLBACK findGroup(HWND window, LPARAM found) {
+  wchar_t title[16] = L"";
+  GetWindowTextW(window, title, 16);
+  RECT rect;
+  if (wcscmp(title, L"Quillora3") == 0 && IsWindowVisible(window) && GetWindowRect(window, &rect) &&
+      rect.right - rect.left == GetSystemMetrics(SM_CXSCREEN) && rect.bottom - rect.top == GetSystemMetrics(SM_CYSCREEN) &&
+      (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+    *reinterpret_cast<HWND*>(found) = window;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND shownMenu() {
+  HWND menu = nullptr;
+  EnumWindows(findShownMenu, reinterpret_cast<LPARAM>(&menu));
+  return menu;
+}
+
+bool adviceBoxShown() {
+  bool shown = false;
+  EnumWindows(findShownAdviceBox, reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+HWND shownGroup() {
+  HWND group = nullptr;
+  EnumWindows(findGroup, reinterpret_cast<LPARAM>(&group));
+  return group;
+}
+
+void dragAcross(int left, int right, int y) {
+  // Each move handled before the next: queued moves are merged into one.
+  auto send = [](INPUT input, DWORD waitMs) {
+    SendInput(1, &input, sizeof(INPUT));
+    Sleep(waitMs);
+  };
+  send(mouseAt(left, y, 0), 50);
+  send(mouseAt(left, y, MOUSEEVENTF_LEFTDOWN), 20);
+  for (int i = 1; i <= 40; ++i) send(mouseAt(left + (right - left) * i / 40, y + (i % 10) * 4, 0), 10);
+  send(mouseAt(right, y, MOUSEEVENTF_LEFTUP), 0);
+}
+
+int bandHeight(int height, int width) {
+  const int shorter = width < height ? width : height;
+  const float barScale = shorter > 720 ? static_cast<float>(1012.5 / shorter) : 1.40625f;
+  const float ratio = static_cast<float>(barScale * 0.05 * 96 / 96.0);
+  return static_cast<int>(ratio * static_cast<float>(height));
+}
+
+int sideButton(int height, int width) {
+  const int shorter = width < height ? width : height;
+  const float barScale = shorter > 720 ? static_cast<float>(1012.5 / shorter) : 1.40625f;
+  const float groupScale = static_cast<float>(barScale * 0.05 * 96 / 96.0);
+  const float sideFactor = static_cast<float>(static_cast<double>(groupScale) * 0.64);
+  return static_cast<int>(static_cast<float>(height) * sideFactor);
+}
+
+std::wstring storeFolder() {
+  wchar_t appData[MAX_PATH] = L"";
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return std::wstring();
+  return std::wstring(appData) + L"\\Quillora3";
+}
+
+int objectFiles() {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((storeFolder() + L"\\doc_edit\\*.object.bin").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+}  // namespace boarduser
