@@ -74,6 +74,16 @@ int runReport() {
   return ok ? 0 : 1;
 }
 
+// The running board's main window from the state memory, opened only; null when no board
+// runs. Checked by its class: the memory's bytes are anyone's who made it first.
+HWND runningMainWindow(StateMemory& memory) {
+  if (memory.open() != StateMemory::Opened::kExisting) return nullptr;
+  HWND main = memory.window(state::kMainWindow);
+  wchar_t name[16] = L"";
+  if (!main || !GetClassNameW(main, name, 16) || wcscmp(name, L"Quillora 3.0") != 0) return nullptr;
+  return main;
+}
+
 }  // namespace
 
 int runHostProgram(const wchar_t* commandLine) {
@@ -87,6 +97,16 @@ int runHostProgram(const wchar_t* commandLine) {
   const std::wstring libraryPath = folder + L"Quillora.dll";
 
   if (_wcsicmp(argument.c_str(), L"/report") == 0) return runReport();
+  // For a shell that started the board: whether it is up, and the tray menu's Exit.
+  if (_wcsicmp(argument.c_str(), L"/running") == 0) {
+    StateMemory memory;
+    return runningMainWindow(memory) ? 0 : 1;
+  }
+  if (_wcsicmp(argument.c_str(), L"/exit") == 0) {
+    StateMemory memory;
+    HWND main = runningMainWindow(memory);
+    return main && PostMessageW(main, WM_COMMAND, kExitCommand, 0) ? 0 : 1;
+  }
   if (_wcsnicmp(argument.c_str(), L"/cmd:", 5) == 0) {
     // A command for the library; the state memory is not touched.
     Quillora3Function entry = loadLibrary(libraryPath);

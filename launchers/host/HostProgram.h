@@ -1,6 +1,7 @@
 // What "Quillora.exe" does with its command line: the board (and a note database to
-// restore), a command for the library ("/cmd:..."), the crash reporter ("/report"), or,
-// when a board runs already, the relay of the note database to it.
+// restore), a command for the library ("/cmd:..."), the crash reporter ("/report"),
+// whether a board runs ("/running") and its Exit ("/exit"), or, when a board runs already,
+// the relay of the note database to it.
 #pragma once
 
 namespace host {

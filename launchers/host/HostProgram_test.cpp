@@ -29,8 +29,10 @@ struct Copied {
   int count = 0;
 };
 Copied copied;
+int exitCommands = 0;
 
 LRESULT CALLBACK boardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kExitCommand) ++exitCommands;
   if (message == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const auto* bytes = static_cast<const uint8_t*>(data->lpData);
@@ -142,6 +144,46 @@ TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibr
   EXPECT_EQ(copied.bytes, want);
   EXPECT_EQ(log(), "");  // the library was never loaded
   DestroyWindow(board);
+}
+
+// The shell's "/running" and "/exit" open the state memory only, and speak to a window of
+// the board's class alone: the memory may have been made by another program.
+TEST_F(HostProgramTest, RunningAndExitAnswerForTheBoardAndSendItExit) {
+  for (const wchar_t* argument : {L"/running", L"/exit"}) {
+    EXPECT_EQ(run(argument), 1) << "no board runs";
+  }
+  StateMemory probe;
+  EXPECT_EQ(probe.open(), StateMemory::Opened::kFailed) << "made by the host";
+
+  StateMemory memory;
+  ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = boardProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"Quillora 3.0";
+  RegisterClassW(&windowClass);
+  windowClass.lpszClassName = L"HostProgramTestOther";
+  RegisterClassW(&windowClass);
+  HWND other = CreateWindowExW(0, L"HostProgramTestOther", L"other", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+  HWND board = CreateWindowExW(0, L"Quillora 3.0", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(board, nullptr);
+  exitCommands = 0;
+
+  memory.setWindow(state::kMainWindow, other);
+  EXPECT_EQ(run(L"/running"), 1);
+  EXPECT_EQ(run(L"/exit"), 1);
+  memory.setWindow(state::kMainWindow, board);
+  EXPECT_EQ(run(L"/running"), 0);
+  EXPECT_EQ(run(L"/exit"), 0);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(exitCommands, 1);
+  EXPECT_EQ(log(), "");  // the library was never loaded
+  DestroyWindow(board);
+  DestroyWindow(other);
 }
 
 TEST_F(HostProgramTest, TheReporterAppendsTheCrashTextToTheUsersReports) {
