@@ -30,7 +30,8 @@ void fill(HDC dc, RECT rect, int colour) { FillRect(dc, &rect, GetSysColorBrush(
 }  // namespace
 
 CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand)
-    : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, 0), closeCommand_(closeCommand) {
+    : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, kConfirmVeilDelay),
+      closeCommand_(closeCommand) {
   icon_ = platform_windows::loadPngBitmap(1046, codeModule());
 }
 
@@ -43,7 +44,33 @@ CConfirmBox::~CConfirmBox() {
 
 BOOL CConfirmBox::createOn(HWND parent) {
   if (!parent) return TRUE;
-  return CAdviceBox::createOn(parent);
+  const HWND before = window_;
+  if (!CAdviceBox::createOn(parent)) return FALSE;
+  // A new window shows nothing yet, and the mode under it is new: veil it anew.
+  if (window_ != before) target_ = AdviceRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+  return TRUE;
+}
+
+void CConfirmBox::makeVeil() {
+  const int width = target_.right - target_.left, height = target_.bottom - target_.top;
+  veil_.clear();
+  if (!picture_.create(32, width, height)) return;
+  // The screen without this box: a window that shows an older veil is hidden meanwhile.
+  const bool shown = IsWindowVisible(window_) != FALSE;
+  if (shown) ShowWindow(window_, SW_HIDE);
+  const HDC screen = GetDC(nullptr);
+  BitBlt(picture_.dc(), 0, 0, width, height, screen, target_.left, target_.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  if (shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
+  veil_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture_.row(y));
+    for (int x = 0; x < width; ++x) {
+      row[x] = veilPixel(row[x]);
+      veil_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = row[x];
+    }
+  }
 }
 
 int CConfirmBox::draw(uint32_t now, const AdviceLayout& layout) {
@@ -71,9 +98,7 @@ int CConfirmBox::draw(uint32_t now, const AdviceLayout& layout) {
   }
   changed = changed || step == PopupFade::kChanged;
   if (!picture_.bits()) {
-    if (picture_.create(32, target_.right - target_.left, target_.bottom - target_.top)) {
-      for (int y = 0; y < picture_.height(); ++y) std::fill_n(reinterpret_cast<uint32_t*>(picture_.row(y)), picture_.width(), kOverlayPixel);
-    }
+    makeVeil();
     changed = true;
   }
   if (picture_.bits() && (fade_.alpha() < 255 || changed)) renderDialog(layout);
@@ -164,10 +189,12 @@ void CConfirmBox::renderDialog(const AdviceLayout& layout) {
   if (picture_.width() < size.width || picture_.height() < size.height) return;
   const int dx = (picture_.width() - size.width) / 2;
   const int dy = (picture_.height() - size.height) / 2;
+  if (veil_.size() != static_cast<size_t>(picture_.width()) * static_cast<size_t>(picture_.height())) return;
   for (int y = 0; y < size.height; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(dialogPicture_.row(y));
+    const uint32_t* under = &veil_[static_cast<size_t>(y + dy) * static_cast<size_t>(picture_.width()) + static_cast<size_t>(dx)];
     auto* to = reinterpret_cast<uint32_t*>(picture_.row(y + dy)) + dx;
-    for (int x = 0; x < size.width; ++x) to[x] = composeConfirmPixel(from[x], fade_.alpha());
+    for (int x = 0; x < size.width; ++x) to[x] = composeConfirmPixel(from[x], under[x], fade_.alpha());
   }
   OffsetRect(&dialog_, dx, dy);
   OffsetRect(&yes_, dx, dy);
