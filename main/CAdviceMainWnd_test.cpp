@@ -161,16 +161,21 @@ struct Backdrop {
                              kXvfb.left, kXvfb.top, kXvfb.right, kXvfb.bottom, nullptr, nullptr, windowClass.hInstance,
                              nullptr);
     UpdateWindow(window);
-    shown = quillora::testsupport::awaitTrue([&] {
+    shown = awaitShown();
+  }
+  // Until the screen shows it again (a popup over it has gone).
+  bool awaitShown() const {
+    return quillora::testsupport::awaitTrue([&] {
       pump();
       platform_windows::ReadPixels screen;
       return platform_windows::readScreenPixels(screen) && at(screen, 10, 10) == kTop && at(screen, 10, 790) == kBottom;
     }, std::chrono::seconds(10));
   }
   ~Backdrop() { DestroyWindow(window); }
-  static void pump() {
+  // Its own messages only: the advice window's timer would tick it out of the test's time.
+  void pump() const {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
   static uint32_t at(const platform_windows::ReadPixels& screen, int x, int y) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0xFFFFFFFFu;
@@ -589,7 +594,7 @@ TEST_F(AdviceWindowTest, ANoticeShowsItsBoxAndTextOnTheScreen) {
   };
   platform_windows::ReadPixels screen;
   const bool readable = quillora::testsupport::awaitTrue([&] {
-    Backdrop::pump();
+    page.pump();
     return platform_windows::readScreenPixels(screen) && Backdrop::at(screen, box.right - 3, box.bottom - 3) == background &&
            textPixels(screen) > 40;
   }, std::chrono::seconds(10));
@@ -627,7 +632,7 @@ TEST_F(AdviceWindowTest, TheConfirmVeilShowsTheScreenUnderItDarkenedByHalf) {
   };
   platform_windows::ReadPixels screen;
   quillora::testsupport::awaitTrue([&] {
-    Backdrop::pump();
+    page.pump();
     return platform_windows::readScreenPixels(screen) && Backdrop::at(screen, 10, 10) != Backdrop::kTop;
   }, std::chrono::seconds(10));
   for (const Case& c : kCases) {
@@ -637,6 +642,43 @@ TEST_F(AdviceWindowTest, TheConfirmVeilShowsTheScreenUnderItDarkenedByHalf) {
   const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
   EXPECT_EQ(Backdrop::at(screen, dialog.left + 3, dialog.top + 3),
             static_cast<uint32_t>((GetRValue(caption) << 16) | (GetGValue(caption) << 8) | GetBValue(caption)));
+}
+
+// A new target or a new window veils anew what is under the box, never the box's own
+// older veil darkened again.
+TEST_F(AdviceWindowTest, TheVeilIsTakenAnewForANewTargetOrWindow) {
+  Backdrop page;
+  ASSERT_TRUE(page.shown);
+  const AdviceTarget none = {nullptr, 96, 96};
+  const RECT narrower = {0, 0, 1200, 800};
+  struct Case {
+    const char* what;
+    bool modeOpens;  // the target cleared, then a mode's window as the parent
+    RECT rect;
+  };
+  const Case kCases[] = {{"a mode opens", true, kXvfb}, {"the target moves", false, narrower}};
+  for (const Case& c : kCases) {
+    removeAll();
+    target(kXvfb, 96);
+    ASSERT_TRUE(page.awaitShown()) << c.what;
+    send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+    auto* box = static_cast<CConfirmBox*>(popup(0));
+    tickPastVeilWait();
+    for (int i = 0; i < 9; ++i) tick();
+    page.pump();
+    if (c.modeOpens) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    page.pump();
+    target(c.rect, 96, c.modeOpens ? main_.window : nullptr);
+    EXPECT_FALSE(IsWindowVisible(box->window()) && box->picture().bits()) << c.what << ": waits, hidden";
+    for (int i = 0; i < kVeilSettle / 50; ++i) {
+      Sleep(30);  // the backdrop is exposed and painted again
+      page.pump();
+      tick();
+    }
+    EXPECT_TRUE(IsWindowVisible(box->window())) << c.what;
+    ASSERT_EQ(box->picture().width(), c.rect.right - c.rect.left) << c.what;
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(box->picture().row(0)), veilPixel(Backdrop::kTop)) << c.what;
+  }
 }
 
 TEST_F(AdviceWindowTest, TheSplashGoesWhenAModeOpensAndDoesNotComeBack) {

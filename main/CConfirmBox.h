@@ -19,6 +19,10 @@ constexpr int32_t kNoCloseCommand = 0xFFFF;
 // The box waits this long before it captures its veil and shows: the bar's menu whose row
 // asked the question fades out in 300 ms, and must not stay dimmed under the box.
 constexpr int32_t kConfirmVeilDelay = 350;
+// A box that must veil anew (a new target, a mode opened under it) is hidden this long
+// first, so that the windows under it have painted what it captures: never its own older
+// veil, darkened again.
+constexpr int32_t kVeilSettle = 150;
 
 class CConfirmBox : public CAdviceBox {
  public:
@@ -42,6 +46,8 @@ class CConfirmBox : public CAdviceBox {
   // Renders the dialog at the layout's sizes and lays it over the overlay.
   void renderDialog(const AdviceLayout& layout);
   void drawButton(RECT rect, HDC dc, const CString& label, UINT flags);
+  // Whether the veil may be captured at now; else hides the box first and waits.
+  bool veilDue(uint32_t now);
   // Captures the target area from the screen into the overlay, as the veil.
   void makeVeil();
 
@@ -52,6 +58,10 @@ class CConfirmBox : public CAdviceBox {
   RECT yes_ = {};
   RECT no_ = {};
   int32_t closeCommand_;
+  bool freshWindow_ = false;  // made anew on a mode's window: its veil waits for the mode
+  bool settling_ = false;     // hidden or new, waiting until settledAt_
+  bool hidden_ = false;       // hidden for the capture: shown again with the new veil
+  uint32_t settledAt_ = 0;
 };
 
 }  // namespace main
