@@ -174,6 +174,14 @@ void CAdviceBox::showPicture(const platform_windows::CVkBitmap& picture, int x, 
   UpdateLayeredWindow(window_, nullptr, &place, &size, picture.dc(), &origin, 0, &blend, ULW_ALPHA);
 }
 
+void CAdviceBox::makeOpaque(platform_windows::CVkBitmap& picture) {
+  if (!picture.bits() || picture.bitsPerPixel() != 32) return;
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.row(y));
+    for (int x = 0; x < picture.width(); ++x) row[x] |= 0xFF000000u;
+  }
+}
+
 int CAdviceBox::widestLine(const std::vector<std::u16string>& lines, HFONT typeface) const {
   int widest = 0;
   const HDC windowDc = GetDC(window_);
@@ -247,6 +255,7 @@ void CAdviceBox::render(const AdviceLayout& layout) {
     graphics.DrawImage(icon_.get(), x, layout.spacing - layout.lineGap, side, side);
   }
   GdiFlush();
+  makeOpaque(picture_);
 }
 
 void CAdviceBox::onClick(POINT point) {

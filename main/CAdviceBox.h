@@ -66,6 +66,10 @@ class CAdviceBox {
   // Sends the picture to the window at (x, y), with that constant alpha.
   void showPicture(const platform_windows::CVkBitmap& picture, int x, int y, int32_t alpha, bool perPixel);
   static HFONT makeFont(int height, LONG leastWeight);
+  // Every pixel of the picture opaque. GDI paints with alpha 0, and where nothing
+  // composites layered windows (Wine on an X server without a compositor) those pixels are
+  // cut out: the box and its text would not show.
+  static void makeOpaque(platform_windows::CVkBitmap& picture);
   // The width of the widest line in the typeface, measured on the popup's window.
   int widestLine(const std::vector<std::u16string>& lines, HFONT typeface) const;
 

@@ -210,6 +210,7 @@ void CAdviceMainWnd::showNotice(std::u16string text, int32_t command) {
 void CAdviceMainWnd::showSplash() {
   requestMouseHookReinstall();
   if (const HWND main = mainWindow()) PostMessageW(main, WM_COMMAND, kReShowQuickLauncher, 0);
+  if (parent_) return;  // a mode is open: the splash would cover it
   auto splash = std::make_unique<CSplashBox>(*this);
   if (!splash->createWindow(parent_)) return;
   popups_.push_back(splash.release());
@@ -283,7 +284,16 @@ void CAdviceMainWnd::removeBox(CAdviceBox* box) {
   }
 }
 
+void CAdviceMainWnd::dropSplashes() {
+  for (size_t i = popups_.size(); i-- > 0;) {
+    if (i < popups_.size() && popups_[i]->kind() == 0) removeBox(popups_[i]);
+  }
+}
+
 void CAdviceMainWnd::setTarget(const RECT* rect, UINT dpiY, HWND parent) {
+  // No target, or a mode's window as the parent: the user opened a mode, which the
+  // splash must not cover, now or when the mode closes.
+  if (!rect || parent) dropSplashes();
   if (rect) {
     target_ = AdviceRect{rect->left, rect->top, rect->right, rect->bottom};
     parent_ = parent;

@@ -76,6 +76,8 @@ class CAdviceMainWnd {
   void insert(std::unique_ptr<CAdviceBox> box);
   void append(std::unique_ptr<CAdviceBox> box);
   void startTimer();
+  // Removes the start splash and the user splash.
+  void dropSplashes();
   void destroyPopups();
 
   bool deleteWithWindow_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -17,10 +18,13 @@
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
 #include "main/HostCalls.h"
+#include "main/advice/PopupGeometry.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/gdi/ReadPixels.h"
+#include "platform_windows/gdi/ScopedGdi.h"
 #include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
@@ -127,6 +131,60 @@ class RelayingHost : public host::TestHost {
 
 const RECT kXvfb = {0, 0, 1280, 800};
 
+// What the popups cover: a window over the whole screen, one colour above the middle and
+// another below, pumped until the screen shows it.
+struct Backdrop {
+  static constexpr uint32_t kTop = 0x3080C0;     // 0xRRGGBB, as the screen reads back
+  static constexpr uint32_t kBottom = 0xE0E040;
+  static COLORREF colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+      RECT all;
+      GetClientRect(window, &all);
+      RECT top = all, bottom = all;
+      top.bottom = bottom.top = (all.top + all.bottom) / 2;
+      platform_windows::ScopedGdiObject<HBRUSH> upper(CreateSolidBrush(colour(kTop)));
+      platform_windows::ScopedGdiObject<HBRUSH> lower(CreateSolidBrush(colour(kBottom)));
+      FillRect(reinterpret_cast<HDC>(wParam), &top, upper.get());
+      FillRect(reinterpret_cast<HDC>(wParam), &bottom, lower.get());
+      return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  Backdrop() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"Advice test backdrop";
+    RegisterClassW(&windowClass);
+    window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                             kXvfb.left, kXvfb.top, kXvfb.right, kXvfb.bottom, nullptr, nullptr, windowClass.hInstance,
+                             nullptr);
+    UpdateWindow(window);
+    shown = awaitShown();
+  }
+  // Until the screen shows it again (a popup over it has gone).
+  bool awaitShown() const {
+    return quillora::testsupport::awaitTrue([&] {
+      pump();
+      platform_windows::ReadPixels screen;
+      return platform_windows::readScreenPixels(screen) && at(screen, 10, 10) == kTop && at(screen, 10, 790) == kBottom;
+    }, std::chrono::seconds(10));
+  }
+  ~Backdrop() { DestroyWindow(window); }
+  // Its own messages only: the advice window's timer would tick it out of the test's time.
+  void pump() const {
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  static uint32_t at(const platform_windows::ReadPixels& screen, int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return 0xFFFFFFFFu;
+    return screen.pixels[static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+  }
+  HWND window = nullptr;
+  bool shown = false;
+};
+
 class AdviceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,6 +229,11 @@ class AdviceWindowTest : public ::testing::Test {
     SendMessageW(box->window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
   }
   static POINT centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+  // The ticks a new confirm box waits before its first shown tick.
+  static constexpr int kVeilWaitTicks = kConfirmVeilDelay / 50 - 1;
+  void tickPastVeilWait() {
+    for (int i = 0; i < kVeilWaitTicks; ++i) tick();
+  }
 
   platform_windows::GdiplusSession gdiplus_;
   RelayingHost host_;
@@ -376,6 +439,7 @@ TEST_F(AdviceWindowTest, RightToLeftPacksPutNoOnTheLeftOfNoticesAndConfirmBoxes)
   quillora::testsupport::TraceLines trace;
   advice(3, 0, host::kNoticeUpgrade, u"Upgrade now?");
   send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+  tickPastVeilWait();
   for (int i = 0; i < 9; ++i) tick();
   auto* box = static_cast<CConfirmBox*>(popup(0));
   ASSERT_EQ(box->text(), u"Restore?");
@@ -398,15 +462,18 @@ TEST_F(AdviceWindowTest, ALinkOnlyOpensForWebAddressesAndExportFolders) {
 }
 
 TEST_F(AdviceWindowTest, ConfirmBoxSizesOverlayAndFadeIn) {
+  Backdrop page;
   send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
   auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
+  EXPECT_EQ(box->picture().bits(), nullptr) << "nothing shown while the box waits";
   tick();
   const RECT dialog = box->dialogRect();
   EXPECT_EQ(dialog.right - dialog.left, 242);
   EXPECT_EQ(dialog.bottom - dialog.top, 142);
   EXPECT_EQ(box->picture().width(), 1280);
   EXPECT_EQ(box->picture().height(), 800);
-  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(box->picture().row(0)), 0x80000000u);
+  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(box->picture().row(0)), veilPixel(Backdrop::kTop));
   std::vector<int> alphas = {box->alpha()};
   for (int i = 0; i < 8; ++i) {
     tick();
@@ -417,8 +484,10 @@ TEST_F(AdviceWindowTest, ConfirmBoxSizesOverlayAndFadeIn) {
 }
 
 TEST_F(AdviceWindowTest, TheButtonRowGrowsInAndPixelsAreComposedAtTheBoxAlpha) {
+  Backdrop page;
   send(advice_.window(), 2, adviceBytes(0, 0, 0, 32854, u"Restore?"));
   auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
   std::vector<int> rows;
   for (int i = 0; i < 8; ++i) {
     tick();
@@ -432,8 +501,9 @@ TEST_F(AdviceWindowTest, TheButtonRowGrowsInAndPixelsAreComposedAtTheBoxAlpha) {
       const RECT place = box->dialogRect();
       const uint32_t raw = reinterpret_cast<const uint32_t*>(dialog.row(4))[4];
       const uint32_t shown = reinterpret_cast<const uint32_t*>(box->picture().row(place.top + 4))[place.left + 4];
-      EXPECT_EQ(shown, composeConfirmPixel(raw, 128));
-      EXPECT_EQ(shown >> 24, 128u);
+      const uint32_t under = veilPixel(place.top + 4 < 400 ? Backdrop::kTop : Backdrop::kBottom);
+      EXPECT_EQ(shown, composeConfirmPixel(raw, under, 128));
+      EXPECT_EQ(shown >> 24, 0xFFu);
     }
   }
   const int withoutRow = 142 - 47;
@@ -461,6 +531,7 @@ TEST_F(AdviceWindowTest, YesPostsAtOnceAndCloseOnGoingAwayNoAndOutsideAsTheirCom
   for (const Case& c : kCases) {
     send(advice_.window(), c.kind, adviceBytes(c.close, 0, 0, 32854, u"Restore?"));
     auto* box = static_cast<CConfirmBox*>(popup(0));
+    tickPastVeilWait();
     for (int i = 0; i < 9; ++i) tick();
     const RECT yes = box->yesRect();
     const RECT no = box->noRect();
@@ -478,6 +549,7 @@ TEST_F(AdviceWindowTest, YesPostsAtOnceAndCloseOnGoingAwayNoAndOutsideAsTheirCom
 TEST_F(AdviceWindowTest, ADialogClickOutsideTheButtonsStartsNothing) {
   send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
   auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
   for (int i = 0; i < 9; ++i) tick();
   const RECT dialog = box->dialogRect();
   click(box, POINT{dialog.left + 5, dialog.top + 5});
@@ -495,6 +567,147 @@ TEST_F(AdviceWindowTest, NoticePictures) {
   for (int i = 0; i < 6; ++i) tick();
   EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(popup(0)->picture().bitmap(), "notice_kind1.png"));
   EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(popup(1)->picture().bitmap(), "notice_kind3.png"));
+}
+
+// What the user sees, read back from the screen over a backdrop: a partly transparent
+// pixel shows opaque and an alpha-0 pixel not at all where nothing composites layered
+// windows, so what must be seen is painted opaque.
+TEST_F(AdviceWindowTest, ANoticeShowsItsBoxAndTextOnTheScreen) {
+  Backdrop page;
+  ASSERT_TRUE(page.shown);
+  advice(1, 0, 0, u"Quillora3 \nversion 3.12.5.4363");
+  for (int i = 0; i < 6; ++i) tick();
+  CAdviceBox* notice = popup(0);
+  ASSERT_EQ(notice->alpha(), 255);
+  RECT box = {};
+  GetWindowRect(notice->window(), &box);
+  ASSERT_GT(box.right - box.left, 40);
+  const COLORREF infoBk = GetSysColor(COLOR_INFOBK);
+  const uint32_t background = (GetRValue(infoBk) << 16) | (GetGValue(infoBk) << 8) | GetBValue(infoBk);
+  // Text pixels: black, right of the icon's column.
+  const auto textPixels = [&](const platform_windows::ReadPixels& screen) {
+    int found = 0;
+    for (int y = box.top + 2; y < box.bottom - 2; ++y) {
+      for (int x = box.left + (box.bottom - box.top) / 2 + 10; x < box.right - 2; ++x) found += Backdrop::at(screen, x, y) == 0 ? 1 : 0;
+    }
+    return found;
+  };
+  platform_windows::ReadPixels screen;
+  const bool readable = quillora::testsupport::awaitTrue([&] {
+    page.pump();
+    return platform_windows::readScreenPixels(screen) && Backdrop::at(screen, box.right - 3, box.bottom - 3) == background &&
+           textPixels(screen) > 40;
+  }, std::chrono::seconds(10));
+  EXPECT_TRUE(readable) << "the box's corner shows " << std::hex << Backdrop::at(screen, box.right - 3, box.bottom - 3)
+                        << " (its background " << background << "), " << std::dec << textPixels(screen)
+                        << " text pixels";
+  int backdropShows = 0;
+  for (int y = box.top + 1; y < box.bottom - 1; ++y) {
+    for (int x = box.left + 1; x < box.right - 1; ++x) {
+      const uint32_t pixel = Backdrop::at(screen, x, y);
+      backdropShows += pixel == Backdrop::kTop || pixel == Backdrop::kBottom ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(backdropShows, 0) << "the box is cut through";
+}
+
+TEST_F(AdviceWindowTest, TheConfirmVeilShowsTheScreenUnderItDarkenedByHalf) {
+  Backdrop page;
+  ASSERT_TRUE(page.shown);
+  send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+  auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
+  for (int i = 0; i < 9; ++i) tick();
+  ASSERT_EQ(box->alpha(), 255);
+  const RECT dialog = box->dialogRect();
+  struct Case {
+    const char* what;
+    POINT at;
+    uint32_t shown;
+  };
+  const Case kCases[] = {
+      {"top left", {10, 10}, veilPixel(Backdrop::kTop)},
+      {"bottom right", {1270, 790}, veilPixel(Backdrop::kBottom)},
+      {"beside the dialog", {dialog.left - 5, dialog.bottom - 5}, veilPixel(Backdrop::kBottom)},
+  };
+  platform_windows::ReadPixels screen;
+  quillora::testsupport::awaitTrue([&] {
+    page.pump();
+    return platform_windows::readScreenPixels(screen) && Backdrop::at(screen, 10, 10) != Backdrop::kTop;
+  }, std::chrono::seconds(10));
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Backdrop::at(screen, c.at.x, c.at.y), c.shown & 0xFFFFFF) << c.what;
+  }
+  // The dialog itself is there, opaque: its caption's colour.
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  EXPECT_EQ(Backdrop::at(screen, dialog.left + 3, dialog.top + 3),
+            static_cast<uint32_t>((GetRValue(caption) << 16) | (GetGValue(caption) << 8) | GetBValue(caption)));
+}
+
+// A new target or a new window veils anew what is under the box, never the box's own
+// older veil darkened again.
+TEST_F(AdviceWindowTest, TheVeilIsTakenAnewForANewTargetOrWindow) {
+  Backdrop page;
+  ASSERT_TRUE(page.shown);
+  const AdviceTarget none = {nullptr, 96, 96};
+  const RECT narrower = {0, 0, 1200, 800};
+  struct Case {
+    const char* what;
+    bool modeOpens;  // the target cleared, then a mode's window as the parent
+    RECT rect;
+  };
+  const Case kCases[] = {{"a mode opens", true, kXvfb}, {"the target moves", false, narrower}};
+  for (const Case& c : kCases) {
+    removeAll();
+    target(kXvfb, 96);
+    ASSERT_TRUE(page.awaitShown()) << c.what;
+    send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+    auto* box = static_cast<CConfirmBox*>(popup(0));
+    tickPastVeilWait();
+    for (int i = 0; i < 9; ++i) tick();
+    page.pump();
+    if (c.modeOpens) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    page.pump();
+    target(c.rect, 96, c.modeOpens ? main_.window : nullptr);
+    EXPECT_FALSE(IsWindowVisible(box->window()) && box->picture().bits()) << c.what << ": waits, hidden";
+    for (int i = 0; i < kVeilSettle / 50; ++i) {
+      Sleep(30);  // the backdrop is exposed and painted again
+      page.pump();
+      tick();
+    }
+    EXPECT_TRUE(IsWindowVisible(box->window())) << c.what;
+    ASSERT_EQ(box->picture().width(), c.rect.right - c.rect.left) << c.what;
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(box->picture().row(0)), veilPixel(Backdrop::kTop)) << c.what;
+  }
+}
+
+TEST_F(AdviceWindowTest, TheSplashGoesWhenAModeOpensAndDoesNotComeBack) {
+  const AdviceTarget none = {nullptr, 96, 96};
+  struct Case {
+    const char* what;
+    bool targetCleared;  // the annotation clears the target before its window is made
+  };
+  for (const Case c : {Case{"annotation", true}, Case{"document mode", false}}) {
+    removeAll();
+    target(kXvfb, 96);
+    advice(0, 0, 0, u"");
+    for (int i = 0; i < 20; ++i) tick();  // 1 s of its 5
+    ASSERT_EQ(advice_.popups().size(), 1u) << c.what;
+    ASSERT_TRUE(IsWindowVisible(popup(0)->window())) << c.what;
+    if (c.targetCleared) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    target(kXvfb, 96, main_.window);
+    EXPECT_TRUE(advice_.popups().empty()) << c.what;
+    for (int i = 0; i < 20; ++i) tick();
+    target(kXvfb, 96);  // the mode closed, back to the desktop
+    for (int i = 0; i < 100; ++i) tick();  // past the splash's time and its version notice
+    EXPECT_TRUE(advice_.popups().empty()) << c.what;
+  }
+  // Asked for while a mode is open: not shown at all, the launchers still re-shown.
+  target(kXvfb, 96, main_.window);
+  main_.takeCommands();
+  advice(0, 0, 0, u"");
+  EXPECT_TRUE(advice_.popups().empty());
+  EXPECT_EQ(main_.takeCommands(), (std::vector<WPARAM>{32874}));
 }
 
 TEST_F(AdviceWindowTest, TheSplashRevealsAsksForTheVersionOnceAndAClickClearsTheCover) {

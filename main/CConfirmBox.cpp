@@ -13,6 +13,7 @@
 #include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/advice/NoticeText.h"
+#include "os/TickCount.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gdi/ScopedGdi.h"
@@ -30,7 +31,8 @@ void fill(HDC dc, RECT rect, int colour) { FillRect(dc, &rect, GetSysColorBrush(
 }  // namespace
 
 CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand)
-    : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, 0), closeCommand_(closeCommand) {
+    : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, kConfirmVeilDelay),
+      closeCommand_(closeCommand) {
   icon_ = platform_windows::loadPngBitmap(1046, codeModule());
 }
 
@@ -43,7 +45,52 @@ CConfirmBox::~CConfirmBox() {
 
 BOOL CConfirmBox::createOn(HWND parent) {
   if (!parent) return TRUE;
-  return CAdviceBox::createOn(parent);
+  const HWND before = window_;
+  if (!CAdviceBox::createOn(parent)) return FALSE;
+  // A new window shows nothing yet, and the mode under it is new: veil it anew once the
+  // mode has painted.
+  if (window_ != before) {
+    target_ = AdviceRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+    freshWindow_ = true;
+  }
+  return TRUE;
+}
+
+bool CConfirmBox::veilDue(uint32_t now) {
+  if (!settling_) {
+    RECT place = {};
+    const bool shows = GetWindowRect(window_, &place) && place.right - place.left > 1 && IsWindowVisible(window_);
+    if (!shows && !freshWindow_) return true;
+    if (shows) {
+      ShowWindow(window_, SW_HIDE);
+      hidden_ = true;
+    }
+    freshWindow_ = false;
+    settling_ = true;
+    settledAt_ = now + kVeilSettle;
+    return false;
+  }
+  if (quillora::os::tickDifference(now, settledAt_) < 0) return false;
+  settling_ = false;
+  return true;
+}
+
+void CConfirmBox::makeVeil() {
+  const int width = target_.right - target_.left, height = target_.bottom - target_.top;
+  veil_.clear();
+  if (!picture_.create(32, width, height)) return;
+  const HDC screen = GetDC(nullptr);
+  BitBlt(picture_.dc(), 0, 0, width, height, screen, target_.left, target_.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  veil_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture_.row(y));
+    for (int x = 0; x < width; ++x) {
+      row[x] = veilPixel(row[x]);
+      veil_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = row[x];
+    }
+  }
 }
 
 int CConfirmBox::draw(uint32_t now, const AdviceLayout& layout) {
@@ -71,14 +118,17 @@ int CConfirmBox::draw(uint32_t now, const AdviceLayout& layout) {
   }
   changed = changed || step == PopupFade::kChanged;
   if (!picture_.bits()) {
-    if (picture_.create(32, target_.right - target_.left, target_.bottom - target_.top)) {
-      for (int y = 0; y < picture_.height(); ++y) std::fill_n(reinterpret_cast<uint32_t*>(picture_.row(y)), picture_.width(), kOverlayPixel);
-    }
+    if (!veilDue(now)) return 0;
+    makeVeil();
     changed = true;
   }
   if (picture_.bits() && (fade_.alpha() < 255 || changed)) renderDialog(layout);
   const int32_t alpha = closing ? std::min(3 * fade_.alpha(), 255) : 255;
   if (changed) showPicture(picture_, target_.left, target_.top, alpha, true);
+  if (hidden_) {
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    hidden_ = false;
+  }
   return 0;
 }
 
@@ -161,13 +211,17 @@ void CConfirmBox::renderDialog(const AdviceLayout& layout) {
   GdiFlush();
 
   dialog_ = RECT{0, 0, size.width, size.height};
-  if (picture_.width() < size.width || picture_.height() < size.height) return;
+  if (picture_.width() < size.width || picture_.height() < size.height ||
+      veil_.size() != static_cast<size_t>(picture_.width()) * static_cast<size_t>(picture_.height())) {
+    return;
+  }
   const int dx = (picture_.width() - size.width) / 2;
   const int dy = (picture_.height() - size.height) / 2;
   for (int y = 0; y < size.height; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(dialogPicture_.row(y));
+    const uint32_t* under = &veil_[static_cast<size_t>(y + dy) * static_cast<size_t>(picture_.width()) + static_cast<size_t>(dx)];
     auto* to = reinterpret_cast<uint32_t*>(picture_.row(y + dy)) + dx;
-    for (int x = 0; x < size.width; ++x) to[x] = composeConfirmPixel(from[x], fade_.alpha());
+    for (int x = 0; x < size.width; ++x) to[x] = composeConfirmPixel(from[x], under[x], fade_.alpha());
   }
   OffsetRect(&dialog_, dx, dy);
   OffsetRect(&yes_, dx, dy);

@@ -19,6 +19,8 @@ using namespace boarduser;
 
 constexpr Step kSteps[] = {
     {L"splash", seeSplash},
+    {L"splash-annotation", openAnnotationOverSplash},
+    {L"splash-annotation-closed", closeAnnotationAfterSplash},
     {L"start", findBoard},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
@@ -30,6 +32,9 @@ constexpr Step kSteps[] = {
     {L"page-stroke", drawPageStroke},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
+    {L"page-deleted", deletePage},
+    {L"new-note-question", askNewNote},
+    {L"new-note-no", answerNewNoteNo},
     {L"exit", sendExit},
 };
 

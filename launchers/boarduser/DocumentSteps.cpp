@@ -45,6 +45,11 @@ bool showsPageStroke(const platform_windows::ReadPixels& screen) {
 
 }  // namespace
 
+bool pageStrokeShown() {
+  platform_windows::ReadPixels screen;
+  return platform_windows::readScreenPixels(screen) && showsPageStroke(screen);
+}
+
 // Ctrl+Shift+Alt+F9 switches the screen to document mode: the full-screen page view on
 // the note store, its grey desk around a white page.
 bool openDocument(Run& run) {

@@ -26,5 +26,15 @@ bool drawPageStroke(Run& run);
 bool addPage(Run& run);
 bool turnPage(Run& run);
 bool readBack(Run& run);
+// Whether the screen shows the page stroke now.
+bool pageStrokeShown();
+
+// NoticeSteps.cpp: the advice window's popups: the splash giving way to the annotation
+// (right after seeSplash, while the splash lasts), a notice and a question on the page view.
+bool openAnnotationOverSplash(Run& run);
+bool closeAnnotationAfterSplash(Run& run);
+bool deletePage(Run& run);
+bool askNewNote(Run& run);
+bool answerNewNoteNo(Run& run);
 
 }  // namespace boarduser

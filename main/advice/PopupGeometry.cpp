@@ -31,13 +31,16 @@ int32_t confirmPaintedBottom(const ConfirmSize& size, int32_t alpha, bool fading
   return size.height - size.buttonRow + size.buttonRow * std::max(0, 3 * alpha - 510) / 255;
 }
 
-uint32_t composeConfirmPixel(uint32_t dialog, int32_t alpha) {
-  if (dialog == kUnpaintedPixel) return kOverlayPixel;
-  const uint32_t factor = static_cast<uint32_t>(alpha) * 256 / 255;
-  uint32_t result = static_cast<uint32_t>(std::max(alpha, 128)) << 24;
+uint32_t veilPixel(uint32_t screen) { return 0xFF000000u | ((screen >> 1) & 0x7F7F7Fu); }
+
+uint32_t composeConfirmPixel(uint32_t dialog, uint32_t veil, int32_t alpha) {
+  if (dialog == kUnpaintedPixel) return veil;
+  const uint32_t over = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
+  uint32_t result = 0xFF000000u;
   for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t channel = (dialog >> shift) & 0xFF;
-    result |= ((channel * factor / 256) & 0xFF) << shift;
+    const uint32_t top = (dialog >> shift) & 0xFF;
+    const uint32_t under = (veil >> shift) & 0xFF;
+    result |= ((top * over + under * (255 - over) + 127) / 255) << shift;
   }
   return result;
 }

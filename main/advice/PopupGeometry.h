@@ -30,10 +30,14 @@ ConfirmSize confirmSize(const AdviceLayout& layout, int32_t widestLine, int32_t 
 // from alpha 170 to its full height at 255.
 int32_t confirmPaintedBottom(const ConfirmSize& size, int32_t alpha, bool fadingIn);
 
-// The pixel the dialog leaves in the overlay at that alpha. 0x01010101: not painted.
+// The veil's pixel over a pixel of the screen: that pixel darkened by half, opaque. A
+// partly transparent black veil would do the same where the system composites layered
+// windows, but shows solid black where it does not.
+uint32_t veilPixel(uint32_t screen);
+// The dialog's pixel at that alpha over the veil's, opaque. 0x01010101: not painted, the
+// veil shows.
 constexpr uint32_t kUnpaintedPixel = 0x01010101;
-constexpr uint32_t kOverlayPixel = 0x80000000;
-uint32_t composeConfirmPixel(uint32_t dialog, int32_t alpha);
+uint32_t composeConfirmPixel(uint32_t dialog, uint32_t veil, int32_t alpha);
 
 // The splash's cover laid over its picture, premultiplied for the layered window.
 uint32_t composeSplashPixel(uint32_t cover, uint32_t base);

@@ -59,19 +59,36 @@ TEST(PopupGeometryTest, TheButtonRowGrowsInAsTheBoxFadesIn) {
   for (const Case& c : kCases) EXPECT_EQ(confirmPaintedBottom(size, c.alpha, c.fadingIn), c.bottom) << c.alpha;
 }
 
-TEST(PopupGeometryTest, DialogPixelsOverTheDimmedOverlay) {
+TEST(PopupGeometryTest, TheVeilIsTheScreenDarkenedByHalfAndOpaque) {
+  struct Case {
+    uint32_t screen;
+    uint32_t veil;
+  };
+  const Case kCases[] = {
+      {0x00FFFFFF, 0xFF7F7F7F},  // GDI leaves alpha 0 in what it captures
+      {0xFFFFFFFF, 0xFF7F7F7F},
+      {0x00000000, 0xFF000000},
+      {0x0080C041, 0xFF406020},  // each channel alone: no bit runs into the next
+  };
+  for (const Case& c : kCases) EXPECT_EQ(veilPixel(c.screen), c.veil) << std::hex << c.screen;
+}
+
+TEST(PopupGeometryTest, DialogPixelsOverTheVeilAreOpaque) {
   struct Case {
     uint32_t dialog;
+    uint32_t veil;
     int32_t alpha;
     uint32_t composed;
   };
   const Case kCases[] = {
-      {kUnpaintedPixel, 128, kOverlayPixel},
-      {0x00FFC080, 128, 0x807F6040},
-      {0x00FFC080, 255, 0xFFFFC080},
-      {0x00FFC080, 32, 0x801F1810},
+      {kUnpaintedPixel, 0xFF406020, 128, 0xFF406020},
+      {kUnpaintedPixel, 0xFF406020, 255, 0xFF406020},
+      {0x00FFC080, 0xFF000000, 255, 0xFFFFC080},
+      {0x00FFC080, 0xFF000000, 0, 0xFF000000},
+      {0x00FFC080, 0xFF7F7F7F, 128, 0xFFBFA080},
+      {0x00FFC080, 0xFF406020, 32, 0xFF586C2C},
   };
-  for (const Case& c : kCases) EXPECT_EQ(composeConfirmPixel(c.dialog, c.alpha), c.composed) << c.alpha;
+  for (const Case& c : kCases) EXPECT_EQ(composeConfirmPixel(c.dialog, c.veil, c.alpha), c.composed) << c.alpha;
 }
 
 TEST(PopupGeometryTest, SplashCoverOverItsPicture) {
