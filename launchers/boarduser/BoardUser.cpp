@@ -20,6 +20,7 @@ using namespace boarduser;
 constexpr Step kSteps[] = {
     {L"splash", seeSplash},
     {L"start", findBoard},
+    {L"launchers-inside", seeLaunchersInside},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
     {L"annotation", openAnnotation},
@@ -28,6 +29,10 @@ constexpr Step kSteps[] = {
     {L"annotation-closed", closeAnnotation},
     {L"document", openDocument},
     {L"page-stroke", drawPageStroke},
+    {L"page-undone", undoPageStroke},
+    {L"page-redone", redoPageStroke},
+    {L"select-menu-open", openSelectMenu},
+    {L"select-menu-closed", closeSelectMenu},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
     {L"exit", sendExit},
@@ -56,6 +61,8 @@ int wmain(int argc, wchar_t** argv) {
     // The first start begins on an empty note store: the stroke read back is this run's.
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(storeFolder()), ignored);
+    // The launchers start at the screen's bottom edge, where a bar hung below it.
+    if (!storeLauncherPlaceAtTheBottom()) fwprintf(stderr, L"the launchers' place not stored\n");
   }
   // Tells scripts/run that the board may start now.
   const std::wstring ready = run.folder + L"\\ready";

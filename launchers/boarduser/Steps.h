@@ -26,5 +26,18 @@ bool drawPageStroke(Run& run);
 bool addPage(Run& run);
 bool turnPage(Run& run);
 bool readBack(Run& run);
+// Whether the screen shows the page stroke.
+bool showsPageStroke(const platform_windows::ReadPixels& screen);
+
+// BarSteps.cpp: the quick-launcher bars; the document bar's undo and redo, and the select
+// tool's menu.
+// Before the first start: the launchers' stored place on the primary monitor is its
+// bottom edge (1.0).
+bool storeLauncherPlaceAtTheBottom();
+bool seeLaunchersInside(Run& run);
+bool undoPageStroke(Run& run);
+bool redoPageStroke(Run& run);
+bool openSelectMenu(Run& run);
+bool closeSelectMenu(Run& run);
 
 }  // namespace boarduser
