@@ -287,6 +287,13 @@ LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTINGCHANGE:
       CWnd::WindowProc(message, wParam, lParam);
+      if (wParam == SPI_SETWORKAREA && !launcherScreen_.empty()) {
+        // A task bar moved or grew: the launchers stand clear of it again.
+        screens::MonitorInfo monitor;
+        if ((parts_.monitors ? *parts_.monitors : *systemMonitors_).find(launcherScreen_, monitor)) {
+          placeLaunchers(launcherScreen_, monitor.rect, monitor.dpiX, monitor.dpiY);
+        }
+      }
       if (parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")).IsEmpty()) {
         platform_windows::LoadLanguage(L"");
         if (popup_) popup_->updateTexts();

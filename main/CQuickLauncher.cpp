@@ -110,7 +110,13 @@ void CQuickLauncher::setScreen(const RECT* screen, const std::wstring& deviceNam
                                                         static_cast<int>(quicklauncher::kDefaultStoredPosition));
   SharedInterface* host = getHost();
   remoteState_ = host ? static_cast<uint32_t>(host->remote(kHostRemoteState)) : 0u;
-  bar_.place({screen->left, screen->top, screen->right, screen->bottom}, dpiY, readButtonFlags(), stored);
+  // The whole bar stands in the monitor's work area, out of its task bars.
+  RECT work = *screen;
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromRect(screen, MONITOR_DEFAULTTONEAREST), &info)) work = info.rcWork;
+  bar_.place({screen->left, screen->top, screen->right, screen->bottom}, {work.left, work.top, work.right, work.bottom},
+             dpiY, readButtonFlags(), stored);
   updateBar();
 }
 

@@ -43,7 +43,7 @@ class CQuickLauncher : public CWnd, private quicklauncher::Host {
   void setParts(const Parts& parts) { parts_ = parts; }
   // Makes the window (side 1 left edge, 0 right edge) knowing its sibling.
   BOOL create(int32_t side, CQuickLauncher* sibling);
-  // Places the bar on a monitor and shows it; null hides it.
+  // Places the bar on a monitor, inside its work area, and shows it; null hides it.
   void setScreen(const RECT* screen, const std::wstring& deviceName, int32_t dpiX, int32_t dpiY);
   // A press the hook claimed for this bar, event by event.
   void onHookEvent(int32_t event, int32_t x, int32_t y);

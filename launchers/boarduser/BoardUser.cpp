@@ -22,6 +22,7 @@ constexpr Step kSteps[] = {
     {L"splash-annotation", openAnnotationOverSplash},
     {L"splash-annotation-closed", closeAnnotationAfterSplash},
     {L"start", findBoard},
+    {L"launchers-inside", seeLaunchersInside},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
     {L"annotation", openAnnotation},
@@ -30,6 +31,10 @@ constexpr Step kSteps[] = {
     {L"annotation-closed", closeAnnotation},
     {L"document", openDocument},
     {L"page-stroke", drawPageStroke},
+    {L"page-undone", undoPageStroke},
+    {L"page-redone", redoPageStroke},
+    {L"select-menu-open", openSelectMenu},
+    {L"select-menu-closed", closeSelectMenu},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
     {L"page-deleted", deletePage},
@@ -61,6 +66,8 @@ int wmain(int argc, wchar_t** argv) {
     // The first start begins on an empty note store: the stroke read back is this run's.
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(storeFolder()), ignored);
+    // The launchers start at the screen's bottom edge, where a bar hung below it.
+    if (!storeLauncherPlaceAtTheBottom()) fwprintf(stderr, L"the launchers' place not stored\n");
   }
   // Tells scripts/run that the board may start now.
   const std::wstring ready = run.folder + L"\\ready";

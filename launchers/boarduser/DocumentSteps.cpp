@@ -23,9 +23,11 @@ PagePath pagePath() {
   return {width * 3 / 8, width * 5 / 8, height * 2 / 5};
 }
 
-// Whether the screen shows the page stroke: ink (a pixel off the white paper; the pen is
-// the yellow highlighter picked on the band) near the path in most columns of its middle
-// half, where a late or merged move cannot shorten it.
+}  // namespace
+
+// Ink (a pixel off the white paper; the pen is the yellow highlighter picked on the band)
+// near the path in most columns of its middle half, where a late or merged move cannot
+// shorten it.
 bool showsPageStroke(const platform_windows::ReadPixels& screen) {
   const PagePath path = pagePath();
   const int from = path.left + (path.right - path.left) / 4, to = path.right - (path.right - path.left) / 4;
@@ -42,8 +44,6 @@ bool showsPageStroke(const platform_windows::ReadPixels& screen) {
   }
   return inked * 4 > columns * 3;
 }
-
-}  // namespace
 
 bool pageStrokeShown() {
   platform_windows::ReadPixels screen;

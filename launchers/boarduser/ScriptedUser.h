@@ -24,6 +24,7 @@ struct Run {
   int pens = 0;                           // pen buttons on the band
   platform_windows::ReadPixels page;      // the page view before the stroke
   int objects = 0;                        // object files in doc_edit before the stroke
+  platform_windows::ReadPixels beforeMenu;  // the page view before the select menu opened
 };
 
 // One step: what the user does, then whether the screen shows what it should.

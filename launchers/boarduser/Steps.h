@@ -26,8 +26,20 @@ bool drawPageStroke(Run& run);
 bool addPage(Run& run);
 bool turnPage(Run& run);
 bool readBack(Run& run);
-// Whether the screen shows the page stroke now.
+// Whether the screen shows the page stroke: in a picture, and now.
+bool showsPageStroke(const platform_windows::ReadPixels& screen);
 bool pageStrokeShown();
+
+// BarSteps.cpp: the quick-launcher bars; the document bar's undo and redo, and the select
+// tool's menu.
+// Before the first start: the launchers' stored place on the primary monitor is its
+// bottom edge (1.0).
+bool storeLauncherPlaceAtTheBottom();
+bool seeLaunchersInside(Run& run);
+bool undoPageStroke(Run& run);
+bool redoPageStroke(Run& run);
+bool openSelectMenu(Run& run);
+bool closeSelectMenu(Run& run);
 
 // NoticeSteps.cpp: the advice window's popups: the splash giving way to the annotation
 // (right after seeSplash, while the splash lasts), a notice and a question on the page view.

@@ -103,7 +103,7 @@ TEST(BarComposer, FixturesComposeAsPinned) {
     NoHost host;
     LauncherBar bar(c.side, host);
     bar.start(c.mode);
-    bar.place(kScreen, 96, c.flags, kDefaultStoredPosition);
+    bar.place(kScreen, kScreen, 96, c.flags, kDefaultStoredPosition);
     bar.setRecordingState(c.recording, true);
     bar.setCastState(c.cast, c.castHere);
     const LauncherBar::Layout layout = bar.layout();

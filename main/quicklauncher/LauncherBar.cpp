@@ -36,9 +36,10 @@ void LauncherBar::start(int32_t mode) {
   }
 }
 
-void LauncherBar::place(const Rect& screen, int32_t dpiY, int32_t buttonFlags, uint32_t storedPosition) {
+void LauncherBar::place(const Rect& screen, const Rect& workArea, int32_t dpiY, int32_t buttonFlags,
+                        uint32_t storedPosition) {
   if (screen.empty()) {
-    screen_ = Rect();
+    unplace();
     return;
   }
   if (screen != screen_) {
@@ -49,6 +50,9 @@ void LauncherBar::place(const Rect& screen, int32_t dpiY, int32_t buttonFlags, u
     }
   }
   screen_ = screen;
+  work_ = {std::max(workArea.left, screen.left), std::max(workArea.top, screen.top),
+           std::min(workArea.right, screen.right), std::min(workArea.bottom, screen.bottom)};
+  if (work_.empty()) work_ = screen;
   dpiY_ = dpiY;
   buttonFlags_ = buttonFlags;
   position_ = positionFromStored(storedPosition);
@@ -64,8 +68,9 @@ LauncherBar::Layout LauncherBar::layout() {
     if (position_ != positionFromStored(out.stack.storedPosition)) host_.storePosition(out.stack.storedPosition);
     position_ = positionFromStored(out.stack.storedPosition);
   }
-  out.window = windowRect(screen_, out.scaled, out.stack, side_);
-  out.bar = barRect(screen_, out.scaled, out.stack, side_, slide_);
+  out.stack = keptInside(out.stack, out.scaled, work_);
+  out.window = windowRect(work_, out.scaled, out.stack, side_);
+  out.bar = barRect(work_, out.scaled, out.stack, side_, slide_);
   out.shift = slideShift(out.scaled, slide_);
   return out;
 }
@@ -223,8 +228,8 @@ bool LauncherBar::processGesture() {
   const Layout now = layout();
   if (dragging_) {
     if (gesture_ == 1) {
-      const int32_t lowest = screen_.top + now.scaled.top + now.scaled.middle;
-      const int32_t highest = screen_.bottom - now.scaled.bottom;
+      const int32_t lowest = work_.top + now.scaled.top + now.scaled.middle;
+      const int32_t highest = work_.bottom - now.scaled.bottom;
       int32_t y = (lastY_ + dragY_ - dragOffset_) / 2;
       y = std::max(lowest, std::min(highest, y));
       dragY_ = y;
@@ -251,9 +256,9 @@ bool LauncherBar::processGesture() {
     const int32_t limit = now.scaled.middle / 3;
     if (std::abs(lastX_ - pressX_) > limit || std::abs(lastY_ - pressY_) > limit) {
       dragging_ = true;
-      const int32_t anchorOffset = static_cast<int32_t>(static_cast<float>(screen_.height()) * position_);
-      dragOffset_ = pressY_ - anchorOffset - screen_.top;
-      dragY_ = screen_.top + anchorOffset;
+      // From where the bar is shown, which may lie above its stored place.
+      dragOffset_ = pressY_ - now.stack.anchor;
+      dragY_ = now.stack.anchor;
     }
     return false;
   }

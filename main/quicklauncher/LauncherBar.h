@@ -74,9 +74,11 @@ class LauncherBar {
 
   // A new window: the start state for the mode word.
   void start(int32_t mode);
-  // Placed on a monitor with its settings; false when screen is empty.
-  void place(const Rect& screen, int32_t dpiY, int32_t buttonFlags, uint32_t storedPosition);
-  void unplace() { screen_ = Rect(); }
+  // Placed on a monitor with its settings; unplaced when screen is empty. The whole bar
+  // stands inside workArea (the monitor's, without its task bars), at its left or right
+  // edge; an empty or disjoint workArea is taken as the screen.
+  void place(const Rect& screen, const Rect& workArea, int32_t dpiY, int32_t buttonFlags, uint32_t storedPosition);
+  void unplace() { screen_ = work_ = Rect(); }
   // The window went or the bar was hidden: no tick runs any more.
   void stopAnimation() { timer_ = false; }
   bool placed() const { return !screen_.empty(); }
@@ -121,6 +123,7 @@ class LauncherBar {
   bool recordingHere() const { return recordingHere_; }
   bool castHere() const { return castHere_; }
   const Rect& screen() const { return screen_; }
+  const Rect& workArea() const { return work_; }
   bool timerRunning() const { return timer_; }
 
  private:
@@ -139,6 +142,7 @@ class LauncherBar {
   Host& host_;
   LauncherBar* sibling_ = nullptr;
   Rect screen_;
+  Rect work_;  // inside screen_
   int32_t dpiY_ = 96;
   int32_t mode_ = 0;
   int32_t buttonFlags_ = 0;

@@ -48,8 +48,8 @@ struct Pair {
     right.setSibling(&left);
     left.start(mode);
     right.start(mode);
-    left.place(kScreen, 96, flags, kDefaultStoredPosition);
-    right.place(kScreen, 96, flags, kDefaultStoredPosition);
+    left.place(kScreen, kScreen, 96, flags, kDefaultStoredPosition);
+    right.place(kScreen, kScreen, 96, flags, kDefaultStoredPosition);
   }
   // Ticks both bars as their timers run, 20 ms each.
   void ticks(int32_t n) {
@@ -260,13 +260,101 @@ TEST(LauncherBar, ADragMovesBothBarsAndStoresThePositionOnRelease) {
 
 TEST(LauncherBar, APlaceAboveTheTopIsCorrectedAndWrittenOnce) {
   Pair pair(0, 31);
-  pair.left.place(kScreen, 96, 31, 0);  // 0: the stack would stand above the screen
+  pair.left.place(kScreen, kScreen, 96, 31, 0);  // 0: the stack would stand above the screen
   const LauncherBar::Layout first = pair.left.layout();
   EXPECT_EQ(first.window.top, 0);
   ASSERT_EQ(pair.leftHost.stored, std::vector<uint32_t>{static_cast<uint32_t>(302.0f / 1080.0f * 65536.0f)});
   pair.left.layout();
   pair.left.claimRect();
   EXPECT_EQ(pair.leftHost.stored.size(), 1u);
+}
+
+// Every stored place on every monitor and scale leaves the whole bar, both sides, in the
+// work area: the window (all its pieces) and the part that takes presses. Pinned: a stored
+// 1.0 stands on the work area's bottom edge, 0.5 where it was stored.
+TEST(LauncherBar, TheWholeBarStaysInTheWorkArea) {
+  const struct {
+    const char* what;
+    Rect screen, work;
+  } monitors[] = {
+      {"1280 x 800", {0, 0, 1280, 800}, {0, 0, 1280, 800}},
+      {"1280 x 800, task bar at the bottom", {0, 0, 1280, 800}, {0, 0, 1280, 760}},
+      {"1920 x 1080", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+      {"1920 x 1080, task bar at the bottom", {0, 0, 1920, 1080}, {0, 0, 1920, 1020}},
+      {"1920 x 1080, task bar at the top", {0, 0, 1920, 1080}, {0, 60, 1920, 1080}},
+      {"1920 x 1080, task bar at the left", {0, 0, 1920, 1080}, {60, 0, 1920, 1080}},
+      {"1920 x 1080 right of the first, task bar at its right", {1280, 0, 3200, 1080}, {1280, 0, 3140, 1080}},
+  };
+  const uint32_t stored[] = {0, 32768, 65536};
+  const int32_t dpis[] = {96, 144};
+  const int32_t flagSets[] = {0, 31};
+  const auto inside = [](const Rect& r, const Rect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+  };
+  for (const auto& m : monitors) {
+    for (uint32_t position : stored) {
+      for (int32_t dpi : dpis) {
+        for (int32_t flags : flagSets) {
+          SCOPED_TRACE(::testing::Message() << m.what << ", stored " << position << ", " << dpi << " dpi, flags "
+                                            << flags);
+          Pair pair(0, flags);
+          for (LauncherBar* bar : {&pair.left, &pair.right}) {
+            bar->place(m.screen, m.work, dpi, flags, position);
+            const LauncherBar::Layout layout = bar->layout();
+            EXPECT_TRUE(inside(layout.window, m.work)) << "window " << layout.window.left << "," << layout.window.top
+                                                       << " " << layout.window.right << "," << layout.window.bottom;
+            EXPECT_TRUE(inside(layout.bar, m.work)) << "bar " << layout.bar.top << ".." << layout.bar.bottom;
+            EXPECT_TRUE(inside(bar->claimRect(), m.work));
+            // At the screen's edge where the work area reaches it, else at the work area's.
+            EXPECT_EQ(bar->side() == 1 ? layout.window.left : layout.window.right,
+                      bar->side() == 1 ? m.work.left : m.work.right);
+            if (position == 65536) EXPECT_EQ(layout.window.bottom, m.work.bottom);
+            const int32_t stack = layout.window.height();
+            if (position == 32768 && m.work.top + stack <= m.screen.top + m.screen.height() / 2 &&
+                m.screen.top + m.screen.height() / 2 + layout.scaled.bottom <= m.work.bottom) {
+              EXPECT_EQ(layout.stack.anchor, m.screen.top + m.screen.height() / 2) << "a place that fits is kept";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The cases seen on screen: a bar stored at the bottom of 1280 x 800 hung 50 rows below
+// it, and one stored at 96 dpi read at 144 dpi on 1920 x 1080 put its main button below
+// the screen; a drag far down stops at the task bar, and stores a place that fits.
+TEST(LauncherBar, StoredPlacesAndDragsEndAtTheWorkAreasEdge) {
+  Pair pair(0);
+  pair.left.place({0, 0, 1280, 800}, {0, 0, 1280, 800}, 96, 0, 65536);
+  EXPECT_EQ(pair.left.layout().window.bottom, 800);
+  // Stored at 96 dpi with the main button's bottom at 1062; at 144 dpi it would reach 1087.
+  const uint32_t low = static_cast<uint32_t>(1012.5f / 1080.0f * 65536.0f);
+  pair.left.place(kScreen, kScreen, 96, 0, low);
+  EXPECT_EQ(pair.left.layout().window.bottom, 1062);
+  pair.left.place(kScreen, kScreen, 144, 0, low);
+  const LauncherBar::Layout scaled = pair.left.layout();
+  EXPECT_EQ(scaled.window.bottom, 1080);
+  EXPECT_EQ(hitTest(scaled.bar, scaled.scaled, scaled.buttons, 10, 1079), kMain);
+
+  const Rect work = {0, 0, 1920, 1040};
+  pair.left.place(kScreen, work, 96, 0, kDefaultStoredPosition);
+  pair.right.place(kScreen, work, 96, 0, kDefaultStoredPosition);
+  pair.left.onClaimedEvent(kLeftDown, 20, kMainY);
+  pair.ticks(1);
+  pair.left.onClaimedEvent(kMove, 20, kMainY + 20);
+  pair.ticks(1);
+  ASSERT_TRUE(pair.left.dragging());
+  pair.left.onClaimedEvent(kMove, 20, 5000);
+  pair.ticks(40);
+  EXPECT_EQ(pair.left.layout().window.bottom, 1040);
+  EXPECT_EQ(pair.right.layout().window.bottom, 1040);
+  pair.left.onClaimedEvent(kLeftUp, 20, 5000);
+  pair.ticks(2);
+  ASSERT_EQ(pair.leftHost.stored.size(), 1u);
+  pair.left.place(kScreen, work, 96, 0, pair.leftHost.stored[0]);
+  EXPECT_LE(pair.left.layout().window.bottom, 1040);
+  EXPECT_GE(pair.left.layout().window.bottom, 1039) << "stored where it was dropped";
 }
 
 TEST(LauncherBar, RecordingAndCastFollowTheirWordsAndBlink) {

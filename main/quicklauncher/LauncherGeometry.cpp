@@ -65,6 +65,12 @@ Stack stackFor(const Rect& screen, const Scaled& scaled, float position, int32_t
   return out;
 }
 
+Stack keptInside(Stack stack, const Scaled& scaled, const Rect& area) {
+  stack.anchor = std::min(stack.anchor, area.bottom - scaled.bottom);
+  stack.anchor = std::max(stack.anchor, area.top + stack.above);
+  return stack;
+}
+
 int32_t barWidth(const Scaled& scaled, int32_t slide) {
   return ((scaled.slideRange * slide) >> 8) + scaled.a + scaled.b;
 }

@@ -86,6 +86,11 @@ struct Stack {
 };
 
 Stack stackFor(const Rect& screen, const Scaled& scaled, float position, int32_t buttonCount);
+// The stack moved as little as it takes for its top and bottom pieces to lie inside area
+// (the monitor's work area: a stored place or another scale may hang the bottom piece
+// below the screen or into a task bar); a stack taller than area keeps its top inside.
+// What is stored is left as it was: on another monitor or scale the place fits again.
+Stack keptInside(Stack stack, const Scaled& scaled, const Rect& area);
 
 // The width of the part of the bar that takes presses, from the screen edge.
 int32_t barWidth(const Scaled& scaled, int32_t slide);

@@ -233,7 +233,7 @@ void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
                   static_cast<float>(l - m), static_cast<float>(e / 2 + 2), 0xFF000000u);
 }
 
-bool CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
+void CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
   if (initial_.picture) {
     // Taken first: placing it brings a page of its own.
     InitialPicture initial = std::move(initial_);
@@ -250,12 +250,11 @@ bool CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
   // would write the same tools record again.
   if (insertGaveHeader_) {
     insertGaveHeader_ = false;
-    return true;
+    return;
   }
   // A copy: the archive's blob stays whole for its next reader.
   Bytes header = cachedToolsBlob();
   if (quillora::view::ToolsInfo::truncateToHeader(header)) bar->applyToolsInfo(header);
-  return true;
 }
 
 // ---- Side buttons ----

@@ -127,7 +127,7 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   void sideUp(float x, float y, uint32_t tick) override;
   uint32_t paperColour() override { return pageColour_ & 0xFFFFFFu; }
   // The bar re-selects its tool from a header cut from a copy of the archive's tool list.
-  bool pageComplete(quillora::view::controlbar::ControlBar* bar) override;
+  void pageComplete(quillora::view::controlbar::ControlBar* bar) override;
 
   // The page position over the page count in the bottom-left corner above the bar.
   // Whether a picture the size of the client is shown at its pixel size.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "main/view/CMainControlBar.h"
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/FileSystem.h"
@@ -350,6 +351,47 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
   // 12 closes the group.
   group->Main_ControlBar_action(12);
   EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+}
+
+// The document bar's four history buttons follow the archive through a stroke, its undo
+// and its redo: each new version turns them off until its page is complete.
+TEST_F(PageViewTest, TheDocumentBarsUndoAndRedoFollowTheHistory) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CMainControlBar* bar = group->mainControlBar();
+  ASSERT_NE(bar, nullptr);
+  QuilloraArchive* archive = group->archive();
+  const auto buttons = [&] {
+    std::string states;
+    for (auto* button : {bar->undoLeftButton(), bar->undoRightButton(), bar->redoLeftButton(), bar->redoRightButton()}) {
+      states += button && button->enabled() ? '1' : '0';
+    }
+    return states;
+  };
+  const PagePlaceView place = group->pageEdit()->road().pagePlace();
+  const int y = place.top + place.height / 2;
+  const int before = objectFiles();
+  ASSERT_TRUE(mouseStroke(place.left + place.width / 4, y, place.left + place.width * 3 / 4, y));
+  ASSERT_TRUE(pumpUntil([&] { return objectFiles() == before + 1 && archive->canUndo(); }));
+  pumpFor(200);
+  const int32_t index = archive->historyIndex();
+  EXPECT_EQ(buttons(), "1100") << "after the stroke";
+
+  struct Step {
+    int32_t action;
+    int32_t index;
+    const char* buttons;
+  };
+  const Step steps[] = {{101, index - 1, index > 1 ? "1111" : "0011"}, {102, index, "1100"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.action);
+    group->Main_ControlBar_action(step.action);
+    ASSERT_TRUE(pumpUntil([&] { return archive->historyIndex() == step.index && pageShown(group); }));
+    pumpFor(200);
+    EXPECT_EQ(archive->canUndo(), step.buttons[0] == '1');
+    EXPECT_EQ(archive->canRedo(), step.buttons[2] == '1');
+    EXPECT_EQ(buttons(), step.buttons);
+  }
 }
 
 // A pen that holds a side button does not swallow another pen's stroke; pressed, moved

@@ -252,7 +252,9 @@ void DrawingViewRoad::drawIncrementally() {
     lastDrawnIndex_ = reached;
   }
   quillora::logInfo(QX_HERE, "CInstantEdit", "----------- draw end %d", lastDrawnIndex_);
-  if (listenerBar_ && archive_->isPageComplete() && !owner_->pageComplete(listenerBar_)) {
+  if (listenerBar_ && archive_->isPageComplete()) {
+    owner_->pageComplete(listenerBar_);
+    // After the owner: the version's document and page turned the history buttons off.
     listenerBar_->onDocumentChanged(2);
   }
 }

@@ -81,9 +81,9 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
     virtual bool sideDown(float x, float y, uint32_t tick) { return (void)x, (void)y, (void)tick, false; }
     virtual void sideMove(float x, float y, uint32_t tick) { (void)x, (void)y, (void)tick; }
     virtual void sideUp(float x, float y, uint32_t tick) { (void)x, (void)y, (void)tick; }
-    // The page and every record it awaited have arrived; false: the road tells the bar
-    // (change 2) itself.
-    virtual bool pageComplete(quillora::view::controlbar::ControlBar* bar) { return (void)bar, false; }
+    // The page and every record it awaited have arrived; the road then tells the bar
+    // (change 2).
+    virtual void pageComplete(quillora::view::controlbar::ControlBar* bar) { (void)bar; }
     // What shows through transparent screen pixels, 0xRRGGBB.
     virtual uint32_t paperColour() { return 0xFFFFFFu; }
     // A crop stroke cut a picture out of the screen with its annotation (after the bar

@@ -299,8 +299,11 @@ bool CropToolButton::ExtraButtons::down(float x, float y, int32_t, int32_t, uint
 
 bool CropToolButton::ExtraButtons::draw(Canvas& canvas, uint32_t now) {
   int32_t a = 0;
-  fade_.advance(now, &a);
-  if (a <= 0) return false;
+  const bool fading = fade_.advance(now, &a);
+  // Nothing else redraws the bar while the list fades: each frame asks for the next.
+  if (fading) bar_->invalidate(0);
+  // Its first frame shows nothing yet: only a list that has faded out is gone.
+  if (a <= 0) return fading;
   const auto alpha = static_cast<DWORD>(a) << 24;
   canvas.setFont(static_cast<float>(fontHeight_), 400);
   canvas.drawRect(static_cast<float>(left_), static_cast<float>(top_), static_cast<float>(right_), 0,

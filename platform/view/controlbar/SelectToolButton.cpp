@@ -293,8 +293,11 @@ void SelectToolButton::ExtraButtons::drawIcon(Canvas& canvas, const bitmap::wBit
 
 bool SelectToolButton::ExtraButtons::draw(Canvas& canvas, uint32_t now) {
   int32_t b = 0;
-  fade_.advance(now, &b);
-  if (b <= 0) return false;
+  const bool fading = fade_.advance(now, &b);
+  // Nothing else redraws the bar while the menu fades: each frame asks for the next.
+  if (fading) bar_->invalidate(0);
+  // Its first frame shows nothing yet: only a menu that has faded out is gone.
+  if (b <= 0) return fading;
   const int32_t h = rowHeight_;
   const auto fx = [](int32_t v) { return static_cast<float>(v); };
   canvas.setFont(static_cast<float>(fontHeight_), 400);
