@@ -54,6 +54,12 @@ FoundBoxes adviceBoxes() {
   return boxes;
 }
 
+// Says why a step failed; false.
+bool said(const wchar_t* why) {
+  fwprintf(stdout, L"  %ls\n", why);
+  return false;
+}
+
 bool shown(const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; }
 bool splashShown() { return shown(adviceBoxes().splash); }
 
@@ -137,14 +143,18 @@ bool closeAnnotationAfterSplash(Run& run) {
 // the page goes, the view turns back to the stroke's page, and the notice that says so is
 // shown readable below the top right corner.
 bool deletePage(Run& run) {
-  if (!addPage(run)) return false;
-  if (!pickNoteRow(1)) return false;
+  if (!addPage(run)) return said(L"deletePage: no blank page added");
+  if (!pickNoteRow(1)) return said(L"deletePage: the bar's menu did not open");
   RECT notice = {};
-  if (!quillora::testsupport::awaitTrue([&] { return shown(notice = adviceBoxes().notice); })) return false;
+  if (!quillora::testsupport::awaitTrue([&] { return shown(notice = adviceBoxes().notice); })) {
+    return said(L"deletePage: no notice");
+  }
   // Faded in and still: the notice's box and its text on the screen.
-  const bool readable =
-      quillora::testsupport::awaitTrue([&] { return noticeReadable(notice); }, std::chrono::seconds(10));
-  return readable && pageStrokeShown();
+  if (!quillora::testsupport::awaitTrue([&] { return noticeReadable(notice); }, std::chrono::seconds(10))) {
+    return said(L"deletePage: the notice is not readable");
+  }
+  // The view slides back to the stroke's page.
+  return quillora::testsupport::awaitTrue(pageStrokeShown) || said(L"deletePage: not back on the stroke's page");
 }
 
 // Make New Note from the bar's menu: the question over the page, the page under it dimmed
