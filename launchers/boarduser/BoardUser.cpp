@@ -30,6 +30,8 @@ constexpr Step kSteps[] = {
     {L"page-stroke", drawPageStroke},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
+    {L"menu-print", choosePrint},
+    {L"menu-remote", chooseRemoteSettings},
     {L"exit", sendExit},
 };
 

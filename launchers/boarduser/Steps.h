@@ -27,4 +27,8 @@ bool addPage(Run& run);
 bool turnPage(Run& run);
 bool readBack(Run& run);
 
+// MenuSteps.cpp: the document bar's logo menu in the page view.
+bool choosePrint(Run& run);
+bool chooseRemoteSettings(Run& run);
+
 }  // namespace boarduser
