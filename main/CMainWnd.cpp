@@ -20,6 +20,7 @@
 #include "main/EntryPoints.h"
 #include "main/HostCalls.h"
 #include "main/screens/PopupRule.h"
+#include "main/view/NotBuiltYet.h"
 #include "main/view/SensorInstantMode.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
@@ -397,6 +398,9 @@ BOOL CMainWnd::handleCommand(UINT id) {
       if (popup_) popup_->updateTexts();
       return TRUE;
     }
+    case kSettings:
+      view::noticeIfNotBuiltYet(view::NotBuilt::kSettings);
+      return TRUE;
     case kExit:
       quillora::logInfo(QX_HERE, "Main", "Exit");
       PostMessage(WM_CLOSE);

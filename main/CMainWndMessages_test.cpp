@@ -762,11 +762,12 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
     EXPECT_FALSE(popup->hasWindow);
     EXPECT_EQ(main.currentPopup(), popup) << "the popup stays until the next opens";
   }
-  // A progress record after a cancel opens a new window.
-  PlaceholderPopup* cancelled = static_cast<PlaceholderPopup*>(main.currentPopup());
+  // A progress record after a cancel opens a new window. The cancelled popup is marked
+  // (its unused settings page): the new one may take its freed address.
+  static_cast<PlaceholderPopup*>(main.currentPopup())->page = 77;
   copyData(5, recordBytes({40}, L"", true));
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_NE(main.currentPopup(), cancelled);
+  EXPECT_NE(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 77);
   EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
   EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 40);
   // Another popup is not cancelled.

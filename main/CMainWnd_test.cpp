@@ -548,6 +548,11 @@ TEST_F(CMainWndTest, TrayIconAndItsCommands) {
   }
   pumpPending();
 
+  // Settings: its window is not built yet, which a notice says in the pack's words.
+  host.clearCalls();
+  main.SendMessage(WM_COMMAND, 32773);
+  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 \"Settings is not available in this version.\" 1 -1 0"});
+
   // Exit closes the board.
   main.SendMessage(WM_COMMAND, 57665);
   EXPECT_TRUE(pumpUntil([&] { return main.GetSafeHwnd() == nullptr; }));

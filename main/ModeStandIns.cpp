@@ -2,10 +2,16 @@
 
 #include <string>
 
+#include "classlib/CProfile.h"
 #include "classlib/CString.h"
 #include "main/BoardMain.h"
+#include "main/CodeModule.h"
 #include "main/CommandMode.h"
+#include "main/HostCalls.h"
+#include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/text/LanguageText.h"
 
 namespace main {
 
@@ -15,10 +21,19 @@ const char kCategory[] = "Quillora3";
 
 std::string textOf(const wchar_t* text) { return text ? CString(text).toUtf8() : std::string("(null)"); }
 
+// A launcher's mode that is not built: the user is told so on the board's advice window,
+// in the language the board uses, and the launcher is told to end with an error.
+int32_t notBuiltMode(view::NotBuilt mode) {
+  platform_windows::setLanguageModule(codeModule());
+  platform_windows::LoadLanguage(AfxGetProfile().GetProfileString(CString(L"General"), CString(L"Language")).GetString());
+  showAdviceBox(view::notBuiltText(mode), 2, 0, 0);
+  return host::kModeNotBuilt;
+}
+
 int32_t reader(va_list args) {
   const std::string commandLine = textOf(va_arg(args, const wchar_t*));
   quillora::logError(QX_HERE, kCategory, "xReader - mode not built: \"%s\"", commandLine.c_str());
-  return 0;
+  return notBuiltMode(view::NotBuilt::kReader);
 }
 
 int32_t recorder(va_list args) {
@@ -27,7 +42,7 @@ int32_t recorder(va_list args) {
   const std::string path = textOf(va_arg(args, const wchar_t*));
   quillora::logError(QX_HERE, kCategory, "xRecorder - mode not built: %d %d %d %d \"%s\"", rect[0], rect[1], rect[2],
                      rect[3], path.c_str());
-  return 0;
+  return notBuiltMode(view::NotBuilt::kRecorder);
 }
 
 int32_t cast() {

@@ -23,6 +23,9 @@ using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
 const std::vector<std::string> kVersionAndBase = {"query 1", "query 30 0"};
 const std::vector<std::string> kRefused = {"query 1", "query 14"};
+// The notices of the launchers' modes that are not built yet.
+const std::string kReaderNotice = "box 1 0 \"The PDF reader is not available in this version.\" 2 0 0";
+const std::string kRecorderNotice = "box 1 0 \"The screen recorder is not available in this version.\" 2 0 0";
 
 class Quillora3Test : public ::testing::Test {
  protected:
@@ -67,8 +70,10 @@ TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
     host_.clearCalls();
     host_.answerQuery(host::kQueryVersion, static_cast<INT_PTR>(c.version));
     const std::string commandLine = unique("version ") + " " + std::to_string(c.version);
-    EXPECT_EQ(entry_(&host_, host::kModeReader, wide(commandLine).GetString()), 0);
-    EXPECT_EQ(host_.calls(), c.accepted ? kVersionAndBase : kRefused) << std::hex << c.version;
+    EXPECT_EQ(entry_(&host_, host::kModeReader, wide(commandLine).GetString()), c.accepted ? host::kModeNotBuilt : 0);
+    std::vector<std::string> expected = c.accepted ? kVersionAndBase : kRefused;
+    if (c.accepted) expected.push_back(kReaderNotice);
+    EXPECT_EQ(host_.calls(), expected) << std::hex << c.version;
     EXPECT_EQ(traced("xReader - mode not built: \"" + commandLine + "\""), c.accepted) << std::hex << c.version;
   }
 }
@@ -90,8 +95,10 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const CString command = wide("/cmd:register " + id);
   const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
 
-  EXPECT_EQ(entry_(&host_, host::kModeReader, pdf.GetString()), 0);
-  EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), 0);
+  // The reader and the recorder are stand-ins still: they have the user told so, in the
+  // language pack's words, and answer that they are not built.
+  EXPECT_EQ(entry_(&host_, host::kModeReader, pdf.GetString()), host::kModeNotBuilt);
+  EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), host::kModeNotBuilt);
   EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
   EXPECT_EQ(entry_(&host_, host::kModeCastServer, unique), 0);
   EXPECT_EQ(entry_(&host_, host::kModeRemoteServer, unique + 1), 0);
@@ -109,7 +116,11 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   std::vector<std::string> everyCall;
-  for (int i = 0; i < 6; ++i) everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
+  for (int i = 0; i < 6; ++i) {
+    everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
+    if (i == 0) everyCall.push_back(kReaderNotice);
+    if (i == 1) everyCall.push_back(kRecorderNotice);
+  }
   EXPECT_EQ(host_.calls(), everyCall);
 }
 

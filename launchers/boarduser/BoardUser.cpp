@@ -37,6 +37,8 @@ constexpr Step kSteps[] = {
     {L"select-menu-closed", closeSelectMenu},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
+    {L"menu-print", choosePrint},
+    {L"menu-remote", chooseRemoteSettings},
     {L"page-deleted", deletePage},
     {L"new-note-question", askNewNote},
     {L"new-note-no", answerNewNoteNo},

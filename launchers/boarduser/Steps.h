@@ -49,4 +49,8 @@ bool deletePage(Run& run);
 bool askNewNote(Run& run);
 bool answerNewNoteNo(Run& run);
 
+// MenuSteps.cpp: the document bar's logo menu in the page view.
+bool choosePrint(Run& run);
+bool chooseRemoteSettings(Run& run);
+
 }  // namespace boarduser

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "launchers/common/LauncherHost.h"
+#include "launchers/host/AdviceRecord.h"
 #include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceRing.h"
+#include "platform_windows/host/HostCodes.h"
 
 namespace launcher {
 namespace {
@@ -281,6 +283,87 @@ TEST_F(LauncherProcessTest, TheReaderReadsItsBrandingBesideItElseInTheDocumentsF
   EXPECT_EQ(run(L"QuilloraReader.exe", L"a.pdf"), 0);
   DeleteFileW((cfg + L"\\Quillora.ini").c_str());
   EXPECT_NE(log().find("alias [Caf\xC3\xA9]\nicon [" + narrow(cfg) + "\\pic\\r.png]\n"), std::string::npos) << log();
+}
+
+// The board's advice window, played by the test: the texts of the advice records sent to
+// it (four 32-bit fields, then the text).
+class AdviceCatcher {
+ public:
+  AdviceCatcher() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &AdviceCatcher::proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"QuilloraTestAdvice";
+    RegisterClassW(&windowClass);
+    window = CreateWindowW(L"QuilloraTestAdvice", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~AdviceCatcher() { DestroyWindow(window); }
+  HWND window = nullptr;
+  std::vector<std::wstring> texts;
+
+ private:
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<AdviceCatcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_COPYDATA && self) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data->dwData == host::kAdviceRecord && data->cbData >= 18) {
+        self->texts.emplace_back(reinterpret_cast<const wchar_t*>(static_cast<const uint8_t*>(data->lpData) + 16));
+      }
+      return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+
+// The real library, whose reader and recorder are still stand-ins: each launcher has the
+// user told on the board's advice window in the language pack's words, says it on stderr
+// and in its trace, and ends with an error instead of 0.
+TEST_F(LauncherProcessTest, AModeNotBuiltInTheLibraryEndsTheLauncherWithItsMessage) {
+  place(L"..\\..\\main\\Quillora.dll", L"Quillora.dll");
+  makeState(folder_ + L"Quillora.dll");
+  AdviceCatcher advice;
+  ASSERT_NE(advice.window, nullptr);
+  state_.setWindow(host::state::kAdviceWindow, advice.window);
+  HeldRing ring;
+  const struct {
+    const wchar_t* program;
+    const wchar_t* arguments;
+    const wchar_t* notice;
+    const char* trace;
+    const char* stderrLine;
+  } cases[] = {
+      {L"QuilloraReader.exe", L"a.pdf", L"The PDF reader is not available in this version.",
+       "ReaderApp: reader mode not built in this library: exit 3", "Quillora3: the reader is not available in this version."},
+      {L"QuilloraRecorder.exe", L"/record 1,2,3,4 x.mp4", L"The screen recorder is not available in this version.",
+       "RecordApp: recorder mode not built in this library: exit 3",
+       "Quillora3: the recorder is not available in this version."},
+  };
+  for (const auto& c : cases) {
+    advice.texts.clear();
+    const uint32_t from = ring.next();
+    const std::wstring errorsFile = folder_ + L"stderr.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE errors = CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(errors, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = errors;
+    startup.hStdError = errors;
+    std::wstring commandLine = L"\"" + folder_ + c.program + L"\" " + c.arguments;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder_.c_str(),
+                               &startup, &process));
+    CloseHandle(errors);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(host::testsupport::awaitExit(process.hProcess, 30000), host::kExitModeNotBuilt) << narrow(c.program);
+    EXPECT_EQ(advice.texts, std::vector<std::wstring>{c.notice}) << narrow(c.program);
+    EXPECT_TRUE(contains(ring.since(from), c.trace)) << narrow(c.program);
+    const std::string said = host::testsupport::readText(errorsFile);
+    EXPECT_NE(said.find(c.stderrLine), std::string::npos) << narrow(c.program) << ": " << said;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,16 @@ bool attachHost(LauncherHost& host, const std::wstring& folder, const char* cate
   return false;
 }
 
-void callMode(Quillora3Export entry, LauncherHost& host, LauncherKind kind, const LaunchArgs& args,
+// The library has the launcher's mode only as a stand-in, which told the user so on the
+// board: said on stderr and in the trace too, for whoever started the launcher.
+void reportNotBuilt(const char* category, const char* mode) {
+  quillora::logError(QX_HERE, category, "%s mode not built in this library: exit %d", mode, host::kExitModeNotBuilt);
+  fprintf(stderr, "Quillora3: the %s is not available in this version.\n", mode);
+  fflush(stderr);
+}
+
+// The mode's call; true when the library answered that the mode is not built.
+bool callMode(Quillora3Export entry, LauncherHost& host, LauncherKind kind, const LaunchArgs& args,
               const std::wstring& commandLine, const char* category) {
   const DWORD pid = GetCurrentProcessId();
   const DWORD tid = GetCurrentThreadId();
@@ -92,18 +102,27 @@ void callMode(Quillora3Export entry, LauncherHost& host, LauncherKind kind, cons
     quillora::logInfo(QX_HERE, category, "exit Command pid:%lx tid:%lx", pid, tid);
   } else if (kind == LauncherKind::kReader) {
     quillora::logInfo(QX_HERE, category, "go Reader");
-    entry(&host, host::kModeReader, commandLine.c_str());
+    const int32_t result = entry(&host, host::kModeReader, commandLine.c_str());
     quillora::logInfo(QX_HERE, category, "exit Reader");
+    if (result == host::kModeNotBuilt) {
+      reportNotBuilt(category, "reader");
+      return true;
+    }
   } else if (args.modeFlag == kRecorderMode) {
     quillora::logInfo(QX_HERE, category, "go Recoder %d,%d,%d,%d", args.left, args.top, args.right, args.bottom);
     const std::wstring path(args.path.begin(), args.path.end());
     const int32_t result =
         entry(&host, host::kModeRecorder, args.left, args.top, args.right, args.bottom, path.c_str());
     quillora::logInfo(QX_HERE, category, "exit Recoder");
+    if (result == host::kModeNotBuilt) {
+      reportNotBuilt(category, "recorder");
+      return true;
+    }
     if (result == 0) quillora::logError(QX_HERE, category, "exit with NOT OK !!! pid:%lx tid:%lx", pid, tid);
   } else {
     quillora::logInfo(QX_HERE, category, "exit Broken pid:%lx tid:%lx", pid, tid);
   }
+  return false;
 }
 
 }  // namespace
@@ -131,8 +150,9 @@ std::wstring ownFolder() {
 
 namespace {
 
-// The start-up; the library it loaded, or null.
-HMODULE initInstance(LauncherKind kind, const char* category) {
+// The start-up; the library it loaded, or null. notBuilt: the library has the mode only
+// as a stand-in.
+HMODULE initInstance(LauncherKind kind, const char* category, bool& notBuilt) {
   const bool reader = kind == LauncherKind::kReader;
   // The lock wait is bounded (10 s): a lock another process never gives back must not
   // hang the launcher.
@@ -176,7 +196,7 @@ HMODULE initInstance(LauncherKind kind, const char* category) {
     quillora::logError(QX_HERE, category, "patched-file broken Error!");
     host->query(host::kQueryRefused);
   } else {
-    callMode(entry, *host, kind, args, commandLine, category);
+    notBuilt = callMode(entry, *host, kind, args, commandLine, category);
   }
   return library;
 }
@@ -185,10 +205,11 @@ HMODULE initInstance(LauncherKind kind, const char* category) {
 
 int runLauncher(LauncherKind kind) {
   const char* category = kind == LauncherKind::kReader ? "ReaderApp" : "RecordApp";
-  HMODULE library = initInstance(kind, category);
+  bool notBuilt = false;
+  HMODULE library = initInstance(kind, category, notBuilt);
   quillora::logInfo(QX_HERE, category, "ExitInstance pid:%lx tid:%lx", GetCurrentProcessId(), GetCurrentThreadId());
   if (library) FreeLibrary(library);
-  return 0;
+  return notBuilt ? host::kExitModeNotBuilt : 0;
 }
 
 }  // namespace launcher

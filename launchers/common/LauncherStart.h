@@ -14,8 +14,9 @@ namespace launcher {
 constexpr unsigned kStatePollMs = 100;
 constexpr unsigned kStatePollLimitMs = 30000;
 
-// The process's exit code; the mode's answer is not it (the launchers end as their
-// framework would, with 0).
+// The process's exit code: 0 as the launchers' framework ended, whatever the mode
+// answered, except host::kExitModeNotBuilt when the library has the mode only as a
+// stand-in (it answered host::kModeNotBuilt).
 int runLauncher(LauncherKind kind);
 
 // The command line after the program name and the blanks after it, as a program's

@@ -1,6 +1,7 @@
 #include "main/view/BoardMenuHost.h"
 
 #include "main/view/MainWndServices.h"
+#include "main/view/NotBuiltYet.h"
 #include "main/view/controlbar/CBarWindowStandIn.h"
 #include "main/view/controlbar/HostQueries.h"
 #include "platform/view/controlbar/BarTexts.h"
@@ -43,10 +44,12 @@ bool BoardMenuHost::launchReader() {
 }
 
 void BoardMenuHost::openNoteProperties(quillora::view::controlbar::ControlBar* bar) {
+  if (noticeIfNotBuiltYet(NotBuilt::kNoteProperties)) return;
   CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Note Properties", "Note Properties"));
 }
 
 void BoardMenuHost::openRemoteSettings(quillora::view::controlbar::ControlBar* bar) {
+  if (noticeIfNotBuiltYet(NotBuilt::kRemoteSettings)) return;
   CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Remote Settings", "Remote Settings"));
 }
 

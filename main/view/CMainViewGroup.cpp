@@ -6,6 +6,7 @@
 #include "main/view/EndBarAndView.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/MainWndServices.h"
+#include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform_windows/text/LanguageText.h"
@@ -339,6 +340,7 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
       PostMessage(WM_CLOSE, 0, 0);
       return;
     case 18:
+      if (noticeIfNotBuiltYet(NotBuilt::kSettings)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showSettingDialog(&window);
       return;
@@ -377,10 +379,12 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
     }
     case 41:
     case 42:
+      if (noticeIfNotBuiltYet(code == 41 ? NotBuilt::kPrint : NotBuilt::kExport)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showNotePrintDialog(&window, code == 41 ? TRUE : FALSE);
       return;
     case 43:
+      if (noticeIfNotBuiltYet(NotBuilt::kBackupRestore)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showDatabaseDialog(&window);
       return;

@@ -331,9 +331,8 @@ Bytes CPageEdit::cachedToolsBlob() {
   return Bytes();
 }
 
-bool CPageEdit::rightToLeft() {
-  return _wcsicmp(platform_windows::GetText(L"Language", L"RightToLeftReadingOrder").GetString(), L"true") == 0;
-}
+// The reading order is a header value of the pack: no section holds it.
+bool CPageEdit::rightToLeft() { return platform_windows::isRightToLeftLanguage(); }
 
 // ---- Pictures ----
 

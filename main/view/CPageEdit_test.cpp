@@ -18,6 +18,8 @@
 #include "main/view/CMainControlBar.h"
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
+#include "main/view/barmenu/MainMenuMetrics.h"
+#include "main/view/barmenu/MainMenuPopup.h"
 #include "os/FileSystem.h"
 #include "os/FileSystemTestSupport.h"
 #include "platform/TraceTestSupport.h"
@@ -33,6 +35,7 @@
 #include "platform/document/PictureTestSupport.h"
 #include "platform/document/ZlibPngCodec.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/text/LanguageText.h"
 
 namespace main {
 namespace view {
@@ -295,6 +298,7 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
 }
 
 TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);
   quillora::testsupport::TraceLines trace;
@@ -304,7 +308,10 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {18, "settings"}, {41, "print"},         {42, "export"},      {43, "database"},
+      {18, "advice 1 Settings is not available in this version."},
+      {41, "advice 1 Print is not available in this version."},
+      {42, "advice 1 Export As is not available in this version."},
+      {43, "advice 1 Backup and Restore is not available in this version."},
       {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
       {26, "recorder 7 2"},  {40, nullptr},          {77, nullptr},        {5, nullptr},
   };
@@ -318,12 +325,10 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Settings, print, export and backup each close the group first; taken back here so
-  // that the group stays for the rest.
-  int closes = 0;
+  // Settings, print, export and backup are not built yet: their notices leave the page
+  // view open.
   MSG msg;
-  while (PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++closes;
-  EXPECT_EQ(closes, 4);
+  EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
   for (const std::string& line : trace.errors()) unknown += line.find("Main_ControlBar_action  Unknown act") != std::string::npos;
   EXPECT_EQ(unknown, 3) << "40 on one page, 77 and 5";
@@ -881,6 +886,50 @@ TEST(PageFitTest, FitsCentresAndClampsTheExtent) {
   CPageEdit::PageFit fit{};
   EXPECT_FALSE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, 0, 0, 0, 100, 100, 100, &fit));
   EXPECT_FALSE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, 5, 5, 5, 5, 100, 100, &fit));
+}
+
+// The logo menu's entries whose windows are not built yet, chosen on the page view's own
+// bar: each asks the advice window for its notice in the pack's words, and the page view
+// stays open, its bar without a window over it.
+TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CMainControlBar* bar = group->mainControlBar();
+  ASSERT_NE(bar, nullptr);
+  pumpFor(quillora::view::controlbar::ControlBar::kSlideMs + 100);
+  const int32_t band = bar->barHeight();
+  const float top = static_cast<float>(height - band);
+  const auto tap = [&](float x, float y) {
+    bar->onDown(x, top + y);
+    bar->onUp(x, top + y);
+  };
+  const controlbar::MainMenuMetrics metrics(band);
+  const struct {
+    controlbar::MenuRow row;
+    const char* notice;
+  } cases[] = {
+      {controlbar::MenuRow::kPrint, "Print is not available in this version."},
+      {controlbar::MenuRow::kExport, "Export As is not available in this version."},
+      {controlbar::MenuRow::kBackup, "Backup and Restore is not available in this version."},
+      {controlbar::MenuRow::kSettings, "Settings is not available in this version."},
+      {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
+      {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
+  };
+  for (const auto& c : cases) {
+    main.calls.clear();
+    tap(static_cast<float>(band / 2), static_cast<float>(band / 2));
+    ASSERT_TRUE(bar->mainMenuButton()->popupOpen()) << c.notice;
+    tap(20, static_cast<float>(metrics.rowTop(c.row) + metrics.rowHeight / 2));
+    pumpFor(500);  // the menu fades out; a close would have come by now
+    std::string seen;
+    for (const std::string& call : main.calls) seen += call + "; ";
+    EXPECT_TRUE(main.saw(std::string("advice 1 ") + c.notice)) << seen;
+    ASSERT_EQ(main.group, group) << c.notice;
+    ASSERT_NE(group->pageEdit(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(group->pageEdit()->GetSafeHwnd())) << c.notice;
+    EXPECT_EQ(bar->windowOnBarSlot().get(), nullptr) << c.notice;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The document bar's logo menu, record button and touch-mode popup on the real bar (memory
 // surfaces, a hand-set clock, the resource pictures and GDI fonts), with a fake host for
 // the host's queries and a fake main window: the press cross-fade, the rows through the
-// bar, the stand-in windows (one at a time), the reader, the host's logo files and their
+// bar, the entries whose windows are not built yet, the reader, the host's logo files and their
 // limits, the record button's states and flash, and the touch-mode popup. Pictures:
 // logo_menu.png, touch_mode_popup.png.
 #include <windows.h>
@@ -16,11 +16,13 @@
 #include "main/view/CMainControlBar.h"
 #include "main/view/DocumentBarTestSupport.h"
 #include "main/view/ViewTestSupport.h"
+#include "main/view/controlbar/CBarWindowStandIn.h"
 #include "main/view/controlbar/CPalmSizeSetting.h"
 #include "main/view/controlbar/HostQueries.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform_windows/gdi/GdiCanvasFonts.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/text/LanguageText.h"
 
 namespace main {
 namespace view {
@@ -235,38 +237,54 @@ TEST_F(DocumentBarMenusTest, GreyDeleteThisPageDoesNothing) {
   EXPECT_EQ(actions(), Strings{"action 40"});
 }
 
-TEST_F(DocumentBarMenusTest, NotePropertiesAndRemoteOpenOneStandInWindow) {
+// Their windows are not built yet: each row asks the advice window for the notice in the
+// pack's words, and nothing is put over the bar.
+TEST_F(DocumentBarMenusTest, NotePropertiesAndRemoteSayTheyAreNotBuilt) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   ASSERT_TRUE(bar->create(nullptr));
   place();
-  openMenu();
-  tapRow(MenuRow::kNoteProperties);
+  const struct {
+    MenuRow row;
+    const char* notice;
+  } cases[] = {{MenuRow::kNoteProperties, "advice 1 Note Properties is not available in this version."},
+               {MenuRow::kRemote, "advice 1 Remote Settings is not available in this version."}};
+  for (const auto& c : cases) {
+    mainWindow.calls.clear();
+    ASSERT_NE(openMenu(), nullptr);
+    tapRow(c.row);
+    EXPECT_EQ(mainWindow.calls, Strings{c.notice});
+    EXPECT_EQ(bar->windowOnBarSlot().get(), nullptr);
+    EXPECT_TRUE(actions().empty()) << "the page view is not asked to close";
+    advance(400);
+    bar->redraw();
+  }
+  bar->DestroyWindow();
+}
+
+// A window over the bar (here the stand-in they will have) keeps both rows from opening
+// another or saying anything.
+TEST_F(DocumentBarMenusTest, AWindowOverTheBarKeepsTheRowsFromActing) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  ASSERT_TRUE(bar->create(nullptr));
+  place();
+  controlbar::CBarWindowStandIn::open(bar.get(), bar.get(), L"Note Properties");
   auto* window = dynamic_cast<CWnd*>(bar->windowOnBarSlot().get());
   ASSERT_NE(window, nullptr);
-  wchar_t title[64] = {};
-  ::GetWindowTextW(window->GetSafeHwnd(), title, 64);
-  EXPECT_STREQ(title, L"Note Properties");
   RECT rect;
   ::GetWindowRect(window->GetSafeHwnd(), &rect);
   EXPECT_EQ(rect.right - rect.left, 370);
   EXPECT_EQ(rect.bottom - rect.top, 400);
-  advance(400);
-  bar->redraw();
-  // While it is open neither row opens another.
   for (MenuRow row : {MenuRow::kRemote, MenuRow::kNoteProperties}) {
+    mainWindow.calls.clear();
     openMenu();
     tapRow(row);
     EXPECT_EQ(dynamic_cast<CWnd*>(bar->windowOnBarSlot().get()), window);
+    EXPECT_TRUE(mainWindow.calls.empty());
     advance(400);
     bar->redraw();
   }
   bar->windowOnBarSlot().get()->close();
   EXPECT_EQ(bar->windowOnBarSlot().get(), nullptr);
-  openMenu();
-  tapRow(MenuRow::kRemote);
-  window = dynamic_cast<CWnd*>(bar->windowOnBarSlot().get());
-  ASSERT_NE(window, nullptr);
-  ::GetWindowTextW(window->GetSafeHwnd(), title, 64);
-  EXPECT_STREQ(title, L"Remote Settings");
   bar->DestroyWindow();
 }
 

@@ -17,6 +17,11 @@ enum Mode : int32_t {
   kModeCommand = 3977163,        // int32 caller's mode code, const wchar_t* command line
 };
 
+// What a mode's entry answers when the library does not have that mode yet (after telling
+// the user so); a launcher then ends with kExitModeNotBuilt instead of 0.
+constexpr int32_t kModeNotBuilt = 0x4E6F7442;  // "NotB"
+constexpr int kExitModeNotBuilt = 3;
+
 // The WM_COMMAND identifier that ends the board, sent to its main window.
 constexpr uint16_t kExitCommand = 57665;
 

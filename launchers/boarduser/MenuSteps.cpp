@@ -1,0 +1,93 @@
+// The document bar's logo menu in the page view: entries whose windows are not built yet
+// show a notice that says so, and the page view stays.
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "launchers/boarduser/Steps.h"
+#include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+using platform_windows::testsupport::clickAt;
+
+namespace {
+
+BOOL CALLBACK collectAdviceBoxes(HWND window, LPARAM found) {
+  wchar_t name[32] = L"";
+  GetClassNameW(window, name, 32);
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
+// The advice window's popups on the screen.
+std::vector<HWND> shownAdviceBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(collectAdviceBoxes, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+// The document bar's height: the dark band along the bottom of the page view, measured
+// left of its logo.
+int documentBand(const platform_windows::ReadPixels& screen) {
+  int y = screen.height - 1;
+  while (y > screen.height / 2) {
+    const uint32_t pixel = screenPixel(screen, 2, y);
+    if ((pixel >> 16 & 0xFF) > 0x60 || (pixel >> 8 & 0xFF) > 0x60 || (pixel & 0xFF) > 0x60) break;
+    --y;
+  }
+  return screen.height - 1 - y;
+}
+
+// The logo menu's rows as the bar lays them out from its height (R = band / 2, G = band
+// / 4): how far above the band's top the middle of each row lies.
+enum class Row { kRemoteSettings, kPrint };
+int rowAboveBand(int band, Row row) {
+  const int R = band / 2, G = band / 4;
+  return row == Row::kRemoteSettings ? 6 * R + 4 * G - R / 2 : 5 * R + 3 * G - R - R / 2;
+}
+
+// A click on the logo, then on the row: a new notice shows, the menu has gone and the page
+// view is still the screen's mode.
+bool chooseEntryNotBuilt(Run& run, Row row) {
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  platform_windows::ReadPixels screen;
+  if (!platform_windows::readScreenPixels(screen)) return false;
+  const int band = documentBand(screen);
+  if (band < 20) return false;
+  const int rowY = height - band - rowAboveBand(band, row);
+  const uint32_t beforeMenu = screenPixel(screen, 30, rowY);
+  const std::vector<HWND> before = shownAdviceBoxes();
+
+  clickAt(band / 2, height - band / 2);
+  // The menu has faded in over the page at the row.
+  if (!quillora::testsupport::awaitTrue([&] {
+        return platform_windows::readScreenPixels(screen) && screenPixel(screen, 30, rowY) != beforeMenu;
+      })) {
+    return false;
+  }
+  if (!screenSettled()) return false;
+  clickAt(30, rowY);
+  const bool noticed = quillora::testsupport::awaitTrue([&] {
+    for (HWND box : shownAdviceBoxes()) {
+      if (std::find(before.begin(), before.end(), box) == before.end()) return true;
+    }
+    return false;
+  });
+  if (!noticed || !screenSettled()) return false;
+  return IsWindow(run.group) && shownGroup() == run.group;
+}
+
+}  // namespace
+
+// Print: its window is not built yet.
+bool choosePrint(Run& run) { return chooseEntryNotBuilt(run, Row::kPrint); }
+
+// Remote Settings: its window over the bar is not built yet.
+bool chooseRemoteSettings(Run& run) { return chooseEntryNotBuilt(run, Row::kRemoteSettings); }
+
+}  // namespace boarduser
