@@ -3,9 +3,11 @@
 // view, and the Make New Note question over the page, answered No.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 #include "launchers/boarduser/Steps.h"
 #include "launchers/host/StateMemory.h"
@@ -46,6 +48,25 @@ BOOL CALLBACK findAdviceBoxes(HWND window, LPARAM found) {
     boxes.notice = rect;
   }
   return TRUE;
+}
+
+BOOL CALLBACK collectNotices(HWND window, LPARAM found) {
+  wchar_t name[40] = L"";
+  GetClassNameW(window, name, 40);
+  RECT rect;
+  if (wcscmp(name, kAdviceBoxClass) == 0 && IsWindowVisible(window) && GetWindowRect(window, &rect) &&
+      rect.right - rect.left > 1 && rect.right - rect.left < GetSystemMetrics(SM_CXSCREEN) &&
+      rect.top < GetSystemMetrics(SM_CYSCREEN) / 2) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
+// The notices on the screen: the advice popups in the stack below the top right corner.
+std::vector<HWND> noticeWindows() {
+  std::vector<HWND> notices;
+  EnumWindows(collectNotices, reinterpret_cast<LPARAM>(&notices));
+  return notices;
 }
 
 FoundBoxes adviceBoxes() {
@@ -144,9 +165,18 @@ bool closeAnnotationAfterSplash(Run& run) {
 // shown readable below the top right corner.
 bool deletePage(Run& run) {
   if (!addPage(run)) return said(L"deletePage: no blank page added");
+  // Notices of earlier steps may still be fading out beside it: the new one is read.
+  const std::vector<HWND> before = noticeWindows();
   if (!pickNoteRow(1)) return said(L"deletePage: the bar's menu did not open");
   RECT notice = {};
-  if (!quillora::testsupport::awaitTrue([&] { return shown(notice = adviceBoxes().notice); })) {
+  if (!quillora::testsupport::awaitTrue([&] {
+        for (HWND window : noticeWindows()) {
+          if (std::find(before.begin(), before.end(), window) == before.end() && GetWindowRect(window, &notice)) {
+            return true;
+          }
+        }
+        return false;
+      })) {
     return said(L"deletePage: no notice");
   }
   // Faded in and still: the notice's box and its text on the screen.
