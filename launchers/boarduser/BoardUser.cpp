@@ -30,6 +30,31 @@ constexpr Step kSteps[] = {
     {L"page-stroke", drawPageStroke},
     {L"page-added", addPage},
     {L"page-turned", turnPage},
+    {L"page-click", pageClick},
+    {L"page-colours", pageColours},
+    {L"page-colours-closed", pageColoursClosed},
+    {L"page-note-properties", pageNoteProperties},
+    {L"page-properties-closed", pagePropertiesClosed},
+    {L"page-closed", pageClosed},
+    {L"windowed", openWindowed},
+    {L"windowed-stroke", windowedStroke},
+    {L"windowed-click", windowedClick},
+    {L"windowed-remote-settings", windowedRemoteSettings},
+    {L"windowed-settings-closed", windowedPropertiesClosed},
+    {L"windowed-maximised", windowedMaximised},
+    {L"windowed-maximised-click", windowedMaximisedClick},
+    {L"windowed-closed", windowedClosed},
+    {L"split", openSplit},
+    {L"split-stroke", splitStroke},
+    {L"split-click", splitClick},
+    {L"split-closed", splitClosed},
+    {L"annotation-again", openAnnotation},
+    {L"annotation-pen", pickPen},
+    {L"annotation-stroke", drawStroke},
+    {L"annotation-click", annotationClick},
+    {L"annotation-colours", annotationColours},
+    {L"annotation-colours-closed", annotationColoursClosed},
+    {L"annotation-closed-again", closeAnnotation},
     {L"exit", sendExit},
 };
 
@@ -56,6 +81,8 @@ int wmain(int argc, wchar_t** argv) {
     // The first start begins on an empty note store: the stroke read back is this run's.
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(storeFolder()), ignored);
+    // The launcher offers split mode, which the stacking steps open.
+    if (!offerSplitMode()) fwprintf(stderr, L"could not offer split mode on the launcher\n");
   }
   // Tells scripts/run that the board may start now.
   const std::wstring ready = run.folder + L"\\ready";
