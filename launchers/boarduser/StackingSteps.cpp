@@ -26,9 +26,7 @@ constexpr std::chrono::milliseconds kStackPatience{4000};
 
 // What the stacking steps keep between them.
 struct Stacking {
-  HWND group = nullptr;
   HWND popup = nullptr;  // the window opened from the bar
-  int strokes = 0;
 };
 Stacking stacking;
 
@@ -432,7 +430,6 @@ bool offerSplitMode() {
 // On the full-screen page view (open from the document steps): a click on the page, then
 // the document bar still on top.
 bool pageClick(Run& run) {
-  stacking.group = run.group;
   const BandGeometry band = fullScreenBand();
   clickAt(screenWidth() / 2, screenHeight() / 5);
   return barsOnTop(run.group, {band.logo(), band.close()}, band.bandPixels());
