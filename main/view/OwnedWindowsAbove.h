@@ -1,8 +1,10 @@
 // Keeps the windows a view group owns above the group: its bars (owned layered popups)
 // and the windows opened from a bar (owned by the bar). Windows keeps owned windows above
-// their owner by itself. Wine 8 does not: after an activation it stacks the owner over
-// its own bars some time later and tells no window, so the group puts them back (see
-// CViewGroup) for a while after each change of activation or of its place in the order.
+// their owner by itself. Wine 8 does not: some time after an activation it stacks the
+// owner over its own bars, and a moment after a bar changes its size it puts the bar
+// below the owner, and tells no window either time. So the group puts them back (see
+// CViewGroup) after each change of activation or of its place in the order, and when a
+// watch finds one below it.
 // UI thread of the group.
 #pragma once
 

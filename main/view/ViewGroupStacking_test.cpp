@@ -1,9 +1,9 @@
 // The windows a view group owns stay above it under Wine, for every kind of group: after
-// the group is raised over them, after a bar is put below the group without the group
-// being told, after a click into the group, and with a window opened from a bar (which
-// must then lie above the bar). Asked of the window order and of WindowFromPoint; the
-// band's pixels on the screen after a click (stacking_*.png in the test's folder). It
-// has the desktop alone: it clicks and reads the screen.
+// the group is raised over them, after a bar changes its size, after a click into the
+// group, and with a window opened from a bar (which must then lie above the bar). Asked
+// of the window order and of WindowFromPoint; the band's pixels on the screen after a
+// click (stacking_*.png in the test's folder). It has the desktop alone: it clicks and
+// reads the screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -156,9 +156,9 @@ class ViewGroupStackingTest : public ::testing::Test {
 
 const Kind kKinds[] = {Kind::kAnnotation, Kind::kFullScreenNote, Kind::kWindowedNote, Kind::kSplit};
 
-// The group raised over its bars (as Wine does after an activation), and a bar put below
-// the group without the group hearing of it (as Wine does when a bar changes size): each
-// time the bars come back above it within a second and stay there.
+// The group raised over its bars (as Wine does after an activation), and a bar that
+// changed its size (which Wine then puts below the group without telling it): each time
+// the bars are above the group again within a second and a half.
 TEST_F(ViewGroupStackingTest, BarsPutBelowTheirGroupComeBackAboveIt) {
   for (const Kind kind : kKinds) {
     SCOPED_TRACE(nameOf(kind));
@@ -173,10 +173,17 @@ TEST_F(ViewGroupStackingTest, BarsPutBelowTheirGroupComeBackAboveIt) {
     EXPECT_TRUE(ownedAbove(window)) << "the group raised over its bars";
     EXPECT_TRUE(ownedWindowAt(window, bandPoint(window))) << "the group raised over its bars";
 
+    // A bar that grows upwards, as the colour picker makes it: Wine puts it below its
+    // group a moment later and tells no one.
     const std::vector<HWND> bars = ownedBy(window);
     ASSERT_FALSE(bars.empty());
-    SetWindowPos(bars.front(), window, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER);
-    EXPECT_TRUE(pumpUntil([&] { return ownedAbove(window); }, 1000)) << "a bar put below the group";
+    RECT rect;
+    GetWindowRect(bars.front(), &rect);
+    SetWindowPos(bars.front(), nullptr, rect.left, rect.top - 30, rect.right - rect.left, rect.bottom - rect.top + 30,
+                 SWP_NOACTIVATE | SWP_NOZORDER);
+    pumpFor(1500);
+    EXPECT_TRUE(ownedAbove(window)) << "a bar that grew";
+    EXPECT_TRUE(ownedWindowAt(window, bandPoint(window))) << "a bar that grew";
     close();
   }
 }
