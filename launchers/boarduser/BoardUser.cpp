@@ -42,6 +42,29 @@ constexpr Step kSteps[] = {
     {L"page-deleted", deletePage},
     {L"new-note-question", askNewNote},
     {L"new-note-no", answerNewNoteNo},
+    {L"page-click", pageClick},
+    {L"page-colours", pageColours},
+    {L"page-colours-closed", pageColoursClosed},
+    {L"page-note-properties", pageNoteProperties},
+    {L"page-closed", pageClosed},
+    {L"windowed", openWindowed},
+    {L"windowed-stroke", windowedStroke},
+    {L"windowed-click", windowedClick},
+    {L"windowed-remote-settings", windowedRemoteSettings},
+    {L"windowed-maximised", windowedMaximised},
+    {L"windowed-maximised-click", windowedMaximisedClick},
+    {L"windowed-closed", windowedClosed},
+    {L"split", openSplit},
+    {L"split-stroke", splitStroke},
+    {L"split-click", splitClick},
+    {L"split-closed", splitClosed},
+    {L"annotation-again", openAnnotation},
+    {L"annotation-pen", pickPen},
+    {L"annotation-stroke", drawStroke},
+    {L"annotation-click", annotationClick},
+    {L"annotation-colours", annotationColours},
+    {L"annotation-colours-closed", annotationColoursClosed},
+    {L"annotation-closed-again", closeAnnotation},
     {L"exit", sendExit},
 };
 
@@ -70,6 +93,8 @@ int wmain(int argc, wchar_t** argv) {
     std::filesystem::remove_all(std::filesystem::path(storeFolder()), ignored);
     // The launchers start at the screen's bottom edge, where a bar hung below it.
     if (!storeLauncherPlaceAtTheBottom()) fwprintf(stderr, L"the launchers' place not stored\n");
+    // The launcher offers split mode, which the stacking steps open.
+    if (!offerSplitMode()) fwprintf(stderr, L"could not offer split mode on the launcher\n");
   }
   // Tells scripts/run that the board may start now.
   const std::wstring ready = run.folder + L"\\ready";

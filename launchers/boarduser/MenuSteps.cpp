@@ -15,22 +15,6 @@ using platform_windows::testsupport::clickAt;
 
 namespace {
 
-BOOL CALLBACK collectAdviceBoxes(HWND window, LPARAM found) {
-  wchar_t name[32] = L"";
-  GetClassNameW(window, name, 32);
-  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-  }
-  return TRUE;
-}
-
-// The advice window's popups on the screen.
-std::vector<HWND> shownAdviceBoxes() {
-  std::vector<HWND> boxes;
-  EnumWindows(collectAdviceBoxes, reinterpret_cast<LPARAM>(&boxes));
-  return boxes;
-}
-
 // The document bar's height: the dark band along the bottom of the page view, measured
 // left of its logo.
 int documentBand(const platform_windows::ReadPixels& screen) {

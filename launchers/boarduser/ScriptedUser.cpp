@@ -54,6 +54,15 @@ BOOL CALLBACK findShownAdviceBox(HWND window, LPARAM found) {
   return TRUE;
 }
 
+BOOL CALLBACK collectAdviceBoxes(HWND window, LPARAM found) {
+  wchar_t name[32] = L"";
+  GetClassNameW(window, name, 32);
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK findGroup(HWND window, LPARAM found) {
   wchar_t title[16] = L"";
   GetWindowTextW(window, title, 16);
@@ -78,6 +87,12 @@ bool adviceBoxShown() {
   bool shown = false;
   EnumWindows(findShownAdviceBox, reinterpret_cast<LPARAM>(&shown));
   return shown;
+}
+
+std::vector<HWND> shownAdviceBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(collectAdviceBoxes, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
 }
 
 HWND shownGroup() {

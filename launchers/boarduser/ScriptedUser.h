@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform_windows/gdi/ReadPixels.h"
 
@@ -44,6 +45,8 @@ bool screenSettled();
 HWND shownMenu();
 // Whether a popup of the advice window (a notice, the confirm box, a splash) is shown.
 bool adviceBoxShown();
+// The advice window's popups on the screen.
+std::vector<HWND> shownAdviceBoxes();
 // The board's visible topmost window over the whole screen: the mode's view group.
 HWND shownGroup();
 

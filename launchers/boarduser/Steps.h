@@ -53,4 +53,27 @@ bool answerNewNoteNo(Run& run);
 bool choosePrint(Run& run);
 bool chooseRemoteSettings(Run& run);
 
+// StackingSteps.cpp: the bars stay above their group windows in every mode, through
+// strokes, clicks, popups opened from a bar and a maximised frame.
+bool offerSplitMode();
+bool pageClick(Run& run);
+bool pageColours(Run& run);
+bool pageColoursClosed(Run& run);
+bool pageNoteProperties(Run& run);
+bool pageClosed(Run& run);
+bool openWindowed(Run& run);
+bool windowedStroke(Run& run);
+bool windowedClick(Run& run);
+bool windowedMaximised(Run& run);
+bool windowedMaximisedClick(Run& run);
+bool windowedRemoteSettings(Run& run);
+bool windowedClosed(Run& run);
+bool openSplit(Run& run);
+bool splitStroke(Run& run);
+bool splitClick(Run& run);
+bool splitClosed(Run& run);
+bool annotationClick(Run& run);
+bool annotationColours(Run& run);
+bool annotationColoursClosed(Run& run);
+
 }  // namespace boarduser

@@ -148,22 +148,6 @@ LRESULT CMainViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
       return CWnd::WindowProc(message, wParam, lParam);
-    case WM_ACTIVATE:
-      // Wine stacks the activated group above its own topmost bar some time after the
-      // activation, without telling it; Windows keeps owned windows above their owner.
-      if (LOWORD(wParam) != WA_INACTIVE && (m_instantEdit || m_mainControlBar)) {
-        raiseTicks_ = kRaiseBarTicks;
-        SetTimer(kRaiseBarTimer, kRaiseBarPeriodMs);
-      }
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_TIMER:
-      if (wParam != kRaiseBarTimer) return CWnd::WindowProc(message, wParam, lParam);
-      if (m_instantEdit) m_instantEdit->raiseBar();
-      if (m_mainControlBar && m_mainControlBar->GetSafeHwnd()) {
-        m_mainControlBar->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-      }
-      if (--raiseTicks_ <= 0) KillTimer(kRaiseBarTimer);
-      return 0;
     default:
       return CViewGroup::WindowProc(message, wParam, lParam);
   }

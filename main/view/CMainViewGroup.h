@@ -26,11 +26,6 @@ namespace view {
 class CMainViewGroup : public CViewGroup {
  public:
   static constexpr float kInitialScale = 0.05f;
-  // After an activation the view's bar is put back above the group this often, this many
-  // times.
-  static constexpr UINT_PTR kRaiseBarTimer = 43;
-  static constexpr UINT kRaiseBarPeriodMs = 50;
-  static constexpr int kRaiseBarTicks = 8;
 
   // user (not owned, outlives the group): the per-user values the annotation's note uses.
   explicit CMainViewGroup(quillora::dataspace::UserInfo* user);
@@ -172,7 +167,6 @@ class CMainViewGroup : public CViewGroup {
   // Set while create unwinds a failure: the window's end then neither deletes the object
   // nor reaches the main window, which never learnt of it.
   bool failedCreate_ = false;
-  int raiseTicks_ = 0;
 };
 
 }  // namespace view

@@ -1,6 +1,7 @@
 #include "main/view/CViewGroup.h"
 
 #include "main/view/MainWndServices.h"
+#include "main/view/OwnedWindowsAbove.h"
 
 namespace main {
 namespace view {
@@ -32,9 +33,38 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnMove();
       return result;
     }
+    case WM_ACTIVATE:
+      keepOwnedAbove();
+      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (pos && !(pos->flags & SWP_NOZORDER)) keepOwnedAbove();
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+    case WM_TIMER:
+      if (wParam == kWatchOwnedTimer) {
+        if (!ownedWindowsAbove(m_hWnd)) keepOwnedAbove();
+        return 0;
+      }
+      if (wParam != kRaiseOwnedTimer) return CWnd::WindowProc(message, wParam, lParam);
+      raising_ = true;
+      raiseOwnedWindows(m_hWnd);
+      raising_ = false;
+      if (--raiseTicks_ <= 0) KillTimer(kRaiseOwnedTimer);
+      return 0;
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
+}
+
+void CViewGroup::keepOwnedAbove() {
+  if (raising_ || !m_hWnd) return;
+  raising_ = true;
+  raiseOwnedWindows(m_hWnd);
+  raising_ = false;
+  raiseTicks_ = kRaiseOwnedTicks;
+  SetTimer(kRaiseOwnedTimer, kRaiseOwnedPeriodMs);
+  if (!watching_) watching_ = SetTimer(kWatchOwnedTimer, kWatchOwnedPeriodMs) != 0;
 }
 
 }  // namespace view

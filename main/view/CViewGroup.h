@@ -19,6 +19,16 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   // The group types of create.
   enum Type : int32_t { kAnnotation = 0, kCrop = 1, kFullScreenNote = 2, kWindowedNote = 3, kSplit = 4 };
 
+  // After a change of activation or of the group's place in the window order, the windows
+  // it owns are put back above it this often, this many times (see OwnedWindowsAbove.h).
+  static constexpr UINT_PTR kRaiseOwnedTimer = 43;
+  static constexpr UINT kRaiseOwnedPeriodMs = 50;
+  static constexpr int kRaiseOwnedTicks = 20;
+  // And while the group lives, the window order is looked at this often: a bar that
+  // changed its size or place can be found below the group without any activation.
+  static constexpr UINT_PTR kWatchOwnedTimer = 44;
+  static constexpr UINT kWatchOwnedPeriodMs = 250;
+
   ~CViewGroup() override = default;
 
   // Builds the window over (left, top, right, bottom) with that monitor's DPI.
@@ -59,11 +69,20 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   // Tells the main window the group is gone, then deletes the group.
   void PostNcDestroy() override;
   // The messages every group answers alike: its end reaches OnDestroy before the default
-  // handling, its new size and its move reach OnSize and OnMove after it.
+  // handling, its new size and its move reach OnSize and OnMove after it; an activation,
+  // a deactivation or a move in the window order puts its bars and the windows opened
+  // from them back above it, at once and for a while after.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Puts the owned windows back above the group now and on the next ticks.
+  void keepOwnedAbove();
   virtual void OnDestroy() {}
   virtual void OnSize(int cx, int cy) { (void)cx, (void)cy; }
   virtual void OnMove() {}
+
+ private:
+  int raiseTicks_ = 0;
+  bool raising_ = false;  // our own SetWindowPos calls must not start the ticks again
+  bool watching_ = false;
 };
 
 }  // namespace view

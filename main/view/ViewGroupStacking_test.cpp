@@ -1,0 +1,256 @@
+// The windows a view group owns stay above it under Wine, for every kind of group: after
+// the group is raised over them, after a bar changes its size, after a click into the
+// group, and with a window opened from a bar (which must then lie above the bar). Asked
+// of the window order and of WindowFromPoint; the band's pixels on the screen after a
+// click (stacking_*.png in the test's folder). It has the desktop alone: it clicks and
+// reads the screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main/view/CMainViewGroup.h"
+#include "main/view/CSplitViewGroup.h"
+#include "main/view/ViewTestSupport.h"
+#include "platform_windows/gdi/GdiplusSession.h"
+
+namespace main {
+namespace view {
+namespace {
+
+using testsupport::captureScreen;
+using testsupport::FakeMainWnd;
+using testsupport::MemoryUserInfo;
+using testsupport::mouseInput;
+using testsupport::pumpFor;
+using testsupport::pumpUntil;
+using testsupport::rgbAt;
+using testsupport::savePicture;
+using testsupport::sendMouse;
+using testsupport::ViewThread;
+
+// How many owner steps from window up to group; 0 when the chain never reaches it.
+int ownerDepth(HWND window, HWND group) {
+  int depth = 0;
+  for (HWND owner = GetWindow(window, GW_OWNER); owner && depth < 8; owner = GetWindow(owner, GW_OWNER)) {
+    ++depth;
+    if (owner == group) return depth;
+  }
+  return 0;
+}
+
+struct Owned {
+  HWND group;
+  std::vector<HWND> windows;  // top first
+};
+
+BOOL CALLBACK collectOwned(HWND window, LPARAM param) {
+  auto* owned = reinterpret_cast<Owned*>(param);
+  if (IsWindowVisible(window) && ownerDepth(window, owned->group) != 0) owned->windows.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ownedBy(HWND group) {
+  Owned owned{group, {}};
+  EnumWindows(collectOwned, reinterpret_cast<LPARAM>(&owned));
+  return owned.windows;
+}
+
+// The place of a window in the order, counted from the top; -1 when not shown.
+int placeOf(HWND window) {
+  int place = 0;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT), ++place) {
+    if (w == window) return place;
+  }
+  return -1;
+}
+
+// Every window the group owns lies above it; a window owned by a bar above the bar.
+bool ownedAbove(HWND group) {
+  const std::vector<HWND> owned = ownedBy(group);
+  if (owned.empty()) return false;
+  const int groupPlace = placeOf(group);
+  for (HWND window : owned) {
+    const int place = placeOf(window);
+    if (place < 0 || place > groupPlace) return false;
+    const HWND owner = GetWindow(window, GW_OWNER);
+    if (owner != group && placeOf(owner) < place) return false;
+  }
+  return true;
+}
+
+// The window a click at the point reaches is one the group owns.
+bool ownedWindowAt(HWND group, POINT at) { return ownerDepth(GetAncestor(WindowFromPoint(at), GA_ROOT), group) != 0; }
+
+enum class Kind { kAnnotation, kFullScreenNote, kWindowedNote, kSplit };
+
+const char* nameOf(Kind kind) {
+  switch (kind) {
+    case Kind::kAnnotation: return "annotation";
+    case Kind::kFullScreenNote: return "full-screen note";
+    case Kind::kWindowedNote: return "windowed note";
+    case Kind::kSplit: return "split";
+  }
+  return "?";
+}
+
+class ViewGroupStackingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(thread.created) << "no window: is DISPLAY set?"; }
+  void TearDown() override { close(); }
+
+  void close() {
+    if (!main.group) return;
+    main.group->DestroyWindow();
+    pumpUntil([&] { return main.group == nullptr; }, 3000);
+  }
+
+  // The group of that kind over the whole screen, once its bars are shown and settled.
+  CViewGroup* open(Kind kind) {
+    CViewGroup* group = nullptr;
+    if (kind == Kind::kSplit) {
+      group = new CSplitViewGroup();
+    } else {
+      group = new CMainViewGroup(&user.user);
+    }
+    const int32_t type = kind == Kind::kAnnotation       ? CViewGroup::kAnnotation
+                         : kind == Kind::kFullScreenNote ? CViewGroup::kFullScreenNote
+                         : kind == Kind::kWindowedNote   ? CViewGroup::kWindowedNote
+                                                         : CViewGroup::kSplit;
+    if (!group->create(type, 0, 0, width, height, 96, 96)) {
+      delete group;
+      return nullptr;
+    }
+    main.group = group;
+    if (!pumpUntil([&] { return !ownedBy(group->GetSafeHwnd()).empty(); })) return nullptr;
+    pumpFor(1500);  // the bands slide in, the menu bar's buttons come down
+    return group;
+  }
+
+  // A point inside the group's page or view, away from every bar.
+  POINT viewPoint(HWND group) const {
+    RECT rect;
+    GetWindowRect(group, &rect);
+    return {(rect.left + rect.right) / 2 + (rect.right - rect.left) / 8, (rect.top + rect.bottom) / 2};
+  }
+
+  // A point on the band of the group's (first) bar along the bottom.
+  POINT bandPoint(HWND group) const {
+    RECT bar = {0, 0, 0, 0};
+    for (HWND window : ownedBy(group)) {
+      RECT rect;
+      GetWindowRect(window, &rect);
+      if (rect.bottom > bar.bottom) bar = rect;
+    }
+    return {bar.left + 8, bar.bottom - 8};
+  }
+
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  platform_windows::GdiplusSession gdiplus;
+  ViewThread thread;
+  FakeMainWnd main;
+  MemoryUserInfo user;
+};
+
+const Kind kKinds[] = {Kind::kAnnotation, Kind::kFullScreenNote, Kind::kWindowedNote, Kind::kSplit};
+
+// The group raised over its bars (as Wine does after an activation), and a bar that
+// changed its size (which Wine then puts below the group without telling it): each time
+// the bars are above the group again within a second and a half.
+TEST_F(ViewGroupStackingTest, BarsPutBelowTheirGroupComeBackAboveIt) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(nameOf(kind));
+    CViewGroup* group = open(kind);
+    ASSERT_NE(group, nullptr);
+    const HWND window = group->GetSafeHwnd();
+    ASSERT_TRUE(pumpUntil([&] { return ownedAbove(window); }, 2000)) << "the bars start below the group";
+
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    pumpFor(1200);
+    EXPECT_TRUE(ownedAbove(window)) << "the group raised over its bars";
+    EXPECT_TRUE(ownedWindowAt(window, bandPoint(window))) << "the group raised over its bars";
+
+    // A bar that grows upwards, as the colour picker makes it: Wine puts it below its
+    // group a moment later and tells no one.
+    const std::vector<HWND> bars = ownedBy(window);
+    ASSERT_FALSE(bars.empty());
+    RECT rect;
+    GetWindowRect(bars.front(), &rect);
+    SetWindowPos(bars.front(), nullptr, rect.left, rect.top - 30, rect.right - rect.left, rect.bottom - rect.top + 30,
+                 SWP_NOACTIVATE | SWP_NOZORDER);
+    pumpFor(1500);
+    EXPECT_TRUE(ownedAbove(window)) << "a bar that grew";
+    EXPECT_TRUE(ownedWindowAt(window, bandPoint(window))) << "a bar that grew";
+    close();
+  }
+}
+
+// A click into the view activates the group: its bars stay above it, in the window order,
+// under the pointer and on the screen.
+TEST_F(ViewGroupStackingTest, AClickIntoTheGroupLeavesItsBarsAboveIt) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(nameOf(kind));
+    CViewGroup* group = open(kind);
+    ASSERT_NE(group, nullptr);
+    const HWND window = group->GetSafeHwnd();
+    const POINT band = bandPoint(window);
+    platform_windows::CVkBitmap before, after;
+    const RECT screen = {0, 0, width, height};
+    ASSERT_TRUE(captureScreen(screen, before));
+
+    const POINT view = viewPoint(window);
+    ASSERT_TRUE(sendMouse({mouseInput(view.x, view.y, 0), mouseInput(view.x, view.y, MOUSEEVENTF_LEFTDOWN),
+                           mouseInput(view.x, view.y, MOUSEEVENTF_LEFTUP)}));
+    pumpFor(1500);
+    EXPECT_TRUE(ownedAbove(window));
+    EXPECT_TRUE(ownedWindowAt(window, band));
+    ASSERT_TRUE(captureScreen(screen, after));
+    EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
+    const std::string name = std::string("stacking_") + std::to_string(static_cast<int>(kind)) + ".png";
+    EXPECT_TRUE(savePicture(after, name.c_str()));
+    close();
+  }
+}
+
+// A window opened from a bar (as Note Properties is: owned by the bar, framed, active)
+// lies above the bar, which lies above the group, also after the group is raised again.
+TEST_F(ViewGroupStackingTest, AWindowOpenedFromABarLiesAboveTheBar) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(nameOf(kind));
+    CViewGroup* group = open(kind);
+    ASSERT_NE(group, nullptr);
+    const HWND window = group->GetSafeHwnd();
+    const std::vector<HWND> bars = ownedBy(window);
+    ASSERT_FALSE(bars.empty());
+    const HWND bar = bars.back();
+    const int left = width / 2 - 150, top = height / 2 - 150;
+    // A class of its own: a static control would let WindowFromPoint pass through it.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = L"ViewGroupStackingPopup";
+    RegisterClassW(&windowClass);
+    HWND popup = CreateWindowExW(0, windowClass.lpszClassName, L"from the bar", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, left,
+                                 top, 300, 300, bar, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(popup, nullptr);
+    pumpFor(1200);
+    EXPECT_TRUE(ownedAbove(window)) << "the window opened";
+    EXPECT_EQ(GetAncestor(WindowFromPoint({left + 150, top + 150}), GA_ROOT), popup) << "the window opened";
+
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    pumpFor(1200);
+    EXPECT_TRUE(ownedAbove(window)) << "the group raised";
+    EXPECT_EQ(GetAncestor(WindowFromPoint({left + 150, top + 150}), GA_ROOT), popup) << "the group raised";
+    DestroyWindow(popup);
+    close();
+  }
+}
+
+}  // namespace
+}  // namespace view
+}  // namespace main
