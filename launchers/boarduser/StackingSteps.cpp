@@ -479,10 +479,6 @@ bool windowedMaximisedClick(Run& run) {
 }
 
 // The frame's height bounds the logo menu: its lower rows show, Remote Settings among them.
-bool windowedRemoteSettings(Run& run) {
-  return openFromMenu(windowedBand(run.group), run.group, main::view::controlbar::MenuRow::kRemote);
-}
-
 bool windowedClosed(Run& run) {
   const bool closed = closeByButton(windowedBand(run.group).close(), run.group);
   run.group = nullptr;

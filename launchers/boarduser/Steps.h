@@ -66,7 +66,6 @@ bool windowedStroke(Run& run);
 bool windowedClick(Run& run);
 bool windowedMaximised(Run& run);
 bool windowedMaximisedClick(Run& run);
-bool windowedRemoteSettings(Run& run);
 bool windowedClosed(Run& run);
 bool openSplit(Run& run);
 bool splitStroke(Run& run);

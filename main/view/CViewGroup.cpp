@@ -43,7 +43,15 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kWatchOwnedTimer) {
-        if (!ownedWindowsAbove(m_hWnd)) keepOwnedAbove();
+        // Not only when the order shows a window below the group: a click into the group
+        // can leave the screen showing it over a bar while the order Wine keeps does not.
+        if (!ownedWindowsAbove(m_hWnd)) {
+          keepOwnedAbove();
+        } else if (!raising_) {
+          raising_ = true;
+          raiseOwnedWindows(m_hWnd);
+          raising_ = false;
+        }
         return 0;
       }
       if (wParam != kRaiseOwnedTimer) return CWnd::WindowProc(message, wParam, lParam);

@@ -57,7 +57,11 @@ int raiseOwnedWindows(HWND group) {
   const bool front = inFront(group);
   int raised = 0;
   for (HWND window : windowsOwnedBy(group)) {
-    const bool topmost = topmostGroup || (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const bool ownTopmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    // A topmost window over a group that is not (a notice over the windowed note) is above
+    // it by its band already; raising it there moves the group over the bars under Wine.
+    if (ownTopmost && !topmostGroup) continue;
+    const bool topmost = topmostGroup || ownTopmost;
     // Out of front, a window that is not topmost goes just above the group: it must not
     // cover the program the user went to.
     HWND after = topmost ? HWND_TOPMOST : HWND_TOP;
