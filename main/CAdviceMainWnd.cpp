@@ -9,6 +9,7 @@
 #include "main/CSplashBox.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
@@ -131,6 +132,12 @@ LRESULT CAdviceMainWnd::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       break;
     case kAdviceSetTarget: {
+      // wParam points into the sender: only a send of this process's own may have it read.
+      if (!sentInProcess(window_, message, wParam, lParam)) {
+        quillora::logError(QX_HERE, "Advice", "message %u refused: not sent by this process",
+                           static_cast<unsigned>(message));
+        return 0;
+      }
       const auto* target = reinterpret_cast<const AdviceTarget*>(wParam);
       setTarget(target ? target->rect : nullptr, target ? target->dpiY : 96, reinterpret_cast<HWND>(lParam));
       return 0;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/CProfile.h"
@@ -18,6 +20,7 @@
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/advice/PopupGeometry.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
@@ -35,6 +38,7 @@ namespace main {
 namespace {
 
 const char kSenderSwitch[] = "--send-advice";
+const char kTargetSwitch[] = "--send-target";
 
 class ManualClock : public quillora::gui::AnimationClock {
  public:
@@ -198,7 +202,7 @@ class AdviceWindowTest : public ::testing::Test {
 
   void target(const RECT& rect, UINT dpi, HWND parent = nullptr) {
     const AdviceTarget target = {&rect, dpi, dpi};
-    SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+    sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
   }
   void advice(uint32_t kind, int32_t duration, uint32_t key, const std::u16string& text, int32_t delay = 0) {
     send(advice_.window(), 1, adviceBytes(kind, static_cast<uint32_t>(duration), static_cast<uint32_t>(delay), key, text));
@@ -287,6 +291,70 @@ TEST_F(AdviceWindowTest, RecordsFromASecondProcessMakePopupsAndBrokenOnesAreRefu
   EXPECT_TRUE(advice_.animating());
   EXPECT_TRUE(trace.count("shorter than its fields") > 0);
   EXPECT_TRUE(trace.count("text without its end") > 0);
+}
+
+// The second process: sends, then posts, the advice window message 14507 with wParam an
+// address in the board's process.
+int sendTargetFromSecondProcess(HWND advice, WPARAM target, LPARAM parent) {
+  SendMessageW(advice, kAdviceSetTarget, target, parent);
+  PostMessageW(advice, kAdviceSetTarget, target, parent);
+  return 0;
+}
+
+// 14507's wParam is read only when this process sends it, from this thread or another;
+// the same values sent or posted by another process, or posted here, are refused.
+TEST_F(AdviceWindowTest, TheTargetMessageIsReadOnlyWhenThisProcessSendsIt) {
+  const RECT elsewhere = {100, 50, 740, 530};
+  const AdviceTarget target = {&elsewhere, 192, 192};
+  const HWND parent = main_.window;
+  const float scale = advice_.scale();
+  auto pump = [] {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  };
+  quillora::testsupport::TraceLines trace;
+  {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --send-target " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(advice_.window())) + L" " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(&target)) + L" " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(parent));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    platform_windows::ScopedHandle processHandle(process.hProcess);
+    platform_windows::ScopedHandle threadHandle(process.hThread);
+    ASSERT_TRUE(quillora::testsupport::awaitTrue([&] {
+      pump();
+      return WaitForSingleObject(processHandle.get(), 10) == WAIT_OBJECT_0;
+    }));
+    pump();
+  }
+  EXPECT_EQ(advice_.parent(), nullptr) << "another process's values were read";
+  EXPECT_EQ(advice_.scale(), scale);
+  EXPECT_EQ(trace.count("not sent by this process"), 2);
+
+  PostMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+  pump();
+  EXPECT_EQ(advice_.parent(), nullptr) << "a posted copy is no send of ours";
+  EXPECT_EQ(trace.count("not sent by this process"), 3);
+
+  // Another thread of this process, as the main window's thread sends it.
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+    done = true;
+  });
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    pump();
+    return done.load();
+  }));
+  sender.join();
+  EXPECT_EQ(advice_.parent(), parent);
+  EXPECT_NE(advice_.scale(), scale);
+  EXPECT_EQ(trace.count("not sent by this process"), 3);
 }
 
 TEST_F(AdviceWindowTest, ANoticeFadesInLastsItsTimeAndFadesOut) {
@@ -383,7 +451,7 @@ TEST_F(AdviceWindowTest, ANullTargetDestroysTheWindowsButKeepsThePopups) {
   advice(3, 0, 0, u"Question");
   tick();
   const AdviceTarget none = {nullptr, 96, 96};
-  SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+  sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
   ASSERT_EQ(advice_.popups().size(), 2u);
   for (CAdviceBox* box : advice_.popups()) EXPECT_EQ(box->window(), nullptr);
   target(kXvfb, 96, main_.window);
@@ -666,7 +734,7 @@ TEST_F(AdviceWindowTest, TheVeilIsTakenAnewForANewTargetOrWindow) {
     tickPastVeilWait();
     for (int i = 0; i < 9; ++i) tick();
     page.pump();
-    if (c.modeOpens) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    if (c.modeOpens) sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
     page.pump();
     target(c.rect, 96, c.modeOpens ? main_.window : nullptr);
     EXPECT_FALSE(IsWindowVisible(box->window()) && box->picture().bits()) << c.what << ": waits, hidden";
@@ -694,7 +762,7 @@ TEST_F(AdviceWindowTest, TheSplashGoesWhenAModeOpensAndDoesNotComeBack) {
     for (int i = 0; i < 20; ++i) tick();  // 1 s of its 5
     ASSERT_EQ(advice_.popups().size(), 1u) << c.what;
     ASSERT_TRUE(IsWindowVisible(popup(0)->window())) << c.what;
-    if (c.targetCleared) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    if (c.targetCleared) sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
     target(kXvfb, 96, main_.window);
     EXPECT_TRUE(advice_.popups().empty()) << c.what;
     for (int i = 0; i < 20; ++i) tick();
@@ -860,6 +928,11 @@ TEST(AdviceThreadTest, TheAdviceWindowLivesOnTheAdviceThreadAndTakesRecordsFromO
 
 // The program's main is in SecondProcessMain_test.cpp.
 int runTestProgram(int argc, char** argv) {
+  if (argc > 4 && std::strcmp(argv[1], main::kTargetSwitch) == 0) {
+    return main::sendTargetFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
+                                             static_cast<WPARAM>(std::stoull(argv[3])),
+                                             static_cast<LPARAM>(std::stoull(argv[4])));
+  }
   if (argc > 2 && std::strcmp(argv[1], main::kSenderSwitch) == 0) {
     return main::sendFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))));
   }

@@ -17,6 +17,7 @@
 #include "main/CreateDirectories.h"
 #include "main/ExtractNoteDatabase.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"
@@ -129,6 +130,11 @@ bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       }
       return true;
     case kCameraBoxScreenMessage:
+      // Both values are pointers: only a send of this process's own may have them read.
+      if (!sentInProcess(GetSafeHwnd(), message, wParam, lParam)) {
+        quillora::logError(QX_HERE, "Main", "message %u refused: not sent by this process", static_cast<unsigned>(message));
+        return true;
+      }
       result = onCameraBoxScreen(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<CameraScreen*>(lParam));
       return true;
     case WM_TIMER:

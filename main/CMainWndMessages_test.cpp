@@ -20,6 +20,7 @@
 #include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/ViewTestSupport.h"
@@ -40,6 +41,7 @@ using screens::testsupport::FakeMonitors;
 
 constexpr char kSendSwitch[] = "--send-copy-data";
 constexpr char kExitSwitch[] = "--exit-at-once";
+constexpr char kMessageSwitch[] = "--send-message";
 
 // A view group that writes down what the main window asks of it.
 class StubViewGroup : public view::CViewGroup {
@@ -359,14 +361,14 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
 
   // 15025: the record of a known monitor; an unknown one leaves the caller's record.
   CMainWnd::CameraScreen screen = {{1, 2, 3, 4}, reinterpret_cast<HWND>(5)};
-  EXPECT_EQ(main.SendMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY9"),
-                             reinterpret_cast<LPARAM>(&screen)),
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage,
+                          reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY9"), reinterpret_cast<LPARAM>(&screen)),
             0);
   EXPECT_EQ(screen.rect.left, 1);
   EXPECT_EQ(screen.rect.bottom, 4);
   EXPECT_EQ(screen.window, reinterpret_cast<HWND>(5));
-  EXPECT_EQ(main.SendMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY1"),
-                             reinterpret_cast<LPARAM>(&screen)),
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage,
+                          reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY1"), reinterpret_cast<LPARAM>(&screen)),
             1);
   EXPECT_EQ(screen.rect.right, 1280);
   EXPECT_EQ(screen.window, reinterpret_cast<HWND>(main.screens().currentRecord()->group->window()));
@@ -382,6 +384,36 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 41);
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
+}
+
+// 15025 carries two addresses: another process that sends or posts it with addresses of
+// this one has nothing read or written; this process's own send does.
+TEST_F(CMainWndMessagesTest, TheCameraScreenMessageIsAnsweredOnlyToThisProcess) {
+  CMainWnd& main = start();
+  openGroup();
+  static const wchar_t kName[] = L"\\\\.\\DISPLAY1";
+  CMainWnd::CameraScreen screen = {{1, 2, 3, 4}, reinterpret_cast<HWND>(5)};
+  quillora::testsupport::TraceLines trace;
+  for (const char* how : {"send", "post"}) {
+    EXPECT_EQ(runSecondProcess(std::string(kMessageSwitch) + " " + how + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(main.GetSafeHwnd())) + " " +
+                               std::to_string(CMainWnd::kCameraBoxScreenMessage) + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(kName)) + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(&screen))),
+              0)
+        << how;
+    pumpPending();
+    EXPECT_EQ(screen.rect.right, 3) << how;
+    EXPECT_EQ(screen.window, reinterpret_cast<HWND>(5)) << how;
+  }
+  EXPECT_EQ(trace.count("not sent by this process"), 2);
+  main.PostMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(kName), reinterpret_cast<LPARAM>(&screen));
+  pumpPending();
+  EXPECT_EQ(screen.rect.right, 3) << "a posted copy is no send of ours";
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(kName),
+                          reinterpret_cast<LPARAM>(&screen)),
+            1);
+  EXPECT_EQ(screen.rect.right, 1280);
 }
 
 TEST_F(CMainWndMessagesTest, LanguageCastAndCameraBoxMessages) {
@@ -859,6 +891,14 @@ TEST_F(CMainWndMessagesTest, LanDiscoveryStartsOnceAndStopsWhenTheHostLetsIt) {
 // As the second process: sends one WM_COPYDATA record and exits with the answer.
 int runTestProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], main::kExitSwitch) == 0) return 0;
+  if (argc == 7 && std::strcmp(argv[1], main::kMessageSwitch) == 0) {
+    const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[3], nullptr, 10)));
+    const UINT message = static_cast<UINT>(std::strtoul(argv[4], nullptr, 10));
+    const WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[5], nullptr, 10));
+    const LPARAM lParam = static_cast<LPARAM>(std::strtoull(argv[6], nullptr, 10));
+    if (std::strcmp(argv[2], "post") == 0) return PostMessageW(target, message, wParam, lParam) ? 0 : -2;
+    return static_cast<int>(SendMessageW(target, message, wParam, lParam));
+  }
   if (argc == 6 && std::strcmp(argv[1], main::kSendSwitch) == 0) {
     const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
     std::vector<uint8_t> bytes;
