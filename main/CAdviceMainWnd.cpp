@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "main/BoardMain.h"
 #include "main/CAdviceBox.h"
@@ -50,6 +51,25 @@ std::u16string namedNoticeText(uint32_t& key) {
     replaceAll(text, u"}", u"");
   }
   return text;
+}
+
+// The questions the board asks: the note database's restore (32854, No 32857) and reset
+// (32855), and a view's "make this note new" (32779). A confirm or notice record from any
+// process may name only these, so that its Yes, its OK or its going away posts nothing to
+// the main window that the board itself never offers.
+constexpr int32_t kAskedCommands[] = {32779, 32854, 32855};
+constexpr int32_t kAskedCloseCommands[] = {0, 32857, kNoCloseCommand};
+
+bool oneOf(int32_t command, const int32_t* begin, const int32_t* end) { return std::find(begin, end, command) != end; }
+
+bool askedByTheBoard(ULONG_PTR kind, const AdviceRecord& record) {
+  const auto command = static_cast<int32_t>(record.key);
+  if (kind == kAdviceRecordConfirm) {
+    return oneOf(command, std::begin(kAskedCommands), std::end(kAskedCommands)) &&
+           oneOf(record.first, std::begin(kAskedCloseCommands), std::end(kAskedCloseCommands));
+  }
+  if (kind == kAdviceRecordNotice) return command == 0 || oneOf(command, std::begin(kAskedCommands), std::end(kAskedCommands));
+  return true;
 }
 
 int32_t defaultDuration(int32_t kind) {
@@ -163,6 +183,12 @@ void CAdviceMainWnd::onCopyData(const COPYDATASTRUCT* data) {
   if (!readAdviceRecord(static_cast<const uint8_t*>(data->lpData), data->cbData, record, reason)) {
     quillora::logError(QX_HERE, "Advice", "record %u of %u bytes refused: %s", static_cast<unsigned>(data->dwData),
                        static_cast<unsigned>(data->cbData), reason);
+    return;
+  }
+  if (!askedByTheBoard(data->dwData, record)) {
+    quillora::logError(QX_HERE, "Advice", "record %u refused: command %u, close %u not asked by the board",
+                       static_cast<unsigned>(data->dwData), static_cast<unsigned>(record.key),
+                       static_cast<unsigned>(record.first));
     return;
   }
   if (ticking_) {

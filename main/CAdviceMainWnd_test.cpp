@@ -246,8 +246,9 @@ class AdviceWindowTest : public ::testing::Test {
   CAdviceMainWnd advice_{clock_, TestMainWindow::find};
 };
 
-// The second process: sends the advice window the records of the three kinds and two
-// broken ones, as another process of the system would.
+// The second process: sends the advice window the records of the three kinds, two
+// broken ones and three that name commands the board never asks about, as another
+// process of the system would.
 int sendFromSecondProcess(HWND advice) {
   send(advice, 1, adviceBytes(1, 0, 0, 0, u"From the second process"));
   send(advice, 2, adviceBytes(32857, 0, 0, 32854, u"Restore the note database?"));
@@ -258,6 +259,11 @@ int sendFromSecondProcess(HWND advice) {
   unended.resize(unended.size() - 2);
   send(advice, 1, unended);
   send(advice, 9, adviceBytes(1, 0, 0, 0, u"unknown record"));
+  // Commands the board never asks about: "exit", "erase all" as the close command, and
+  // "exit" behind a notice's OK.
+  send(advice, 2, adviceBytes(32857, 0, 0, 57665, u"Exit?"));
+  send(advice, 2, adviceBytes(32793, 0, 0, 32854, u"Restore?"));
+  send(advice, 3, adviceBytes(0, 0, 0, 57665, u"OK"));
   return 0;
 }
 
@@ -291,6 +297,7 @@ TEST_F(AdviceWindowTest, RecordsFromASecondProcessMakePopupsAndBrokenOnesAreRefu
   EXPECT_TRUE(advice_.animating());
   EXPECT_TRUE(trace.count("shorter than its fields") > 0);
   EXPECT_TRUE(trace.count("text without its end") > 0);
+  EXPECT_EQ(trace.count("not asked by the board"), 3);
 }
 
 // The second process: sends, then posts, the advice window message 14507 with wParam an

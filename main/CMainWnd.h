@@ -197,6 +197,9 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void onDiscoveryCommand(bool run);
   void showSettingsPage(int32_t page);
   BOOL handleNotesOrRecordingCommand(UINT id);
+  // The one place that lets 32855 (delete every note record) act, once: the archive is a
+  // backup of the records this session wrote and read back whole.
+  void armNoteReset(const CString& verifiedArchive);
   view::CViewGroup* currentGroup();
   static view::CViewGroup* groupOf(screens::ScreenGroup* handle);
   bool currentMonitor(screens::MonitorInfo& out);
@@ -224,6 +227,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   uint32_t recorderTick_ = 0;    // when it was read
   int32_t watchedId_ = 0;
   CString restoreSource_;  // the archive the backup and restore window reads
+  CString resetArchive_;   // the backup that arms the note reset (32855); empty: not armed
   bool sensorOpen_ = false;
   std::unique_ptr<BoardDiscovery> discovery_;  // made when first asked to run
 };

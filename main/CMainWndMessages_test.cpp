@@ -27,6 +27,7 @@
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/document/PngTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
@@ -105,6 +106,8 @@ std::vector<uint8_t> recordBytes(std::initializer_list<int32_t> ints, const std:
   }
   return out;
 }
+
+std::string bytesOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string hexOf(const std::vector<uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -240,9 +243,10 @@ TEST_F(CMainWndMessagesTest, RecordsFromASecondProcessAreReadWithinTheirSize) {
   quillora::testsupport::TraceLines trace;
   EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false)), 42);
   EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false), 8), 0) << "cbData 8 is short of the fixed part";
-  EXPECT_EQ(copyData(2, recordBytes({}, L"C:\\pictures\\a b.png", true)), 1);
+  const std::string picture = file("a b.png", bytesOf(quillora::document::testsupport::blackPng(3, 2))).string();
+  EXPECT_EQ(copyData(2, recordBytes({}, std::wstring(picture.begin(), picture.end()), true)), 1);
   EXPECT_EQ(copyData(2, recordBytes({}, L"C:\\cut", true), 8), 0) << "no terminator inside cbData";
-  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 5 -7 9", "background C:\\pictures\\a b.png"}));
+  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 5 -7 9", "background " + picture}));
   size_t refused = 0;
   for (const std::string& line : trace.errors()) refused += line.find("OnCopyData refused") != std::string::npos;
   EXPECT_EQ(refused, 2u);
@@ -250,6 +254,42 @@ TEST_F(CMainWndMessagesTest, RecordsFromASecondProcessAreReadWithinTheirSize) {
   main.SendMessage(WM_COMMAND, 32778);  // close every group
   pumpPending();
   EXPECT_EQ(copyData(3, recordBytes({1, 2, 3}, L"", false)), 0);
+}
+
+// A background picture from another process reaches GDI+ only as a sound PNG within the
+// picture limits, as CImage screens it.
+TEST_F(CMainWndMessagesTest, ABackgroundPictureIsScreenedBeforeItIsDecoded) {
+  start();
+  openGroup();
+  using namespace quillora::document::testsupport;
+  std::vector<uint8_t> damaged = blackPng(3, 2);
+  damaged[20] ^= 1;  // the header's CRC no longer matches
+  struct Case {
+    const char* name;
+    std::string content;  // empty: no file made
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"sound.png", bytesOf(blackPng(3, 2)), 1},
+      {"jpeg.png", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20), 0},
+      {"damaged.png", bytesOf(damaged), 0},
+      {"huge.png", bytesOf(blackPng(8193, 1)), 0},
+      {"many.png", bytesOf(blackPng(8192, 2049)), 0},
+      {"short.png", bytesOf(blackPng(3, 2)).substr(0, 20), 0},
+      {"missing.png", "", 0},
+  };
+  quillora::testsupport::TraceLines trace;
+  for (const Case& c : cases) {
+    StubViewGroup::log.clear();
+    const std::filesystem::path path = c.content.empty() ? folder / c.name : file(c.name, c.content);
+    EXPECT_EQ(copyData(2, recordBytes({}, path.wstring(), true)), c.result) << c.name;
+    EXPECT_EQ(StubViewGroup::log.size(), c.result == 1 ? 1u : 0u) << c.name;
+  }
+  EXPECT_EQ(trace.count("OnCopyData background"), 6);
+  // A folder is no picture either.
+  StubViewGroup::log.clear();
+  EXPECT_EQ(copyData(2, recordBytes({}, folder.wstring(), true)), 0);
+  EXPECT_TRUE(StubViewGroup::log.empty());
 }
 
 TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits) {
@@ -685,6 +725,39 @@ TEST_F(CMainWndMessagesTest, BackupIsOfferedToDeleteOnlyWhenTheArchiveReadsBack)
   EXPECT_EQ(hostCalls("box 1").size(), 1u) << "the error notice";
   EXPECT_TRUE(std::filesystem::exists(records / "c.qxa"));
   EXPECT_NE(main.noteStorage(), nullptr);
+}
+
+// 32855 deletes every note record: posted by anyone, it acts only once after a backup
+// this session verified, and only while that backup still holds the records.
+TEST_F(CMainWndMessagesTest, TheNoteResetActsOnlyOnAVerifiedBackupThatStillHoldsTheNotes) {
+  CMainWnd& main = start();
+  const std::filesystem::path records = workspace() / "doc_edit";
+  std::filesystem::create_directories(records);
+  const std::filesystem::path archive = folder / "backup.quillora3";
+  quillora::testsupport::TraceLines trace;
+  struct Case {
+    const char* name;
+    bool backup;        // a verified backup first
+    bool drawnSince;    // a record changed after it
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"no backup this session", false, false, false},
+      {"a stroke drawn after the backup", true, true, false},
+      {"the backup still holds the notes", true, false, true},
+      {"the same backup once more", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(records / "a.qxa", std::ios::binary) << "first record";
+    if (c.backup) main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
+    if (c.drawnSince) std::ofstream(records / "a.qxa", std::ios::binary) << "first record and a stroke";
+    main.PostMessage(WM_COMMAND, 32855);
+    pumpPending();
+    EXPECT_EQ(std::filesystem::exists(records / "a.qxa"), !c.deleted);
+    EXPECT_NE(main.noteStorage(), nullptr) << "the store opens again";
+  }
+  EXPECT_EQ(trace.count("note reset refused"), 3);
 }
 
 // A backup made by the board restores the notes as they were; a bad archive changes
