@@ -227,6 +227,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   uint32_t recorderTick_ = 0;    // when it was read
   int32_t watchedId_ = 0;
   CString restoreSource_;  // the archive the backup and restore window reads
+  bool restoreAsked_ = false;  // the restore question is on the board; its Yes is kKeepRestoring
   CString resetArchive_;   // the backup that arms the note reset (32855); empty: not armed
   bool sensorOpen_ = false;
   std::unique_ptr<BoardDiscovery> discovery_;  // made when first asked to run

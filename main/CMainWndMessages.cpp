@@ -346,6 +346,12 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
       return 1;
     }
     case kCopyPen: {
+      const char* fault = "";
+      if (!penValuesInRange(record, fault)) {
+        quillora::logError(QX_HERE, "Main", "OnCopyData pen refused: %s %d %d %d out of range", fault,
+                           static_cast<int>(record.value), static_cast<int>(record.a), static_cast<int>(record.b));
+        return 0;
+      }
       view::CViewGroup* group = currentGroup();
       return group ? group->setRemotePen(record.value, record.a, record.b) : 0;
     }
@@ -432,10 +438,18 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       if (pending.IsEmpty()) return TRUE;
       restoreSource_ = pending;
       // The views close only once the user said yes (kKeepRestoring).
+      restoreAsked_ = true;
       showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
       return TRUE;
     }
     case kKeepRestoring: {
+      // A posted command names no sender: the restore replaces the notes only as the Yes
+      // of the question on the board; unasked, it asks.
+      if (!restoreAsked_) {
+        quillora::logError(QX_HERE, "Main", "restore not asked yet: the question first");
+        return handleNotesOrRecordingCommand(kOpenDatabase);
+      }
+      restoreAsked_ = false;
       closeEveryGroup();
       deletePopup();
       screens::MonitorInfo monitor;
@@ -448,6 +462,7 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       return TRUE;
     }
     case kCancelDatabase:
+      restoreAsked_ = false;
       setPendingNoteDatabase(CString());
       return TRUE;
     case kInitializeDatabase: {

@@ -241,15 +241,22 @@ TEST_F(CMainWndMessagesTest, RecordsFromASecondProcessAreReadWithinTheirSize) {
   CMainWnd& main = start();
   openGroup();
   quillora::testsupport::TraceLines trace;
-  EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false)), 42);
-  EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false), 8), 0) << "cbData 8 is short of the fixed part";
+  EXPECT_EQ(copyData(3, recordBytes({10, 0x0000FF, 3}, L"", false)), 42);
+  EXPECT_EQ(copyData(3, recordBytes({10, 0x0000FF, 3}, L"", false), 8), 0) << "cbData 8 is short of the fixed part";
   const std::string picture = file("a b.png", bytesOf(quillora::document::testsupport::blackPng(3, 2))).string();
   EXPECT_EQ(copyData(2, recordBytes({}, std::wstring(picture.begin(), picture.end()), true)), 1);
   EXPECT_EQ(copyData(2, recordBytes({}, L"C:\\cut", true), 8), 0) << "no terminator inside cbData";
-  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 5 -7 9", "background " + picture}));
+  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 10 255 3", "background " + picture}));
   size_t refused = 0;
   for (const std::string& line : trace.errors()) refused += line.find("OnCopyData refused") != std::string::npos;
   EXPECT_EQ(refused, 2u);
+  // Pen values out of their ranges reach no group.
+  StubViewGroup::log.clear();
+  for (const auto& values : {std::initializer_list<int32_t>{5, 0, 0}, {10, -7, 0}, {10, 0x01000000, 0}, {10, 0, 7}}) {
+    EXPECT_EQ(copyData(3, recordBytes(values, L"", false)), 0);
+  }
+  EXPECT_TRUE(StubViewGroup::log.empty());
+  EXPECT_EQ(trace.count("OnCopyData pen refused"), 4);
   // Without a group on the current screen the pen has nowhere to go.
   main.SendMessage(WM_COMMAND, 32778);  // close every group
   pumpPending();
@@ -323,6 +330,20 @@ TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits
   main.SendMessage(WM_COMMAND, 32857);  // No
   EXPECT_EQ(pendingNoteDatabase(), CString());
   EXPECT_NE(main.screens().currentRecord()->group, nullptr) << "No leaves the views open";
+  // A Yes posted by anyone without the question on the board asks it first.
+  host.clearCalls();
+  main.PostMessage(WM_COMMAND, 32854);
+  pumpPending();
+  EXPECT_TRUE(hostCalls("box 2").empty()) << "nothing waits: nothing to ask";
+  EXPECT_NE(main.screens().currentRecord()->group, nullptr);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  setPendingNoteDatabase(CString(archive.wstring().c_str()));
+  main.PostMessage(WM_COMMAND, 32854);
+  pumpPending();
+  EXPECT_EQ(hostCalls("box 2").size(), 1u) << "the question, not the restore";
+  EXPECT_NE(main.screens().currentRecord()->group, nullptr);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  main.SendMessage(WM_COMMAND, 32857);
   // Again, and Yes: the views close and the restore window gets the archive.
   EXPECT_EQ(copyData(1, recordBytes({}, archive.wstring(), true)), 1);
   pumpPending();
