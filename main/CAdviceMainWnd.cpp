@@ -198,7 +198,68 @@ void CAdviceMainWnd::onCopyData(const COPYDATASTRUCT* data) {
   handle(data->dwData, std::move(record));
 }
 
+namespace {
+
+// Whether the record makes a notice or a question (not the splash or the camera box).
+bool takesAPlace(ULONG_PTR kind, const AdviceRecord& record) {
+  return kind != kAdviceRecordAdvice || (record.first >= 1 && record.first <= 3);
+}
+
+}  // namespace
+
+size_t CAdviceMainWnd::shownCount() const {
+  return static_cast<size_t>(std::count_if(popups_.begin(), popups_.end(), [](const CAdviceBox* box) {
+    return box->kind() >= 1 && box->kind() <= 3;
+  }));
+}
+
 void CAdviceMainWnd::handle(ULONG_PTR kind, AdviceRecord record) {
+  if (takesAPlace(kind, record)) {
+    // A notice whose key is on the screen only changes that one's text.
+    const bool keyShown = kind == kAdviceRecordAdvice && record.key != 0 &&
+                          std::any_of(popups_.begin(), popups_.end(), [&](const CAdviceBox* box) {
+                            return box->kind() >= 1 && !dynamic_cast<const CConfirmBox*>(box) && box->key() == record.key;
+                          });
+    if (!keyShown && (!waiting_.empty() || shownCount() >= kAdviceMaxShown)) {
+      wait(kind, std::move(record));
+      return;
+    }
+  }
+  show(kind, std::move(record));
+}
+
+void CAdviceMainWnd::wait(ULONG_PTR kind, AdviceRecord record) {
+  for (auto& waiting : waiting_) {
+    if (waiting.first != kind || waiting.second.key != record.key) continue;
+    // A waiting notice of the same key takes the newer text; the same record again is a repeat.
+    if (kind == kAdviceRecordAdvice && record.key != 0) {
+      waiting.second = std::move(record);
+      return;
+    }
+    if (waiting.second.text == record.text && waiting.second.first == record.first) return;
+  }
+  if (waiting_.size() >= kAdviceMaxWaiting) {
+    ++dropped_;
+    // Traced at the first and then at every hundredth: the trace is no flood either.
+    if (dropped_ == 1 || dropped_ % 100 == 0) {
+      quillora::logError(QX_HERE, "Advice", "record %u dropped: %u shown, %u waiting, %u dropped so far",
+                         static_cast<unsigned>(kind), static_cast<unsigned>(shownCount()),
+                         static_cast<unsigned>(waiting_.size()), static_cast<unsigned>(dropped_));
+    }
+    return;
+  }
+  waiting_.emplace_back(kind, std::move(record));
+}
+
+void CAdviceMainWnd::showWaiting() {
+  while (!waiting_.empty() && shownCount() < kAdviceMaxShown) {
+    std::pair<ULONG_PTR, AdviceRecord> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    show(next.first, std::move(next.second));
+  }
+}
+
+void CAdviceMainWnd::show(ULONG_PTR kind, AdviceRecord record) {
   switch (kind) {
     case kAdviceRecordAdvice:
       showAdvice(record.key, std::move(record.text), record.first, record.second, record.third);
@@ -311,7 +372,8 @@ void CAdviceMainWnd::removeBox(CAdviceBox* box) {
   popups_.erase(found);
   box->destroyWindow();
   delete box;
-  if (popups_.empty() && timer_) {
+  // The waiting come in at the next tick, never in the middle of a walk over the list.
+  if (popups_.empty() && waiting_.empty() && timer_) {
     if (window_) KillTimer(window_, timer_);
     timer_ = 0;
   }
@@ -359,6 +421,7 @@ void CAdviceMainWnd::tick() {
   std::vector<std::pair<ULONG_PTR, AdviceRecord>> pending;
   pending.swap(pending_);
   for (auto& record : pending) handle(record.first, std::move(record.second));
+  showWaiting();
 }
 
 void CAdviceMainWnd::destroyPopups() {

@@ -39,6 +39,7 @@ namespace {
 
 const char kSenderSwitch[] = "--send-advice";
 const char kTargetSwitch[] = "--send-target";
+const char kFloodSwitch[] = "--flood";
 
 class ManualClock : public quillora::gui::AnimationClock {
  public:
@@ -362,6 +363,81 @@ TEST_F(AdviceWindowTest, TheTargetMessageIsReadOnlyWhenThisProcessSendsIt) {
   EXPECT_EQ(advice_.parent(), parent);
   EXPECT_NE(advice_.scale(), scale);
   EXPECT_EQ(trace.count("not sent by this process"), 3);
+}
+
+// The second process: count notices of texts all different, as a runaway or hostile
+// program would send them.
+int floodFromSecondProcess(HWND advice, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string text = "Notice " + std::to_string(i);
+    send(advice, 1, adviceBytes(1, 0, 0, 0, std::u16string(text.begin(), text.end())));
+  }
+  return 0;
+}
+
+// 3,000 notices from another process: a few stand on the screen, a few wait in order and
+// come in as the shown ones go, repeats merge by key, and the rest are dropped, traced.
+TEST_F(AdviceWindowTest, AFloodOfNoticesShowsAFewAtATimeAndDropsTheRest) {
+  quillora::testsupport::TraceLines trace;
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" --flood " +
+                         std::to_wstring(reinterpret_cast<UINT_PTR>(advice_.window())) + L" 3000";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  platform_windows::ScopedHandle processHandle(process.hProcess);
+  platform_windows::ScopedHandle threadHandle(process.hThread);
+  // Woken by each record, so that the sender never waits for a poll.
+  const HANDLE sender = processHandle.get();
+  const auto until = std::chrono::steady_clock::now() + quillora::testsupport::kPatience;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    ended = MsgWaitForMultipleObjects(1, &sender, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0;
+  }
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(advice_.popups().size(), kAdviceMaxShown);
+  ASSERT_EQ(advice_.waiting().size(), kAdviceMaxWaiting);
+  EXPECT_EQ(advice_.dropped(), 3000u - kAdviceMaxShown - kAdviceMaxWaiting);
+  EXPECT_EQ(popup(0)->text(), u"Notice 0");
+  EXPECT_EQ(advice_.waiting().front().second.text, u"Notice 4");
+  EXPECT_GT(trace.count("dropped"), 0);
+  EXPECT_LT(trace.count("dropped"), 100) << "the trace is no flood either";
+
+  // Repeats while the screen is full: one waiting record per key, with the newest text;
+  // the same text again is no second record.
+  for (int i = 0; i < 50; ++i) advice(1, 0, 77, u"Copying " + std::u16string(1, u'0' + i % 10));
+  advice(1, 0, 0, u"Notice 5");
+  EXPECT_EQ(advice_.waiting().size(), kAdviceMaxWaiting) << "full: the key's record is dropped too";
+  removeAll();
+  tick();
+  ASSERT_EQ(advice_.popups().size(), kAdviceMaxShown) << "the waiting come in at the next tick";
+  for (int i = 0; i < 50; ++i) advice(1, 0, 77, u"Copying " + std::u16string(1, u'0' + i % 10));
+  size_t keyed = 0;
+  for (const auto& waiting : advice_.waiting()) keyed += waiting.second.key == 77;
+  EXPECT_EQ(keyed, 1u);
+  EXPECT_EQ(advice_.waiting().back().second.text, u"Copying 9");
+
+  // As the shown ones go, the waiting follow in order, never more at once.
+  std::vector<std::u16string> seen;
+  for (int i = 0; i < 20 && (!advice_.popups().empty() || !advice_.waiting().empty()); ++i) {
+    advice_.removeBox(advice_.popups().front());
+    tick();
+    EXPECT_LE(advice_.popups().size(), kAdviceMaxShown);
+    for (CAdviceBox* box : advice_.popups()) {
+      if (std::find(seen.begin(), seen.end(), box->text()) == seen.end()) seen.push_back(box->text());
+    }
+  }
+  removeAll();
+  EXPECT_TRUE(advice_.waiting().empty());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), u"Copying 9");
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1, [](const std::u16string& a, const std::u16string& b) {
+    return std::stoi(std::string(a.begin() + 7, a.end())) < std::stoi(std::string(b.begin() + 7, b.end()));
+  })) << "in their order";
 }
 
 TEST_F(AdviceWindowTest, ANoticeFadesInLastsItsTimeAndFadesOut) {
@@ -935,6 +1011,10 @@ TEST(AdviceThreadTest, TheAdviceWindowLivesOnTheAdviceThreadAndTakesRecordsFromO
 
 // The program's main is in SecondProcessMain_test.cpp.
 int runTestProgram(int argc, char** argv) {
+  if (argc > 3 && std::strcmp(argv[1], main::kFloodSwitch) == 0) {
+    return main::floodFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
+                                        std::stoi(argv[3]));
+  }
   if (argc > 4 && std::strcmp(argv[1], main::kTargetSwitch) == 0) {
     return main::sendTargetFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
                                              static_cast<WPARAM>(std::stoull(argv[3])),
