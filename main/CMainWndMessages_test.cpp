@@ -875,6 +875,7 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
     c.open();
     ASSERT_NE(main.currentPopup(), nullptr);
     auto* popup = static_cast<PlaceholderPopup*>(main.currentPopup());
+    const uint32_t opened = popup->serial();
     host.clearCalls();
     main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
     main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);  // its window is gone already
@@ -885,14 +886,16 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
     } else {
       EXPECT_TRUE(boxes.empty());
     }
+    ASSERT_NE(main.currentPopup(), nullptr);
+    EXPECT_EQ(main.currentPopup()->serial(), opened) << "the popup stays until the next opens";
     EXPECT_FALSE(popup->hasWindow);
-    EXPECT_EQ(main.currentPopup(), popup) << "the popup stays until the next opens";
   }
   // A progress record after a cancel opens a new window.
-  PlaceholderPopup* cancelled = static_cast<PlaceholderPopup*>(main.currentPopup());
+  // Told apart by serial: the new popup may be given the deleted one's address.
+  const uint32_t cancelled = main.currentPopup()->serial();
   copyData(5, recordBytes({40}, L"", true));
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_NE(main.currentPopup(), cancelled);
+  EXPECT_GT(main.currentPopup()->serial(), cancelled);
   EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
   EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 40);
   // Another popup is not cancelled.
@@ -908,11 +911,12 @@ TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenP
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 1);
-  auto* settings = static_cast<PlaceholderPopup*>(main.currentPopup());
-  EXPECT_EQ(settings->page, 6);
+  const uint32_t settings = main.currentPopup()->serial();
+  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 6);
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 2);
-  EXPECT_EQ(main.currentPopup(), settings) << "the open settings window only turns the page";
-  EXPECT_EQ(settings->page, 2);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->serial(), settings) << "the open settings window only turns the page";
+  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 2);
   // The print window stays open and comes to the cursor's monitor; no page.
   struct PrintPopup : CommonDlg {
     PrintPopup() : CommonDlg(11) {}
@@ -922,10 +926,12 @@ TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenP
     std::vector<int32_t> moves, pages;
   };
   auto* print = new PrintPopup;
+  const uint32_t printSerial = print->serial();
   main.openPopup(11, RECT{0, 0, 10, 10}, [print] { return print; });
   ASSERT_EQ(main.currentPopup(), print);
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
-  ASSERT_EQ(main.currentPopup(), print);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  ASSERT_EQ(main.currentPopup()->serial(), printSerial) << "still the print window, not a new one";
   POINT cursor = {};
   GetCursorPos(&cursor);
   EXPECT_EQ(print->moves, std::vector<int32_t>{cursor.x < 1280 ? 1280 : 2304});
