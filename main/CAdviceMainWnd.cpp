@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "main/BoardMain.h"
 #include "main/CAdviceBox.h"
@@ -9,6 +10,7 @@
 #include "main/CSplashBox.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
@@ -49,6 +51,25 @@ std::u16string namedNoticeText(uint32_t& key) {
     replaceAll(text, u"}", u"");
   }
   return text;
+}
+
+// The questions the board asks: the note database's restore (32854, No 32857) and reset
+// (32855), and a view's "make this note new" (32779). A confirm or notice record from any
+// process may name only these, so that its Yes, its OK or its going away posts nothing to
+// the main window that the board itself never offers.
+constexpr int32_t kAskedCommands[] = {32779, 32854, 32855};
+constexpr int32_t kAskedCloseCommands[] = {0, 32857, kNoCloseCommand};
+
+bool oneOf(int32_t command, const int32_t* begin, const int32_t* end) { return std::find(begin, end, command) != end; }
+
+bool askedByTheBoard(ULONG_PTR kind, const AdviceRecord& record) {
+  const auto command = static_cast<int32_t>(record.key);
+  if (kind == kAdviceRecordConfirm) {
+    return oneOf(command, std::begin(kAskedCommands), std::end(kAskedCommands)) &&
+           oneOf(record.first, std::begin(kAskedCloseCommands), std::end(kAskedCloseCommands));
+  }
+  if (kind == kAdviceRecordNotice) return command == 0 || oneOf(command, std::begin(kAskedCommands), std::end(kAskedCommands));
+  return true;
 }
 
 int32_t defaultDuration(int32_t kind) {
@@ -131,6 +152,12 @@ LRESULT CAdviceMainWnd::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       break;
     case kAdviceSetTarget: {
+      // wParam points into the sender: only a send of this process's own may have it read.
+      if (!sentInProcess(window_, message, wParam, lParam)) {
+        quillora::logError(QX_HERE, "Advice", "message %u refused: not sent by this process",
+                           static_cast<unsigned>(message));
+        return 0;
+      }
       const auto* target = reinterpret_cast<const AdviceTarget*>(wParam);
       setTarget(target ? target->rect : nullptr, target ? target->dpiY : 96, reinterpret_cast<HWND>(lParam));
       return 0;
@@ -158,6 +185,12 @@ void CAdviceMainWnd::onCopyData(const COPYDATASTRUCT* data) {
                        static_cast<unsigned>(data->cbData), reason);
     return;
   }
+  if (!askedByTheBoard(data->dwData, record)) {
+    quillora::logError(QX_HERE, "Advice", "record %u refused: command %u, close %u not asked by the board",
+                       static_cast<unsigned>(data->dwData), static_cast<unsigned>(record.key),
+                       static_cast<unsigned>(record.first));
+    return;
+  }
   if (ticking_) {
     pending_.emplace_back(data->dwData, std::move(record));
     return;
@@ -165,7 +198,68 @@ void CAdviceMainWnd::onCopyData(const COPYDATASTRUCT* data) {
   handle(data->dwData, std::move(record));
 }
 
+namespace {
+
+// Whether the record makes a notice or a question (not the splash or the camera box).
+bool takesAPlace(ULONG_PTR kind, const AdviceRecord& record) {
+  return kind != kAdviceRecordAdvice || (record.first >= 1 && record.first <= 3);
+}
+
+}  // namespace
+
+size_t CAdviceMainWnd::shownCount() const {
+  return static_cast<size_t>(std::count_if(popups_.begin(), popups_.end(), [](const CAdviceBox* box) {
+    return box->kind() >= 1 && box->kind() <= 3;
+  }));
+}
+
 void CAdviceMainWnd::handle(ULONG_PTR kind, AdviceRecord record) {
+  if (takesAPlace(kind, record)) {
+    // A notice whose key is on the screen only changes that one's text.
+    const bool keyShown = kind == kAdviceRecordAdvice && record.key != 0 &&
+                          std::any_of(popups_.begin(), popups_.end(), [&](const CAdviceBox* box) {
+                            return box->kind() >= 1 && !dynamic_cast<const CConfirmBox*>(box) && box->key() == record.key;
+                          });
+    if (!keyShown && (!waiting_.empty() || shownCount() >= kAdviceMaxShown)) {
+      wait(kind, std::move(record));
+      return;
+    }
+  }
+  show(kind, std::move(record));
+}
+
+void CAdviceMainWnd::wait(ULONG_PTR kind, AdviceRecord record) {
+  for (auto& waiting : waiting_) {
+    if (waiting.first != kind || waiting.second.key != record.key) continue;
+    // A waiting notice of the same key takes the newer text; the same record again is a repeat.
+    if (kind == kAdviceRecordAdvice && record.key != 0) {
+      waiting.second = std::move(record);
+      return;
+    }
+    if (waiting.second.text == record.text && waiting.second.first == record.first) return;
+  }
+  if (waiting_.size() >= kAdviceMaxWaiting) {
+    ++dropped_;
+    // Traced at the first and then at every hundredth: the trace is no flood either.
+    if (dropped_ == 1 || dropped_ % 100 == 0) {
+      quillora::logError(QX_HERE, "Advice", "record %u dropped: %u shown, %u waiting, %u dropped so far",
+                         static_cast<unsigned>(kind), static_cast<unsigned>(shownCount()),
+                         static_cast<unsigned>(waiting_.size()), static_cast<unsigned>(dropped_));
+    }
+    return;
+  }
+  waiting_.emplace_back(kind, std::move(record));
+}
+
+void CAdviceMainWnd::showWaiting() {
+  while (!waiting_.empty() && shownCount() < kAdviceMaxShown) {
+    std::pair<ULONG_PTR, AdviceRecord> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    show(next.first, std::move(next.second));
+  }
+}
+
+void CAdviceMainWnd::show(ULONG_PTR kind, AdviceRecord record) {
   switch (kind) {
     case kAdviceRecordAdvice:
       showAdvice(record.key, std::move(record.text), record.first, record.second, record.third);
@@ -278,7 +372,8 @@ void CAdviceMainWnd::removeBox(CAdviceBox* box) {
   popups_.erase(found);
   box->destroyWindow();
   delete box;
-  if (popups_.empty() && timer_) {
+  // The waiting come in at the next tick, never in the middle of a walk over the list.
+  if (popups_.empty() && waiting_.empty() && timer_) {
     if (window_) KillTimer(window_, timer_);
     timer_ = 0;
   }
@@ -326,6 +421,7 @@ void CAdviceMainWnd::tick() {
   std::vector<std::pair<ULONG_PTR, AdviceRecord>> pending;
   pending.swap(pending_);
   for (auto& record : pending) handle(record.first, std::move(record.second));
+  showWaiting();
 }
 
 void CAdviceMainWnd::destroyPopups() {

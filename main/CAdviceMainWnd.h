@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,7 +21,7 @@ namespace main {
 
 class CAdviceBox;
 
-// What message 14507's wParam points to.
+// What message 14507's wParam points to; sent by sendInProcess (main/InProcessSend.h).
 struct AdviceTarget {
   const RECT* rect;  // screen coordinates; null clears the target
   UINT dpiX;
@@ -28,6 +29,11 @@ struct AdviceTarget {
 };
 
 constexpr UINT kAdviceSetTarget = 14507;
+// At most this many notices and questions stand on the screen at once: records beyond
+// wait in their order, at most kAdviceMaxWaiting of them, repeats merged; the rest are
+// dropped and traced, so that a flood from another process makes no flood of windows.
+constexpr size_t kAdviceMaxShown = 4;
+constexpr size_t kAdviceMaxWaiting = 16;
 constexpr UINT_PTR kAdviceTimer = 210;
 // Asked of the main window before the camera box opens; non-zero: the settings are open.
 constexpr UINT kAskCameraAllowed = 15024;
@@ -61,6 +67,9 @@ class CAdviceMainWnd {
   void deleteWithWindow() { deleteWithWindow_ = true; }
 
   const std::vector<CAdviceBox*>& popups() const { return popups_; }
+  // Records waiting for a place on the screen, oldest first; records dropped so far.
+  const std::deque<std::pair<ULONG_PTR, AdviceRecord>>& waiting() const { return waiting_; }
+  size_t dropped() const { return dropped_; }
   quillora::gui::AnimationClock& clock() { return clock_; }
   HWND mainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
   HWND parent() const { return parent_; }
@@ -71,7 +80,14 @@ class CAdviceMainWnd {
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void onCopyData(const COPYDATASTRUCT* data);
+  // A record shown, or waiting while the screen holds kAdviceMaxShown.
   void handle(ULONG_PTR kind, AdviceRecord record);
+  void show(ULONG_PTR kind, AdviceRecord record);
+  void wait(ULONG_PTR kind, AdviceRecord record);
+  // Shows waiting records while there is room.
+  void showWaiting();
+  // The notices and questions on the screen.
+  size_t shownCount() const;
   // Puts a new popup after the last notification and starts the timer.
   void insert(std::unique_ptr<CAdviceBox> box);
   void append(std::unique_ptr<CAdviceBox> box);
@@ -93,6 +109,8 @@ class CAdviceMainWnd {
   // back through the host on this thread): inserted after the walk.
   bool ticking_ = false;
   std::vector<std::pair<ULONG_PTR, AdviceRecord>> pending_;
+  std::deque<std::pair<ULONG_PTR, AdviceRecord>> waiting_;
+  size_t dropped_ = 0;
 };
 
 // Makes the board's advice window on the calling thread (the advice thread), with the

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/CProfile.h"
@@ -18,6 +20,7 @@
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/advice/PopupGeometry.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
@@ -35,6 +38,8 @@ namespace main {
 namespace {
 
 const char kSenderSwitch[] = "--send-advice";
+const char kTargetSwitch[] = "--send-target";
+const char kFloodSwitch[] = "--flood";
 
 class ManualClock : public quillora::gui::AnimationClock {
  public:
@@ -198,7 +203,7 @@ class AdviceWindowTest : public ::testing::Test {
 
   void target(const RECT& rect, UINT dpi, HWND parent = nullptr) {
     const AdviceTarget target = {&rect, dpi, dpi};
-    SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+    sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
   }
   void advice(uint32_t kind, int32_t duration, uint32_t key, const std::u16string& text, int32_t delay = 0) {
     send(advice_.window(), 1, adviceBytes(kind, static_cast<uint32_t>(duration), static_cast<uint32_t>(delay), key, text));
@@ -242,8 +247,9 @@ class AdviceWindowTest : public ::testing::Test {
   CAdviceMainWnd advice_{clock_, TestMainWindow::find};
 };
 
-// The second process: sends the advice window the records of the three kinds and two
-// broken ones, as another process of the system would.
+// The second process: sends the advice window the records of the three kinds, two
+// broken ones and three that name commands the board never asks about, as another
+// process of the system would.
 int sendFromSecondProcess(HWND advice) {
   send(advice, 1, adviceBytes(1, 0, 0, 0, u"From the second process"));
   send(advice, 2, adviceBytes(32857, 0, 0, 32854, u"Restore the note database?"));
@@ -254,6 +260,11 @@ int sendFromSecondProcess(HWND advice) {
   unended.resize(unended.size() - 2);
   send(advice, 1, unended);
   send(advice, 9, adviceBytes(1, 0, 0, 0, u"unknown record"));
+  // Commands the board never asks about: "exit", "erase all" as the close command, and
+  // "exit" behind a notice's OK.
+  send(advice, 2, adviceBytes(32857, 0, 0, 57665, u"Exit?"));
+  send(advice, 2, adviceBytes(32793, 0, 0, 32854, u"Restore?"));
+  send(advice, 3, adviceBytes(0, 0, 0, 57665, u"OK"));
   return 0;
 }
 
@@ -287,6 +298,146 @@ TEST_F(AdviceWindowTest, RecordsFromASecondProcessMakePopupsAndBrokenOnesAreRefu
   EXPECT_TRUE(advice_.animating());
   EXPECT_TRUE(trace.count("shorter than its fields") > 0);
   EXPECT_TRUE(trace.count("text without its end") > 0);
+  EXPECT_EQ(trace.count("not asked by the board"), 3);
+}
+
+// The second process: sends, then posts, the advice window message 14507 with wParam an
+// address in the board's process.
+int sendTargetFromSecondProcess(HWND advice, WPARAM target, LPARAM parent) {
+  SendMessageW(advice, kAdviceSetTarget, target, parent);
+  PostMessageW(advice, kAdviceSetTarget, target, parent);
+  return 0;
+}
+
+// 14507's wParam is read only when this process sends it, from this thread or another;
+// the same values sent or posted by another process, or posted here, are refused.
+TEST_F(AdviceWindowTest, TheTargetMessageIsReadOnlyWhenThisProcessSendsIt) {
+  const RECT elsewhere = {100, 50, 740, 530};
+  const AdviceTarget target = {&elsewhere, 192, 192};
+  const HWND parent = main_.window;
+  const float scale = advice_.scale();
+  auto pump = [] {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  };
+  quillora::testsupport::TraceLines trace;
+  {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --send-target " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(advice_.window())) + L" " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(&target)) + L" " +
+                           std::to_wstring(reinterpret_cast<UINT_PTR>(parent));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    platform_windows::ScopedHandle processHandle(process.hProcess);
+    platform_windows::ScopedHandle threadHandle(process.hThread);
+    ASSERT_TRUE(quillora::testsupport::awaitTrue([&] {
+      pump();
+      return WaitForSingleObject(processHandle.get(), 10) == WAIT_OBJECT_0;
+    }));
+    pump();
+  }
+  EXPECT_EQ(advice_.parent(), nullptr) << "another process's values were read";
+  EXPECT_EQ(advice_.scale(), scale);
+  EXPECT_EQ(trace.count("not sent by this process"), 2);
+
+  PostMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+  pump();
+  EXPECT_EQ(advice_.parent(), nullptr) << "a posted copy is no send of ours";
+  EXPECT_EQ(trace.count("not sent by this process"), 3);
+
+  // Another thread of this process, as the main window's thread sends it.
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&target), reinterpret_cast<LPARAM>(parent));
+    done = true;
+  });
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    pump();
+    return done.load();
+  }));
+  sender.join();
+  EXPECT_EQ(advice_.parent(), parent);
+  EXPECT_NE(advice_.scale(), scale);
+  EXPECT_EQ(trace.count("not sent by this process"), 3);
+}
+
+// The second process: count notices of texts all different, as a runaway or hostile
+// program would send them.
+int floodFromSecondProcess(HWND advice, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string text = "Notice " + std::to_string(i);
+    send(advice, 1, adviceBytes(1, 0, 0, 0, std::u16string(text.begin(), text.end())));
+  }
+  return 0;
+}
+
+// 3,000 notices from another process: a few stand on the screen, a few wait in order and
+// come in as the shown ones go, repeats merge by key, and the rest are dropped, traced.
+TEST_F(AdviceWindowTest, AFloodOfNoticesShowsAFewAtATimeAndDropsTheRest) {
+  quillora::testsupport::TraceLines trace;
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" --flood " +
+                         std::to_wstring(reinterpret_cast<UINT_PTR>(advice_.window())) + L" 3000";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  platform_windows::ScopedHandle processHandle(process.hProcess);
+  platform_windows::ScopedHandle threadHandle(process.hThread);
+  // Woken by each record, so that the sender never waits for a poll.
+  const HANDLE sender = processHandle.get();
+  const auto until = std::chrono::steady_clock::now() + quillora::testsupport::kPatience;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    ended = MsgWaitForMultipleObjects(1, &sender, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0;
+  }
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(advice_.popups().size(), kAdviceMaxShown);
+  ASSERT_EQ(advice_.waiting().size(), kAdviceMaxWaiting);
+  EXPECT_EQ(advice_.dropped(), 3000u - kAdviceMaxShown - kAdviceMaxWaiting);
+  EXPECT_EQ(popup(0)->text(), u"Notice 0");
+  EXPECT_EQ(advice_.waiting().front().second.text, u"Notice 4");
+  EXPECT_GT(trace.count("dropped"), 0);
+  EXPECT_LT(trace.count("dropped"), 100) << "the trace is no flood either";
+
+  // Repeats while the screen is full: one waiting record per key, with the newest text;
+  // the same text again is no second record.
+  for (int i = 0; i < 50; ++i) advice(1, 0, 77, u"Copying " + std::u16string(1, u'0' + i % 10));
+  advice(1, 0, 0, u"Notice 5");
+  EXPECT_EQ(advice_.waiting().size(), kAdviceMaxWaiting) << "full: the key's record is dropped too";
+  removeAll();
+  tick();
+  ASSERT_EQ(advice_.popups().size(), kAdviceMaxShown) << "the waiting come in at the next tick";
+  for (int i = 0; i < 50; ++i) advice(1, 0, 77, u"Copying " + std::u16string(1, u'0' + i % 10));
+  size_t keyed = 0;
+  for (const auto& waiting : advice_.waiting()) keyed += waiting.second.key == 77;
+  EXPECT_EQ(keyed, 1u);
+  EXPECT_EQ(advice_.waiting().back().second.text, u"Copying 9");
+
+  // As the shown ones go, the waiting follow in order, never more at once.
+  std::vector<std::u16string> seen;
+  for (int i = 0; i < 20 && (!advice_.popups().empty() || !advice_.waiting().empty()); ++i) {
+    advice_.removeBox(advice_.popups().front());
+    tick();
+    EXPECT_LE(advice_.popups().size(), kAdviceMaxShown);
+    for (CAdviceBox* box : advice_.popups()) {
+      if (std::find(seen.begin(), seen.end(), box->text()) == seen.end()) seen.push_back(box->text());
+    }
+  }
+  removeAll();
+  EXPECT_TRUE(advice_.waiting().empty());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), u"Copying 9");
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1, [](const std::u16string& a, const std::u16string& b) {
+    return std::stoi(std::string(a.begin() + 7, a.end())) < std::stoi(std::string(b.begin() + 7, b.end()));
+  })) << "in their order";
 }
 
 TEST_F(AdviceWindowTest, ANoticeFadesInLastsItsTimeAndFadesOut) {
@@ -383,7 +534,7 @@ TEST_F(AdviceWindowTest, ANullTargetDestroysTheWindowsButKeepsThePopups) {
   advice(3, 0, 0, u"Question");
   tick();
   const AdviceTarget none = {nullptr, 96, 96};
-  SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+  sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
   ASSERT_EQ(advice_.popups().size(), 2u);
   for (CAdviceBox* box : advice_.popups()) EXPECT_EQ(box->window(), nullptr);
   target(kXvfb, 96, main_.window);
@@ -666,7 +817,7 @@ TEST_F(AdviceWindowTest, TheVeilIsTakenAnewForANewTargetOrWindow) {
     tickPastVeilWait();
     for (int i = 0; i < 9; ++i) tick();
     page.pump();
-    if (c.modeOpens) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    if (c.modeOpens) sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
     page.pump();
     target(c.rect, 96, c.modeOpens ? main_.window : nullptr);
     EXPECT_FALSE(IsWindowVisible(box->window()) && box->picture().bits()) << c.what << ": waits, hidden";
@@ -694,7 +845,7 @@ TEST_F(AdviceWindowTest, TheSplashGoesWhenAModeOpensAndDoesNotComeBack) {
     for (int i = 0; i < 20; ++i) tick();  // 1 s of its 5
     ASSERT_EQ(advice_.popups().size(), 1u) << c.what;
     ASSERT_TRUE(IsWindowVisible(popup(0)->window())) << c.what;
-    if (c.targetCleared) SendMessageW(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
+    if (c.targetCleared) sendInProcess(advice_.window(), kAdviceSetTarget, reinterpret_cast<WPARAM>(&none), 0);
     target(kXvfb, 96, main_.window);
     EXPECT_TRUE(advice_.popups().empty()) << c.what;
     for (int i = 0; i < 20; ++i) tick();
@@ -860,6 +1011,15 @@ TEST(AdviceThreadTest, TheAdviceWindowLivesOnTheAdviceThreadAndTakesRecordsFromO
 
 // The program's main is in SecondProcessMain_test.cpp.
 int runTestProgram(int argc, char** argv) {
+  if (argc > 3 && std::strcmp(argv[1], main::kFloodSwitch) == 0) {
+    return main::floodFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
+                                        std::stoi(argv[3]));
+  }
+  if (argc > 4 && std::strcmp(argv[1], main::kTargetSwitch) == 0) {
+    return main::sendTargetFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
+                                             static_cast<WPARAM>(std::stoull(argv[3])),
+                                             static_cast<LPARAM>(std::stoull(argv[4])));
+  }
   if (argc > 2 && std::strcmp(argv[1], main::kSenderSwitch) == 0) {
     return main::sendFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))));
   }

@@ -19,6 +19,7 @@
 #include "main/CreateDirectories.h"
 #include "main/EntryPoints.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/NotBuiltYet.h"
 #include "main/view/SensorInstantMode.h"
@@ -612,7 +613,7 @@ void CMainWnd::tellAdvice(const screens::MonitorInfo* target, intptr_t groupWind
     rect = toRect(target->rect);
     message = {&rect, static_cast<UINT>(target->dpiX), static_cast<UINT>(target->dpiY)};
   }
-  ::SendMessageW(advice, kAdviceTargetMessage, reinterpret_cast<WPARAM>(&message), static_cast<LPARAM>(groupWindow));
+  sendInProcess(advice, kAdviceTargetMessage, reinterpret_cast<WPARAM>(&message), static_cast<LPARAM>(groupWindow));
 }
 
 bool CMainWnd::storeBusy() { return !storage_ || storage_->HasNotify(); }

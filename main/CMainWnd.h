@@ -73,7 +73,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   static constexpr UINT kCameraBoxOpeningMessage = 15024;
   static constexpr UINT kCameraBoxScreenMessage = 15025;
   static constexpr UINT_PTR kRecorderWatchTimer = 22;
-  // What 15025 fills.
+  // What 15025 fills; wParam names the monitor. Sent by sendInProcess (main/InProcessSend.h).
   struct CameraScreen {
     RECT rect;
     HWND window;
@@ -197,6 +197,9 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   void onDiscoveryCommand(bool run);
   void showSettingsPage(int32_t page);
   BOOL handleNotesOrRecordingCommand(UINT id);
+  // The one place that lets 32855 (delete every note record) act, once: the archive is a
+  // backup of the records this session wrote and read back whole.
+  void armNoteReset(const CString& verifiedArchive);
   view::CViewGroup* currentGroup();
   static view::CViewGroup* groupOf(screens::ScreenGroup* handle);
   bool currentMonitor(screens::MonitorInfo& out);
@@ -224,6 +227,8 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   uint32_t recorderTick_ = 0;    // when it was read
   int32_t watchedId_ = 0;
   CString restoreSource_;  // the archive the backup and restore window reads
+  bool restoreAsked_ = false;  // the restore question is on the board; its Yes is kKeepRestoring
+  CString resetArchive_;   // the backup that arms the note reset (32855); empty: not armed
   bool sensorOpen_ = false;
   std::unique_ptr<BoardDiscovery> discovery_;  // made when first asked to run
 };

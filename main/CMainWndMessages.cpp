@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "classlib/PngHeader.h"
 #include "classlib/wnd/CBitmap.h"
 #include "main/Base64Lines.h"
 #include "main/BoardHostQueries.h"
@@ -17,6 +18,7 @@
 #include "main/CreateDirectories.h"
 #include "main/ExtractNoteDatabase.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"
@@ -25,6 +27,7 @@
 #include "platform/Log.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform/zip/ZipFolder.h"
+#include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
@@ -66,6 +69,32 @@ CString withCode(const CString& text, int32_t code) {
 }
 
 CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
+
+// The picture file another process names for the background, opened so that it cannot be
+// written, replaced or deleted while held: the file screened is the file GDI+ then reads.
+// Screened as CImage screens its stream: only a sound PNG header within the picture limits
+// reaches GDI+, whose other decoders would read any file handed in. None when refused.
+platform_windows::ScopedHandle openScreenedPicture(const std::wstring& path) {
+  platform_windows::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) {
+    quillora::logError(QX_HERE, "Main", "OnCopyData background: no such file");
+    return platform_windows::ScopedHandle();
+  }
+  uint8_t head[quillora::kPngHeaderBytes] = {};
+  DWORD got = 0;
+  quillora::PngHeader header;
+  const quillora::PngHeaderCheck check =
+      ReadFile(file.get(), head, sizeof head, &got, nullptr)
+          ? quillora::readPngHeader(head, static_cast<int32_t>(got), header)
+          : quillora::PngHeaderCheck::kNotPng;
+  if (check != quillora::PngHeaderCheck::kOk) {
+    quillora::logError(QX_HERE, "Main", "OnCopyData background: %s",
+                       check == quillora::PngHeaderCheck::kTooLarge ? "a picture beyond the size limits" : "not a PNG picture");
+    return platform_windows::ScopedHandle();
+  }
+  return file;
+}
 
 // The open remote transfer popup of that kind whose window is still there, else null.
 PlaceholderPopup* openTransfer(CommonDlg* popup, int32_t kind) {
@@ -129,6 +158,11 @@ bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       }
       return true;
     case kCameraBoxScreenMessage:
+      // Both values are pointers: only a send of this process's own may have them read.
+      if (!sentInProcess(GetSafeHwnd(), message, wParam, lParam)) {
+        quillora::logError(QX_HERE, "Main", "message %u refused: not sent by this process", static_cast<unsigned>(message));
+        return true;
+      }
       result = onCameraBoxScreen(reinterpret_cast<const wchar_t*>(wParam), reinterpret_cast<CameraScreen*>(lParam));
       return true;
     case WM_TIMER:
@@ -303,12 +337,21 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
       quillora::logInfo(QX_HERE, "Main", "OnCopyData NoteDatabase");
       PostMessage(WM_COMMAND, kOpenDatabase);
       return 1;
-    case kCopyBackground:
-      if (!record.text.empty()) {
-        if (view::CViewGroup* group = currentGroup()) group->setBackgroundImage(record.text.c_str());
-      }
+    case kCopyBackground: {
+      view::CViewGroup* group = currentGroup();
+      if (record.text.empty() || !group) return 1;
+      const platform_windows::ScopedHandle picture = openScreenedPicture(record.text);
+      if (!picture) return 0;
+      group->setBackgroundImage(record.text.c_str());
       return 1;
+    }
     case kCopyPen: {
+      const char* fault = "";
+      if (!penValuesInRange(record, fault)) {
+        quillora::logError(QX_HERE, "Main", "OnCopyData pen refused: %s %d %d %d out of range", fault,
+                           static_cast<int>(record.value), static_cast<int>(record.a), static_cast<int>(record.b));
+        return 0;
+      }
       view::CViewGroup* group = currentGroup();
       return group ? group->setRemotePen(record.value, record.a, record.b) : 0;
     }
@@ -395,10 +438,18 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       if (pending.IsEmpty()) return TRUE;
       restoreSource_ = pending;
       // The views close only once the user said yes (kKeepRestoring).
+      restoreAsked_ = true;
       showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
       return TRUE;
     }
     case kKeepRestoring: {
+      // A posted command names no sender: the restore replaces the notes only as the Yes
+      // of the question on the board; unasked, it asks.
+      if (!restoreAsked_) {
+        quillora::logError(QX_HERE, "Main", "restore not asked yet: the question first");
+        return handleNotesOrRecordingCommand(kOpenDatabase);
+      }
+      restoreAsked_ = false;
       closeEveryGroup();
       deletePopup();
       screens::MonitorInfo monitor;
@@ -411,10 +462,25 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       return TRUE;
     }
     case kCancelDatabase:
+      restoreAsked_ = false;
       setPendingNoteDatabase(CString());
       return TRUE;
     case kInitializeDatabase: {
+      // Anyone can post this: it deletes every note record only on the strength of a
+      // backup this session verified (armNoteReset), once, and only while that backup still
+      // holds the records byte for byte: a stroke drawn since would otherwise be lost.
+      const CString archive = resetArchive_;
+      resetArchive_ = CString();
+      if (archive.IsEmpty()) {
+        quillora::logError(QX_HERE, "Main", "note reset refused: no verified backup armed it");
+        return TRUE;
+      }
       storage_ = nullptr;
+      if (!quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archive, workspace() + L"\\doc_edit\\")) {
+        quillora::logError(QX_HERE, "Main", "note reset refused: the notes changed since the backup");
+        openNoteStorage();
+        return TRUE;
+      }
       const std::wstring folder = std::wstring(workspace().GetString()) + L"\\doc_edit\\";
       WIN32_FIND_DATAW found;
       const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
@@ -467,6 +533,7 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int
       return;
     }
     showAdviceBox(backupText(L"BR_BKUPOK"), 1, 0, 0);
+    armNoteReset(archivePath);
     showConfirmBox(backupText(L"BR_BKUPQ"), kInitializeDatabase, 0);
     openNoteStorage();
     return;
@@ -480,6 +547,11 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int
   }
   showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
   setPendingNoteDatabase(CString());
+}
+
+void CMainWnd::armNoteReset(const CString& verifiedArchive) {
+  quillora::logInfo(QX_HERE, "Main", "note reset armed by a verified backup");
+  resetArchive_ = verifiedArchive;
 }
 
 void CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value) {

@@ -20,12 +20,14 @@
 #include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"
 #include "main/HostCalls.h"
+#include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
+#include "platform/document/PngTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
@@ -40,6 +42,7 @@ using screens::testsupport::FakeMonitors;
 
 constexpr char kSendSwitch[] = "--send-copy-data";
 constexpr char kExitSwitch[] = "--exit-at-once";
+constexpr char kMessageSwitch[] = "--send-message";
 
 // A view group that writes down what the main window asks of it.
 class StubViewGroup : public view::CViewGroup {
@@ -103,6 +106,8 @@ std::vector<uint8_t> recordBytes(std::initializer_list<int32_t> ints, const std:
   }
   return out;
 }
+
+std::string bytesOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string hexOf(const std::vector<uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -236,18 +241,62 @@ TEST_F(CMainWndMessagesTest, RecordsFromASecondProcessAreReadWithinTheirSize) {
   CMainWnd& main = start();
   openGroup();
   quillora::testsupport::TraceLines trace;
-  EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false)), 42);
-  EXPECT_EQ(copyData(3, recordBytes({5, -7, 9}, L"", false), 8), 0) << "cbData 8 is short of the fixed part";
-  EXPECT_EQ(copyData(2, recordBytes({}, L"C:\\pictures\\a b.png", true)), 1);
+  EXPECT_EQ(copyData(3, recordBytes({10, 0x0000FF, 3}, L"", false)), 42);
+  EXPECT_EQ(copyData(3, recordBytes({10, 0x0000FF, 3}, L"", false), 8), 0) << "cbData 8 is short of the fixed part";
+  const std::string picture = file("a b.png", bytesOf(quillora::document::testsupport::blackPng(3, 2))).string();
+  EXPECT_EQ(copyData(2, recordBytes({}, std::wstring(picture.begin(), picture.end()), true)), 1);
   EXPECT_EQ(copyData(2, recordBytes({}, L"C:\\cut", true), 8), 0) << "no terminator inside cbData";
-  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 5 -7 9", "background C:\\pictures\\a b.png"}));
+  EXPECT_EQ(StubViewGroup::log, (std::vector<std::string>{"pen 10 255 3", "background " + picture}));
   size_t refused = 0;
   for (const std::string& line : trace.errors()) refused += line.find("OnCopyData refused") != std::string::npos;
   EXPECT_EQ(refused, 2u);
+  // Pen values out of their ranges reach no group.
+  StubViewGroup::log.clear();
+  for (const auto& values : {std::initializer_list<int32_t>{5, 0, 0}, {10, -7, 0}, {10, 0x01000000, 0}, {10, 0, 7}}) {
+    EXPECT_EQ(copyData(3, recordBytes(values, L"", false)), 0);
+  }
+  EXPECT_TRUE(StubViewGroup::log.empty());
+  EXPECT_EQ(trace.count("OnCopyData pen refused"), 4);
   // Without a group on the current screen the pen has nowhere to go.
   main.SendMessage(WM_COMMAND, 32778);  // close every group
   pumpPending();
   EXPECT_EQ(copyData(3, recordBytes({1, 2, 3}, L"", false)), 0);
+}
+
+// A background picture from another process reaches GDI+ only as a sound PNG within the
+// picture limits, as CImage screens it.
+TEST_F(CMainWndMessagesTest, ABackgroundPictureIsScreenedBeforeItIsDecoded) {
+  start();
+  openGroup();
+  using namespace quillora::document::testsupport;
+  std::vector<uint8_t> damaged = blackPng(3, 2);
+  damaged[20] ^= 1;  // the header's CRC no longer matches
+  struct Case {
+    const char* name;
+    std::string content;  // empty: no file made
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"sound.png", bytesOf(blackPng(3, 2)), 1},
+      {"jpeg.png", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20), 0},
+      {"damaged.png", bytesOf(damaged), 0},
+      {"huge.png", bytesOf(blackPng(8193, 1)), 0},
+      {"many.png", bytesOf(blackPng(8192, 2049)), 0},
+      {"short.png", bytesOf(blackPng(3, 2)).substr(0, 20), 0},
+      {"missing.png", "", 0},
+  };
+  quillora::testsupport::TraceLines trace;
+  for (const Case& c : cases) {
+    StubViewGroup::log.clear();
+    const std::filesystem::path path = c.content.empty() ? folder / c.name : file(c.name, c.content);
+    EXPECT_EQ(copyData(2, recordBytes({}, path.wstring(), true)), c.result) << c.name;
+    EXPECT_EQ(StubViewGroup::log.size(), c.result == 1 ? 1u : 0u) << c.name;
+  }
+  EXPECT_EQ(trace.count("OnCopyData background"), 6);
+  // A folder is no picture either.
+  StubViewGroup::log.clear();
+  EXPECT_EQ(copyData(2, recordBytes({}, folder.wstring(), true)), 0);
+  EXPECT_TRUE(StubViewGroup::log.empty());
 }
 
 TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits) {
@@ -281,6 +330,20 @@ TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits
   main.SendMessage(WM_COMMAND, 32857);  // No
   EXPECT_EQ(pendingNoteDatabase(), CString());
   EXPECT_NE(main.screens().currentRecord()->group, nullptr) << "No leaves the views open";
+  // A Yes posted by anyone without the question on the board asks it first.
+  host.clearCalls();
+  main.PostMessage(WM_COMMAND, 32854);
+  pumpPending();
+  EXPECT_TRUE(hostCalls("box 2").empty()) << "nothing waits: nothing to ask";
+  EXPECT_NE(main.screens().currentRecord()->group, nullptr);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  setPendingNoteDatabase(CString(archive.wstring().c_str()));
+  main.PostMessage(WM_COMMAND, 32854);
+  pumpPending();
+  EXPECT_EQ(hostCalls("box 2").size(), 1u) << "the question, not the restore";
+  EXPECT_NE(main.screens().currentRecord()->group, nullptr);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  main.SendMessage(WM_COMMAND, 32857);
   // Again, and Yes: the views close and the restore window gets the archive.
   EXPECT_EQ(copyData(1, recordBytes({}, archive.wstring(), true)), 1);
   pumpPending();
@@ -359,14 +422,14 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
 
   // 15025: the record of a known monitor; an unknown one leaves the caller's record.
   CMainWnd::CameraScreen screen = {{1, 2, 3, 4}, reinterpret_cast<HWND>(5)};
-  EXPECT_EQ(main.SendMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY9"),
-                             reinterpret_cast<LPARAM>(&screen)),
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage,
+                          reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY9"), reinterpret_cast<LPARAM>(&screen)),
             0);
   EXPECT_EQ(screen.rect.left, 1);
   EXPECT_EQ(screen.rect.bottom, 4);
   EXPECT_EQ(screen.window, reinterpret_cast<HWND>(5));
-  EXPECT_EQ(main.SendMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY1"),
-                             reinterpret_cast<LPARAM>(&screen)),
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage,
+                          reinterpret_cast<WPARAM>(L"\\\\.\\DISPLAY1"), reinterpret_cast<LPARAM>(&screen)),
             1);
   EXPECT_EQ(screen.rect.right, 1280);
   EXPECT_EQ(screen.window, reinterpret_cast<HWND>(main.screens().currentRecord()->group->window()));
@@ -382,6 +445,36 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 41);
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
+}
+
+// 15025 carries two addresses: another process that sends or posts it with addresses of
+// this one has nothing read or written; this process's own send does.
+TEST_F(CMainWndMessagesTest, TheCameraScreenMessageIsAnsweredOnlyToThisProcess) {
+  CMainWnd& main = start();
+  openGroup();
+  static const wchar_t kName[] = L"\\\\.\\DISPLAY1";
+  CMainWnd::CameraScreen screen = {{1, 2, 3, 4}, reinterpret_cast<HWND>(5)};
+  quillora::testsupport::TraceLines trace;
+  for (const char* how : {"send", "post"}) {
+    EXPECT_EQ(runSecondProcess(std::string(kMessageSwitch) + " " + how + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(main.GetSafeHwnd())) + " " +
+                               std::to_string(CMainWnd::kCameraBoxScreenMessage) + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(kName)) + " " +
+                               std::to_string(reinterpret_cast<uintptr_t>(&screen))),
+              0)
+        << how;
+    pumpPending();
+    EXPECT_EQ(screen.rect.right, 3) << how;
+    EXPECT_EQ(screen.window, reinterpret_cast<HWND>(5)) << how;
+  }
+  EXPECT_EQ(trace.count("not sent by this process"), 2);
+  main.PostMessage(CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(kName), reinterpret_cast<LPARAM>(&screen));
+  pumpPending();
+  EXPECT_EQ(screen.rect.right, 3) << "a posted copy is no send of ours";
+  EXPECT_EQ(sendInProcess(main.GetSafeHwnd(), CMainWnd::kCameraBoxScreenMessage, reinterpret_cast<WPARAM>(kName),
+                          reinterpret_cast<LPARAM>(&screen)),
+            1);
+  EXPECT_EQ(screen.rect.right, 1280);
 }
 
 TEST_F(CMainWndMessagesTest, LanguageCastAndCameraBoxMessages) {
@@ -655,6 +748,39 @@ TEST_F(CMainWndMessagesTest, BackupIsOfferedToDeleteOnlyWhenTheArchiveReadsBack)
   EXPECT_NE(main.noteStorage(), nullptr);
 }
 
+// 32855 deletes every note record: posted by anyone, it acts only once after a backup
+// this session verified, and only while that backup still holds the records.
+TEST_F(CMainWndMessagesTest, TheNoteResetActsOnlyOnAVerifiedBackupThatStillHoldsTheNotes) {
+  CMainWnd& main = start();
+  const std::filesystem::path records = workspace() / "doc_edit";
+  std::filesystem::create_directories(records);
+  const std::filesystem::path archive = folder / "backup.quillora3";
+  quillora::testsupport::TraceLines trace;
+  struct Case {
+    const char* name;
+    bool backup;        // a verified backup first
+    bool drawnSince;    // a record changed after it
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"no backup this session", false, false, false},
+      {"a stroke drawn after the backup", true, true, false},
+      {"the backup still holds the notes", true, false, true},
+      {"the same backup once more", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(records / "a.qxa", std::ios::binary) << "first record";
+    if (c.backup) main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
+    if (c.drawnSince) std::ofstream(records / "a.qxa", std::ios::binary) << "first record and a stroke";
+    main.PostMessage(WM_COMMAND, 32855);
+    pumpPending();
+    EXPECT_EQ(std::filesystem::exists(records / "a.qxa"), !c.deleted);
+    EXPECT_NE(main.noteStorage(), nullptr) << "the store opens again";
+  }
+  EXPECT_EQ(trace.count("note reset refused"), 3);
+}
+
 // A backup made by the board restores the notes as they were; a bad archive changes
 // nothing and keeps the path waiting.
 TEST_F(CMainWndMessagesTest, ABackupRestoresTheNotesAndABadArchiveKeepsThem) {
@@ -749,6 +875,7 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
     c.open();
     ASSERT_NE(main.currentPopup(), nullptr);
     auto* popup = static_cast<PlaceholderPopup*>(main.currentPopup());
+    const uint32_t opened = popup->serial();
     host.clearCalls();
     main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
     main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);  // its window is gone already
@@ -759,15 +886,16 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
     } else {
       EXPECT_TRUE(boxes.empty());
     }
+    ASSERT_NE(main.currentPopup(), nullptr);
+    EXPECT_EQ(main.currentPopup()->serial(), opened) << "the popup stays until the next opens";
     EXPECT_FALSE(popup->hasWindow);
-    EXPECT_EQ(main.currentPopup(), popup) << "the popup stays until the next opens";
   }
-  // A progress record after a cancel opens a new window. The cancelled popup is marked
-  // (its unused settings page): the new one may take its freed address.
-  static_cast<PlaceholderPopup*>(main.currentPopup())->page = 77;
+  // A progress record after a cancel opens a new window.
+  // Told apart by serial: the new popup may be given the deleted one's address.
+  const uint32_t cancelled = main.currentPopup()->serial();
   copyData(5, recordBytes({40}, L"", true));
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_NE(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 77);
+  EXPECT_GT(main.currentPopup()->serial(), cancelled);
   EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
   EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 40);
   // Another popup is not cancelled.
@@ -783,11 +911,12 @@ TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenP
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 1);
-  auto* settings = static_cast<PlaceholderPopup*>(main.currentPopup());
-  EXPECT_EQ(settings->page, 6);
+  const uint32_t settings = main.currentPopup()->serial();
+  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 6);
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 2);
-  EXPECT_EQ(main.currentPopup(), settings) << "the open settings window only turns the page";
-  EXPECT_EQ(settings->page, 2);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->serial(), settings) << "the open settings window only turns the page";
+  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 2);
   // The print window stays open and comes to the cursor's monitor; no page.
   struct PrintPopup : CommonDlg {
     PrintPopup() : CommonDlg(11) {}
@@ -797,10 +926,12 @@ TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenP
     std::vector<int32_t> moves, pages;
   };
   auto* print = new PrintPopup;
+  const uint32_t printSerial = print->serial();
   main.openPopup(11, RECT{0, 0, 10, 10}, [print] { return print; });
   ASSERT_EQ(main.currentPopup(), print);
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
-  ASSERT_EQ(main.currentPopup(), print);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  ASSERT_EQ(main.currentPopup()->serial(), printSerial) << "still the print window, not a new one";
   POINT cursor = {};
   GetCursorPos(&cursor);
   EXPECT_EQ(print->moves, std::vector<int32_t>{cursor.x < 1280 ? 1280 : 2304});
@@ -860,6 +991,14 @@ TEST_F(CMainWndMessagesTest, LanDiscoveryStartsOnceAndStopsWhenTheHostLetsIt) {
 // As the second process: sends one WM_COPYDATA record and exits with the answer.
 int runTestProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], main::kExitSwitch) == 0) return 0;
+  if (argc == 7 && std::strcmp(argv[1], main::kMessageSwitch) == 0) {
+    const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[3], nullptr, 10)));
+    const UINT message = static_cast<UINT>(std::strtoul(argv[4], nullptr, 10));
+    const WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[5], nullptr, 10));
+    const LPARAM lParam = static_cast<LPARAM>(std::strtoull(argv[6], nullptr, 10));
+    if (std::strcmp(argv[2], "post") == 0) return PostMessageW(target, message, wParam, lParam) ? 0 : -2;
+    return static_cast<int>(SendMessageW(target, message, wParam, lParam));
+  }
   if (argc == 6 && std::strcmp(argv[1], main::kSendSwitch) == 0) {
     const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
     std::vector<uint8_t> bytes;

@@ -1,7 +1,11 @@
 #include "main/CopyDataRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
+
+#include "platform/view/ToolsInfo.h"
 
 namespace main {
 
@@ -49,6 +53,24 @@ bool readCopyData(uint32_t kind, const void* data, size_t size, CopyDataRecord& 
     default:
       return false;
   }
+}
+
+bool penValuesInRange(const CopyDataRecord& record, const char*& fault) {
+  using quillora::view::ToolsInfo;
+  static constexpr int32_t kKinds[] = {-1, ToolsInfo::kEraser, ToolsInfo::kSelect, ToolsInfo::kCrop,
+                                       ToolsInfo::kIndicator, ToolsInfo::kNoAction, ToolsInfo::kPlainPen,
+                                       ToolsInfo::kChalk, ToolsInfo::kMarkerPen, ToolsInfo::kHighlighter,
+                                       ToolsInfo::kCrayon, ToolsInfo::kAirbrush, ToolsInfo::kOutlinePen,
+                                       ToolsInfo::kWatercolorBrush};
+  fault = "";
+  if (std::find(std::begin(kKinds), std::end(kKinds), record.value) == std::end(kKinds)) {
+    fault = "kind";
+  } else if (record.a < 0 || record.a > 0xFFFFFF) {
+    fault = "colour";
+  } else if (record.b < 0 || record.b > 6) {
+    fault = "level";
+  }
+  return *fault == 0;
 }
 
 bool hasExtension(const std::wstring& path, const wchar_t* extension) {

@@ -27,6 +27,11 @@ struct CopyDataRecord {
 // False for an unknown kind or a record that does not hold its layout within size bytes.
 bool readCopyData(uint32_t kind, const void* data, size_t size, CopyDataRecord& out);
 
+// Whether a pen record's values lie in their ranges: the kind -1 (the current pen) or a
+// tool kind of the bars, the colour 0 (kept) or 0xRRGGBB, the level 0 (kept) or 1 to 6
+// (the six widths). False, with the value at fault for the trace, otherwise.
+bool penValuesInRange(const CopyDataRecord& record, const char*& fault);
+
 // Whether path ends in extension (".pdf"), letters in any case.
 bool hasExtension(const std::wstring& path, const wchar_t* extension);
 

@@ -70,5 +70,27 @@ TEST(CopyDataRecordTest, ExtensionsMatchInAnyCaseAndNeedAName) {
   EXPECT_FALSE(hasExtension(L"xpdf", L".pdf"));
 }
 
+TEST(CopyDataRecordTest, PenValuesAreCheckedAgainstTheirRanges) {
+  struct Case {
+    int32_t kind, colour, level;
+    const char* fault;  // "" when in range
+  };
+  const Case cases[] = {
+      {-1, 0, 0, ""},         {10, 0xFFFFFF, 6, ""}, {0, 0, 1, ""},        {17, 0x123456, 0, ""},
+      {-2, 0, 0, "kind"},     {3, 0, 0, "kind"},     {15, 0, 0, "kind"},    {18, 0, 0, "kind"},
+      {10, -1, 0, "colour"},  {10, 0x1000000, 0, "colour"},
+      {10, 0, -1, "level"},   {10, 0, 7, "level"},
+  };
+  for (const Case& c : cases) {
+    CopyDataRecord record;
+    record.value = c.kind;
+    record.a = c.colour;
+    record.b = c.level;
+    const char* fault = "unset";
+    EXPECT_EQ(penValuesInRange(record, fault), *c.fault == 0) << c.kind << " " << c.colour << " " << c.level;
+    EXPECT_STREQ(fault, c.fault) << c.kind << " " << c.colour << " " << c.level;
+  }
+}
+
 }  // namespace
 }  // namespace main

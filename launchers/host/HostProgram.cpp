@@ -13,6 +13,7 @@
 #include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoardHost.h"
+#include "launchers/host/ObjectHolders.h"
 #include "launchers/host/StateMemory.h"
 #include "platform/Log.h"
 #include "platform_windows/base/ScopedHandle.h"
@@ -84,6 +85,41 @@ HWND runningMainWindow(StateMemory& memory) {
   return main;
 }
 
+// The memory is there but holds no window of the board's class: a host still starting,
+// or another program that made it first and so keeps every board of the session from
+// starting. That program is named (process id and path) and the host ends with its own
+// code; 0 when a host holds the memory.
+int checkStateHolder(StateMemory& memory) {
+  wchar_t own[MAX_PATH * 2] = L"";
+  GetModuleFileNameW(nullptr, own, MAX_PATH * 2);
+  const std::vector<ObjectHolder> holders = objectHolders(memory.handle());
+  for (const ObjectHolder& holder : holders) {
+    if (_wcsicmp(holder.image.c_str(), own) == 0) {
+      quillora::logInfo(QX_HERE, "Host", "state memory held by the starting host %lu",
+                        static_cast<unsigned long>(holder.process));
+      return 0;
+    }
+  }
+  if (holders.empty()) {
+    // The system did not say who holds it: a starting host stores its window soon.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 3000) {
+      StateMemory probe;
+      if (runningMainWindow(probe)) return 0;
+      Sleep(100);
+    }
+    quillora::logError(QX_HERE, "Host", "state memory %s held by a program that cannot be named: no board starts",
+                       CString(kStateMemoryName).toUtf8().c_str());
+    return kExitStateMemoryHeld;
+  }
+  for (const ObjectHolder& holder : holders) {
+    quillora::logError(QX_HERE, "Host", "state memory %s held by process %lu (%s), no host: no board starts",
+                       CString(kStateMemoryName).toUtf8().c_str(), static_cast<unsigned long>(holder.process),
+                       holder.image.empty() ? "its program unknown" : CString(holder.image.c_str()).toUtf8().c_str());
+  }
+  return kExitStateMemoryHeld;
+}
+
 }  // namespace
 
 int runHostProgram(const wchar_t* commandLine) {
@@ -122,7 +158,11 @@ int runHostProgram(const wchar_t* commandLine) {
       return 1;
     case StateMemory::Opened::kExisting: {
       // A board runs: hand it the note database and leave it running.
-      HWND main = memory.window(state::kMainWindow);
+      StateMemory opened;
+      HWND main = runningMainWindow(opened);
+      if (!main) {
+        if (const int held = checkStateHolder(memory)) return held;
+      }
       if (database && main) {
         sendRecord(main, kDatabasePathRecord, makeTextRecord(argument.c_str()));
         quillora::logInfo(QX_HERE, "Host", "note database relayed to the running board");

@@ -6,6 +6,10 @@
 
 namespace host {
 
+// The exit code when another program, no host, holds the state memory: no board can
+// start in this session until it lets go. The trace names it.
+constexpr int kExitStateMemoryHeld = 3;
+
 // The process's exit code: 0 when the board ran, the relay or the report was done.
 int runHostProgram(const wchar_t* commandLine);
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "classlib/CString.h"
+#include "launchers/host/HostProgram.h"
+#include "launchers/host/ObjectHolders.h"
 #include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
+#include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "os/AwaitTestSupport.h"
 
@@ -116,15 +119,16 @@ TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibr
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = boardProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"HostProgramTestBoard";
+  windowClass.lpszClassName = L"Quillora 3.0";
   RegisterClassW(&windowClass);
-  HWND board = CreateWindowExW(0, L"HostProgramTestBoard", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+  HWND board = CreateWindowExW(0, L"Quillora 3.0", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                windowClass.hInstance, nullptr);
   ASSERT_NE(board, nullptr);
 
-  // No board window yet: nothing is sent, and the first board is left alone.
+  // No board window yet, and the memory's holder (this test) is no host: it squats the
+  // memory, and the host says so with its own code instead of ending as if a board ran.
   copied = {};
-  EXPECT_EQ(run(L"C:\\n.quillora3"), 0);
+  EXPECT_EQ(run(L"C:\\n.quillora3"), kExitStateMemoryHeld);
   EXPECT_EQ(copied.count, 0);
 
   memory.setWindow(state::kMainWindow, board);
@@ -144,6 +148,27 @@ TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibr
   EXPECT_EQ(copied.bytes, want);
   EXPECT_EQ(log(), "");  // the library was never loaded
   DestroyWindow(board);
+}
+
+// The holders of the state memory are found in the system's handle table and named by
+// their program, as the host names a program that squats the memory.
+TEST(ObjectHoldersTest, TheProcessesHoldingTheStateMemoryAreNamed) {
+  StateMemory memory;
+  ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
+  StateMemory second;
+  ASSERT_EQ(second.open(), StateMemory::Opened::kExisting);
+  EXPECT_TRUE(objectHolders(memory.handle()).empty()) << "this process is left out";
+  const std::vector<ObjectHolder> holders = objectHolders(memory.handle(), 0);
+  ASSERT_EQ(holders.size(), 1u) << "once, however many handles it has";
+  EXPECT_EQ(holders[0].process, GetCurrentProcessId());
+  wchar_t own[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  EXPECT_EQ(_wcsicmp(holders[0].image.c_str(), own), 0) << CString(holders[0].image.c_str()).toUtf8();
+  // Another object of the same type is not this one.
+  const platform_windows::ScopedHandle other(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"Quillora::3::other"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(objectHolders(memory.handle(), 0).size(), 1u);
 }
 
 // The shell's "/running" and "/exit" open the state memory only, and speak to a window of

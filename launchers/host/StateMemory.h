@@ -53,6 +53,8 @@ class StateMemory {
   // watches the board must not make it, or the host would take itself for a second one.
   Opened open(const wchar_t* name = kStateMemoryName);
 
+  // The mapping's handle while mapped, else null.
+  HANDLE handle() const { return mapping_.get(); }
   uint8_t* data() const { return static_cast<uint8_t*>(view_.get()); }
   uint32_t read32(uint32_t offset) const;
   void write32(uint32_t offset, uint32_t value);
