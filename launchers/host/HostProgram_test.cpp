@@ -45,6 +45,16 @@ LRESULT CALLBACK boardProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A window of this test's thread under the class name, whose messages boardProc notes.
+HWND makeWindow(const wchar_t* className) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = boardProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = className;
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, className, L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,13 +126,7 @@ TEST_F(HostProgramTest, ACommandLeavesTheStateMemoryAlone) {
 TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibrary) {
   StateMemory memory;
   ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = boardProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"Quillora 3.0";
-  RegisterClassW(&windowClass);
-  HWND board = CreateWindowExW(0, L"Quillora 3.0", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               windowClass.hInstance, nullptr);
+  HWND board = makeWindow(L"Quillora 3.0");
   ASSERT_NE(board, nullptr);
 
   // No board window yet, and the memory's holder (this test) is no host: it squats the
@@ -182,17 +186,8 @@ TEST_F(HostProgramTest, RunningAndExitAnswerForTheBoardAndSendItExit) {
 
   StateMemory memory;
   ASSERT_EQ(memory.createOrOpen(), StateMemory::Opened::kCreated);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = boardProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"Quillora 3.0";
-  RegisterClassW(&windowClass);
-  windowClass.lpszClassName = L"HostProgramTestOther";
-  RegisterClassW(&windowClass);
-  HWND other = CreateWindowExW(0, L"HostProgramTestOther", L"other", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               windowClass.hInstance, nullptr);
-  HWND board = CreateWindowExW(0, L"Quillora 3.0", L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               windowClass.hInstance, nullptr);
+  HWND other = makeWindow(L"HostProgramTestOther");
+  HWND board = makeWindow(L"Quillora 3.0");
   ASSERT_NE(other, nullptr);
   ASSERT_NE(board, nullptr);
   exitCommands = 0;
