@@ -20,14 +20,14 @@ std::wstring digits(int value, int width) {
   return buffer;
 }
 
-std::wstring fill(const std::wstring& pattern, const SYSTEMTIME& time) {
+std::wstring fill(const std::wstring& pattern, const RecordingTime& time) {
   std::wstring name = pattern;
-  replaceAll(name, L"%Year%", digits(time.wYear, 4));
-  replaceAll(name, L"%Month%", digits(time.wMonth, 2));
-  replaceAll(name, L"%Day%", digits(time.wDay, 2));
-  replaceAll(name, L"%Hour%", digits(time.wHour, 2));
-  replaceAll(name, L"%Minute%", digits(time.wMinute, 2));
-  replaceAll(name, L"%Second%", digits(time.wSecond, 2));
+  replaceAll(name, L"%Year%", digits(time.year, 4));
+  replaceAll(name, L"%Month%", digits(time.month, 2));
+  replaceAll(name, L"%Day%", digits(time.day, 2));
+  replaceAll(name, L"%Hour%", digits(time.hour, 2));
+  replaceAll(name, L"%Minute%", digits(time.minute, 2));
+  replaceAll(name, L"%Second%", digits(time.second, 2));
   std::wstring clean;
   for (const wchar_t c : name) {
     if (c >= 32 && !std::wcschr(L"\\/:*?\"<>|", c)) clean += c;
@@ -46,7 +46,7 @@ uint32_t recordingStateNow(uint32_t stored, uint32_t storedTick, uint32_t now) {
   return ((stored + (now - storedTick) / 1000) & 0x00FFFFFFu) | (stored & 0xC0000000u);
 }
 
-std::wstring recordingFileStem(const std::wstring& pattern, const SYSTEMTIME& time) {
+std::wstring recordingFileStem(const std::wstring& pattern, const RecordingTime& time) {
   std::wstring name = fill(pattern, time);
   return name.empty() ? fill(kDefaultPattern, time) : name;
 }

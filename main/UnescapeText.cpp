@@ -14,7 +14,7 @@ int hexDigit(wchar_t c) {
 }  // namespace
 
 CString unescapeText(const CString& text) {
-  const wchar_t* s = text.GetString();
+  const CString::XCHAR* s = text.GetString();
   int begin = 0;
   int end = text.GetLength();
   if (end > 1 && s[0] == L'"' && s[end - 1] == L'"') {

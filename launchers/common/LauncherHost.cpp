@@ -7,6 +7,7 @@
 #include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoundedSend.h"
+#include "launchers/host/RecorderRecord.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -218,15 +219,11 @@ int32_t LauncherHost::recorderArguments(va_list args) {
   std::lock_guard<std::mutex> lock(mutex_);
   const uint8_t* record = recordOf(process);
   if (!record) return 0;
+  const host::RecorderArguments read = host::readRecorderArguments(record);
   for (int i = 0; i < 4; ++i) {
-    int16_t edge;
-    std::memcpy(&edge, record + host::state::kRecorderLeft + 2 * i, sizeof edge);
-    if (edges[i]) *edges[i] = edge;
+    if (edges[i]) *edges[i] = read.edges[i];
   }
-  if (path) {
-    const auto* text = reinterpret_cast<const wchar_t*>(record + host::state::kRecorderPath);
-    *path = CString(text, static_cast<int>(wcsnlen(text, host::state::kRecorderPathUnits - 1)));
-  }
+  if (path) *path = CString(read.path);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "classlib/RegistryProfileStore.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoundedSend.h"
+#include "launchers/host/RecorderRecord.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -245,15 +246,11 @@ int32_t BoardHost::recorder(int32_t code, ...) {
       CString* path = va_arg(args, CString*);
       std::lock_guard<std::mutex> lock(mutex_);
       if (const uint8_t* record = recorderRecord(id)) {
+        const RecorderArguments read = readRecorderArguments(record);
         for (int i = 0; i < 4; ++i) {
-          int16_t value;
-          std::memcpy(&value, record + state::kRecorderLeft + 2 * i, sizeof value);
-          if (edges[i]) *edges[i] = value;
+          if (edges[i]) *edges[i] = read.edges[i];
         }
-        wchar_t text[state::kRecorderPathUnits];
-        std::memcpy(text, record + state::kRecorderPath, sizeof text);
-        text[state::kRecorderPathUnits - 1] = 0;
-        if (path) *path = CString(text);
+        if (path) *path = CString(read.path);
         result = 1;
       }
       break;

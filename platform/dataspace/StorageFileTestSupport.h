@@ -122,7 +122,8 @@ class DiskWorkspace {
 
 // The files of the original edit folder that a store opened on files lost: neither still
 // in W\doc_edit as they were, nor in a loading-error archive in D\Quillora3 that holds
-// the whole folder, nor in the folder kept aside (W\doc_edit.LoadingError<time>).
+// the whole folder, nor in the folder kept aside (W\doc_edit.LoadingError<time>), nor
+// kept aside alone in W\doc_unlisted (under its name, perhaps with a number after it).
 inline std::vector<std::string> lostFiles(const os::testsupport::MemoryFileSystem& original,
                                           const os::testsupport::MemoryFileSystem& files) {
   const std::string edit = "W\\doc_edit";
@@ -145,8 +146,12 @@ inline std::vector<std::string> lostFiles(const os::testsupport::MemoryFileSyste
   for (const std::string& name : original.filesIn(edit)) {
     const std::vector<uint8_t> bytes = original.content(edit + "\\" + name);
     const std::string aside = edit + ".LoadingError20240102.030405\\" + name;
-    const bool kept = (files.has(edit + "\\" + name) && files.content(edit + "\\" + name) == bytes) ||
-                      (files.has(aside) && files.content(aside) == bytes);
+    bool kept = (files.has(edit + "\\" + name) && files.content(edit + "\\" + name) == bytes) ||
+                (files.has(aside) && files.content(aside) == bytes);
+    for (const std::string& unlisted : files.filesIn("W\\doc_unlisted")) {
+      kept = kept || ((unlisted == name || unlisted.rfind(name + ".", 0) == 0) &&
+                      files.content("W\\doc_unlisted\\" + unlisted) == bytes);
+    }
     if (!kept && !archived && !scratch(name)) lost.push_back(name);
   }
   return lost;

@@ -2,19 +2,23 @@
 // doc_brief, history.bin among them) and walks through everything it loaded, as an
 // editor would: every version, page, object and brief page, then keeps only the current
 // version and commits a new one. Whatever the files hold, the store must not crash or
-// read out of bounds, must let no file go untraced (only the record files that a history
-// which loaded whole lists in no version go, and the lone empty page of a first version
-// stopped half-way is written again), and must end with a sound history that holds the
-// new commit.
+// read out of bounds, must let no file of the edit folder leave its place untraced, and
+// must end with a sound history that holds the new commit. A file leaves its place only
+// removed as listed by no version of a history that loaded whole and with an id above
+// the last id that history names, kept aside whole in W\doc_unlisted, kept with the
+// whole workspace when the history does not load, or (the lone empty page of a first
+// version stopped half-way) written again with its id; each traced by name.
 //
 // Input: chunks, each a kind byte (its value modulo 7: document, page, object, resource,
 // brief page, history.bin, a scratch file), an id byte, a 16-bit big-endian length N and
 // N bytes of content (cut at the end of the input).
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "os/FileSystemTestSupport.h"
 #include "platform/ByteOrder.h"
 #include "platform/Log.h"
+#include "platform/dataspace/HistoryFile.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 #include "platform/document/QuilloraPage.h"
 #include "platform/document/ZlibPngCodec.h"
@@ -42,11 +47,14 @@ using quillora::os::testsupport::MemoryFileSystem;
     }                                                                     \
   } while (0)
 
-// The files the store traced as going: removed as listed by no version, or the page of a
-// first version that was not finished, written again.
+// The files the store traced as going: removed or kept aside as listed by no version, or
+// the page of a first version that was not finished, written again; and whether the
+// whole workspace was kept aside.
 struct Traced {
   std::set<std::string> removed;
+  std::map<std::string, std::string> keptAside;  // name: its path now
   std::set<std::string> madeAgain;
+  bool workspaceKept = false;
 };
 Traced& traced() {
   static Traced names;
@@ -65,8 +73,18 @@ std::string nameIn(const std::string& line, const std::string& head, const std::
 void recordTraces(const char*, int, int, const char*, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
-  const std::string removed = nameIn(text, "StorageFile: ", " is listed by no version; removed");
+  const std::string removed = nameIn(text, "StorageFile: ", " is listed by no version and newer than the history; removed");
   if (!removed.empty()) traced().removed.insert(removed);
+  const std::string line(text);
+  const std::string aside = " is listed by no version; kept aside as ";
+  const size_t at = line.find(aside);
+  if (line.rfind("StorageFile: ", 0) == 0 && at != std::string::npos) {
+    traced().keptAside[line.substr(13, at - 13)] = line.substr(at + aside.size());
+  }
+  if (line.find("the history does not load; the workspace is kept in ") != std::string::npos ||
+      line.find("doc_edit is kept aside as ") != std::string::npos) {
+    traced().workspaceKept = true;
+  }
   const std::string again = nameIn(text, "StorageFile: the first version was not finished; ", " is made again");
   if (!again.empty()) traced().madeAgain.insert(again);
 }
@@ -113,17 +131,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DiskWorkspace workspace(files);
   traced() = Traced();
   setTraceSink(&recordTraces);
+  // The last id the history names, when it reads.
+  HistoryState history;
+  const std::vector<uint8_t> historyBytes = original.content("W\\doc_edit\\history.bin");
+  const bool historyRead =
+      original.has("W\\doc_edit\\history.bin") &&
+      HistoryFile::read(Bytes(historyBytes.data(), static_cast<int32_t>(historyBytes.size())), history);
   Ptr<StorageFile> store = workspace.open();
   setTraceSink(nullptr);
-  // A file goes only traced: a record file no version of a history that loaded whole
-  // lists, or the lone empty page of a first version stopped half-way, written again
-  // with its id (and still an empty page).
-  for (const std::string& name : lostFiles(original, files)) {
-    if (traced().removed.count(name)) continue;
+  // No file leaves its place untraced.
+  const std::vector<std::string> lost = lostFiles(original, files);
+  for (const std::string& name : original.filesIn("W\\doc_edit")) {
     const std::string path = "W\\doc_edit\\" + name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) continue;  // junk of a write
+    if (files.has(path) && files.content(path) == original.content(path)) continue;
     const int64_t id = std::atoll(name.c_str());
-    check(traced().madeAgain.count(name) == 1 && !original.has("W\\doc_edit\\history.bin"));
-    check(isEmptyPage(original.content(path), id) && isEmptyPage(files.content(path), id));
+    if (traced().removed.count(name)) {
+      // An edit never committed: newer than the history's last id.
+      check(historyRead && id > history.lastId);
+      check(std::find(lost.begin(), lost.end(), name) != lost.end());
+    } else if (traced().keptAside.count(name)) {
+      const std::string& aside = traced().keptAside[name];
+      check(aside.rfind("W\\doc_unlisted\\" + name, 0) == 0);
+      check(!files.has(path) && files.has(aside) && files.content(aside) == original.content(path));
+    } else if (traced().madeAgain.count(name)) {
+      // The lone empty page of a first version stopped half-way, written again with its
+      // id (and still an empty page).
+      check(!original.has("W\\doc_edit\\history.bin"));
+      check(isEmptyPage(original.content(path), id) && isEmptyPage(files.content(path), id));
+    } else {
+      // Kept with the whole workspace, or a finding: gone without its trace.
+      check(traced().workspaceKept && std::find(lost.begin(), lost.end(), name) == lost.end());
+    }
   }
   check(traced().madeAgain.size() <= 1);
   check(workspace.lastId().size() == 1 && workspace.lastId()[0].rfind("LastId ", 0) == 0);

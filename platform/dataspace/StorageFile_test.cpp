@@ -784,9 +784,10 @@ TEST_F(StorageFileTest, ALonePageIsWrittenAgainAsTheFirstVersionOnlyWhenItHoldsN
   }
 }
 
-// Files of an edit that was never committed, or of a commit or deletion that was
-// stopped, are no one's once a store loads a history whose every item loaded; while
-// anything of the history is damaged they stay, as they may be all that is left.
+// Files of an edit that was never committed, or of a commit that was stopped (ids above
+// the history's last id), are no one's once a store loads a history whose every item
+// loaded; while anything of the history is damaged they stay, as they may be all that
+// is left.
 TEST_F(StorageFileTest, RecordFilesNoVersionListsGoOnlyAfterAHistoryThatLoadedWhole) {
   struct Case {
     const char* what;
@@ -820,11 +821,81 @@ TEST_F(StorageFileTest, RecordFilesNoVersionListsGoOnlyAfterAHistoryThatLoadedWh
     for (const std::string& name : c.damage) expected.erase(std::find(expected.begin(), expected.end(), name));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files.filesIn(kEdit), expected) << c.what;
-    EXPECT_EQ(tracesWith(trace.take(), "listed by no version; removed").size(), c.removed ? orphans.size() : 0u)
+    EXPECT_EQ(tracesWith(trace.take(), "listed by no version and newer than the history; removed").size(), c.removed ? orphans.size() : 0u)
         << c.what;
     // New ids still follow the files that were there.
     EXPECT_EQ(disk.lastId(), Lines{"LastId 12"}) << c.what;
   }
+}
+
+// A record whose count is damaged downwards still loads whole and lists less than it
+// names: what it named only in the bytes after the count is no edit's leftover (its id
+// is not above the history's last id). It goes aside into W\doc_unlisted, traced by
+// name; the file of an edit never committed (an id above the last id) still goes.
+TEST_F(StorageFileTest, WhatADamagedCountNoLongerListsIsKeptAsideNeverDeleted) {
+  struct Case {
+    const char* what;
+    const char* file;  // the record damaged: one byte, the low byte of its count
+    size_t at;
+    Names keptAside;
+  };
+  const Case cases[] = {
+      {"a version's page count 2 -> 1", "9.document.bin", 39, {"6.resource.bin", "7.object.bin", "8.page.bin"}},
+      {"a page's object count 2 -> 1", "8.page.bin", 19, {"6.resource.bin", "7.object.bin"}},
+      {"a picture's resource count 1 -> 0", "7.object.bin", 13, {"6.resource.bin"}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.putFolder("W");
+    files.putFolder("D");
+    DiskWorkspace disk(files);
+    {
+      Ptr<StorageFile> store = disk.open();
+      disk.commit(*store, {3}, 4, {3}, 5, {4});
+      disk.send(*store, resourceRecord(0x301, 6, {1, 2, 3}));
+      disk.send(*store, objectRecord(0x101, 7, {6}, ByteVector(36, 0)));
+      disk.send(*store, pageRecord(8, {3, 7}));
+      disk.send(*store, documentRecord(9, {4, 8}));
+    }
+    const std::string damaged = std::string(kEdit) + "\\" + c.file;
+    ByteVector bytes = files.content(damaged);
+    ASSERT_GT(bytes.size(), c.at) << c.what;
+    --bytes[c.at];
+    files.put(damaged, bytes);
+    files.put(std::string(kEdit) + "\\10.object.bin", penRecord(10));
+    const MemoryFileSystem original = files.clone();
+    TraceRecorder trace;
+    Ptr<StorageFile> store = disk.open();
+    const Lines traces = trace.take();
+    EXPECT_EQ(files.filesIn("W\\doc_unlisted"), c.keptAside) << c.what;
+    for (const std::string& name : c.keptAside) {
+      EXPECT_FALSE(files.has(std::string(kEdit) + "\\" + name)) << c.what;
+      EXPECT_EQ(files.content("W\\doc_unlisted\\" + name), original.content(std::string(kEdit) + "\\" + name))
+          << c.what << ": " << name;
+      EXPECT_EQ(tracesWith(traces, "StorageFile: " + name + " is listed by no version; kept aside as W\\doc_unlisted\\" +
+                                       name).size(),
+                1u)
+          << c.what << ": " << name;
+    }
+    EXPECT_EQ(lostFiles(original, files), Names{"10.object.bin"}) << c.what;
+    EXPECT_EQ(tracesWith(traces, "10.object.bin is listed by no version and newer than the history; removed").size(), 1u)
+        << c.what;
+    EXPECT_EQ(disk.lastId(), Lines{"LastId 10"}) << c.what;
+  }
+}
+
+// A file kept aside before keeps its place there: the next one of that name gets a
+// number after it.
+TEST_F(StorageFileTest, AFileKeptAsideTwiceUnderOneNameKeepsBoth) {
+  makeThreeVersions();
+  files_.putFolder("W\\doc_unlisted");
+  files_.put("W\\doc_unlisted\\6.page.bin", {1});
+  files_.put(std::string(kEdit) + "\\6.page.bin", {2});
+  Ptr<StorageFile> store = open();
+  EXPECT_EQ(files_.filesIn("W\\doc_unlisted"), (Names{"6.page.bin", "6.page.bin.2"}));
+  EXPECT_EQ(files_.content("W\\doc_unlisted\\6.page.bin"), ByteVector{1});
+  EXPECT_EQ(files_.content("W\\doc_unlisted\\6.page.bin.2"), ByteVector{2});
+  EXPECT_FALSE(files_.has(std::string(kEdit) + "\\6.page.bin"));
 }
 
 // Real files: natively in a scratch folder, under Wine with Windows paths.

@@ -48,6 +48,7 @@ void WorkspaceFiles::open(const CString& workspace) {
   }
   editFolder_ = edit;
   briefFolder_ = brief;
+  asideFolder_ = edit.substr(0, edit.size() - 9) + u16("doc_unlisted\\");
 }
 
 Utf16String WorkspaceFiles::recordPath(int64_t id, Record kind) const {

@@ -1,6 +1,7 @@
 // The files of a disk store's workspace W: one record file per item in W\doc_edit, named
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
-// W\doc_edit\history.bin. Every file is written beside its place, flushed and then put
+// W\doc_edit\history.bin; record files no version lists that may still be someone's
+// are kept aside in W\doc_unlisted, which no store reads. Every file is written beside its place, flushed and then put
 // in place, so a crash leaves the old file or the new one whole; the records of an edit
 // are put in place together, their flushes overlapping, history.bin after them, and all
 // reach the disk by name with one flush of their folder; deletions wait until the
@@ -27,13 +28,15 @@ class WorkspaceFiles {
   explicit WorkspaceFiles(os::FileSystem& files) : files_(files) {}
 
   // Takes W\doc_edit\ and W\doc_brief\ ('/' read as '\') as the folders and makes them
-  // when missing; a folder that cannot be made is traced.
+  // when missing; a folder that cannot be made is traced. W\doc_unlisted\ is made only
+  // when a file is kept aside.
   void open(const CString& workspace);
 
   os::FileSystem& fileSystem() const { return files_; }
   // Both end with a backslash.
   const os::Utf16String& editFolder() const { return editFolder_; }
   const os::Utf16String& briefFolder() const { return briefFolder_; }
+  const os::Utf16String& asideFolder() const { return asideFolder_; }
   os::Utf16String recordPath(int64_t id, Record kind) const;
   os::Utf16String briefPath(int64_t id) const;
   os::Utf16String historyPath() const;
@@ -117,6 +120,7 @@ class WorkspaceFiles {
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
   os::Utf16String briefFolder_;   // W\doc_brief\ with its backslash
+  os::Utf16String asideFolder_;   // W\doc_unlisted\ with its backslash
   std::vector<os::WholeFilePut> kept_;  // records for the next settle, one per path
   std::vector<os::Utf16String> deletions_;
   // Threads that put the records of one settle in place: flushes of different files

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/AnsiText.h"
+#include "os/CreateDirectories.h"
 #include "os/WholeFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Log.h"
@@ -118,7 +119,7 @@ WorkspaceLoader::Result WorkspaceLoader::load() {
       result_.lastId = std::max(result_.lastId, highestFileId());
       result_.loaded = true;
       // A history of no versions names nothing: it cannot tell what is left over.
-      if (verified_ && !result_.versions.IsEmpty()) removeUnlisted();
+      if (verified_ && !result_.versions.IsEmpty()) clearUnlisted();
       break;
     case Load::fresh:
       // Thumbnails left from another workspace would show for the new pages.
@@ -285,6 +286,8 @@ WorkspaceLoader::Load WorkspaceLoader::loadHistory() {
       result_.pageIndex = std::max(0, std::min(read.pageIndex, pages - 1));
     }
   }
+  // A last id below an id the history lists was damaged: it cannot tell what is newer.
+  historyLastId_ = WorkspaceFiles::isId(read.lastId) && result_.lastId == read.lastId ? read.lastId : -1;
   result_.historyOnDisk = std::move(data);
   return Load::loaded;
 }
@@ -362,7 +365,7 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
   return version;
 }
 
-void WorkspaceLoader::removeUnlisted() {
+void WorkspaceLoader::clearUnlisted() {
   for (const os::FolderEntry& entry : editEntries_) {
     bool record = false;
     for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
@@ -371,14 +374,47 @@ void WorkspaceLoader::removeUnlisted() {
     if (!record || !entry.isFile()) continue;
     const Utf16String path = files_.editFolder() + entry.name;
     if (listedFiles_.count(path)) continue;
+    const int64_t id = WorkspaceFiles::idOfName(entry.name);
+    if (historyLastId_ < 0 || id <= historyLastId_) {
+      keepAside(entry.name);
+      continue;
+    }
     const OsError error = files_.fileSystem().remove(path);
     if (error && !os::isNotFound(error)) {
       logError(QX_HERE, "QX", "StorageFile: %s, listed by no version, cannot be removed (error %u)",
                ansi(entry.name).c_str(), static_cast<unsigned>(error));
     } else {
-      logInfo(QX_HERE, "QX", "StorageFile: %s is listed by no version; removed", ansi(entry.name).c_str());
+      logInfo(QX_HERE, "QX", "StorageFile: %s is listed by no version and newer than the history; removed",
+              ansi(entry.name).c_str());
     }
   }
+}
+
+bool WorkspaceLoader::keepAside(const Utf16String& name) {
+  os::FileSystem& files = files_.fileSystem();
+  const Utf16String& aside = files_.asideFolder();
+  OsError error = 0;
+  if (!os::createDirectories(files, aside.substr(0, aside.size() - 1), &error)) {
+    logError(QX_HERE, "QX", "StorageFile: %s is listed by no version and stays: the folder %s cannot be made (error %u)",
+             ansi(name).c_str(), ansi(aside).c_str(), static_cast<unsigned>(error));
+    return false;
+  }
+  // A file kept aside before under that name stays as it is.
+  for (int k = 1; k < 1000; ++k) {
+    const std::string suffix = k > 1 ? "." + std::to_string(k) : std::string();
+    const Utf16String to = aside + name + Utf16String(suffix.begin(), suffix.end());
+    os::PathKind kind;
+    if (files.kindOf(to, kind) != 0 || kind != os::PathKind::absent) continue;
+    error = files.move(files_.editFolder() + name, to);
+    if (error == os::kErrorAlreadyExists) continue;
+    if (error) break;
+    logError(QX_HERE, "QX", "StorageFile: %s is listed by no version; kept aside as %s", ansi(name).c_str(),
+             ansi(to).c_str());
+    return true;
+  }
+  logError(QX_HERE, "QX", "StorageFile: %s is listed by no version and stays: it cannot be kept aside (error %u)",
+           ansi(name).c_str(), static_cast<unsigned>(error));
+  return false;
 }
 
 int64_t WorkspaceLoader::highestFileId() {

@@ -60,10 +60,16 @@ class WorkspaceLoader {
   // One version of the history with its pages (their objects and resources counted);
   // null, changing nothing, when its record or one of its pages cannot be read.
   Ptr<document::QuilloraDocument> loadDocumentInHistory(int64_t id);
-  // After a history that loaded whole: removes the record files in the edit folder that
-  // no version lists (left by an edit that was never committed or a commit stopped
-  // half-way, and deletions that never came).
-  void removeUnlisted();
+  // After a history that loaded whole: clears the edit folder of the record files no
+  // version lists. A record whose count was damaged downwards still loads whole and lists
+  // less than it names, so only a file whose id is above the last id the history handed
+  // out (an edit never committed, a commit stopped half-way) is removed; any other (a
+  // deletion that never came, or what a damaged record still names) is kept aside in the
+  // aside folder, traced. None goes while the history's last id is below an id it lists.
+  void clearUnlisted();
+  // Moves the file of that name from the edit folder into the aside folder, under a name
+  // of its own there; false (traced) when it stays.
+  bool keepAside(const os::Utf16String& name);
   // The highest id named by the files in the two folders.
   int64_t highestFileId();
   void raiseLastId(int64_t id) {
@@ -83,6 +89,9 @@ class WorkspaceLoader {
   // Whether history.bin read and every version, page, object and resource it lists
   // loaded: only then is a file outside listedFiles_ known to be no one's.
   bool verified_ = false;
+  // The last id history.bin names when it is one, and every id the history lists is at
+  // or below it; -1 otherwise.
+  int64_t historyLastId_ = -1;
   std::set<os::Utf16String> listedFiles_;  // the paths of the record files loaded
 };
 
