@@ -115,7 +115,7 @@ class UpdateServiceTest : public ::testing::Test {
   }
   void putSigned(const std::string& name, const std::string& content) {
     put(config.dataFolder + u16(name), content);
-    put(config.dataFolder + u16(name + ".sig"), signForTest(content));
+    put(config.dataFolder + u16(name + ".sig"), signForTest(name, content));
   }
   bool exists(const os::Utf16String& path) {
     os::PathKind kind = os::PathKind::absent;
@@ -220,7 +220,7 @@ TEST_F(UpdateServiceTest, AnInstallerWaitingAtStartIsKeptOnlyWhenNewerAndSigned)
     service_.reset();
     host.buildNumber = c.build;
     putSigned("Quillora3_3.1.2.345.exe", "installer");
-    if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("other"));
+    if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("Quillora3_3.1.2.345.exe", "other"));
     service().onCreate();
     EXPECT_EQ(exists(config.dataFolder + u16("Quillora3_3.1.2.345.exe")), c.kept) << c.what;
     if (c.kept) {
@@ -312,7 +312,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   host.patchFile = "Quillora.340.zip";
   putSigned("Quillora.340.zip", "old");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
+  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", kPatchBody))));
   ASSERT_EQ(fetch.requests.size(), 2u);
   EXPECT_EQ(fetch.requests[1],
             "update.quillora.test:80 GET /files/Quillora.345.zip HTTP/1.1\r\nHost: update.quillora.test\r\n"
@@ -328,8 +328,8 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   EXPECT_FALSE(service().cycleRunning());
   EXPECT_EQ(content(config.dataFolder + u16("Quillora.345.zip")), kPatchBody);
   const std::string signature = content(config.dataFolder + u16("Quillora.345.zip.sig"));
-  EXPECT_TRUE(verifyUpdateSignature(config.key, reinterpret_cast<const uint8_t*>(kPatchBody.data()), kPatchBody.size(),
-                                    signature));
+  EXPECT_TRUE(verifyUpdateSignature(config.key, "Quillora.345.zip", reinterpret_cast<const uint8_t*>(kPatchBody.data()),
+                                    kPatchBody.size(), signature));
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.340.zip")));
   EXPECT_EQ(host.patchFile, "Quillora.345.zip");
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NEWPATCH"});
@@ -338,7 +338,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
 
 TEST_F(UpdateServiceTest, ADownloadThatDoesNotVerifyIsNotSaved) {
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest("something else"))));
+  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", "something else"))));
   service().onFetchEnded(reply(ok(kPatchBody)));
   EXPECT_FALSE(service().cycleRunning());
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.345.zip")));
@@ -350,7 +350,7 @@ TEST_F(UpdateServiceTest, ADownloadThatCannotBeSavedFailsTheCycle) {
   // A file where the data folder should be.
   put(config.dataFolder.substr(0, config.dataFolder.size() - 1), "in the way");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
+  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", kPatchBody))));
   service().onFetchEnded(reply(ok(kPatchBody)));
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1270)"});
   EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0);
@@ -368,9 +368,11 @@ TEST_F(UpdateServiceTest, AnExchangeSilentForAMinuteEnds) {
 
 const std::string kInstaller = "MZ-installer-bytes";
 
-std::string upgradeReply(const std::string& file) {
+// The installer's signature is made for signedAs (by default the announced file).
+std::string upgradeReply(const std::string& file, const std::string& signedAs = "",
+                         const std::string& bytes = kInstaller) {
   return ok(R"({"upgrade_server":"update.quillora.test","upgrade_path":"/dl/latest","upgrade_file":")" + file +
-            R"(","upgrade_sig":")" + signForTest(kInstaller) + R"("})");
+            R"(","upgrade_sig":")" + signForTest(signedAs.empty() ? file : signedAs, bytes) + R"("})");
 }
 
 TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
@@ -379,8 +381,8 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
     std::string disposition;
     const char* saved;  // null: refused with 1412
   } const cases[] = {
-      {"name from the reply", "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.400.exe\"\r\n",
-       "Quillora3_3.1.2.400.exe"},
+      {"name from the reply", "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.399-full.exe\"\r\n",
+       "Quillora3_3.1.2.399-full.exe"},
       {"no disposition", "", "Quillora3_3.1.2.399.exe"},
       {"disposition escaping the folder", "Content-Disposition: attachment; filename=\"..\\..\\Quillora.exe\"\r\n",
        nullptr},
@@ -389,10 +391,8 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
     notices = FakeNotices();
     fetch = FakeFetch();
     service_.reset();
-    putSigned("Quillora.old.zip", "earlier download");
     userCheck();
-    service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
-    EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.old.zip"))) << c.what;
+    service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", c.saved ? c.saved : "")));
     ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
     EXPECT_EQ(fetch.requests[1].substr(0, 45), "update.quillora.test:80 GET /dl/latest HTTP/1") << c.what;
     service().onFetchEnded(reply(ok(kInstaller, c.disposition)));
@@ -404,6 +404,84 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
       EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUhp2(1412)"}) << c.what;
     }
   }
+}
+
+// A vendor-signed file is taken only under the name it was signed for, and only for a
+// version above the running build that the check reply announced.
+TEST_F(UpdateServiceTest, ASignedFileServedUnderAnotherNameOrVersionIsNotSaved) {
+  const std::string oldPatch = "PATCH-300-CONTENT";
+  const std::string disposition300 = "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.300.exe\"\r\n";
+  const std::string disposition399 = "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.399.exe\"\r\n";
+  struct Case {
+    const char* what;
+    std::string checkReply;
+    std::string download;
+    const char* shown;
+  } const cases[] = {
+      {"patch 300 served as 345", patchReply(signForTest("Quillora.300.zip", oldPatch)), ok(oldPatch),
+       "NOTI_COMMERR ErrorCode:ChPh(1265)"},
+      {"installer 300 served as 399", upgradeReply("Quillora3_3.1.2.399.exe", "Quillora3_3.1.2.300.exe"),
+       ok(kInstaller, disposition399), "NOTI_COMMERR ErrorCode:ChUh(1415)"},
+      {"installer 399 announced, 300 under its own name", upgradeReply("Quillora3_3.1.2.399.exe", "Quillora3_3.1.2.300.exe"),
+       ok(kInstaller, disposition300), "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+  };
+  for (const Case& c : cases) {
+    notices = FakeNotices();
+    fetch = FakeFetch();
+    service_.reset();
+    userCheck();
+    service().onFetchEnded(reply(c.checkReply));
+    ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
+    service().onFetchEnded(reply(c.download));
+    EXPECT_EQ(notices.shown, std::vector<std::string>{c.shown}) << c.what;
+    std::vector<os::FolderEntry> left;
+    files.list(config.dataFolder, left);
+    EXPECT_TRUE(left.empty()) << c.what;
+    EXPECT_TRUE(host.patchFile.empty()) << c.what;
+  }
+}
+
+// An installer answer leaves the data folder as it is until the new installer verified
+// and is saved; then only the earlier installers the service itself saved make way.
+TEST_F(UpdateServiceTest, AnInstallerAnswerRemovesOnlyEarlierOwnInstallersAndOnlyOnceTheNewOneVerified) {
+  host.patchFile = "Quillora.340.zip";
+  putSigned("Quillora.340.zip", "installed patch");
+  put(config.dataFolder + u16("Quillora backup.zip"), "a user's backup");
+  put(config.dataFolder + u16("Quillora3_3.1.2.391.exe"), "a user's copy, no signature beside it");
+  putSigned("Quillora3_3.1.2.390.exe", "earlier download");
+  const std::vector<std::string> everything = {"Quillora.340.zip", "Quillora.340.zip.sig", "Quillora backup.zip",
+                                               "Quillora3_3.1.2.391.exe", "Quillora3_3.1.2.390.exe",
+                                               "Quillora3_3.1.2.390.exe.sig"};
+  const auto kept = [&](const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      if (!exists(config.dataFolder + u16(name))) return name + " is gone";
+    }
+    return std::string("all kept");
+  };
+
+  userCheck();
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", "", "other bytes")));
+  EXPECT_EQ(kept(everything), "all kept");  // nothing removed before the download
+  service().onFetchEnded(reply(ok(kInstaller)));
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUh(1415)"});
+  EXPECT_EQ(kept(everything), "all kept");  // nor for one that does not verify
+
+  userCheck();
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
+  service().onFetchEnded(reply(ok(kInstaller)));
+  EXPECT_EQ(content(config.dataFolder + u16("Quillora3_3.1.2.399.exe")), kInstaller);
+  EXPECT_EQ(kept({"Quillora.340.zip", "Quillora.340.zip.sig", "Quillora backup.zip", "Quillora3_3.1.2.391.exe"}),
+            "all kept");
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora3_3.1.2.390.exe")));
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora3_3.1.2.390.exe.sig")));
+}
+
+TEST_F(UpdateServiceTest, TheStartLeavesTheInstalledPatchAlone) {
+  host.patchFile = "Quillora.340.zip";
+  putSigned("Quillora.340.zip", "installed patch");
+  service().onCreate();
+  EXPECT_TRUE(exists(config.dataFolder + u16("Quillora.340.zip")));
+  EXPECT_TRUE(exists(config.dataFolder + u16("Quillora.340.zip.sig")));
 }
 
 TEST_F(UpdateServiceTest, AnInstallerAlreadyThereIsAnnouncedNotFetched) {
@@ -450,6 +528,8 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     intptr_t shell;
     std::string opened;  // relative to the Downloads folder; "-" for nothing opened
     bool applied;
+    bool kept = false;                 // the file stays in the data folder
+    const char* signedAs = nullptr;    // the name signed for, when not the file's own
   } const cases[] = {
       {"exe", "Quillora3_3.1.2.400.exe", {}, true, 42, "Quillora3_3.1.2.400.exe| /S", false},
       {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "Quillora3_3.1.2.400.msi| /passive", true},
@@ -459,6 +539,17 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", kInstaller}},
        true, 42, "Setup.exe| /S", false},
       {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", kInstaller}}, true, 42, "-", false},
+      {"exe signed as an older build", "Quillora3_3.1.2.400.exe", {}, true, 42, "-", false, false,
+       "Quillora3_3.1.2.300.exe"},
+      {"exe not above the running build", "Quillora3_3.1.2.344.exe", {}, true, 42, "-", false},
+      {"only the installed patch", "Quillora.340.zip", {{"Setup.exe", kInstaller}}, true, 42, "|", false, true},
+      // minizip leaves a name that fills its 512-byte buffer unterminated.
+      {"zip entry name of 511 bytes", "Quillora3_3.1.2.400.zip", {{std::string(501, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "Setup.exe| /S", false},
+      {"zip entry name of 512 bytes", "Quillora3_3.1.2.400.zip", {{std::string(502, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "-", false},
+      {"zip entry name of 4000 bytes", "Quillora3_3.1.2.400.zip", {{std::string(3990, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "-", false},
   };
   for (const Case& c : cases) {
     host = FakeHost();
@@ -475,7 +566,7 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       } else {
         put(path, bytes);
       }
-      put(path + u16(".sig"), signForTest(c.signedRight ? bytes : "tampered"));
+      put(path + u16(".sig"), signForTest(c.signedAs ? c.signedAs : c.file, c.signedRight ? bytes : "tampered"));
     }
     service().onHostCommand(UpdateService::kCommandInstall);
     const std::string downloadsPath = os::utf16ToUtf8(config.downloadsFolder);
@@ -492,7 +583,9 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     }
     EXPECT_EQ(!host.log.empty() && host.log.back() == "apply 0", c.applied) << c.what;
     if (!c.file.empty()) {
-      EXPECT_FALSE(exists(config.dataFolder + u16(c.file))) << c.what;
+      EXPECT_EQ(exists(config.dataFolder + u16(c.file)), c.kept) << c.what;
+      files.remove(config.dataFolder + u16(c.file));
+      files.remove(config.dataFolder + u16(c.file + ".sig"));
     }
     std::vector<os::FolderEntry> left;
     files.list(config.downloadsFolder, left);
