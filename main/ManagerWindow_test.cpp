@@ -261,7 +261,7 @@ bool pumpUntil(const std::function<bool()>& done) {
 TEST_F(ManagerWindowTest, ACycleOverLoopbackSocketsSavesTheSignedPatch) {
   const std::string patch = "PATCH-BYTES-345";
   LoopbackServer server({ok(R"({"patch_server":"127.0.0.1","patch_path":"/files/","patch_file":"Quillora.345.zip",)"
-                            R"("patch_sig":")" + quillora::update::testsupport::signForTest("Quillora.345.zip", patch) + R"("})"),
+                            R"("patch_sig":")" + quillora::update::testsupport::signForTest(patch) + R"("})"),
                          ok(patch)});
   quillora::update::UpdateConfig config;
   config.host = "127.0.0.1";

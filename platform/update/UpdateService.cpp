@@ -323,9 +323,9 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
     terminate(false, 1412);
     return;
   }
-  // The signature binds the name, and the name the version: a signed older file served
-  // under this name does not verify, and no name at or below the running build (or other
-  // than the announced one's) is taken at all.
+  // The signature covers the bytes only, not the name: the version is checked here. No
+  // name at or below the running build, nor an installer of another build than the
+  // announced one, is taken at all.
   const int32_t version = patch ? patchNumberFromFileName(fileName_) : buildNumberFromInstallerName(fileName_);
   if (version <= host_.build() ||
       (!announced_.empty() && !patch && version != buildNumberFromInstallerName(announced_))) {
@@ -335,7 +335,7 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
     terminate(false, patch ? kCodePatchNotNewer : kCodeInstallerNotNewer);
     return;
   }
-  if (!verifyUpdateSignature(config_.key, fileName_, end.received.data() + reply.body, reply.length, signature_)) {
+  if (!verifyUpdateSignature(config_.key, end.received.data() + reply.body, reply.length, signature_)) {
     logError(QX_HERE, kCategory, "%s: the download's signature does not verify", fileName_.c_str());
     terminate(false, patch ? kCodePatchUnsigned : kCodeInstallerUnsigned);
     return;
@@ -407,7 +407,7 @@ bool UpdateService::verifyStored(const os::Utf16String& name) {
   const os::Utf16String path = config_.dataFolder + name;
   std::vector<uint8_t> data, signature;
   if (os::readWholeFile(files_, path, data) || os::readWholeFile(files_, signaturePath(path), signature)) return false;
-  return verifyUpdateSignature(config_.key, os::utf16ToUtf8(name), data.data(), data.size(),
+  return verifyUpdateSignature(config_.key, data.data(), data.size(),
                                std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
 }
 

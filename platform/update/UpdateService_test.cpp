@@ -115,7 +115,7 @@ class UpdateServiceTest : public ::testing::Test {
   }
   void putSigned(const std::string& name, const std::string& content) {
     put(config.dataFolder + u16(name), content);
-    put(config.dataFolder + u16(name + ".sig"), signForTest(name, content));
+    put(config.dataFolder + u16(name + ".sig"), signForTest(content));
   }
   bool exists(const os::Utf16String& path) {
     os::PathKind kind = os::PathKind::absent;
@@ -220,7 +220,7 @@ TEST_F(UpdateServiceTest, AnInstallerWaitingAtStartIsKeptOnlyWhenNewerAndSigned)
     service_.reset();
     host.buildNumber = c.build;
     putSigned("Quillora3_3.1.2.345.exe", "installer");
-    if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("Quillora3_3.1.2.345.exe", "other"));
+    if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("other"));
     service().onCreate();
     EXPECT_EQ(exists(config.dataFolder + u16("Quillora3_3.1.2.345.exe")), c.kept) << c.what;
     if (c.kept) {
@@ -312,7 +312,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   host.patchFile = "Quillora.340.zip";
   putSigned("Quillora.340.zip", "old");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", kPatchBody))));
+  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
   ASSERT_EQ(fetch.requests.size(), 2u);
   EXPECT_EQ(fetch.requests[1],
             "update.quillora.test:80 GET /files/Quillora.345.zip HTTP/1.1\r\nHost: update.quillora.test\r\n"
@@ -328,8 +328,8 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   EXPECT_FALSE(service().cycleRunning());
   EXPECT_EQ(content(config.dataFolder + u16("Quillora.345.zip")), kPatchBody);
   const std::string signature = content(config.dataFolder + u16("Quillora.345.zip.sig"));
-  EXPECT_TRUE(verifyUpdateSignature(config.key, "Quillora.345.zip", reinterpret_cast<const uint8_t*>(kPatchBody.data()),
-                                    kPatchBody.size(), signature));
+  EXPECT_TRUE(verifyUpdateSignature(config.key, reinterpret_cast<const uint8_t*>(kPatchBody.data()), kPatchBody.size(),
+                                    signature));
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.340.zip")));
   EXPECT_EQ(host.patchFile, "Quillora.345.zip");
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NEWPATCH"});
@@ -338,7 +338,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
 
 TEST_F(UpdateServiceTest, ADownloadThatDoesNotVerifyIsNotSaved) {
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", "something else"))));
+  service().onFetchEnded(reply(patchReply(signForTest("something else"))));
   service().onFetchEnded(reply(ok(kPatchBody)));
   EXPECT_FALSE(service().cycleRunning());
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.345.zip")));
@@ -350,7 +350,7 @@ TEST_F(UpdateServiceTest, ADownloadThatCannotBeSavedFailsTheCycle) {
   // A file where the data folder should be.
   put(config.dataFolder.substr(0, config.dataFolder.size() - 1), "in the way");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest("Quillora.345.zip", kPatchBody))));
+  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
   service().onFetchEnded(reply(ok(kPatchBody)));
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1270)"});
   EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0);
@@ -368,11 +368,10 @@ TEST_F(UpdateServiceTest, AnExchangeSilentForAMinuteEnds) {
 
 const std::string kInstaller = "MZ-installer-bytes";
 
-// The installer's signature is made for signedAs (by default the announced file).
-std::string upgradeReply(const std::string& file, const std::string& signedAs = "",
-                         const std::string& bytes = kInstaller) {
+// The installer's signature is made for bytes.
+std::string upgradeReply(const std::string& file, const std::string& bytes = kInstaller) {
   return ok(R"({"upgrade_server":"update.quillora.test","upgrade_path":"/dl/latest","upgrade_file":")" + file +
-            R"(","upgrade_sig":")" + signForTest(signedAs.empty() ? file : signedAs, bytes) + R"("})");
+            R"(","upgrade_sig":")" + signForTest(bytes) + R"("})");
 }
 
 TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
@@ -392,7 +391,7 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
     fetch = FakeFetch();
     service_.reset();
     userCheck();
-    service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", c.saved ? c.saved : "")));
+    service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
     ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
     EXPECT_EQ(fetch.requests[1].substr(0, 45), "update.quillora.test:80 GET /dl/latest HTTP/1") << c.what;
     service().onFetchEnded(reply(ok(kInstaller, c.disposition)));
@@ -406,24 +405,23 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
   }
 }
 
-// A vendor-signed file is taken only under the name it was signed for, and only for a
-// version above the running build that the check reply announced.
-TEST_F(UpdateServiceTest, ASignedFileServedUnderAnotherNameOrVersionIsNotSaved) {
-  const std::string oldPatch = "PATCH-300-CONTENT";
-  const std::string disposition300 = "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.300.exe\"\r\n";
-  const std::string disposition399 = "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.399.exe\"\r\n";
+// The signature covers the bytes only, so a signed installer is taken only when its file
+// name carries the announced build (which the check reply found above the running one).
+TEST_F(UpdateServiceTest, AnInstallerOfAnotherBuildThanTheAnnouncedOneIsNotSaved) {
+  const auto named = [](const std::string& name) {
+    return "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
+  };
   struct Case {
     const char* what;
     std::string checkReply;
     std::string download;
-    const char* shown;
   } const cases[] = {
-      {"patch 300 served as 345", patchReply(signForTest("Quillora.300.zip", oldPatch)), ok(oldPatch),
-       "NOTI_COMMERR ErrorCode:ChPh(1265)"},
-      {"installer 300 served as 399", upgradeReply("Quillora3_3.1.2.399.exe", "Quillora3_3.1.2.300.exe"),
-       ok(kInstaller, disposition399), "NOTI_COMMERR ErrorCode:ChUh(1415)"},
-      {"installer 399 announced, 300 under its own name", upgradeReply("Quillora3_3.1.2.399.exe", "Quillora3_3.1.2.300.exe"),
-       ok(kInstaller, disposition300), "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"399 announced, 300 served", upgradeReply("Quillora3_3.1.2.399.exe"), ok(kInstaller, named("Quillora3_3.1.2.300.exe"))},
+      {"399 announced, 400 served", upgradeReply("Quillora3_3.1.2.399.exe"), ok(kInstaller, named("Quillora3_3.1.2.400.exe"))},
+      {"399 announced, no build in the served name", upgradeReply("Quillora3_3.1.2.399.exe"),
+       ok(kInstaller, named("Quillora-setup.exe"))},
+      {"399 announced, the running build served", upgradeReply("Quillora3_3.1.2.399.exe"),
+       ok(kInstaller, named("Quillora3_3.1.2.344.exe"))},
   };
   for (const Case& c : cases) {
     notices = FakeNotices();
@@ -433,11 +431,10 @@ TEST_F(UpdateServiceTest, ASignedFileServedUnderAnotherNameOrVersionIsNotSaved) 
     service().onFetchEnded(reply(c.checkReply));
     ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
     service().onFetchEnded(reply(c.download));
-    EXPECT_EQ(notices.shown, std::vector<std::string>{c.shown}) << c.what;
+    EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUhv(1413)"}) << c.what;
     std::vector<os::FolderEntry> left;
     files.list(config.dataFolder, left);
     EXPECT_TRUE(left.empty()) << c.what;
-    EXPECT_TRUE(host.patchFile.empty()) << c.what;
   }
 }
 
@@ -460,7 +457,7 @@ TEST_F(UpdateServiceTest, AnInstallerAnswerRemovesOnlyEarlierOwnInstallersAndOnl
   };
 
   userCheck();
-  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", "", "other bytes")));
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", "other bytes")));
   EXPECT_EQ(kept(everything), "all kept");  // nothing removed before the download
   service().onFetchEnded(reply(ok(kInstaller)));
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUh(1415)"});
@@ -528,8 +525,7 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     intptr_t shell;
     std::string opened;  // relative to the Downloads folder; "-" for nothing opened
     bool applied;
-    bool kept = false;                 // the file stays in the data folder
-    const char* signedAs = nullptr;    // the name signed for, when not the file's own
+    bool kept = false;  // the file stays in the data folder
   } const cases[] = {
       {"exe", "Quillora3_3.1.2.400.exe", {}, true, 42, "Quillora3_3.1.2.400.exe| /S", false},
       {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "Quillora3_3.1.2.400.msi| /passive", true},
@@ -539,8 +535,6 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", kInstaller}},
        true, 42, "Setup.exe| /S", false},
       {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", kInstaller}}, true, 42, "-", false},
-      {"exe signed as an older build", "Quillora3_3.1.2.400.exe", {}, true, 42, "-", false, false,
-       "Quillora3_3.1.2.300.exe"},
       {"exe not above the running build", "Quillora3_3.1.2.344.exe", {}, true, 42, "-", false},
       {"only the installed patch", "Quillora.340.zip", {{"Setup.exe", kInstaller}}, true, 42, "|", false, true},
       // minizip leaves a name that fills its 512-byte buffer unterminated.
@@ -566,7 +560,7 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       } else {
         put(path, bytes);
       }
-      put(path + u16(".sig"), signForTest(c.signedAs ? c.signedAs : c.file, c.signedRight ? bytes : "tampered"));
+      put(path + u16(".sig"), signForTest(c.signedRight ? bytes : "tampered"));
     }
     service().onHostCommand(UpdateService::kCommandInstall);
     const std::string downloadsPath = os::utf16ToUtf8(config.downloadsFolder);

@@ -11,15 +11,6 @@ const UpdateKey& builtInUpdateKey() {
   return key;
 }
 
-std::string signedNamePrefix(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
-  static constexpr char kContext[] = "Quillora3 update file";
-  std::string prefix(kContext, sizeof kContext);  // with its zero
-  prefix.append(name);
-  prefix.push_back('\0');
-  return prefix;
-}
-
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
   out.clear();
   if (text.size() % 4 != 0) return false;

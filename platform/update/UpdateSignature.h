@@ -1,15 +1,11 @@
-// The update key and the check of a downloaded file's signature: ECDSA on P-256 with
-// SHA-256, the signature as base64 of the 64 bytes r || s. What is signed is the file
-// under its name: a fixed context, the name the file is announced and kept under (which
-// carries its version), then the file's bytes, so a signed file served under another
-// name or version does not verify. The system's crypto does the work (BCrypt on
-// Windows, OpenSSL natively).
+// The update key and the check of a downloaded file's signature: ECDSA on P-256 over the
+// file's SHA-256, the signature as base64 of the 64 bytes r || s. The system's crypto
+// does the work (BCrypt on Windows, OpenSSL natively).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,12 +21,7 @@ const UpdateKey& builtInUpdateKey();
 // anything else.
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out);
 
-// The bytes signed before the file's own: the context, a zero, the name, a zero. Empty
-// for a name that is empty or holds a zero (such a name is never signed).
-std::string signedNamePrefix(std::string_view name);
-
-// True only when signatureBase64 is a valid signature of the file data kept as name.
-bool verifyUpdateSignature(const UpdateKey& key, std::string_view name, const uint8_t* data, size_t size,
-                           std::string_view signatureBase64);
+// True only when signatureBase64 is a valid signature of data under key.
+bool verifyUpdateSignature(const UpdateKey& key, const uint8_t* data, size_t size, std::string_view signatureBase64);
 
 }  // namespace quillora::update

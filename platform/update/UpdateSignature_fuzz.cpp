@@ -1,8 +1,8 @@
 // Checks arbitrary text as the signature of an update file: strict base64, then ECDSA
-// over the file under its name. Whatever the text, a decoded one is the only text of its
-// bytes (it encodes back to itself), and nothing verifies but a signature whose r is the
-// one made for the fixed file and name (any other would need the private key), which
-// then verifies for no other name.
+// over the file's bytes. Whatever the text, a decoded one is the only text of its bytes
+// (it encodes back to itself), and nothing verifies but a signature whose r is the one
+// made for the fixed file (any other would need the private key), which then verifies
+// for no other bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +26,8 @@ namespace {
   } while (0)
 
 const std::string kFile = "Quillora test installer\n";
-const std::string kName = "Quillora3_3.1.2.400.exe";
-// The test key's signature of kFile as kName (as in UpdateSignature_test.cpp); its r.
-const char kSignature[] = "7+YMVbp3O5QGanB/VoOMejPvYlFihye2HiNMgGca0CInEfI0KTZ9IdJ+Szl1h4Ip+B2c6T7flL2ACwGvccMyfA==";
+// The test key's signature of kFile (as in UpdateSignature_test.cpp); its r.
+const char kSignature[] = "7+idtPJzNWHqhOrhedwwCeQIN3n471jzAIE4oyG9My6DyjQMsJhUiqN+BhjFLnxNBkL2PlZv8UEfG1gSFhp7yQ==";
 
 std::string encode(const std::vector<uint8_t>& bytes) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -44,9 +43,9 @@ std::string encode(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-bool verify(std::string_view name, std::string_view text) {
-  return quillora::update::verifyUpdateSignature(quillora::update::testsupport::testUpdateKey(), name,
-                                                 reinterpret_cast<const uint8_t*>(kFile.data()), kFile.size(), text);
+bool verify(const std::string& file, std::string_view text) {
+  return quillora::update::verifyUpdateSignature(quillora::update::testsupport::testUpdateKey(),
+                                                 reinterpret_cast<const uint8_t*>(file.data()), file.size(), text);
 }
 
 }  // namespace
@@ -58,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static std::vector<uint8_t> known;
   if (known.empty()) check(quillora::update::decodeBase64(kSignature, known) && known.size() == 64);
-  if (verify(kName, text)) {
+  if (verify(kFile, text)) {
     check(bytes.size() == 64 && std::memcmp(bytes.data(), known.data(), 32) == 0);
-    check(!verify("Quillora3_3.1.2.401.exe", text) && !verify("Quillora3_3.1.2.300.exe", text));
+    check(!verify(kFile + "x", text) && !verify("Quillora test installeR\n", text) && !verify("", text));
   }
   return 0;
 }

@@ -17,11 +17,9 @@ constexpr uint8_t kSpkiHeader[] = {0x30, 0x59, 0x30, 0x13, 0x06, 0x07, 0x2a, 0x8
 
 }  // namespace
 
-bool verifyUpdateSignature(const UpdateKey& key, std::string_view name, const uint8_t* data, size_t size,
-                           std::string_view signatureBase64) {
-  const std::string prefix = signedNamePrefix(name);
+bool verifyUpdateSignature(const UpdateKey& key, const uint8_t* data, size_t size, std::string_view signatureBase64) {
   std::vector<uint8_t> raw;
-  if (prefix.empty() || !decodeBase64(signatureBase64, raw) || raw.size() != 64) return false;
+  if (!decodeBase64(signatureBase64, raw) || raw.size() != 64) return false;
 
   std::vector<uint8_t> spki(kSpkiHeader, kSpkiHeader + sizeof kSpkiHeader);
   spki.insert(spki.end(), key.begin(), key.end());
@@ -45,9 +43,7 @@ bool verifyUpdateSignature(const UpdateKey& key, std::string_view name, const ui
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, pkey.get()) != 1) return false;
-  if (EVP_DigestVerifyUpdate(ctx.get(), prefix.data(), prefix.size()) != 1) return false;
-  if (size > 0 && EVP_DigestVerifyUpdate(ctx.get(), data, size) != 1) return false;
-  return EVP_DigestVerifyFinal(ctx.get(), der, static_cast<size_t>(derLength)) == 1;
+  return EVP_DigestVerify(ctx.get(), der, static_cast<size_t>(derLength), data, size) == 1;
 }
 
 }  // namespace quillora::update

@@ -2,7 +2,6 @@
 #include <bcrypt.h>
 
 #include <cstring>
-#include <string>
 
 #include "platform/update/UpdateSignature.h"
 
@@ -10,13 +9,11 @@ namespace quillora::update {
 
 namespace {
 
-bool sha256(const std::string& prefix, const uint8_t* data, size_t size, uint8_t (&digest)[32]) {
+bool sha256(const uint8_t* data, size_t size, uint8_t (&digest)[32]) {
   BCRYPT_ALG_HANDLE alg = nullptr;
   if (BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return false;
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0) == 0;
-  ok = ok && BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(prefix.data())),
-                            static_cast<ULONG>(prefix.size()), 0) == 0;
   // BCryptHashData takes a ULONG; large files go in pieces.
   while (ok && size > 0) {
     const ULONG piece = size > 0x10000000 ? 0x10000000 : static_cast<ULONG>(size);
@@ -32,13 +29,11 @@ bool sha256(const std::string& prefix, const uint8_t* data, size_t size, uint8_t
 
 }  // namespace
 
-bool verifyUpdateSignature(const UpdateKey& key, std::string_view name, const uint8_t* data, size_t size,
-                           std::string_view signatureBase64) {
-  const std::string prefix = signedNamePrefix(name);
+bool verifyUpdateSignature(const UpdateKey& key, const uint8_t* data, size_t size, std::string_view signatureBase64) {
   std::vector<uint8_t> raw;
-  if (prefix.empty() || !decodeBase64(signatureBase64, raw) || raw.size() != 64 || key[0] != 0x04) return false;
+  if (!decodeBase64(signatureBase64, raw) || raw.size() != 64 || key[0] != 0x04) return false;
   uint8_t digest[32];
-  if (!sha256(prefix, data, size, digest)) return false;
+  if (!sha256(data, size, digest)) return false;
 
   uint8_t blob[sizeof(BCRYPT_ECCKEY_BLOB) + 64];
   BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, 32};

@@ -27,11 +27,11 @@ inline const uint8_t* testPrivateScalar() {
   return d;
 }
 
-// base64 of r || s over the signed form of data kept as name, with the test key.
-std::string signForTest(const std::string& name, const uint8_t* data, size_t size);
+// base64 of r || s over data's SHA-256 with the test key.
+std::string signForTest(const uint8_t* data, size_t size);
 
-inline std::string signForTest(const std::string& name, const std::string& data) {
-  return signForTest(name, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+inline std::string signForTest(const std::string& data) {
+  return signForTest(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 }  // namespace quillora::update::testsupport

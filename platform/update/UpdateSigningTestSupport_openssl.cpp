@@ -21,17 +21,9 @@ std::string base64(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string signForTest(const std::string& name, const uint8_t* data, size_t size) {
-  const std::string prefix = signedNamePrefix(name);
+std::string signForTest(const uint8_t* data, size_t size) {
   uint8_t digest[32];
-  SHA256_CTX hash;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  SHA256_Init(&hash);
-  SHA256_Update(&hash, prefix.data(), prefix.size());
-  SHA256_Update(&hash, data, size);
-  SHA256_Final(digest, &hash);
-#pragma GCC diagnostic pop
+  SHA256(data, size, digest);
   // The deprecated EC_KEY calls keep this helper short; it only signs test data.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

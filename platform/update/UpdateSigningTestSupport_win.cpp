@@ -26,14 +26,12 @@ std::string base64(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-std::string signForTest(const std::string& name, const uint8_t* data, size_t size) {
-  std::string prefix = signedNamePrefix(name);
+std::string signForTest(const uint8_t* data, size_t size) {
   uint8_t digest[32];
   BCRYPT_ALG_HANDLE sha = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
   if (BCryptOpenAlgorithmProvider(&sha, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0 ||
       BCryptCreateHash(sha, &hash, nullptr, 0, nullptr, 0, 0) != 0 ||
-      BCryptHashData(hash, reinterpret_cast<PUCHAR>(prefix.data()), static_cast<ULONG>(prefix.size()), 0) != 0 ||
       BCryptHashData(hash, const_cast<PUCHAR>(data), static_cast<ULONG>(size), 0) != 0 ||
       BCryptFinishHash(hash, digest, sizeof digest, 0) != 0)
     throw std::runtime_error("sha256");
