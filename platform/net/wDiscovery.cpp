@@ -190,6 +190,7 @@ void wDiscovery::handleDatagram(std::vector<uint8_t>& buffer, int32_t length, co
   constexpr uint32_t kBadAnnounceLine = 256;
   constexpr uint32_t kForeignLine = 257;
   constexpr uint32_t kQueryLimitLine = 258;
+  constexpr uint32_t kAnnounceLimitLine = 259;
 
   if (!fromKnownSubnet(from)) {
     if (traces_.pass(kForeignLine, now, heldBack)) {
@@ -214,6 +215,17 @@ void wDiscovery::handleDatagram(std::vector<uint8_t>& buffer, int32_t length, co
   }
   IDiscovery* listener = listener_.load();
   if (!listener) return;
+  // Announcements and byes are bounded like queries: the listener (and the host behind
+  // it) acts on each, and one sender must not make it do so thousands of times a second.
+  if ((kind == DiscoveryPacket::Kind::kAnnounce && !announcements_.admit(from.hostAddress(), now)) ||
+      (kind == DiscoveryPacket::Kind::kBye && !byes_.admit(from.hostAddress(), now))) {
+    if (traces_.pass(kAnnounceLimitLine, now, heldBack)) {
+      logInfo(QX_HERE, "Discovery", "%s of %08X not passed on: within %u ms of its last%s",
+              kind == DiscoveryPacket::Kind::kBye ? "bye" : "announcement", static_cast<unsigned>(from.hostAddress()),
+              static_cast<unsigned>(kAnnounceEveryMs), heldBackNote(heldBack).c_str());
+    }
+    return;
+  }
   switch (kind) {
     case DiscoveryPacket::Kind::kQuery:
       // Each query makes the listener announce: a sender gets that once per period.

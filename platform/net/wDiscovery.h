@@ -3,8 +3,10 @@
 // binds the port (one listener per computer) and hands valid packets to the listener
 // from a receive thread; without one it only sends. Received datagrams are outside
 // input: when the adapter list names addresses, only senders in their subnets are
-// heard; a query reaches the listener at most once per 100 ms per sender address; equal
-// trace lines are written at most once a second.
+// heard; a query, an announcement and a bye each reach the listener at most once per
+// 100 ms per sender address (a repeat within that time would only restate what the
+// listener has: a board reannounces when asked); equal trace lines are written at most
+// once a second.
 #pragma once
 
 #include <atomic>
@@ -55,7 +57,8 @@ class wDiscovery {
     NetworkAdapterSource* adapters = nullptr;  // not owned; null: the system's
     Clock* clock = nullptr;                    // not owned; null: the system's tick count
   };
-  static constexpr uint32_t kQueryEveryMs = 100;  // per sender address
+  static constexpr uint32_t kQueryEveryMs = 100;     // per sender address
+  static constexpr uint32_t kAnnounceEveryMs = 100;  // announcements, and byes apart, per sender address
 
   wDiscovery();
   explicit wDiscovery(const Settings& settings);
@@ -115,6 +118,8 @@ class wDiscovery {
   // Receive thread only.
   TraceThrottle traces_{1000};
   SourceRateLimit queries_{kQueryEveryMs, 1024};
+  SourceRateLimit announcements_{kAnnounceEveryMs, 1024};
+  SourceRateLimit byes_{kAnnounceEveryMs, 1024};
   std::atomic<bool> started_{false};
   os::Thread thread_;
   std::atomic<uint32_t> receiveThreadId_{0};

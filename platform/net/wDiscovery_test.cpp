@@ -53,9 +53,9 @@ class RecordingListener : public wDiscovery::IDiscovery {
   }
 
   // Waits (bounded) until n events were heard; all of them.
-  std::vector<Heard> waitFor(size_t n) {
+  std::vector<Heard> waitFor(size_t n, uint32_t patienceMs = kPatienceMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return heard_.size() >= n; });
+    changed_.wait_for(lock, std::chrono::milliseconds(patienceMs), [&] { return heard_.size() >= n; });
     return heard_;
   }
   std::vector<Heard> heard() {
@@ -197,19 +197,62 @@ TEST_F(ListeningTest, TakesOnlyDatagramsOfOurTagAndSizeAndSurvivesTheRest) {
 }
 
 // A flood of equal datagrams writes one line a second, the next one counting the rest.
+// Byes past the first of a period are traced but not passed on; a query, heard once per
+// period, marks when the receive thread has handled everything sent before it.
 TEST_F(ListeningTest, RepeatedTraceLinesAreCoalescedAndCounted) {
   PeerSocket peer;
   for (int i = 0; i < 5; ++i) peer.send(listeningAddress(), tagged({'.', 0}));
-  ASSERT_EQ(kinds(listener.waitFor(6)), "?.....");
+  peer.send(listeningAddress(), tagged({'?', 0}));
+  ASSERT_EQ(kinds(listener.waitFor(3)), "?.?");
   EXPECT_EQ(countLines("I Discovery: received ."), 1u);
   clock.advance(999);
   peer.send(listeningAddress(), tagged({'.', 0}));
-  ASSERT_EQ(listener.waitFor(7).size(), 7u);
+  ASSERT_EQ(kinds(listener.waitFor(4)), "?.?.");
   clock.advance(1);  // a second after the line written
   peer.send(listeningAddress(), tagged({'.', 0}));
-  ASSERT_EQ(listener.waitFor(8).size(), 8u);
+  peer.send(listeningAddress(), tagged({'?', 0}));
+  ASSERT_EQ(kinds(listener.waitFor(5)), "?.?.?");
   EXPECT_EQ(countLines("I Discovery: received ."), 1u);
   EXPECT_EQ(countLines("I Discovery: received . (5 more held back)"), 1u);
+}
+
+// The listener, and the host behind it, act on every announcement and bye they get: one
+// sender flooding them reaches the listener once per period with each, as a query does.
+TEST_F(ListeningTest, AnnouncementsAndByesReachTheListenerOncePerPeriodPerSenderAddress) {
+  PeerSocket peer;
+  const std::vector<uint8_t> announcement = bytesOf(DiscoveryPacket::announcement(u16("flood"), 0, nullptr));
+  const std::vector<uint8_t> bye = tagged({'.', 0});
+  // Floods one period's worth, then marks its end with a query (heard once per period),
+  // sent until one is heard: the flood may have filled the socket's buffer.
+  const auto floodThenMark = [&](size_t heardAfter) {
+    for (int i = 0; i < 2000; ++i) {
+      peer.send(listeningAddress(), announcement);
+      peer.send(listeningAddress(), bye);
+    }
+    for (uint32_t waited = 0; listener.heard().size() < heardAfter && waited < kPatienceMs; waited += 500) {
+      peer.send(listeningAddress(), tagged({'?', 0}));
+      listener.waitFor(heardAfter, 500);
+    }
+  };
+  floodThenMark(4);
+  std::vector<Heard> heard = listener.heard();
+  ASSERT_EQ(kinds(heard), "?@.?");
+  EXPECT_EQ(heard[1].name, u16("flood"));
+
+  // A period later: one of each again. A marker of the first round sent again while the
+  // receive thread was behind may be the period's query, ahead of the second flood.
+  clock.advance(wDiscovery::kAnnounceEveryMs);
+  floodThenMark(7);
+  std::string second = kinds(listener.heard()).substr(4);
+  std::sort(second.begin(), second.end());
+  EXPECT_EQ(second, ".?@");
+
+  const std::vector<std::string> lines = traces.lines();
+  const auto starting = [&](const char* start) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(starting("I Discovery: announcement of "), 1);  // the rest within the second held back
+  EXPECT_EQ(starting("I Discovery: bye of "), 0);           // the same line
 }
 
 // Each query makes the listener answer with an announcement: once per 100 ms per sender.
@@ -226,7 +269,7 @@ TEST_F(ListeningTest, QueriesReachTheListenerOncePerPeriodPerSenderAddress) {
 
   clock.advance(wDiscovery::kQueryEveryMs - 1);
   first.send(listeningAddress(), tagged({'?', 0}));
-  marker.send(listeningAddress(), tagged({'.', 0}));
+  second.send(listeningAddress(), tagged({'.', 0}));  // the marker's own byes pass once a period
   ASSERT_EQ(kinds(listener.waitFor(5)), "???..");
   clock.advance(1);
   first.send(listeningAddress(), tagged({'?', 0}));

@@ -70,6 +70,13 @@ CheckReply CheckReply::read(const char* body, size_t length, int32_t build, cons
   if (!sameHostName(upgradeServer, updateHost)) return refuse(reply, kRefusedUpgrade, "upgrade_server is not the update host");
   if (!upgradeFile.empty() && !isInstallerFileName(upgradeFile))
     return refuse(reply, kRefusedUpgrade, "upgrade_file is not an installer name");
+  if (!upgradeFile.empty() && buildNumberFromInstallerName(upgradeFile) <= build) {
+    char note[400];
+    std::snprintf(note, sizeof note, "CheckSocket upgradefile:%.150s %d<=%d", upgradeFile.c_str(),
+                  buildNumberFromInstallerName(upgradeFile), build);
+    reply.notes.push_back(note);
+    return reply;
+  }
   if (!isRequestText(upgradePath)) return refuse(reply, kRefusedUpgrade, "upgrade_path is not plain text");
   reply.signature = member(body, length, "upgrade_sig");
   if (reply.signature.empty()) return refuse(reply, kRefusedUpgrade, "upgrade_sig missing");

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     if (reply.kind == CheckReply::Kind::kPatch && !quillora::update::isPatchFileName(reply.fileName)) std::abort();
     if (reply.kind == CheckReply::Kind::kUpgrade && !reply.fileName.empty() &&
-        !quillora::update::isInstallerFileName(reply.fileName))
+        (!quillora::update::isInstallerFileName(reply.fileName) ||
+         quillora::update::buildNumberFromInstallerName(reply.fileName) <= 344))
       std::abort();
   }
   return 0;

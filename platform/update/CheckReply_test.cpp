@@ -54,6 +54,12 @@ TEST(CheckReply, Decisions) {
        "", Kind::kRefused, CheckReply::kRefusedUpgrade, ""},
       {"installer without path", R"({"upgrade_server":"update.quillora.test","upgrade_file":"Quillora.exe"})", "",
        Kind::kNothing, 0, ""},
+      {"installer of the running build",
+       R"({"upgrade_server":"update.quillora.test","upgrade_path":"/u","upgrade_file":"Quillora3_3.1.2.344.exe","upgrade_sig":"c2ln"})",
+       "", Kind::kNothing, 0, ""},
+      {"installer without a build in its name",
+       R"({"upgrade_server":"update.quillora.test","upgrade_path":"/u","upgrade_file":"Quillora-setup.exe","upgrade_sig":"c2ln"})",
+       "", Kind::kNothing, 0, ""},
   };
   for (const Case& c : cases) {
     const CheckReply reply = read(c.json, c.installed);
@@ -63,11 +69,14 @@ TEST(CheckReply, Decisions) {
   }
 }
 
-TEST(CheckReply, NotesSayWhyAPatchWasPassedOver) {
-  const CheckReply reply =
-      read(R"({"patch_server":"update.quillora.test","patch_path":"/p/","patch_file":"Quillora.300.zip"})");
+TEST(CheckReply, NotesSayWhyAPatchOrAnInstallerWasPassedOver) {
+  CheckReply reply = read(R"({"patch_server":"update.quillora.test","patch_path":"/p/","patch_file":"Quillora.300.zip"})");
   ASSERT_EQ(reply.notes.size(), 1u);
   EXPECT_EQ(reply.notes[0], "CheckSocket updatefile:Quillora.300.zip 300<=344");
+  reply = read(R"({"upgrade_server":"update.quillora.test","upgrade_path":"/u","upgrade_file":"Quillora3_3.1.2.300.exe",)"
+               R"("upgrade_sig":"c2ln"})");
+  ASSERT_EQ(reply.notes.size(), 1u);
+  EXPECT_EQ(reply.notes[0], "CheckSocket upgradefile:Quillora3_3.1.2.300.exe 300<=344");
 }
 
 }  // namespace

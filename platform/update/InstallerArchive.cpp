@@ -48,7 +48,14 @@ os::Utf16String extractInstaller(os::FileSystem& files, const os::Utf16String& f
       logError(QX_HERE, "Manager", "could not read patch-file info");
       return {};
     }
-    const std::string_view stored(name);
+    // minizip terminates the name only when it fits; a longer one fills the buffer
+    // unterminated, and no installer of ours has such a name.
+    if (info.size_filename >= sizeof name) {
+      logError(QX_HERE, "Manager", "installer archive entry name of %u bytes refused",
+               static_cast<unsigned>(info.size_filename));
+      return {};
+    }
+    const std::string_view stored(name, info.size_filename);
     const std::string_view base = entryBaseName(stored);
     if ((endsWith(stored, ".exe") || endsWith(stored, ".msi")) && isPlainName(base)) {
       taken = std::string(base);

@@ -67,6 +67,10 @@ bool isInstallerFileName(std::string_view name) {
   return name.find("..") == std::string_view::npos;
 }
 
+bool isVersionedInstallerName(std::string_view name) {
+  return isInstallerFileName(name) && buildNumberFromInstallerName(name) > 0;
+}
+
 std::string_view entryBaseName(std::string_view stored) {
   const size_t slash = stored.find_last_of("/\\");
   return slash == std::string_view::npos ? stored : stored.substr(slash + 1);

@@ -25,6 +25,10 @@ bool isPatchFileName(std::string_view name);
 // path separators, drive colons or "..": a plain name inside the download folder.
 bool isInstallerFileName(std::string_view name);
 
+// An installer file name that carries its build ("Quillora3_3.a.b.<build>...", the build
+// above 0): the only names the service saves an installer under. No patch name is one.
+bool isVersionedInstallerName(std::string_view name);
+
 // Printable ASCII without blanks, CR or LF, and not empty: safe to put into a request
 // line or a Host header as it stands.
 bool isRequestText(std::string_view text);

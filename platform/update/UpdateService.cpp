@@ -59,7 +59,7 @@ void UpdateService::onCreate() {
   const std::string name = os::utf16ToUtf8(found);
   bool keep = false;
   if (!found.empty() && buildNumberFromInstallerName(name) > host_.build()) {
-    keep = verifyStored(config_.dataFolder + found);
+    keep = verifyStored(found);
     if (!keep) logError(QX_HERE, kCategory, "OnCreate: %s has no valid signature", name.c_str());
   }
   if (keep) {
@@ -274,15 +274,6 @@ void UpdateService::onCheckEnded(FetchEnd& end) {
     if (kind != os::PathKind::absent) {
       order.kind = CheckReply::Kind::kNothing;
       notices_.upgrade();
-    } else {
-      // Earlier downloads make way.
-      std::vector<os::FolderEntry> entries;
-      files_.list(config_.dataFolder, entries);
-      for (const os::FolderEntry& entry : entries) {
-        const std::string name = os::utf16ToUtf8(entry.name);
-        if (entry.isFile() && (endsWithNoCase(name, ".zip") || endsWithNoCase(name, ".exe")))
-          removeWithSignature(config_.dataFolder + entry.name);
-      }
     }
   }
   if (order.kind == CheckReply::Kind::kNothing) {
@@ -302,6 +293,7 @@ void UpdateService::startDownload(Exchange kind, const CheckReply& order) {
                                     : "CheckSocket::OnClose -> Download upgrade-file");
   mark(patch ? "P" : "U");
   fileName_ = order.fileName;
+  announced_ = order.fileName;
   signature_ = order.signature;
   percent_ = 0;
   timers_.kill(kTimerExchange);
@@ -331,6 +323,18 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
     terminate(false, 1412);
     return;
   }
+  // The signature covers the bytes only, not the name: the version is checked here. No
+  // name at or below the running build, nor an installer of another build than the
+  // announced one, is taken at all.
+  const int32_t version = patch ? patchNumberFromFileName(fileName_) : buildNumberFromInstallerName(fileName_);
+  if (version <= host_.build() ||
+      (!announced_.empty() && !patch && version != buildNumberFromInstallerName(announced_))) {
+    logError(QX_HERE, kCategory, "%s: version %d is not the announced one above build %d", fileName_.c_str(), version,
+             host_.build());
+    mark("v");
+    terminate(false, patch ? kCodePatchNotNewer : kCodeInstallerNotNewer);
+    return;
+  }
   if (!verifyUpdateSignature(config_.key, end.received.data() + reply.body, reply.length, signature_)) {
     logError(QX_HERE, kCategory, "%s: the download's signature does not verify", fileName_.c_str());
     terminate(false, patch ? kCodePatchUnsigned : kCodeInstallerUnsigned);
@@ -347,6 +351,10 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
     notices_.newPatch();
     completeCycle("PatchSocket::OnClose Ok");
   } else {
+    // Earlier installers make way, now that the new one verified and is saved.
+    for (const os::Utf16String& earlier : ownInstallers()) {
+      if (earlier != utf16(fileName_)) removeWithSignature(config_.dataFolder + earlier);
+    }
     notices_.upgrade();
     completeCycle("UpgradeSocket::OnClose Ok");
   }
@@ -370,23 +378,33 @@ bool UpdateService::saveVerified(const std::string& name, const std::vector<uint
   return true;
 }
 
-os::Utf16String UpdateService::findInstaller(const char* extension) {
+std::vector<os::Utf16String> UpdateService::ownInstallers() {
   std::vector<os::FolderEntry> entries;
   if (files_.list(config_.dataFolder, entries)) return {};
   std::vector<os::Utf16String> names;
   for (const os::FolderEntry& entry : entries) {
-    const std::string name = os::utf16ToUtf8(entry.name);
-    std::string prefix = name.substr(0, 8);
-    for (char& c : prefix) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (entry.isFile() && prefix == "quillora" && endsWithNoCase(name, extension)) names.push_back(entry.name);
+    if (!entry.isFile() || !isVersionedInstallerName(os::utf16ToUtf8(entry.name))) continue;
+    os::PathKind kind = os::PathKind::absent;
+    files_.kindOf(signaturePath(config_.dataFolder + entry.name), kind);
+    if (kind == os::PathKind::file) names.push_back(entry.name);
   }
-  if (names.empty()) return {};
-  return *std::min_element(names.begin(), names.end());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-bool UpdateService::verifyStored(const os::Utf16String& path) {
+os::Utf16String UpdateService::findInstaller(const char* extension) {
+  for (const os::Utf16String& name : ownInstallers()) {
+    if (endsWithNoCase(os::utf16ToUtf8(name), extension)) return name;
+  }
+  return {};
+}
+
+bool UpdateService::isNewer(const os::Utf16String& name) {
+  return buildNumberFromInstallerName(os::utf16ToUtf8(name)) > host_.build();
+}
+
+bool UpdateService::verifyStored(const os::Utf16String& name) {
+  const os::Utf16String path = config_.dataFolder + name;
   std::vector<uint8_t> data, signature;
   if (os::readWholeFile(files_, path, data) || os::readWholeFile(files_, signaturePath(path), signature)) return false;
   return verifyUpdateSignature(config_.key, data.data(), data.size(),
@@ -405,7 +423,8 @@ void UpdateService::upgradeNow() {
   if (!archive.empty()) {
     logInfo(QX_HERE, kCategory, "Extract - installer zip");
     const os::Utf16String path = config_.dataFolder + archive;
-    if (verifyStored(path)) target = extractInstaller(files_, config_.downloadsFolder, path);
+    if (!isNewer(archive)) logError(QX_HERE, kCategory, "installer zip not above the running build - delete zip");
+    else if (verifyStored(archive)) target = extractInstaller(files_, config_.downloadsFolder, path);
     else logError(QX_HERE, kCategory, "installer zip without a valid signature - delete zip");
     removeWithSignature(path);
     if (target.empty()) {
@@ -420,8 +439,8 @@ void UpdateService::upgradeNow() {
       const bool exe = std::string(extension) == ".exe";
       logInfo(QX_HERE, kCategory, exe ? "move - installer exe" : "move - installer msi");
       const os::Utf16String path = config_.dataFolder + found;
-      if (!verifyStored(path)) {
-        logError(QX_HERE, kCategory, "installer without a valid signature - delete");
+      if (!isNewer(found) || !verifyStored(found)) {
+        logError(QX_HERE, kCategory, "installer not above the running build or without a valid signature - delete");
         removeWithSignature(path);
         return;
       }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "os/FileSystem.h"
 #include "os/Utf16.h"
@@ -41,8 +42,10 @@ class UpdateService {
   static constexpr int32_t kCommandInstall = 70543;
   // Failure codes beyond the exchanges' own.
   static constexpr int32_t kCodeTimeout = 1500;
+  static constexpr int32_t kCodePatchNotNewer = 1262;
   static constexpr int32_t kCodePatchUnsigned = 1265;
   static constexpr int32_t kCodePatchNotSaved = 1270;
+  static constexpr int32_t kCodeInstallerNotNewer = 1413;
   static constexpr int32_t kCodeInstallerUnsigned = 1415;
   static constexpr int32_t kCodeInstallerNotSaved = 1420;
 
@@ -77,10 +80,16 @@ class UpdateService {
   void startDownload(Exchange kind, const CheckReply& reply);
   bool startExchange(Exchange kind, const std::string& request, int32_t createCode, int32_t resolveCode,
                      int32_t connectCode);
-  // The first file of the data folder whose name is "Quillora*" + extension (any case).
+  // The installers the service saved in the data folder: a versioned installer name
+  // with its ".sig" beside it. Nothing else there (the patch in place, a user's own
+  // files) is ever taken for one, nor removed as one.
+  std::vector<os::Utf16String> ownInstallers();
+  // The first of them whose name ends in extension; empty when none does.
   os::Utf16String findInstaller(const char* extension);
-  // The file and its ".sig" beside it, checked against the update key.
-  bool verifyStored(const os::Utf16String& path);
+  // Whether an installer's name carries a build above the running one.
+  bool isNewer(const os::Utf16String& name);
+  // The data folder's file name and its ".sig" beside it, checked against the update key.
+  bool verifyStored(const os::Utf16String& name);
   void removeWithSignature(const os::Utf16String& path);
   bool saveVerified(const std::string& name, const std::vector<uint8_t>& data, size_t body, size_t length,
                     const std::string& signature);
@@ -101,6 +110,7 @@ class UpdateService {
   Exchange exchange_ = Exchange::kNone;
   int32_t percent_ = 0;
   std::string fileName_;   // the download's save name
+  std::string announced_;  // the name the check reply gave, empty when none
   std::string signature_;  // the download's signature, from the check reply
 };
 

@@ -368,9 +368,10 @@ TEST_F(UpdateServiceTest, AnExchangeSilentForAMinuteEnds) {
 
 const std::string kInstaller = "MZ-installer-bytes";
 
-std::string upgradeReply(const std::string& file) {
+// The installer's signature is made for bytes.
+std::string upgradeReply(const std::string& file, const std::string& bytes = kInstaller) {
   return ok(R"({"upgrade_server":"update.quillora.test","upgrade_path":"/dl/latest","upgrade_file":")" + file +
-            R"(","upgrade_sig":")" + signForTest(kInstaller) + R"("})");
+            R"(","upgrade_sig":")" + signForTest(bytes) + R"("})");
 }
 
 TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
@@ -379,8 +380,8 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
     std::string disposition;
     const char* saved;  // null: refused with 1412
   } const cases[] = {
-      {"name from the reply", "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.400.exe\"\r\n",
-       "Quillora3_3.1.2.400.exe"},
+      {"name from the reply", "Content-Disposition: attachment; filename=\"Quillora3_3.1.2.399-full.exe\"\r\n",
+       "Quillora3_3.1.2.399-full.exe"},
       {"no disposition", "", "Quillora3_3.1.2.399.exe"},
       {"disposition escaping the folder", "Content-Disposition: attachment; filename=\"..\\..\\Quillora.exe\"\r\n",
        nullptr},
@@ -389,10 +390,8 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
     notices = FakeNotices();
     fetch = FakeFetch();
     service_.reset();
-    putSigned("Quillora.old.zip", "earlier download");
     userCheck();
     service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
-    EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.old.zip"))) << c.what;
     ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
     EXPECT_EQ(fetch.requests[1].substr(0, 45), "update.quillora.test:80 GET /dl/latest HTTP/1") << c.what;
     service().onFetchEnded(reply(ok(kInstaller, c.disposition)));
@@ -404,6 +403,82 @@ TEST_F(UpdateServiceTest, AnInstallerTakesItsNameFromTheDownloadWhenItIsPlain) {
       EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUhp2(1412)"}) << c.what;
     }
   }
+}
+
+// The signature covers the bytes only, so a signed installer is taken only when its file
+// name carries the announced build (which the check reply found above the running one).
+TEST_F(UpdateServiceTest, AnInstallerOfAnotherBuildThanTheAnnouncedOneIsNotSaved) {
+  const auto named = [](const std::string& name) {
+    return "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string checkReply;
+    std::string download;
+  } const cases[] = {
+      {"399 announced, 300 served", upgradeReply("Quillora3_3.1.2.399.exe"), ok(kInstaller, named("Quillora3_3.1.2.300.exe"))},
+      {"399 announced, 400 served", upgradeReply("Quillora3_3.1.2.399.exe"), ok(kInstaller, named("Quillora3_3.1.2.400.exe"))},
+      {"399 announced, no build in the served name", upgradeReply("Quillora3_3.1.2.399.exe"),
+       ok(kInstaller, named("Quillora-setup.exe"))},
+      {"399 announced, the running build served", upgradeReply("Quillora3_3.1.2.399.exe"),
+       ok(kInstaller, named("Quillora3_3.1.2.344.exe"))},
+  };
+  for (const Case& c : cases) {
+    notices = FakeNotices();
+    fetch = FakeFetch();
+    service_.reset();
+    userCheck();
+    service().onFetchEnded(reply(c.checkReply));
+    ASSERT_EQ(fetch.requests.size(), 2u) << c.what;
+    service().onFetchEnded(reply(c.download));
+    EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUhv(1413)"}) << c.what;
+    std::vector<os::FolderEntry> left;
+    files.list(config.dataFolder, left);
+    EXPECT_TRUE(left.empty()) << c.what;
+  }
+}
+
+// An installer answer leaves the data folder as it is until the new installer verified
+// and is saved; then only the earlier installers the service itself saved make way.
+TEST_F(UpdateServiceTest, AnInstallerAnswerRemovesOnlyEarlierOwnInstallersAndOnlyOnceTheNewOneVerified) {
+  host.patchFile = "Quillora.340.zip";
+  putSigned("Quillora.340.zip", "installed patch");
+  put(config.dataFolder + u16("Quillora backup.zip"), "a user's backup");
+  put(config.dataFolder + u16("Quillora3_3.1.2.391.exe"), "a user's copy, no signature beside it");
+  putSigned("Quillora3_3.1.2.390.exe", "earlier download");
+  const std::vector<std::string> everything = {"Quillora.340.zip", "Quillora.340.zip.sig", "Quillora backup.zip",
+                                               "Quillora3_3.1.2.391.exe", "Quillora3_3.1.2.390.exe",
+                                               "Quillora3_3.1.2.390.exe.sig"};
+  const auto kept = [&](const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      if (!exists(config.dataFolder + u16(name))) return name + " is gone";
+    }
+    return std::string("all kept");
+  };
+
+  userCheck();
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe", "other bytes")));
+  EXPECT_EQ(kept(everything), "all kept");  // nothing removed before the download
+  service().onFetchEnded(reply(ok(kInstaller)));
+  EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChUh(1415)"});
+  EXPECT_EQ(kept(everything), "all kept");  // nor for one that does not verify
+
+  userCheck();
+  service().onFetchEnded(reply(upgradeReply("Quillora3_3.1.2.399.exe")));
+  service().onFetchEnded(reply(ok(kInstaller)));
+  EXPECT_EQ(content(config.dataFolder + u16("Quillora3_3.1.2.399.exe")), kInstaller);
+  EXPECT_EQ(kept({"Quillora.340.zip", "Quillora.340.zip.sig", "Quillora backup.zip", "Quillora3_3.1.2.391.exe"}),
+            "all kept");
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora3_3.1.2.390.exe")));
+  EXPECT_FALSE(exists(config.dataFolder + u16("Quillora3_3.1.2.390.exe.sig")));
+}
+
+TEST_F(UpdateServiceTest, TheStartLeavesTheInstalledPatchAlone) {
+  host.patchFile = "Quillora.340.zip";
+  putSigned("Quillora.340.zip", "installed patch");
+  service().onCreate();
+  EXPECT_TRUE(exists(config.dataFolder + u16("Quillora.340.zip")));
+  EXPECT_TRUE(exists(config.dataFolder + u16("Quillora.340.zip.sig")));
 }
 
 TEST_F(UpdateServiceTest, AnInstallerAlreadyThereIsAnnouncedNotFetched) {
@@ -450,6 +525,7 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     intptr_t shell;
     std::string opened;  // relative to the Downloads folder; "-" for nothing opened
     bool applied;
+    bool kept = false;  // the file stays in the data folder
   } const cases[] = {
       {"exe", "Quillora3_3.1.2.400.exe", {}, true, 42, "Quillora3_3.1.2.400.exe| /S", false},
       {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "Quillora3_3.1.2.400.msi| /passive", true},
@@ -459,6 +535,15 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", kInstaller}},
        true, 42, "Setup.exe| /S", false},
       {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", kInstaller}}, true, 42, "-", false},
+      {"exe not above the running build", "Quillora3_3.1.2.344.exe", {}, true, 42, "-", false},
+      {"only the installed patch", "Quillora.340.zip", {{"Setup.exe", kInstaller}}, true, 42, "|", false, true},
+      // minizip leaves a name that fills its 512-byte buffer unterminated.
+      {"zip entry name of 511 bytes", "Quillora3_3.1.2.400.zip", {{std::string(501, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "Setup.exe| /S", false},
+      {"zip entry name of 512 bytes", "Quillora3_3.1.2.400.zip", {{std::string(502, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "-", false},
+      {"zip entry name of 4000 bytes", "Quillora3_3.1.2.400.zip", {{std::string(3990, 'd') + "/Setup.exe", kInstaller}},
+       true, 42, "-", false},
   };
   for (const Case& c : cases) {
     host = FakeHost();
@@ -492,7 +577,9 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     }
     EXPECT_EQ(!host.log.empty() && host.log.back() == "apply 0", c.applied) << c.what;
     if (!c.file.empty()) {
-      EXPECT_FALSE(exists(config.dataFolder + u16(c.file))) << c.what;
+      EXPECT_EQ(exists(config.dataFolder + u16(c.file)), c.kept) << c.what;
+      files.remove(config.dataFolder + u16(c.file));
+      files.remove(config.dataFolder + u16(c.file + ".sig"));
     }
     std::vector<os::FolderEntry> left;
     files.list(config.downloadsFolder, left);

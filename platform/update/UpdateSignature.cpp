@@ -38,6 +38,8 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
       if (v[k] < 0) return false;
     }
     const uint32_t word = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+    // Bits that padding drops must be zero: one text per byte string.
+    if ((pad == 1 && (word & 0xFF)) || (pad == 2 && (word & 0xFFFF))) return false;
     out.push_back(static_cast<uint8_t>(word >> 16));
     if (pad < 2) out.push_back(static_cast<uint8_t>(word >> 8));
     if (pad < 1) out.push_back(static_cast<uint8_t>(word));

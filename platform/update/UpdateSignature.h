@@ -17,7 +17,8 @@ using UpdateKey = std::array<uint8_t, 65>;
 // The public key the update server's files are signed with.
 const UpdateKey& builtInUpdateKey();
 
-// Strict base64 (padding required, no blanks); false for anything else.
+// Strict base64 (padding required, no blanks, the bits padding drops zero); false for
+// anything else.
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out);
 
 // True only when signatureBase64 is a valid signature of data under key.

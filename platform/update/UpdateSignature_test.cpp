@@ -42,7 +42,12 @@ TEST(UpdateSignature, Base64IsStrict) {
   std::vector<uint8_t> out;
   EXPECT_TRUE(decodeBase64("aGk=", out));
   EXPECT_EQ(std::string(out.begin(), out.end()), "hi");
-  for (const char* bad : {"aGk", "aG=k", "a=Gk", "aGk=\n", "aG k", "aGk==AAA"}) EXPECT_FALSE(decodeBase64(bad, out)) << bad;
+  // "kG1=" (found by the fuzz target) and "aB==" set bits that the padding drops: a
+  // second text for the bytes of "kG0=" and "aA==".
+  for (const char* bad : {"aGk", "aG=k", "a=Gk", "aGk=\n", "aG k", "aGk==AAA", "kG1=", "aB=="})
+    EXPECT_FALSE(decodeBase64(bad, out)) << bad;
+  EXPECT_TRUE(decodeBase64("aA==", out));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "h");
 }
 
 }  // namespace
