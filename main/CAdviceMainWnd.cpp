@@ -220,7 +220,13 @@ void CAdviceMainWnd::handle(ULONG_PTR kind, AdviceRecord record) {
                           std::any_of(popups_.begin(), popups_.end(), [&](const CAdviceBox* box) {
                             return box->kind() >= 1 && !dynamic_cast<const CConfirmBox*>(box) && box->key() == record.key;
                           });
-    if (!keyShown && (!waiting_.empty() || shownCount() >= kAdviceMaxShown)) {
+    // The board's own question never waits behind notices: the presenter asked for it. One
+    // question at a time may stand beyond the notices' places; a second waits its turn.
+    const bool question = kind == kAdviceRecordConfirm &&
+                          std::none_of(popups_.begin(), popups_.end(), [](const CAdviceBox* box) {
+                            return dynamic_cast<const CConfirmBox*>(box) != nullptr;
+                          });
+    if (!keyShown && !question && (!waiting_.empty() || shownCount() >= kAdviceMaxShown)) {
       wait(kind, std::move(record));
       return;
     }

@@ -375,6 +375,25 @@ int floodFromSecondProcess(HWND advice, int count) {
   return 0;
 }
 
+// A question the presenter asked for (Make New Note) shows at once over a screen full of
+// notices; a second question waits for the first.
+TEST_F(AdviceWindowTest, AQuestionNeverWaitsBehindNotices) {
+  for (int i = 0; i < static_cast<int>(kAdviceMaxShown) + 2; ++i) advice(1, 0, 0, u"Notice " + std::u16string(1, u'0' + i));
+  ASSERT_EQ(advice_.popups().size(), kAdviceMaxShown);
+  ASSERT_EQ(advice_.waiting().size(), 2u);
+  send(advice_.window(), 2, adviceBytes(0, 0, 0, 32779, u"New note?"));
+  const auto questions = [&] {
+    return std::count_if(advice_.popups().begin(), advice_.popups().end(),
+                         [](const CAdviceBox* box) { return dynamic_cast<const CConfirmBox*>(box) != nullptr; });
+  };
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(advice_.popups().size(), kAdviceMaxShown + 1);
+  send(advice_.window(), 2, adviceBytes(0, 0, 0, 32779, u"New note again?"));
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(advice_.waiting().size(), 3u);
+  removeAll();
+}
+
 // 3,000 notices from another process: a few stand on the screen, a few wait in order and
 // come in as the shown ones go, repeats merge by key, and the rest are dropped, traced.
 TEST_F(AdviceWindowTest, AFloodOfNoticesShowsAFewAtATimeAndDropsTheRest) {
