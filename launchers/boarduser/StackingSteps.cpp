@@ -14,10 +14,12 @@
 #include "main/quicklauncher/LauncherGeometry.h"
 #include "main/view/barmenu/MainMenuMetrics.h"
 #include "os/AwaitTestSupport.h"
+#include "platform_windows/base/OwnerChain.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace boarduser {
 
+using platform_windows::ownerDepth;
 using platform_windows::testsupport::clickAt;
 using platform_windows::testsupport::pressKeys;
 
@@ -30,33 +32,8 @@ void note(const char* what) {
   fflush(stdout);
 }
 
-// How many owner steps from window up to group; 0 when the chain never reaches it.
-int ownerDepth(HWND window, HWND group) {
-  int depth = 0;
-  for (HWND owner = GetWindow(window, GW_OWNER); owner && depth < 8; owner = GetWindow(owner, GW_OWNER)) {
-    ++depth;
-    if (owner == group) return depth;
-  }
-  return 0;
-}
-
-struct OwnedSearch {
-  HWND group;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK collectOwned(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<OwnedSearch*>(param);
-  if (IsWindowVisible(window) && ownerDepth(window, search->group) != 0) search->found.push_back(window);
-  return TRUE;
-}
-
 // The shown windows the group owns (its bars, the windows opened from them), top first.
-std::vector<HWND> ownedWindows(HWND group) {
-  OwnedSearch search{group, {}};
-  EnumWindows(collectOwned, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+std::vector<HWND> ownedWindows(HWND group) { return platform_windows::shownWindowsOwnedBy(group); }
 
 bool isOwnedBy(HWND window, HWND group) { return window && ownerDepth(window, group) != 0; }
 
@@ -221,21 +198,37 @@ bool openFromMenu(const BandGeometry& band, HWND group, main::view::controlbar::
   return IsWindow(group) && barsOnTop(group, {band.logo(), band.close()}, band.bandPixels());
 }
 
-// The colour picker opens over the band from the active pen's chosen swatch; the band
-// stays on top.
-bool openColourPicker(const BandGeometry& band, HWND group, int pens) {
-  const POINT swatch = band.swatch(0, pens);
-  clickAt(swatch.x, swatch.y);
-  Sleep(700);  // the picker fades in
-  return barsOnTop(group, {band.logo(), band.close()}, band.bandPixels());
+// A band with a pen panel, as a step checks it: its layout, the points a user touches on
+// it, the rows the screen shows it by, and a tap on it that the colour picker refuses.
+struct PenBand {
+  BandGeometry geometry;
+  int pens;
+  std::vector<POINT> buttons;
+  std::vector<BandRow> rows;
+  POINT refused;
+};
+
+// The document bar over the whole screen: the tap between its record and undo buttons.
+PenBand pageBand() {
+  const BandGeometry band = fullScreenBand();
+  return {band, kBandPens, {band.logo(), band.close()}, band.bandPixels(),
+          {band.bar.left + band.b * 2 + band.b / 2, band.bar.bottom - band.b / 2}};
 }
 
-// A tap on the band between the record and undo buttons: refused by the picker, which
-// fades; the band stays on top.
-bool closeColourPicker(const BandGeometry& band, HWND group) {
-  clickAt(band.bar.left + band.b * 2 + band.b / 2, band.bar.bottom - band.b / 2);
+// The colour picker opens over the band from the active pen's chosen swatch; the band
+// stays on top.
+bool openColourPicker(const PenBand& band, HWND group) {
+  const POINT swatch = band.geometry.swatch(0, band.pens);
+  clickAt(swatch.x, swatch.y);
+  Sleep(700);  // the picker fades in
+  return barsOnTop(group, band.buttons, band.rows);
+}
+
+// A tap the picker refuses: it fades, and the band stays on top.
+bool closeColourPicker(const PenBand& band, HWND group) {
+  clickAt(band.refused.x, band.refused.y);
   Sleep(500);
-  return barsOnTop(group, {band.logo(), band.close()}, band.bandPixels());
+  return barsOnTop(group, band.buttons, band.rows);
 }
 
 bool closeByButton(POINT close, HWND group) {
@@ -370,10 +363,15 @@ SplitBars splitBars(HWND group) {
   return bars;
 }
 
-// The picked pen's button on the annotation band.
-POINT annotationPen(const Run& run) {
+// The annotation band: the picked pen's button and the first swatch are what the user
+// touches; the tap between redo and the first pen is refused by the picker. Its rows are
+// not asked of the screen: the desktop's snapshot above it may be as dark.
+PenBand annotationBand(const Run& run) {
   const int width = screenWidth(), height = screenHeight();
-  return {(width - run.pens * run.band - 8 * run.band) / 2 + run.band / 2 + kPenSlot * run.band, height - run.band / 2};
+  const BandGeometry band{{0, 0, width, height}, run.band};
+  const int pensLeft = (width - run.pens * run.band - 8 * run.band) / 2;
+  const POINT pen = {pensLeft + run.band / 2 + kPenSlot * run.band, height - run.band / 2};
+  return {band, run.pens, {pen, band.swatch(0, run.pens)}, {}, {pensLeft - run.band * 7 / 10, height - run.band / 2}};
 }
 
 }  // namespace
@@ -401,9 +399,9 @@ bool pageClick(Run& run) {
   return barsOnTop(run.group, {band.logo(), band.close()}, band.bandPixels());
 }
 
-bool pageColours(Run& run) { return openColourPicker(fullScreenBand(), run.group, kBandPens); }
+bool pageColours(Run& run) { return openColourPicker(pageBand(), run.group); }
 
-bool pageColoursClosed(Run& run) { return closeColourPicker(fullScreenBand(), run.group); }
+bool pageColoursClosed(Run& run) { return closeColourPicker(pageBand(), run.group); }
 
 bool pageNoteProperties(Run& run) {
   return openFromMenu(fullScreenBand(), run.group, main::view::controlbar::MenuRow::kNoteProperties);
@@ -542,28 +540,12 @@ bool splitClosed(Run& run) {
 // The annotation again: a click on the desktop's snapshot, then the colour picker of the
 // pen picked on the band; the band stays on top, and its close button closes it.
 bool annotationClick(Run& run) {
-  const int width = screenWidth(), height = screenHeight();
-  clickAt(width / 2, height / 5);
-  const BandGeometry band{{0, 0, width, height}, run.band};
-  return barsOnTop(run.group, {annotationPen(run), band.swatch(0, run.pens)}, {});
+  clickAt(screenWidth() / 2, screenHeight() / 5);
+  return barsOnTop(run.group, annotationBand(run).buttons, {});
 }
 
-bool annotationColours(Run& run) {
-  const int width = screenWidth(), height = screenHeight();
-  const BandGeometry band{{0, 0, width, height}, run.band};
-  const POINT swatch = band.swatch(0, run.pens);
-  clickAt(swatch.x, swatch.y);
-  Sleep(700);  // the picker fades in
-  return barsOnTop(run.group, {annotationPen(run), swatch}, {});
-}
+bool annotationColours(Run& run) { return openColourPicker(annotationBand(run), run.group); }
 
-// Between redo and the first pen: a tap the picker refuses, and it fades.
-bool annotationColoursClosed(Run& run) {
-  const int width = screenWidth(), height = screenHeight();
-  clickAt((width - run.pens * run.band - 8 * run.band) / 2 - run.band * 7 / 10, height - run.band / 2);
-  Sleep(500);
-  const BandGeometry band{{0, 0, width, height}, run.band};
-  return barsOnTop(run.group, {annotationPen(run), band.swatch(0, run.pens)}, {});
-}
+bool annotationColoursClosed(Run& run) { return closeColourPicker(annotationBand(run), run.group); }
 
 }  // namespace boarduser

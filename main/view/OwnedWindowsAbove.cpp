@@ -5,45 +5,12 @@
 namespace main {
 namespace view {
 
-namespace {
-
-struct Search {
-  HWND group;
-  std::vector<std::pair<int, HWND>> found;  // (depth below the group, window), top first
-};
-
-// How many owner steps from window up to group; 0 when the chain never reaches it.
-int ownerDepth(HWND window, HWND group) {
-  int depth = 0;
-  for (HWND owner = GetWindow(window, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
-    ++depth;
-    if (owner == group) return depth;
-    if (depth > 8) break;  // no board window nests deeper; a loop would never end
-  }
-  return 0;
-}
-
-BOOL CALLBACK collect(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  if (!IsWindowVisible(window)) return TRUE;
-  if (const int depth = ownerDepth(window, search->group)) search->found.emplace_back(depth, window);
-  return TRUE;
-}
-
-}  // namespace
-
 std::vector<HWND> windowsOwnedBy(HWND group) {
-  Search search{group, {}};
-  if (!group || !IsWindow(group)) return {};
-  // EnumWindows lists top-level windows top first; bottom first keeps each kind's order
-  // when they are raised in turn.
-  EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
-  std::reverse(search.found.begin(), search.found.end());
-  std::stable_sort(search.found.begin(), search.found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<HWND> windows;
-  windows.reserve(search.found.size());
-  for (const auto& entry : search.found) windows.push_back(entry.second);
+  // Bottom first keeps each kind's order when they are raised in turn.
+  std::vector<HWND> windows = platform_windows::shownWindowsOwnedBy(group);
+  std::reverse(windows.begin(), windows.end());
+  std::stable_sort(windows.begin(), windows.end(),
+                   [group](HWND a, HWND b) { return ownerDepth(a, group) < ownerDepth(b, group); });
   return windows;
 }
 

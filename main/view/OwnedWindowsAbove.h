@@ -12,8 +12,12 @@
 
 #include <vector>
 
+#include "platform_windows/base/OwnerChain.h"
+
 namespace main {
 namespace view {
+
+using platform_windows::ownerDepth;
 
 // The shown top-level windows whose owner, or an owner of their owner, is group: those
 // owned by the group first, then those owned by them, each kind bottom first.

@@ -13,6 +13,7 @@
 
 #include "main/view/CMainViewGroup.h"
 #include "main/view/CSplitViewGroup.h"
+#include "main/view/OwnedWindowsAbove.h"
 #include "main/view/ViewTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
@@ -31,32 +32,8 @@ using testsupport::savePicture;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
 
-// How many owner steps from window up to group; 0 when the chain never reaches it.
-int ownerDepth(HWND window, HWND group) {
-  int depth = 0;
-  for (HWND owner = GetWindow(window, GW_OWNER); owner && depth < 8; owner = GetWindow(owner, GW_OWNER)) {
-    ++depth;
-    if (owner == group) return depth;
-  }
-  return 0;
-}
-
-struct Owned {
-  HWND group;
-  std::vector<HWND> windows;  // top first
-};
-
-BOOL CALLBACK collectOwned(HWND window, LPARAM param) {
-  auto* owned = reinterpret_cast<Owned*>(param);
-  if (IsWindowVisible(window) && ownerDepth(window, owned->group) != 0) owned->windows.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ownedBy(HWND group) {
-  Owned owned{group, {}};
-  EnumWindows(collectOwned, reinterpret_cast<LPARAM>(&owned));
-  return owned.windows;
-}
+// The shown windows the group owns, top first.
+std::vector<HWND> ownedBy(HWND group) { return platform_windows::shownWindowsOwnedBy(group); }
 
 // The place of a window in the order, counted from the top; -1 when not shown.
 int placeOf(HWND window) {
