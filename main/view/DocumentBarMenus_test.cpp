@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -288,19 +289,26 @@ TEST_F(DocumentBarMenusTest, AWindowOverTheBarKeepsTheRowsFromActing) {
   bar->DestroyWindow();
 }
 
-TEST_F(DocumentBarMenusTest, AReaderThatFailsToStartKeepsTheDocumentMode) {
+// The reader's mode is not built yet: whether or not its program would start, the row
+// says so and the page view stays; the program is not started to say it after the page
+// view has gone.
+TEST_F(DocumentBarMenusTest, TheReaderNotBuiltKeepsTheDocumentMode) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  ASSERT_TRUE(bar->create(nullptr));
   place();
-  host.readerStarts = FALSE;
-  openMenu();
-  tapRow(MenuRow::kReader);
-  EXPECT_TRUE(actions().empty());
-  advance(400);
-  bar->redraw();
-  host.readerStarts = TRUE;
-  openMenu();
-  tapRow(MenuRow::kReader);
-  EXPECT_EQ(actions(), Strings{"action 12"});
-  EXPECT_EQ(host.calls.back(), "reader");
+  for (const BOOL starts : {FALSE, TRUE}) {
+    host.readerStarts = starts;
+    host.calls.clear();
+    mainWindow.calls.clear();
+    ASSERT_NE(openMenu(), nullptr);
+    tapRow(MenuRow::kReader);
+    EXPECT_TRUE(actions().empty()) << "the page view is not asked to close";
+    EXPECT_EQ(mainWindow.calls, Strings{"advice 1 The PDF reader is not available in this version."});
+    EXPECT_TRUE(std::find(host.calls.begin(), host.calls.end(), "reader") == host.calls.end());
+    advance(400);
+    bar->redraw();
+  }
+  bar->DestroyWindow();
 }
 
 TEST_F(DocumentBarMenusTest, ARecorderReportClosesTheOpenMenuAtOnce) {

@@ -5,12 +5,23 @@
 namespace main {
 namespace view {
 
+namespace {
+
+// The kind of an owned window, upwards: a bar, a window opened from a bar, a window another
+// thread put over the mode (the advice window's notices, its confirm box and veil).
+int kindOf(HWND window, HWND group) {
+  if (GetWindowThreadProcessId(window, nullptr) != GetWindowThreadProcessId(group, nullptr)) return 3;
+  return ownerDepth(window, group) == 1 ? 1 : 2;
+}
+
+}  // namespace
+
 std::vector<HWND> windowsOwnedBy(HWND group) {
   // Bottom first keeps each kind's order when they are raised in turn.
   std::vector<HWND> windows = platform_windows::shownWindowsOwnedBy(group);
   std::reverse(windows.begin(), windows.end());
   std::stable_sort(windows.begin(), windows.end(),
-                   [group](HWND a, HWND b) { return ownerDepth(a, group) < ownerDepth(b, group); });
+                   [group](HWND a, HWND b) { return kindOf(a, group) < kindOf(b, group); });
   return windows;
 }
 
@@ -46,15 +57,21 @@ int raiseOwnedWindows(HWND group) {
   return raised;
 }
 
-bool ownedWindowsAbove(HWND group) {
-  std::vector<HWND> above;
+bool ownedWindowsInPlace(HWND group) {
+  const std::vector<HWND> owned = windowsOwnedBy(group);
+  if (owned.empty()) return true;
+  // From the group upwards, the owned windows met: each kind at least as high as the one
+  // met before it.
+  size_t met = 0;
+  int kindBelow = 0;
   for (HWND window = GetWindow(group, GW_HWNDPREV); window; window = GetWindow(window, GW_HWNDPREV)) {
-    above.push_back(window);
+    if (std::find(owned.begin(), owned.end(), window) == owned.end()) continue;
+    const int kind = kindOf(window, group);
+    if (kind < kindBelow) return false;
+    kindBelow = kind;
+    ++met;
   }
-  for (HWND window : windowsOwnedBy(group)) {
-    if (std::find(above.begin(), above.end(), window) == above.end()) return false;
-  }
-  return true;
+  return met == owned.size();
 }
 
 }  // namespace view

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/view/CMainViewGroup.h"
@@ -225,6 +228,80 @@ TEST_F(ViewGroupStackingTest, AWindowOpenedFromABarLiesAboveTheBar) {
     EXPECT_EQ(GetAncestor(WindowFromPoint({left + 150, top + 150}), GA_ROOT), popup) << "the group raised";
     DestroyWindow(popup);
     close();
+  }
+}
+
+// A window over the whole screen made by a thread of its own, as the advice window makes
+// its confirm box's veil (owned by the group) or another program a topmost window (owned
+// by none). Shown without taking the activation; gone with the object.
+class CoverFromAnotherThread {
+ public:
+  CoverFromAnotherThread(HWND owner, RECT rect) {
+    thread_ = std::thread([this, owner, rect] {
+      WNDCLASSW windowClass = {};
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+      windowClass.lpszClassName = L"ViewGroupStackingCover";
+      RegisterClassW(&windowClass);
+      HWND made = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"",
+                                  WS_POPUP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, owner,
+                                  nullptr, windowClass.hInstance, nullptr);
+      if (made) ShowWindow(made, SW_SHOWNOACTIVATE);
+      threadId_ = GetCurrentThreadId();
+      window_ = made;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      if (made) DestroyWindow(made);
+    });
+    pumpUntil([&] { return threadId_.load() != 0; }, 3000);
+  }
+  ~CoverFromAnotherThread() {
+    if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<HWND> window_{nullptr};
+};
+
+// What others put over the mode stays over its bars: the group's watch puts back only a
+// window it finds out of place, so a confirm box's veil (owned by the group from the
+// advice window's thread) or another program's topmost window shown over a settled bar
+// keeps it covered. The veil stays over the bars also when the group is raised over all
+// of them and they are put back.
+TEST_F(ViewGroupStackingTest, WhatOthersPutOverTheBarsStaysOverThem) {
+  const struct {
+    const char* name;
+    bool ownedByGroup;
+  } covers[] = {{"the confirm box's veil", true}, {"another program's topmost window", false}};
+  for (const Kind kind : kKinds) {
+    for (const auto& cover : covers) {
+      SCOPED_TRACE(std::string(nameOf(kind)) + ", " + cover.name);
+      CViewGroup* group = open(kind);
+      ASSERT_NE(group, nullptr);
+      const HWND window = group->GetSafeHwnd();
+      ASSERT_TRUE(pumpUntil([&] { return ownedAbove(window); }, 2000)) << "the bars start below the group";
+      pumpFor(1200);  // the group's raises after its activation are over
+      const POINT band = bandPoint(window);
+      {
+        CoverFromAnotherThread over(cover.ownedByGroup ? window : nullptr, {0, 0, width, height});
+        ASSERT_NE(over.window(), nullptr);
+        pumpFor(1500);
+        EXPECT_EQ(GetAncestor(WindowFromPoint(band), GA_ROOT), over.window()) << "the watch lifted a bar over it";
+        if (cover.ownedByGroup) {
+          const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+          SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+          pumpFor(1500);
+          EXPECT_EQ(GetAncestor(WindowFromPoint(band), GA_ROOT), over.window()) << "the group raised";
+          EXPECT_TRUE(ownedAbove(window)) << "the group raised";
+        }
+      }
+      close();
+    }
   }
 }
 
