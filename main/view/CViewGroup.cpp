@@ -37,9 +37,10 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       keepOwnedAbove();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_MOUSEACTIVATE:
-      // A click into the group or a view in it: Wine may show the group over its bars
-      // afterwards while its window order still has them above.
-      keepOwnedAbove();
+      // A click into the group's page or views: Wine may show the group over its bars
+      // afterwards while its window order still has them above. Not on the frame: the
+      // raises between the two clicks on a caption would keep it from maximising.
+      if (LOWORD(lParam) == HTCLIENT) keepOwnedAbove();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
