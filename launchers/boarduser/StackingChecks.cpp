@@ -217,6 +217,7 @@ BandGeometry windowedBand(HWND group) {
   GetClientRect(group, &client);
   const int w = client.right - client.left, h = frame.bottom - frame.top;
   band.b = static_cast<int>(static_cast<float>(w < h ? w : h) * scale);
+  band.room = h - band.b;
   return band;
 }
 

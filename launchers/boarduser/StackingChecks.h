@@ -38,6 +38,7 @@ struct BandRow {
 struct BandGeometry {
   RECT bar;
   int b;
+  int room = 0;  // above the band in the bar's window, which the logo menu fits into; 0: any
   POINT logo() const { return {bar.left + b / 2, bar.bottom - b / 2}; }
   POINT close() const { return {bar.right - b / 2, bar.bottom - b / 2}; }
   // The k-th colour swatch of the active pen's panel with pens pen buttons.
@@ -50,7 +51,7 @@ struct BandGeometry {
   std::vector<BandRow> bandPixels() const { return {{bar.left + b / 2, bar.right - b / 2, bar.bottom - b + 4}}; }
   // The logo menu's row, centred, on the band's left end.
   POINT menuRow(main::view::controlbar::MenuRow row) const {
-    const main::view::controlbar::MainMenuMetrics metrics(b);
+    const main::view::controlbar::MainMenuMetrics metrics(main::view::controlbar::fittedMenuSize(b, room));
     return {bar.left + 3 * b, bar.bottom - b + metrics.rowTop(row) + metrics.rowHeight / 2};
   }
 };

@@ -311,6 +311,33 @@ TEST_F(DocumentBarMenusTest, TheReaderNotBuiltKeepsTheDocumentMode) {
   bar->DestroyWindow();
 }
 
+// A band tall for its window (the windowed note's short frame): the menu is laid out
+// smaller, so that its top rows lie inside the bar's window, and a tap on each row, from
+// the top one to Close, reaches it.
+TEST_F(DocumentBarMenusTest, TheMenuFitsAShortWindowAndEachRowIsReached) {
+  bar = std::make_unique<CMainControlBar>(&listener, 0.2f, std::make_unique<FontServices>(dispatcher, &surface));
+  bar->setBounds(0, 0, kWidth, kHeight);
+  bar->applyToolsInfo(quillora::view::ToolsInfo::defaultBlob());
+  advance(0);
+  advance(cb::ControlBar::kSlideMs);
+  const int32_t band = bar->barHeight(), room = kHeight - band;
+  const int32_t size = controlbar::fittedMenuSize(band, room);
+  ASSERT_LT(size, band) << "the case needs a menu that would not fit";
+  const controlbar::MainMenuMetrics m(size);
+  const struct {
+    MenuRow row;
+    Strings actions;
+  } cases[] = {{MenuRow::kNewNote, {"action 32"}}, {MenuRow::kPrint, {"action 41"}}, {MenuRow::kClose, {"action 12"}}};
+  for (const auto& c : cases) {
+    listener.calls.clear();
+    ASSERT_NE(openMenu(), nullptr);
+    tap(20, static_cast<float>(m.rowTop(c.row) + m.rowHeight / 2));
+    EXPECT_EQ(actions(), c.actions) << static_cast<int>(c.row);
+    advance(400);
+    bar->redraw();
+  }
+}
+
 TEST_F(DocumentBarMenusTest, ARecorderReportClosesTheOpenMenuAtOnce) {
   place();
   ASSERT_NE(openMenu(), nullptr);
