@@ -67,11 +67,9 @@ constexpr Step kSteps[] = {
     {L"windowed-reader", windowedEntry<MenuRow::kReader>},
     {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
     {L"windowed-export", windowedEntry<MenuRow::kExport>},
-    {L"windowed-print", windowedEntry<MenuRow::kPrint>},
-    {L"windowed-backup", windowedEntry<MenuRow::kBackup>},
-    {L"windowed-settings", windowedEntry<MenuRow::kSettings>},
-    {L"windowed-stroke-under-notices", windowedStrokeUnderNotices},
     {L"windowed-menu-close", windowedMenuClose},
+    // The four notices fill their places and stay until clicked.
+    {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.
     {L"document-again", openDocument},
     {L"menu-print", choosePrint},

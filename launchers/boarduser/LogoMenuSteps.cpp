@@ -1,8 +1,11 @@
 // The logo menu's entries in the windowed note, each opened and left: those whose window
-// or mode is not built yet say so in a notice, and the note stays under its bar; with the
-// notices still on the screen a stroke leaves the bar above the frame; Close closes the
-// note. In the page view, PDF Reader says the reader is not built and the page view stays.
+// or mode is not built yet say so in a notice, and the note stays under its bar; Close
+// closes the note; its notices, which stay until clicked, are clicked away. In the page
+// view, PDF Reader says the reader is not built and the page view stays.
 #include <windows.h>
+
+#include <chrono>
+#include <vector>
 
 #include "launchers/boarduser/StackingChecks.h"
 #include "launchers/boarduser/Steps.h"
@@ -22,6 +25,29 @@ bool windowedMaximisedAgain(Run& run) {
   return barsOnTop(run.group, {band.logo(), band.close()}, band.bandPixels());
 }
 
+namespace {
+
+// Clicks each shown notice until none is left.
+bool clickEachNotice() {
+  for (int tries = 0; tries < 12; ++tries) {
+    const std::vector<HWND> notices = shownAdviceBoxes();
+    if (notices.empty()) return true;
+    RECT rect;
+    if (!GetWindowRect(notices.front(), &rect)) continue;
+    clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    quillora::testsupport::awaitTrue([&] { return !IsWindow(notices.front()) || !IsWindowVisible(notices.front()); },
+                                     std::chrono::seconds(3));
+  }
+  note("the notices stay after clicks");
+  return false;
+}
+
+}  // namespace
+
+// The notices stay until clicked, and the advice window shows a few at a time: the user
+// clicks each away.
+bool clickNoticesAway(Run&) { return clickEachNotice(); }
+
 template <MenuRow row>
 bool windowedEntry(Run& run) {
   return openFromMenu(windowedBand(run.group), run.group, row);
@@ -31,23 +57,6 @@ template bool windowedEntry<MenuRow::kNoteProperties>(Run&);
 template bool windowedEntry<MenuRow::kReader>(Run&);
 template bool windowedEntry<MenuRow::kRemote>(Run&);
 template bool windowedEntry<MenuRow::kExport>(Run&);
-template bool windowedEntry<MenuRow::kPrint>(Run&);
-template bool windowedEntry<MenuRow::kBackup>(Run&);
-template bool windowedEntry<MenuRow::kSettings>(Run&);
-
-// A stroke on the page while the entries' notices (topmost, owned by the frame) are on
-// the screen: the bar stays above the frame.
-bool windowedStrokeUnderNotices(Run& run) {
-  if (shownAdviceBoxes().empty()) {
-    note("no notice on the screen");
-    return false;
-  }
-  const RECT page = pageOf(run.group);
-  dragAcross(page.left + (page.right - page.left) / 4, page.right - (page.right - page.left) / 4,
-             page.top + (page.bottom - page.top) / 2);
-  const BandGeometry band = windowedBand(run.group);
-  return barsOnTop(run.group, {band.logo(), band.close()}, band.bandPixels());
-}
 
 // The menu's Close row closes the windowed note.
 bool windowedMenuClose(Run& run) {
@@ -67,7 +76,10 @@ bool windowedMenuClose(Run& run) {
 }
 
 // PDF Reader on the page view's logo menu: the notice says the reader is not built, and
-// the page view stays under its bar.
-bool pageReader(Run& run) { return openFromMenu(fullScreenBand(), run.group, MenuRow::kReader); }
+// the page view stays under its bar. Its notice is clicked away after: the steps after it
+// find the notices' places as before.
+bool pageReader(Run& run) {
+  return openFromMenu(fullScreenBand(), run.group, MenuRow::kReader) && clickEachNotice();
+}
 
 }  // namespace boarduser

@@ -203,8 +203,13 @@ HWND findWindowedNote() {
 // The windowed note's bar: the layered window it owns, its band along its bottom.
 BandGeometry windowedBand(HWND group) {
   BandGeometry band{{0, 0, 0, 0}, 0};
+  // The widest: the notices the frame owns are layered too.
   for (HWND window : ownedWindows(group)) {
-    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) GetWindowRect(window, &band.bar);
+    RECT rect;
+    if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) && GetWindowRect(window, &rect) &&
+        rect.right - rect.left > band.bar.right - band.bar.left) {
+      band.bar = rect;
+    }
   }
   // As CMainViewGroup::monitorBarScale sizes it from the monitor.
   const int width = screenWidth(), height = screenHeight(), shorter = width < height ? width : height;

@@ -195,8 +195,15 @@ bool openSplit(Run& run) {
   }
   run.group = found;
   Sleep(1500);  // the menu bar's buttons slide down after half a second
-  const SplitBars bars = splitBars(run.group);
-  if (bars.panes.size() < 2 || bars.menu.right <= bars.menu.left) {
+  // The bars are placed once the panes are built: a moment later on a second opening.
+  SplitBars bars;
+  quillora::testsupport::awaitTrue(
+      [&] {
+        bars = splitBars(run.group);
+        return bars.panes.size() >= 2 && bars.menu.right - bars.menu.left > 1;
+      },
+      std::chrono::seconds(10));
+  if (bars.panes.size() < 2 || bars.menu.right - bars.menu.left <= 1) {
     note("split mode without its menu bar or pane bars");
     printOrder(run.group);
     return false;

@@ -77,11 +77,11 @@ bool annotationColours(Run& run);
 bool annotationColoursClosed(Run& run);
 
 // LogoMenuSteps.cpp: the logo menu's entries in the windowed note (open over its
-// maximised frame), a stroke under their notices, its Close; PDF Reader in the page view.
+// maximised frame), its Close, the notices clicked away; PDF Reader in the page view.
 bool windowedMaximisedAgain(Run& run);
 template <main::view::controlbar::MenuRow row>
 bool windowedEntry(Run& run);
-bool windowedStrokeUnderNotices(Run& run);
+bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
 bool pageReader(Run& run);
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +134,47 @@ class ViewGroupStackingTest : public ::testing::Test {
   MemoryUserInfo user;
 };
 
+// A window over the whole screen made by a thread of its own, as the advice window makes
+// its confirm box's veil (owned by the group) or another program a topmost window (owned
+// by none). Shown without taking the activation; gone with the object.
+class CoverFromAnotherThread {
+ public:
+  CoverFromAnotherThread(HWND owner, RECT rect) {
+    thread_ = std::thread([this, owner, rect] {
+      WNDCLASSW windowClass = {};
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+      windowClass.lpszClassName = L"ViewGroupStackingCover";
+      RegisterClassW(&windowClass);
+      // Layered, as the advice window's are.
+      HWND made = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED,
+                                  windowClass.lpszClassName, L"", WS_POPUP, rect.left, rect.top, rect.right - rect.left,
+                                  rect.bottom - rect.top, owner, nullptr, windowClass.hInstance, nullptr);
+      if (made) {
+        SetLayeredWindowAttributes(made, 0, 255, LWA_ALPHA);
+        ShowWindow(made, SW_SHOWNOACTIVATE);
+      }
+      threadId_ = GetCurrentThreadId();
+      window_ = made;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      if (made) DestroyWindow(made);
+    });
+    pumpUntil([&] { return threadId_.load() != 0; }, 3000);
+  }
+  ~CoverFromAnotherThread() {
+    if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<HWND> window_{nullptr};
+};
+
 const Kind kKinds[] = {Kind::kAnnotation, Kind::kFullScreenNote, Kind::kWindowedNote, Kind::kSplit};
 
 // The group raised over its bars (as Wine does after an activation), and a bar that
@@ -169,29 +210,44 @@ TEST_F(ViewGroupStackingTest, BarsPutBelowTheirGroupComeBackAboveIt) {
 }
 
 // A click into the view activates the group: its bars stay above it, in the window order,
-// under the pointer and on the screen.
+// under the pointer and on the screen; also with a notice over the mode (a topmost window
+// the advice window's thread owns by the group, away from the band), under which Wine
+// would raise a bar of the windowed note in its order only, not on the screen.
 TEST_F(ViewGroupStackingTest, AClickIntoTheGroupLeavesItsBarsAboveIt) {
   for (const Kind kind : kKinds) {
-    SCOPED_TRACE(nameOf(kind));
-    CViewGroup* group = open(kind);
-    ASSERT_NE(group, nullptr);
-    const HWND window = group->GetSafeHwnd();
-    const POINT band = bandPoint(window);
-    platform_windows::CVkBitmap before, after;
-    const RECT screen = {0, 0, width, height};
-    ASSERT_TRUE(captureScreen(screen, before));
+    for (const bool withNotice : {false, true}) {
+      SCOPED_TRACE(std::string(nameOf(kind)) + (withNotice ? ", a notice shown" : ""));
+      CViewGroup* group = open(kind);
+      ASSERT_NE(group, nullptr);
+      const HWND window = group->GetSafeHwnd();
+      const POINT band = bandPoint(window);
+      std::unique_ptr<CoverFromAnotherThread> notice;
+      if (withNotice) {
+        notice = std::make_unique<CoverFromAnotherThread>(window, RECT{width - 300, 60, width - 20, 100});
+        ASSERT_NE(notice->window(), nullptr);
+        pumpFor(300);
+      }
+      platform_windows::CVkBitmap before, after;
+      const RECT screen = {0, 0, width, height};
+      ASSERT_TRUE(captureScreen(screen, before));
 
-    const POINT view = viewPoint(window);
-    ASSERT_TRUE(sendMouse({mouseInput(view.x, view.y, 0), mouseInput(view.x, view.y, MOUSEEVENTF_LEFTDOWN),
-                           mouseInput(view.x, view.y, MOUSEEVENTF_LEFTUP)}));
-    pumpFor(1500);
-    EXPECT_TRUE(ownedAbove(window));
-    EXPECT_TRUE(ownedWindowAt(window, band));
-    ASSERT_TRUE(captureScreen(screen, after));
-    EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
-    const std::string name = std::string("stacking_") + std::to_string(static_cast<int>(kind)) + ".png";
-    EXPECT_TRUE(savePicture(after, name.c_str()));
-    close();
+      const POINT view = viewPoint(window);
+      ASSERT_TRUE(sendMouse({mouseInput(view.x, view.y, 0), mouseInput(view.x, view.y, MOUSEEVENTF_LEFTDOWN),
+                             mouseInput(view.x, view.y, MOUSEEVENTF_LEFTUP)}));
+      pumpFor(1500);
+      EXPECT_TRUE(ownedAbove(window));
+      EXPECT_TRUE(ownedWindowAt(window, band));
+      ASSERT_TRUE(captureScreen(screen, after));
+      EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
+      if (notice) {
+        EXPECT_EQ(GetAncestor(WindowFromPoint({width - 160, 80}), GA_ROOT), notice->window()) << "the notice went under";
+      }
+      const std::string name = std::string("stacking_") + std::to_string(static_cast<int>(kind)) +
+                               (withNotice ? "_notice" : "") + ".png";
+      EXPECT_TRUE(savePicture(after, name.c_str()));
+      notice.reset();
+      close();
+    }
   }
 }
 
@@ -230,43 +286,6 @@ TEST_F(ViewGroupStackingTest, AWindowOpenedFromABarLiesAboveTheBar) {
     close();
   }
 }
-
-// A window over the whole screen made by a thread of its own, as the advice window makes
-// its confirm box's veil (owned by the group) or another program a topmost window (owned
-// by none). Shown without taking the activation; gone with the object.
-class CoverFromAnotherThread {
- public:
-  CoverFromAnotherThread(HWND owner, RECT rect) {
-    thread_ = std::thread([this, owner, rect] {
-      WNDCLASSW windowClass = {};
-      windowClass.lpfnWndProc = DefWindowProcW;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-      windowClass.lpszClassName = L"ViewGroupStackingCover";
-      RegisterClassW(&windowClass);
-      HWND made = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"",
-                                  WS_POPUP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, owner,
-                                  nullptr, windowClass.hInstance, nullptr);
-      if (made) ShowWindow(made, SW_SHOWNOACTIVATE);
-      threadId_ = GetCurrentThreadId();
-      window_ = made;
-      MSG msg;
-      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-      if (made) DestroyWindow(made);
-    });
-    pumpUntil([&] { return threadId_.load() != 0; }, 3000);
-  }
-  ~CoverFromAnotherThread() {
-    if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  HWND window() const { return window_; }
-
- private:
-  std::thread thread_;
-  std::atomic<DWORD> threadId_{0};
-  std::atomic<HWND> window_{nullptr};
-};
 
 // What others put over the mode stays over its bars: the group's watch puts back only a
 // window it finds out of place, so a confirm box's veil (owned by the group from the
