@@ -16,6 +16,7 @@
 namespace {
 
 using namespace boarduser;
+using main::view::controlbar::MenuRow;
 
 constexpr Step kSteps[] = {
     {L"splash", seeSplash},
@@ -48,6 +49,9 @@ constexpr Step kSteps[] = {
     {L"split", openSplit},
     {L"split-stroke", splitStroke},
     {L"split-click", splitClick},
+    {L"split-pages-key", splitPagesKey},
+    {L"split-escape", splitEscape},
+    {L"split-again", openSplit},
     {L"split-closed", splitClosed},
     {L"annotation-again", openAnnotation},
     {L"annotation-pen", pickPen},
@@ -56,10 +60,21 @@ constexpr Step kSteps[] = {
     {L"annotation-colours", annotationColours},
     {L"annotation-colours-closed", annotationColoursClosed},
     {L"annotation-closed-again", closeAnnotation},
+    // The windowed note's logo menu, over its maximised frame; the notices stay a while.
+    {L"windowed-again", openWindowed},
+    {L"windowed-again-maximised", windowedMaximisedAgain},
+    {L"windowed-note-properties", windowedEntry<MenuRow::kNoteProperties>},
+    {L"windowed-reader", windowedEntry<MenuRow::kReader>},
+    {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
+    {L"windowed-export", windowedEntry<MenuRow::kExport>},
+    {L"windowed-menu-close", windowedMenuClose},
+    // The four notices fill their places and stay until clicked.
+    {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.
     {L"document-again", openDocument},
     {L"menu-print", choosePrint},
     {L"menu-remote", chooseRemoteSettings},
+    {L"page-reader", pageReader},
     {L"page-note-properties", pageNoteProperties},
     {L"page-deleted", deletePage},
     {L"new-note-question", askNewNote},

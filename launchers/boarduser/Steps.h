@@ -3,6 +3,7 @@
 #pragma once
 
 #include "launchers/boarduser/ScriptedUser.h"
+#include "main/view/barmenu/MainMenuMetrics.h"
 
 namespace boarduser {
 
@@ -74,5 +75,19 @@ bool splitClosed(Run& run);
 bool annotationClick(Run& run);
 bool annotationColours(Run& run);
 bool annotationColoursClosed(Run& run);
+
+// LogoMenuSteps.cpp: the logo menu's entries in the windowed note (open over its
+// maximised frame), its Close, the notices clicked away; PDF Reader in the page view.
+bool windowedMaximisedAgain(Run& run);
+template <main::view::controlbar::MenuRow row>
+bool windowedEntry(Run& run);
+bool clickNoticesAway(Run& run);
+bool windowedMenuClose(Run& run);
+bool pageReader(Run& run);
+
+// SplitExitSteps.cpp: split mode (open from the stacking steps) and the pages' hot key,
+// then Esc.
+bool splitPagesKey(Run& run);
+bool splitEscape(Run& run);
 
 }  // namespace boarduser

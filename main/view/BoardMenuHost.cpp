@@ -39,6 +39,9 @@ void BoardMenuHost::toggleCamera() {
 }
 
 bool BoardMenuHost::launchReader() {
+  // The page view gives way to a reader only: while the reader's mode is not built, its
+  // launcher would only say so after the page view had closed.
+  if (noticeIfNotBuiltYet(NotBuilt::kReader)) return false;
   HostQueries* host = hostQueries();
   return host && host->launchReader(nullptr);
 }

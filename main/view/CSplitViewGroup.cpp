@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "classlib/CProfile.h"
 #include "main/view/CMainControlBar.h"
+#include "main/view/ViewHotkeys.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -123,6 +125,17 @@ int32_t CSplitViewGroup::handleAction(int32_t code) {
     default:
       return 0;
   }
+}
+
+void CSplitViewGroup::installHotkeys() { installViewHotkeys(splitHotkeys(AfxGetProfile()), AfxGetProfile(), "QX"); }
+
+BOOL CSplitViewGroup::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // A query for a handler (handlerInfo set) must not carry the command out.
+  if (code == CN_COMMAND && !handlerInfo && id == hotkey::kExit) {
+    handleAction(1);
+    return TRUE;
+  }
+  return CViewGroup::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void CSplitViewGroup::OnSize(int cx, int cy) {

@@ -44,6 +44,9 @@ class CSplitViewGroup : public CViewGroup, public quillora::dataspace::SplitUser
   // 1 closes the group; 301 to 303 split the screen into 2 to 4 panes when that is not
   // the number shown.
   int32_t handleAction(int32_t code) override;
+  // Split mode's keys: Exit closes it, as the close buttons do.
+  void installHotkeys() override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   // n new panes in place of the current ones, made before the old ones go: when one
   // cannot be made, the new ones go and the old ones stay. FALSE then.
   BOOL resplit(int32_t n);

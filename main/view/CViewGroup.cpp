@@ -36,6 +36,12 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       keepOwnedAbove();
       return CWnd::WindowProc(message, wParam, lParam);
+    case WM_MOUSEACTIVATE:
+      // A click into the group's page or views: Wine may show the group over its bars
+      // afterwards while its window order still has them above. Not on the frame: the
+      // raises between the two clicks on a caption would keep it from maximising.
+      if (LOWORD(lParam) == HTCLIENT) keepOwnedAbove();
+      return CWnd::WindowProc(message, wParam, lParam);
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (pos && !(pos->flags & SWP_NOZORDER)) keepOwnedAbove();
@@ -43,15 +49,9 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kWatchOwnedTimer) {
-        // Not only when the order shows a window below the group: a click into the group
-        // can leave the screen showing it over a bar while the order Wine keeps does not.
-        if (!ownedWindowsAbove(m_hWnd)) {
-          keepOwnedAbove();
-        } else if (!raising_) {
-          raising_ = true;
-          raiseOwnedWindows(m_hWnd);
-          raising_ = false;
-        }
+        // Only a window the order shows out of its place is put back: on Windows none
+        // ever is, and a raise of every bar would lift them over what others put above.
+        if (!ownedWindowsInPlace(m_hWnd)) keepOwnedAbove();
         return 0;
       }
       if (wParam != kRaiseOwnedTimer) return CWnd::WindowProc(message, wParam, lParam);

@@ -19,13 +19,15 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   // The group types of create.
   enum Type : int32_t { kAnnotation = 0, kCrop = 1, kFullScreenNote = 2, kWindowedNote = 3, kSplit = 4 };
 
-  // After a change of activation or of the group's place in the window order, the windows
-  // it owns are put back above it this often, this many times (see OwnedWindowsAbove.h).
+  // After a change of activation or of the group's place in the window order, and after a
+  // click into it, the windows it owns are put back above it this often, this many times
+  // (see OwnedWindowsAbove.h).
   static constexpr UINT_PTR kRaiseOwnedTimer = 43;
   static constexpr UINT kRaiseOwnedPeriodMs = 50;
   static constexpr int kRaiseOwnedTicks = 20;
   // And while the group lives, the window order is looked at this often: a bar that
-  // changed its size or place can be found below the group without any activation.
+  // changed its size or place can be found below the group without any activation, and
+  // only then are they put back.
   static constexpr UINT_PTR kWatchOwnedTimer = 44;
   static constexpr UINT kWatchOwnedPeriodMs = 250;
 
@@ -70,8 +72,8 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   void PostNcDestroy() override;
   // The messages every group answers alike: its end reaches OnDestroy before the default
   // handling, its new size and its move reach OnSize and OnMove after it; an activation,
-  // a deactivation or a move in the window order puts its bars and the windows opened
-  // from them back above it, at once and for a while after.
+  // a deactivation, a move in the window order or a click into it puts its bars and the
+  // windows opened from them back above it, at once and for a while after.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Puts the owned windows back above the group now and on the next ticks.
   void keepOwnedAbove();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -288,19 +289,53 @@ TEST_F(DocumentBarMenusTest, AWindowOverTheBarKeepsTheRowsFromActing) {
   bar->DestroyWindow();
 }
 
-TEST_F(DocumentBarMenusTest, AReaderThatFailsToStartKeepsTheDocumentMode) {
+// The reader's mode is not built yet: whether or not its program would start, the row
+// says so and the page view stays; the program is not started to say it after the page
+// view has gone.
+TEST_F(DocumentBarMenusTest, TheReaderNotBuiltKeepsTheDocumentMode) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  ASSERT_TRUE(bar->create(nullptr));
   place();
-  host.readerStarts = FALSE;
-  openMenu();
-  tapRow(MenuRow::kReader);
-  EXPECT_TRUE(actions().empty());
-  advance(400);
-  bar->redraw();
-  host.readerStarts = TRUE;
-  openMenu();
-  tapRow(MenuRow::kReader);
-  EXPECT_EQ(actions(), Strings{"action 12"});
-  EXPECT_EQ(host.calls.back(), "reader");
+  for (const BOOL starts : {FALSE, TRUE}) {
+    host.readerStarts = starts;
+    host.calls.clear();
+    mainWindow.calls.clear();
+    ASSERT_NE(openMenu(), nullptr);
+    tapRow(MenuRow::kReader);
+    EXPECT_TRUE(actions().empty()) << "the page view is not asked to close";
+    EXPECT_EQ(mainWindow.calls, Strings{"advice 1 The PDF reader is not available in this version."});
+    EXPECT_TRUE(std::find(host.calls.begin(), host.calls.end(), "reader") == host.calls.end());
+    advance(400);
+    bar->redraw();
+  }
+  bar->DestroyWindow();
+}
+
+// A band tall for its window (the windowed note's short frame): the menu is laid out
+// smaller, so that its top rows lie inside the bar's window, and a tap on each row, from
+// the top one to Close, reaches it.
+TEST_F(DocumentBarMenusTest, TheMenuFitsAShortWindowAndEachRowIsReached) {
+  bar = std::make_unique<CMainControlBar>(&listener, 0.2f, std::make_unique<FontServices>(dispatcher, &surface));
+  bar->setBounds(0, 0, kWidth, kHeight);
+  bar->applyToolsInfo(quillora::view::ToolsInfo::defaultBlob());
+  advance(0);
+  advance(cb::ControlBar::kSlideMs);
+  const int32_t band = bar->barHeight(), room = kHeight - band;
+  const int32_t size = controlbar::fittedMenuSize(band, room);
+  ASSERT_LT(size, band) << "the case needs a menu that would not fit";
+  const controlbar::MainMenuMetrics m(size);
+  const struct {
+    MenuRow row;
+    Strings actions;
+  } cases[] = {{MenuRow::kNewNote, {"action 32"}}, {MenuRow::kPrint, {"action 41"}}, {MenuRow::kClose, {"action 12"}}};
+  for (const auto& c : cases) {
+    listener.calls.clear();
+    ASSERT_NE(openMenu(), nullptr);
+    tap(20, static_cast<float>(m.rowTop(c.row) + m.rowHeight / 2));
+    EXPECT_EQ(actions(), c.actions) << static_cast<int>(c.row);
+    advance(400);
+    bar->redraw();
+  }
 }
 
 TEST_F(DocumentBarMenusTest, ARecorderReportClosesTheOpenMenuAtOnce) {

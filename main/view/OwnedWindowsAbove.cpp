@@ -7,43 +7,21 @@ namespace view {
 
 namespace {
 
-struct Search {
-  HWND group;
-  std::vector<std::pair<int, HWND>> found;  // (depth below the group, window), top first
-};
-
-// How many owner steps from window up to group; 0 when the chain never reaches it.
-int ownerDepth(HWND window, HWND group) {
-  int depth = 0;
-  for (HWND owner = GetWindow(window, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
-    ++depth;
-    if (owner == group) return depth;
-    if (depth > 8) break;  // no board window nests deeper; a loop would never end
-  }
-  return 0;
-}
-
-BOOL CALLBACK collect(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  if (!IsWindowVisible(window)) return TRUE;
-  if (const int depth = ownerDepth(window, search->group)) search->found.emplace_back(depth, window);
-  return TRUE;
+// The kind of an owned window, upwards: a bar, a window opened from a bar, a window another
+// thread put over the mode (the advice window's notices, its confirm box and veil).
+int kindOf(HWND window, HWND group) {
+  if (GetWindowThreadProcessId(window, nullptr) != GetWindowThreadProcessId(group, nullptr)) return 3;
+  return ownerDepth(window, group) == 1 ? 1 : 2;
 }
 
 }  // namespace
 
 std::vector<HWND> windowsOwnedBy(HWND group) {
-  Search search{group, {}};
-  if (!group || !IsWindow(group)) return {};
-  // EnumWindows lists top-level windows top first; bottom first keeps each kind's order
-  // when they are raised in turn.
-  EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
-  std::reverse(search.found.begin(), search.found.end());
-  std::stable_sort(search.found.begin(), search.found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<HWND> windows;
-  windows.reserve(search.found.size());
-  for (const auto& entry : search.found) windows.push_back(entry.second);
+  // Bottom first keeps each kind's order when they are raised in turn.
+  std::vector<HWND> windows = platform_windows::shownWindowsOwnedBy(group);
+  std::reverse(windows.begin(), windows.end());
+  std::stable_sort(windows.begin(), windows.end(),
+                   [group](HWND a, HWND b) { return kindOf(a, group) < kindOf(b, group); });
   return windows;
 }
 
@@ -79,15 +57,21 @@ int raiseOwnedWindows(HWND group) {
   return raised;
 }
 
-bool ownedWindowsAbove(HWND group) {
-  std::vector<HWND> above;
+bool ownedWindowsInPlace(HWND group) {
+  const std::vector<HWND> owned = windowsOwnedBy(group);
+  if (owned.empty()) return true;
+  // From the group upwards, the owned windows met: each kind at least as high as the one
+  // met before it.
+  size_t met = 0;
+  int kindBelow = 0;
   for (HWND window = GetWindow(group, GW_HWNDPREV); window; window = GetWindow(window, GW_HWNDPREV)) {
-    above.push_back(window);
+    if (std::find(owned.begin(), owned.end(), window) == owned.end()) continue;
+    const int kind = kindOf(window, group);
+    if (kind < kindBelow) return false;
+    kindBelow = kind;
+    ++met;
   }
-  for (HWND window : windowsOwnedBy(group)) {
-    if (std::find(above.begin(), above.end(), window) == above.end()) return false;
-  }
-  return true;
+  return met == owned.size();
 }
 
 }  // namespace view

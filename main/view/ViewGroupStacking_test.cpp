@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/view/CMainViewGroup.h"
 #include "main/view/CSplitViewGroup.h"
+#include "main/view/OwnedWindowsAbove.h"
 #include "main/view/ViewTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
@@ -31,32 +35,8 @@ using testsupport::savePicture;
 using testsupport::sendMouse;
 using testsupport::ViewThread;
 
-// How many owner steps from window up to group; 0 when the chain never reaches it.
-int ownerDepth(HWND window, HWND group) {
-  int depth = 0;
-  for (HWND owner = GetWindow(window, GW_OWNER); owner && depth < 8; owner = GetWindow(owner, GW_OWNER)) {
-    ++depth;
-    if (owner == group) return depth;
-  }
-  return 0;
-}
-
-struct Owned {
-  HWND group;
-  std::vector<HWND> windows;  // top first
-};
-
-BOOL CALLBACK collectOwned(HWND window, LPARAM param) {
-  auto* owned = reinterpret_cast<Owned*>(param);
-  if (IsWindowVisible(window) && ownerDepth(window, owned->group) != 0) owned->windows.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> ownedBy(HWND group) {
-  Owned owned{group, {}};
-  EnumWindows(collectOwned, reinterpret_cast<LPARAM>(&owned));
-  return owned.windows;
-}
+// The shown windows the group owns, top first.
+std::vector<HWND> ownedBy(HWND group) { return platform_windows::shownWindowsOwnedBy(group); }
 
 // The place of a window in the order, counted from the top; -1 when not shown.
 int placeOf(HWND window) {
@@ -154,6 +134,47 @@ class ViewGroupStackingTest : public ::testing::Test {
   MemoryUserInfo user;
 };
 
+// A window over the whole screen made by a thread of its own, as the advice window makes
+// its confirm box's veil (owned by the group) or another program a topmost window (owned
+// by none). Shown without taking the activation; gone with the object.
+class CoverFromAnotherThread {
+ public:
+  CoverFromAnotherThread(HWND owner, RECT rect) {
+    thread_ = std::thread([this, owner, rect] {
+      WNDCLASSW windowClass = {};
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+      windowClass.lpszClassName = L"ViewGroupStackingCover";
+      RegisterClassW(&windowClass);
+      // Layered, as the advice window's are.
+      HWND made = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED,
+                                  windowClass.lpszClassName, L"", WS_POPUP, rect.left, rect.top, rect.right - rect.left,
+                                  rect.bottom - rect.top, owner, nullptr, windowClass.hInstance, nullptr);
+      if (made) {
+        SetLayeredWindowAttributes(made, 0, 255, LWA_ALPHA);
+        ShowWindow(made, SW_SHOWNOACTIVATE);
+      }
+      threadId_ = GetCurrentThreadId();
+      window_ = made;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      if (made) DestroyWindow(made);
+    });
+    pumpUntil([&] { return threadId_.load() != 0; }, 3000);
+  }
+  ~CoverFromAnotherThread() {
+    if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<HWND> window_{nullptr};
+};
+
 const Kind kKinds[] = {Kind::kAnnotation, Kind::kFullScreenNote, Kind::kWindowedNote, Kind::kSplit};
 
 // The group raised over its bars (as Wine does after an activation), and a bar that
@@ -189,29 +210,44 @@ TEST_F(ViewGroupStackingTest, BarsPutBelowTheirGroupComeBackAboveIt) {
 }
 
 // A click into the view activates the group: its bars stay above it, in the window order,
-// under the pointer and on the screen.
+// under the pointer and on the screen; also with a notice over the mode (a topmost window
+// the advice window's thread owns by the group, away from the band), under which Wine
+// would raise a bar of the windowed note in its order only, not on the screen.
 TEST_F(ViewGroupStackingTest, AClickIntoTheGroupLeavesItsBarsAboveIt) {
   for (const Kind kind : kKinds) {
-    SCOPED_TRACE(nameOf(kind));
-    CViewGroup* group = open(kind);
-    ASSERT_NE(group, nullptr);
-    const HWND window = group->GetSafeHwnd();
-    const POINT band = bandPoint(window);
-    platform_windows::CVkBitmap before, after;
-    const RECT screen = {0, 0, width, height};
-    ASSERT_TRUE(captureScreen(screen, before));
+    for (const bool withNotice : {false, true}) {
+      SCOPED_TRACE(std::string(nameOf(kind)) + (withNotice ? ", a notice shown" : ""));
+      CViewGroup* group = open(kind);
+      ASSERT_NE(group, nullptr);
+      const HWND window = group->GetSafeHwnd();
+      const POINT band = bandPoint(window);
+      std::unique_ptr<CoverFromAnotherThread> notice;
+      if (withNotice) {
+        notice = std::make_unique<CoverFromAnotherThread>(window, RECT{width - 300, 60, width - 20, 100});
+        ASSERT_NE(notice->window(), nullptr);
+        pumpFor(300);
+      }
+      platform_windows::CVkBitmap before, after;
+      const RECT screen = {0, 0, width, height};
+      ASSERT_TRUE(captureScreen(screen, before));
 
-    const POINT view = viewPoint(window);
-    ASSERT_TRUE(sendMouse({mouseInput(view.x, view.y, 0), mouseInput(view.x, view.y, MOUSEEVENTF_LEFTDOWN),
-                           mouseInput(view.x, view.y, MOUSEEVENTF_LEFTUP)}));
-    pumpFor(1500);
-    EXPECT_TRUE(ownedAbove(window));
-    EXPECT_TRUE(ownedWindowAt(window, band));
-    ASSERT_TRUE(captureScreen(screen, after));
-    EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
-    const std::string name = std::string("stacking_") + std::to_string(static_cast<int>(kind)) + ".png";
-    EXPECT_TRUE(savePicture(after, name.c_str()));
-    close();
+      const POINT view = viewPoint(window);
+      ASSERT_TRUE(sendMouse({mouseInput(view.x, view.y, 0), mouseInput(view.x, view.y, MOUSEEVENTF_LEFTDOWN),
+                             mouseInput(view.x, view.y, MOUSEEVENTF_LEFTUP)}));
+      pumpFor(1500);
+      EXPECT_TRUE(ownedAbove(window));
+      EXPECT_TRUE(ownedWindowAt(window, band));
+      ASSERT_TRUE(captureScreen(screen, after));
+      EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
+      if (notice) {
+        EXPECT_EQ(GetAncestor(WindowFromPoint({width - 160, 80}), GA_ROOT), notice->window()) << "the notice went under";
+      }
+      const std::string name = std::string("stacking_") + std::to_string(static_cast<int>(kind)) +
+                               (withNotice ? "_notice" : "") + ".png";
+      EXPECT_TRUE(savePicture(after, name.c_str()));
+      notice.reset();
+      close();
+    }
   }
 }
 
@@ -248,6 +284,43 @@ TEST_F(ViewGroupStackingTest, AWindowOpenedFromABarLiesAboveTheBar) {
     EXPECT_EQ(GetAncestor(WindowFromPoint({left + 150, top + 150}), GA_ROOT), popup) << "the group raised";
     DestroyWindow(popup);
     close();
+  }
+}
+
+// What others put over the mode stays over its bars: the group's watch puts back only a
+// window it finds out of place, so a confirm box's veil (owned by the group from the
+// advice window's thread) or another program's topmost window shown over a settled bar
+// keeps it covered. The veil stays over the bars also when the group is raised over all
+// of them and they are put back.
+TEST_F(ViewGroupStackingTest, WhatOthersPutOverTheBarsStaysOverThem) {
+  const struct {
+    const char* name;
+    bool ownedByGroup;
+  } covers[] = {{"the confirm box's veil", true}, {"another program's topmost window", false}};
+  for (const Kind kind : kKinds) {
+    for (const auto& cover : covers) {
+      SCOPED_TRACE(std::string(nameOf(kind)) + ", " + cover.name);
+      CViewGroup* group = open(kind);
+      ASSERT_NE(group, nullptr);
+      const HWND window = group->GetSafeHwnd();
+      ASSERT_TRUE(pumpUntil([&] { return ownedAbove(window); }, 2000)) << "the bars start below the group";
+      pumpFor(1200);  // the group's raises after its activation are over
+      const POINT band = bandPoint(window);
+      {
+        CoverFromAnotherThread over(cover.ownedByGroup ? window : nullptr, {0, 0, width, height});
+        ASSERT_NE(over.window(), nullptr);
+        pumpFor(1500);
+        EXPECT_EQ(GetAncestor(WindowFromPoint(band), GA_ROOT), over.window()) << "the watch lifted a bar over it";
+        if (cover.ownedByGroup) {
+          const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+          SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+          pumpFor(1500);
+          EXPECT_EQ(GetAncestor(WindowFromPoint(band), GA_ROOT), over.window()) << "the group raised";
+          EXPECT_TRUE(ownedAbove(window)) << "the group raised";
+        }
+      }
+      close();
+    }
   }
 }
 

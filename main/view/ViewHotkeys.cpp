@@ -70,6 +70,12 @@ std::vector<Hotkey> pageHotkeys(CProfile& profile) {
   return table;
 }
 
+std::vector<Hotkey> splitHotkeys(CProfile& profile) {
+  using namespace hotkey;
+  // The panes share no pen or page keys: only the way out.
+  return {{kCtrl | kShift, 'Q', kExit}, exitHotkey(profile.GetProfileInt(L"Hotkeys", L"InstMode_Exit", kDefaultExit))};
+}
+
 void installViewHotkeys(const std::vector<Hotkey>& table, CProfile& profile, const char* category) {
   const bool use = profile.GetProfileInt(L"Hotkeys", L"Use", 1) != 0;
   quillora::logInfo(QX_HERE, category, "ActiveHotKeys");

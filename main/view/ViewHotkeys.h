@@ -1,5 +1,6 @@
 // The hot-key tables of the drawing views, handed to the main window's keyboard hook when
-// a view's group is activated: the annotation view's 24 keys and the page views' 29.
+// a view's group is activated: the annotation view's 24 keys, the page views' 29 and split
+// mode's way out.
 // Exit's key is the user's, kept in the profile section "Hotkeys" as
 // (modifiers << 16) | virtual key. UI thread only.
 #pragma once
@@ -40,6 +41,9 @@ Hotkey exitHotkey(uint32_t stored);
 std::vector<Hotkey> annotationHotkeys(CProfile& profile);
 // The page views' table; Exit from "Hotkeys"\"Note_Exit" (default Esc).
 std::vector<Hotkey> pageHotkeys(CProfile& profile);
+// Split mode's table: Exit only, from "Hotkeys"\"InstMode_Exit" (default Esc), and
+// Ctrl+Shift+Q.
+std::vector<Hotkey> splitHotkeys(CProfile& profile);
 // Hands the table to the main window's hook, with count 0 when "Hotkeys"\"Use" (default
 // 1) is 0; traced "ActiveHotKeys" under category. Nothing without a main window.
 void installViewHotkeys(const std::vector<Hotkey>& table, CProfile& profile, const char* category);

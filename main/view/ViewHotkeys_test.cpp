@@ -16,6 +16,7 @@
 #include "main/BoardHooks.h"
 #include "main/HookThread.h"
 #include "main/view/CMainViewGroup.h"
+#include "main/view/CSplitViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "platform/archive/QuilloraArchive.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -193,6 +194,38 @@ TEST_F(ViewHotkeysTest, EachGroupHandsItsTableToTheHookWithTheUsersExitKey) {
     values.clear();
     close();
   }
+}
+
+// Split mode hands over only its way out, with the user's Exit key, and Exit closes it
+// as its close buttons do; the pen and page keys of the other tables are not its own.
+TEST_F(ViewHotkeysTest, SplitModeHandsOverItsWayOutAndExitClosesIt) {
+  auto* group = new CSplitViewGroup();
+  ASSERT_TRUE(group->create(CViewGroup::kSplit, 0, 0, width, height, 96, 96));
+  main.group = group;
+  pumpFor(200);
+  const HWND window = group->GetSafeHwnd();
+
+  group->installHotkeys();
+  const std::vector<Lookup> lookups = {
+      {0, VK_ESCAPE, 32795}, {kCtrl | kShift, 'Q', 32795}, {kAll, VK_F9, 0}, {0, '1', 0}, {kCtrl, 'Z', 0},
+  };
+  for (const Lookup& l : lookups) {
+    EXPECT_EQ(commandOf(main.installed, l.modifiers, l.key), l.command)
+        << "modifiers " << int{l.modifiers} << " key " << int{l.key};
+  }
+  values.set(L"InstMode_Exit", ((kCtrl | kAlt) << 16) | VK_F12);
+  group->installHotkeys();
+  EXPECT_EQ(commandOf(main.installed, kCtrl | kAlt, VK_F12), 32795);
+  EXPECT_EQ(commandOf(main.installed, 0, VK_ESCAPE), 0);
+
+  // A query for a handler carries nothing out; a command other than Exit is not split's.
+  AFX_CMDHANDLERINFO info = {};
+  group->OnCmdMsg(32795, CN_COMMAND, nullptr, &info);
+  EXPECT_FALSE(group->OnCmdMsg(32788, CN_COMMAND, nullptr, nullptr));
+  pumpFor(200);
+  ASSERT_TRUE(IsWindow(window)) << "a query or a pen's command closed split mode";
+  EXPECT_TRUE(group->OnCmdMsg(32795, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(pumpUntil([&] { return !IsWindow(window); }, 3000)) << "Exit left split mode open";
 }
 
 TEST(ExitHotkeyTest, StoredValueSplitsIntoModifiersAndKey) {

@@ -23,6 +23,13 @@ MainMenuMetrics::MainMenuMetrics(int32_t size) {
   noteRowsTop = -(12 * R + 8 * G);
 }
 
+int32_t fittedMenuSize(int32_t size, int32_t room) {
+  if (room <= 0) return size;
+  int32_t fitted = size;
+  while (fitted > 1 && MainMenuMetrics(fitted).height() > room) --fitted;
+  return fitted;
+}
+
 MenuRow MainMenuMetrics::rowAt(float y) const {
   const int32_t R = rowHeight;
   const int32_t h = gap / 2;

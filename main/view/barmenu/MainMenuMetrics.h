@@ -43,6 +43,11 @@ struct MainMenuMetrics {
   int32_t rowTop(MenuRow row) const;
 };
 
+// The size the menu is laid out from: the logo button's size, or the largest below it
+// whose menu fits into room above the band (a windowed note's short frame); size itself
+// when room is not positive.
+int32_t fittedMenuSize(int32_t size, int32_t room);
+
 // The logo's cross-fade: the coloured logo's share (0..256) at the press ripple's alpha v
 // (0..128); the plain logo has the rest. Full at 64, where a press settles and the open
 // menu holds it.

@@ -101,7 +101,9 @@ bool QuilloraButton::up(float x, float y, uint32_t now) {
   }
   setPressState(kLocked);
   popup_.reset();
-  popup_ = std::make_unique<MainMenuPopup>(bar(), host_, size(), now);
+  // Laid out to fit the bar's window: rows above its top could not be reached.
+  const int32_t menuSize = fittedMenuSize(size(), bar()->height() - bar()->barHeight());
+  popup_ = std::make_unique<MainMenuPopup>(bar(), host_, menuSize, now);
   ripple().restart(now, size(), 200);
   rippleAlpha().restart(now, 64, 200);
   bar()->invalidate(0);

@@ -175,6 +175,7 @@ void ControlBar::place(int32_t left, int32_t top, int32_t width, int32_t height,
     }
   }
   width_ = width;
+  height_ = height;
   barHeight_ = barHeight;
   buildButtons();
   slideSpeed_ = 0.0f;

@@ -159,6 +159,8 @@ class ControlBar : public Handler {
   int32_t left() const { return left_; }
   int32_t top() const { return top_; }
   int32_t width() const { return width_; }
+  // The height of the bar's window: the band and the room above it for what rises from it.
+  int32_t height() const { return height_; }
   int32_t barHeight() const { return barHeight_; }
   int32_t slideOffset() const { return slideOffset_; }
   bool sliding() const { return slideSpeed_ != 0.0f; }
@@ -212,6 +214,7 @@ class ControlBar : public Handler {
   Ptr<bitmap::wBitmap32> bitmap_;            // the bar's picture, window-sized
   std::unique_ptr<LayeredSurface> layered_;  // owned; same size, premultiplied
   int32_t width_ = 10;
+  int32_t height_ = 0;
   int32_t barHeight_ = 0;
   float slideSpeed_ = 0.0f;  // pixels per ms of the running slide; 0 when none runs
   uint32_t slideEnd_ = 0;    // tick at which the running slide ends

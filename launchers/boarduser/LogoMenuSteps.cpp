@@ -1,0 +1,85 @@
+// The logo menu's entries in the windowed note, each opened and left: those whose window
+// or mode is not built yet say so in a notice, and the note stays under its bar; Close
+// closes the note; its notices, which stay until clicked, are clicked away. In the page
+// view, PDF Reader says the reader is not built and the page view stays.
+#include <windows.h>
+
+#include <chrono>
+#include <vector>
+
+#include "launchers/boarduser/StackingChecks.h"
+#include "launchers/boarduser/Steps.h"
+#include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+using main::view::controlbar::MenuRow;
+using platform_windows::testsupport::clickAt;
+
+// The frame maximised, as the stacking steps left it or by a double click on its caption:
+// the whole menu fits above the band.
+bool windowedMaximisedAgain(Run& run) {
+  if (!IsZoomed(run.group)) return windowedMaximised(run);
+  const BandGeometry band = windowedBand(run.group);
+  return barsOnTop(run.group, {band.logo(), band.close()}, band.bandPixels());
+}
+
+namespace {
+
+// Clicks each shown notice until none is left.
+bool clickEachNotice() {
+  for (int tries = 0; tries < 12; ++tries) {
+    const std::vector<HWND> notices = shownAdviceBoxes();
+    if (notices.empty()) return true;
+    RECT rect;
+    if (!GetWindowRect(notices.front(), &rect)) continue;
+    clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    quillora::testsupport::awaitTrue([&] { return !IsWindow(notices.front()) || !IsWindowVisible(notices.front()); },
+                                     std::chrono::seconds(3));
+  }
+  note("the notices stay after clicks");
+  return false;
+}
+
+}  // namespace
+
+// The notices stay until clicked, and the advice window shows a few at a time: the user
+// clicks each away.
+bool clickNoticesAway(Run&) { return clickEachNotice(); }
+
+template <MenuRow row>
+bool windowedEntry(Run& run) {
+  return openFromMenu(windowedBand(run.group), run.group, row);
+}
+
+template bool windowedEntry<MenuRow::kNoteProperties>(Run&);
+template bool windowedEntry<MenuRow::kReader>(Run&);
+template bool windowedEntry<MenuRow::kRemote>(Run&);
+template bool windowedEntry<MenuRow::kExport>(Run&);
+
+// The menu's Close row closes the windowed note.
+bool windowedMenuClose(Run& run) {
+  const BandGeometry band = windowedBand(run.group);
+  const POINT logo = band.logo();
+  clickAt(logo.x, logo.y);
+  Sleep(600);  // the menu fades in
+  const POINT row = band.menuRow(MenuRow::kClose);
+  clickAt(row.x, row.y);
+  const HWND group = run.group;
+  run.group = nullptr;
+  if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(group); }, kStackPatience)) {
+    note("the menu's Close did not close the windowed note");
+    return false;
+  }
+  return true;
+}
+
+// PDF Reader on the page view's logo menu: the notice says the reader is not built, and
+// the page view stays under its bar. Its notice is clicked away after: the steps after it
+// find the notices' places as before.
+bool pageReader(Run& run) {
+  return openFromMenu(fullScreenBand(), run.group, MenuRow::kReader) && clickEachNotice();
+}
+
+}  // namespace boarduser
