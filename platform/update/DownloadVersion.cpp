@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,9 @@ namespace quillora::update {
 
 namespace {
 
-// Larger than any installer of ours; an entry that says more is not read into memory.
-constexpr uint64_t kLargestProgram = 512ull << 20;
+// Larger than any installer of ours; an entry that says or holds more is not read into
+// memory.
+constexpr uint64_t kLargestProgram = 256ull << 20;
 
 bool endsWithNoCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
@@ -38,20 +40,23 @@ int32_t buildOf(const std::vector<uint8_t>& bytes) {
 bool readEntry(unzFile zip, uint64_t size, std::vector<uint8_t>& bytes) {
   if (size > kLargestProgram || unzOpenCurrentFile(zip) != UNZ_OK) return false;
   bytes.clear();
-  bytes.reserve(static_cast<size_t>(size));
   std::vector<uint8_t> block(65536);
   bool ok = true;
-  for (;;) {
-    const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+  try {
+    for (;;) {
+      const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      if (bytes.size() + static_cast<size_t>(n) > kLargestProgram) {
+        ok = false;
+        break;
+      }
+      bytes.insert(bytes.end(), block.begin(), block.begin() + n);
     }
-    if (bytes.size() + static_cast<size_t>(n) > kLargestProgram) {
-      ok = false;
-      break;
-    }
-    bytes.insert(bytes.end(), block.begin(), block.begin() + n);
+  } catch (const std::bad_alloc&) {
+    ok = false;  // a 32-bit board without room for it
   }
   return unzCloseCurrentFile(zip) == UNZ_OK && ok;
 }
