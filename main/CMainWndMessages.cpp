@@ -22,6 +22,7 @@
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"
+#include "main/view/BackgroundPictureFile.h"
 #include "main/view/SensorInstantMode.h"
 #include "os/FileSystem.h"
 #include "platform/Log.h"
@@ -75,6 +76,8 @@ CString backupText(const wchar_t* key) { return platform_windows::GetText(L"Back
 // Screened as CImage screens its stream: only a sound PNG header within the picture limits
 // reaches GDI+, whose other decoders would read any file handed in. None when refused.
 platform_windows::ScopedHandle openScreenedPicture(const std::wstring& path) {
+  // A network path is never opened: the open alone would sign in to its server.
+  if (!view::backgroundPathAllowed(path.c_str())) return platform_windows::ScopedHandle();
   platform_windows::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) {

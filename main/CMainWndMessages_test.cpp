@@ -23,6 +23,7 @@
 #include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
+#include "main/view/BackgroundPictureFile.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
@@ -31,6 +32,7 @@
 #include "platform/net/NetTestSupport.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
+#include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
@@ -297,6 +299,43 @@ TEST_F(CMainWndMessagesTest, ABackgroundPictureIsScreenedBeforeItIsDecoded) {
   StubViewGroup::log.clear();
   EXPECT_EQ(copyData(2, recordBytes({}, folder.wstring(), true)), 0);
   EXPECT_TRUE(StubViewGroup::log.empty());
+}
+
+// A picture path on a network share is refused before anything opens it: the open alone
+// would make Windows sign in to the server. The file is held here without sharing, so an
+// open would fail with its own trace; none comes.
+TEST_F(CMainWndMessagesTest, ABackgroundPictureOnANetworkPathIsNeverOpened) {
+  start();
+  openGroup();
+  using namespace quillora::document::testsupport;
+  const std::filesystem::path sound = file("sound.png", bytesOf(blackPng(3, 2)));
+  const platform_windows::ScopedHandle held(
+      CreateFileW(sound.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  struct Case {
+    const char* what;
+    std::wstring path;
+    bool remoteDrive;
+  } const cases[] = {
+      {"a mapped network drive", sound.wstring(), true},
+      {"UNC", L"\\\\127.0.0.1\\pictures\\board.png", false},
+      {"UNC with forward slashes", L"//127.0.0.1/pictures/board.png", false},
+      {"UNC in the long form", L"\\\\?\\UNC\\127.0.0.1\\pictures\\board.png", false},
+      {"relative to a current folder", L"board.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view::setDriveIsRemote(c.remoteDrive ? +[](wchar_t) { return true; } : nullptr);
+    quillora::testsupport::TraceLines trace;
+    StubViewGroup::log.clear();
+    EXPECT_EQ(copyData(2, recordBytes({}, c.path, true)), 0);
+    EXPECT_TRUE(StubViewGroup::log.empty());
+    EXPECT_FALSE(view::readBackgroundPicture(c.path.c_str()));
+    EXPECT_EQ(trace.count("background picture refused: not a full path on a local drive"), 2);
+    EXPECT_EQ(trace.count("OnCopyData background"), 0) << "an open was tried";
+    EXPECT_EQ(trace.count("background picture not read"), 0) << "an open was tried";
+  }
+  view::setDriveIsRemote(nullptr);
 }
 
 TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits) {

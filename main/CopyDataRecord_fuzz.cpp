@@ -11,16 +11,9 @@
 #include <string>
 
 #include "main/CopyDataRecord.h"
+#include "os/FuzzSupport.h"
 
 namespace {
-
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
 
 // Where the first zero unit of the UTF-16 text at bytes lies, in units; -1 when none
 // lies wholly inside size bytes.

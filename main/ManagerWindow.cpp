@@ -68,16 +68,8 @@ double utcOffsetHours() {
 
 quillora::update::UpdateConfig defaultUpdateConfig(CProfile& profile) {
   quillora::update::UpdateConfig config;
-  const std::string server = profile.GetProfileString(L"Update", L"Server").toUtf8();
-  const size_t colon = server.rfind(':');
-  config.host = server.substr(0, colon);
-  config.port = 80;
-  if (colon != std::string::npos) {
-    const long port = std::strtol(server.c_str() + colon + 1, nullptr, 10);
-    if (port > 0 && port < 65536) config.port = static_cast<uint16_t>(port);
-  }
-  // A host that could split the request line reaches no server.
-  if (!quillora::update::isRequestText(config.host)) config.host.clear();
+  quillora::update::readUpdateServer(profile.GetProfileString(L"Update", L"Server").toUtf8(), config.host,
+                                     config.port);
 
   wchar_t path[MAX_PATH] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) {

@@ -9,18 +9,7 @@
 
 #include "classlib/CString.h"
 #include "main/UnescapeText.h"
-
-namespace {
-
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
-
-}  // namespace
+#include "os/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quillora::os::Utf16String units;

@@ -13,6 +13,7 @@
 #include "classlib/CString.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoardHost.h"
+#include "launchers/host/HeldNotice.h"
 #include "launchers/host/ObjectHolders.h"
 #include "launchers/host/StateMemory.h"
 #include "platform/Log.h"
@@ -110,6 +111,7 @@ int checkStateHolder(StateMemory& memory) {
     }
     quillora::logError(QX_HERE, "Host", "state memory %s held by a program that cannot be named: no board starts",
                        CString(kStateMemoryName).toUtf8().c_str());
+    showHeldNotice(holders);
     return kExitStateMemoryHeld;
   }
   for (const ObjectHolder& holder : holders) {
@@ -117,6 +119,7 @@ int checkStateHolder(StateMemory& memory) {
                        CString(kStateMemoryName).toUtf8().c_str(), static_cast<unsigned long>(holder.process),
                        holder.image.empty() ? "its program unknown" : CString(holder.image.c_str()).toUtf8().c_str());
   }
+  showHeldNotice(holders);
   return kExitStateMemoryHeld;
 }
 

@@ -21,6 +21,7 @@
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "os/AwaitTestSupport.h"
+#include "platform/document/PictureTestSupport.h"
 
 namespace host {
 namespace {
@@ -55,6 +56,74 @@ HWND makeWindow(const wchar_t* className) {
   return CreateWindowExW(0, className, L"board", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
+// A message box the process shows: its caption and the texts of its static controls.
+struct Box {
+  HWND window = nullptr;
+  std::wstring caption, text;
+};
+
+struct BoxSearch {
+  DWORD process;
+  Box box;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<BoxSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (owner != search->process || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  search->box.window = window;
+  return FALSE;
+}
+
+BOOL CALLBACK addStaticText(HWND child, LPARAM context) {
+  wchar_t name[16] = L"", line[2048] = L"";
+  GetClassNameW(child, name, 16);
+  if (_wcsicmp(name, L"Static") == 0 && GetWindowTextW(child, line, 2048) > 0) {
+    *reinterpret_cast<std::wstring*>(context) += line;
+  }
+  return TRUE;
+}
+
+Box boxOf(DWORD process) {
+  BoxSearch search{process, {}};
+  EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+  Box& box = search.box;
+  if (!box.window) return box;
+  wchar_t text[2048] = L"";
+  GetWindowTextW(box.window, text, 2048);
+  box.caption = text;
+  EnumChildWindows(box.window, addStaticText, reinterpret_cast<LPARAM>(&box.text));
+  return box;
+}
+
+// The box as the user sees it, saved in the test's working folder for a person to look at.
+void savePicture(HWND window, const std::string& name) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  auto* pixels = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) pixels[i] |= 0xFF000000u;
+  quillora::document::testsupport::writePngFile(pixels, width, height, width,
+                                                quillora::document::testsupport::inWorkingFolder(name));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,6 +137,25 @@ class HostProgramTest : public ::testing::Test {
   // Runs the host with the arguments, handling this thread's messages meanwhile (the
   // relay's board window is the test's); its exit code, or -1 when it still runs after 10 s.
   int run(const std::wstring& arguments) { return testsupport::runProgram(folder_, L"Quillora.exe", arguments); }
+
+  // Runs the host and answers the first message box it shows with OK (the user at the
+  // screen reads and closes it); the box as it was, and the host's exit code.
+  int runAnsweringBox(const std::wstring& arguments, Box& box) {
+    HANDLE process = testsupport::startProgram(folder_ + L"Quillora.exe", arguments, folder_.c_str());
+    if (!process) return -2;
+    const DWORD id = GetProcessId(process);
+    const DWORD start = GetTickCount();
+    while (!box.window && GetTickCount() - start < 10000 && WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      box = boxOf(id);
+    }
+    if (box.window) {
+      savePicture(box.window, "state-memory-held.png");
+      PostMessageW(box.window, WM_COMMAND, IDOK, 0);
+    }
+    return testsupport::awaitExit(process, 10000);
+  }
 
   std::string log() const { return testsupport::readText(folder_ + L"stub.log"); }
   std::string folderUtf8() const { return std::string(folder_.begin(), folder_.end()); }
@@ -130,10 +218,20 @@ TEST_F(HostProgramTest, ASecondInstanceRelaysTheNoteDatabaseAndNeverLoadsTheLibr
   ASSERT_NE(board, nullptr);
 
   // No board window yet, and the memory's holder (this test) is no host: it squats the
-  // memory, and the host says so with its own code instead of ending as if a board ran.
+  // memory, and the host says so with its own code instead of ending as if a board ran,
+  // and tells the user at the screen which program it is.
   copied = {};
-  EXPECT_EQ(run(L"C:\\n.quillora3"), kExitStateMemoryHeld);
+  Box box;
+  EXPECT_EQ(runAnsweringBox(L"C:\\n.quillora3", box), kExitStateMemoryHeld);
   EXPECT_EQ(copied.count, 0);
+  ASSERT_NE(box.window, nullptr) << "no message box named the holder";
+  wchar_t own[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  const std::wstring holder = std::wstring(own) + L" (PID " + std::to_wstring(GetCurrentProcessId()) + L")";
+  EXPECT_NE(box.text.find(holder), std::wstring::npos) << CString(box.text.c_str()).toUtf8();
+  EXPECT_EQ(box.text.find(L"$HOLDER$"), std::wstring::npos);
+  EXPECT_EQ(box.text.find(L"NOTI_STATEHELD"), std::wstring::npos);
+  EXPECT_EQ(box.caption, L"Quillora3");
 
   memory.setWindow(state::kMainWindow, board);
   EXPECT_EQ(run(L"C:\\n.quillora3"), 0);

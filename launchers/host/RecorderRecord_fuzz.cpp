@@ -10,18 +10,7 @@
 #include <memory>
 
 #include "launchers/host/RecorderRecord.h"
-
-namespace {
-
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
-
-}  // namespace
+#include "os/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace host;

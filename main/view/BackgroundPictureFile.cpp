@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "classlib/PngHeader.h"
+#include "os/LocalDrivePath.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadBitmapFile.h"
 
@@ -21,8 +22,31 @@ namespace view {
 using quillora::Ptr;
 using quillora::bitmap::wBitmap32;
 
+namespace {
+
+bool systemDriveIsRemote(wchar_t letter) {
+  const wchar_t root[] = {letter, L':', L'\\', 0};
+  return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+bool (*driveIsRemote)(wchar_t) = systemDriveIsRemote;
+
+}  // namespace
+
+void setDriveIsRemote(bool (*answer)(wchar_t letter)) { driveIsRemote = answer ? answer : systemDriveIsRemote; }
+
+bool backgroundPathAllowed(const wchar_t* path) {
+  if (!path) return false;
+  if (quillora::os::isLocalDrivePath(quillora::os::wideToUtf16(path),
+                                     [](quillora::os::Utf16Char letter) { return driveIsRemote(letter); })) {
+    return true;
+  }
+  quillora::logError(QX_HERE, "QX", "background picture refused: not a full path on a local drive");
+  return false;
+}
+
 Ptr<wBitmap32> readBackgroundPicture(const wchar_t* path) {
-  if (!path) return nullptr;
+  if (!backgroundPathAllowed(path)) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> image = platform_windows::loadBitmapFile(path);
   if (!image || image->GetLastStatus() != Gdiplus::Ok) {
     quillora::logError(QX_HERE, "QX", "background picture not read");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
+#include "os/FuzzSupport.h"
 #include "platform/ByteOrder.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 
@@ -21,15 +22,6 @@ using namespace quillora;
 using namespace quillora::dataspace;
 using namespace quillora::dataspace::testsupport;
 using quillora::os::testsupport::MemoryFileSystem;
-
-// Names the property that failed before the fuzzer stops.
-#define check(condition)                                                  \
-  do {                                                                    \
-    if (!(condition)) {                                                   \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                       \
-    }                                                                     \
-  } while (0)
 
 // Versions 1 [2], 5 [4: 3], 8 [7: 3 6], 10 [7 9] at 1.
 const MemoryFileSystem& workspace() {

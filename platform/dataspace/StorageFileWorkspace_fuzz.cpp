@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
+#include "os/FuzzSupport.h"
 #include "platform/ByteOrder.h"
 #include "platform/Log.h"
 #include "platform/dataspace/HistoryFile.h"
@@ -37,15 +38,6 @@ using namespace quillora;
 using namespace quillora::dataspace;
 using namespace quillora::dataspace::testsupport;
 using quillora::os::testsupport::MemoryFileSystem;
-
-// Names the property that failed before the fuzzer stops.
-#define check(condition)                                                  \
-  do {                                                                    \
-    if (!(condition)) {                                                   \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                       \
-    }                                                                     \
-  } while (0)
 
 // The files the store traced as going: removed or kept aside as listed by no version, or
 // the page of a first version that was not finished, written again; and whether the

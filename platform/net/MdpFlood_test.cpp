@@ -93,9 +93,15 @@ TEST(MdpFlood, ForgedSourcesKeepPendingPeersAndMemoryBoundedAndAnAcceptedClientI
       ASSERT_EQ(forged.sendTo(address, connect, sizeof connect), static_cast<int32_t>(sizeof connect));
     }
     // Loopback keeps the order of arrival: once the client's mark is handled, so is the batch.
+    // The mark is a datagram too, and a full socket buffer drops it like any other: it is
+    // sent again until the server has it.
     const std::string mark = "mark " + std::to_string(sent);
-    ASSERT_EQ(client.send(mark.c_str(), static_cast<int>(mark.size())), 1);
-    ASSERT_TRUE(server.log.waitFor("data " + mark)) << server.forged.load() << " of " << sent;
+    bool marked = false;
+    for (int attempt = 0; attempt < 20 && !marked; ++attempt) {
+      ASSERT_EQ(client.send(mark.c_str(), static_cast<int>(mark.size())), 1);
+      marked = server.log.waitFor("data " + mark, 500);
+    }
+    ASSERT_TRUE(marked) << server.forged.load() << " of " << sent;
   }
   if (testsupport::boundLoopbackSourcesKept()) {
     // Loopback drops a datagram now and then when the server's socket buffer is full (a

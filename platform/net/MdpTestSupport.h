@@ -25,9 +25,9 @@ class EventLog {
     changed_.notify_all();
   }
   // True once line was logged (bounded).
-  bool waitFor(const std::string& line) {
+  bool waitFor(const std::string& line, uint32_t patienceMs = kPatienceMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
+    return changed_.wait_for(lock, std::chrono::milliseconds(patienceMs),
                              [&] { return std::count(lines_.begin(), lines_.end(), line) > 0; });
   }
   bool waitForCount(const std::string& line, long count) {

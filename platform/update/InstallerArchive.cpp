@@ -29,6 +29,10 @@ bool isPlainName(std::string_view name) {
 
 }  // namespace
 
+bool isInstallerEntry(std::string_view stored) {
+  return (endsWith(stored, ".exe") || endsWith(stored, ".msi")) && isPlainName(entryBaseName(stored));
+}
+
 os::Utf16String extractInstaller(os::FileSystem& files, const os::Utf16String& folder, const os::Utf16String& archive) {
   os::Utf16String path = archive;
 
@@ -56,9 +60,8 @@ os::Utf16String extractInstaller(os::FileSystem& files, const os::Utf16String& f
       return {};
     }
     const std::string_view stored(name, info.size_filename);
-    const std::string_view base = entryBaseName(stored);
-    if ((endsWith(stored, ".exe") || endsWith(stored, ".msi")) && isPlainName(base)) {
-      taken = std::string(base);
+    if (isInstallerEntry(stored)) {
+      taken = std::string(entryBaseName(stored));
       break;
     }
     if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {

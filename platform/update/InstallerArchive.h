@@ -1,10 +1,16 @@
 // Writes the installer out of a downloaded installer archive.
 #pragma once
 
+#include <string_view>
+
 #include "os/FileSystem.h"
 #include "os/Utf16.h"
 
 namespace quillora::update {
+
+// Whether extractInstaller takes the entry stored under this name: ".exe" or ".msi"
+// (case-sensitive) with a plain base name.
+bool isInstallerEntry(std::string_view stored);
 
 // The first entry whose name ends in ".exe" or ".msi" (case-sensitive) is written to
 // folder (ending with a backslash) under its base name: the archive comes from outside,

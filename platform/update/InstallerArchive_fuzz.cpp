@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
+#include "os/FuzzSupport.h"
 #include "platform/update/InstallerArchive.h"
 #include "platform/update/UpdateNames.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 using quillora::os::testsupport::MemoryFileSystem;
 using quillora::os::testsupport::u16;
-
-// Names the property that failed before the fuzzer stops.
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
 
 bool endsWith(const std::string& text, const char* end) {
   const std::string e(end);
@@ -37,9 +29,7 @@ bool endsWith(const std::string& text, const char* end) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> archive(data, data + size);
   MemoryFileSystem files;
-  files.putFolder("A");
-  files.putFolder("D");
-  files.put("A\\Quillora3_3.1.2.400.zip", archive);
+  quillora::os::testsupport::putFuzzInput(files, {"A", "D"}, "A\\Quillora3_3.1.2.400.zip", data, size);
 
   const quillora::os::Utf16String written =
       quillora::update::extractInstaller(files, u16("D\\"), u16("A\\Quillora3_3.1.2.400.zip"));

@@ -85,4 +85,17 @@ bool sameHostName(std::string_view a, std::string_view b) {
   return true;
 }
 
+void readUpdateServer(std::string_view value, std::string& host, uint16_t& port) {
+  const size_t colon = value.rfind(':');
+  host = std::string(value.substr(0, colon));
+  port = 80;
+  if (colon != std::string_view::npos) {
+    const std::string digits(value.substr(colon + 1));  // strtol needs a terminated text
+    const long number = std::strtol(digits.c_str(), nullptr, 10);
+    if (number > 0 && number < 65536) port = static_cast<uint16_t>(number);
+  }
+  // A host that could split the request line reaches no server.
+  if (!isRequestText(host)) host.clear();
+}
+
 }  // namespace quillora::update

@@ -36,6 +36,10 @@ bool isRequestText(std::string_view text);
 // The part of a zip entry's name after its last '/' or '\\'.
 std::string_view entryBaseName(std::string_view stored);
 
+// The update server profile value "host[:port]": the host, empty when it could split a
+// request line; the port when one in 1..65535 follows the last colon, else 80.
+void readUpdateServer(std::string_view value, std::string& host, uint16_t& port);
+
 // ASCII case-insensitive equality, for host names.
 bool sameHostName(std::string_view a, std::string_view b);
 

@@ -29,6 +29,33 @@ TEST(UpdateNames, NumbersReadAsStrtolWithBaseZero) {
   }
 }
 
+TEST(UpdateNames, TheServerValueGivesAHostThatCannotSplitARequestAndAPortInRange) {
+  struct Case {
+    const char* value;
+    const char* host;
+    uint16_t port;
+  } const cases[] = {
+      {"updates.example.com", "updates.example.com", 80},
+      {"updates.example.com:8080", "updates.example.com", 8080},
+      {"127.0.0.1:0", "127.0.0.1", 80},
+      {"127.0.0.1:65536", "127.0.0.1", 80},
+      {"127.0.0.1:-5", "127.0.0.1", 80},
+      {"127.0.0.1:x", "127.0.0.1", 80},
+      {"a:b:81", "a:b", 81},  // the port follows the last colon
+      {"evil.example\r\nX-Injected: 1:80", "", 80},
+      {"two words:80", "", 80},
+      {"", "", 80},
+  };
+  for (const Case& c : cases) {
+    const std::string value = c.value;
+    std::string host = "stale";
+    uint16_t port = 1;
+    readUpdateServer(value, host, port);
+    EXPECT_EQ(host, c.host) << c.value;
+    EXPECT_EQ(port, c.port) << c.value;
+  }
+}
+
 TEST(UpdateNames, OnlyPlainNamesPass) {
   struct Case {
     const char* name;

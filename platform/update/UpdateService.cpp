@@ -7,6 +7,7 @@
 #include "os/CreateDirectories.h"
 #include "os/WholeFile.h"
 #include "platform/Log.h"
+#include "platform/update/DownloadVersion.h"
 #include "platform/update/HttpReply.h"
 #include "platform/update/InstallerArchive.h"
 #include "platform/update/UpdateNames.h"
@@ -60,7 +61,7 @@ void UpdateService::onCreate() {
   bool keep = false;
   if (!found.empty() && buildNumberFromInstallerName(name) > host_.build()) {
     keep = verifyStored(found);
-    if (!keep) logError(QX_HERE, kCategory, "OnCreate: %s has no valid signature", name.c_str());
+    if (!keep) logError(QX_HERE, kCategory, "OnCreate: %s unsigned or of another version inside", name.c_str());
   }
   if (keep) {
     checkTimer_ = kTimerCheck;
@@ -323,9 +324,9 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
     terminate(false, 1412);
     return;
   }
-  // The signature covers the bytes only, not the name: the version is checked here. No
-  // name at or below the running build, nor an installer of another build than the
-  // announced one, is taken at all.
+  // The signature covers the bytes only, not the name: the name's version is checked
+  // here, the version inside the bytes once they verified. No name at or below the
+  // running build, nor an installer of another build than the announced one, is taken.
   const int32_t version = patch ? patchNumberFromFileName(fileName_) : buildNumberFromInstallerName(fileName_);
   if (version <= host_.build() ||
       (!announced_.empty() && !patch && version != buildNumberFromInstallerName(announced_))) {
@@ -342,6 +343,17 @@ void UpdateService::onDownloadEnded(FetchEnd& end) {
   }
   if (!saveVerified(fileName_, end.received, reply.body, reply.length, signature_)) {
     terminate(false, patch ? kCodePatchNotSaved : kCodeInstallerNotSaved);
+    return;
+  }
+  // The name is not signed; the version inside the signed bytes is. An older signed file
+  // under the announced name goes before anything of the earlier files makes way.
+  const int32_t inside = buildInside(files_, config_.dataFolder + utf16(fileName_), patch);
+  if (inside != version) {
+    logError(QX_HERE, kCategory, "%s: the version inside is %d, not the announced %d - delete", fileName_.c_str(),
+             inside, version);
+    removeWithSignature(config_.dataFolder + utf16(fileName_));
+    mark("v");
+    terminate(false, patch ? kCodePatchNotNewer : kCodeInstallerNotNewer);
     return;
   }
   if (patch) {
@@ -407,8 +419,17 @@ bool UpdateService::verifyStored(const os::Utf16String& name) {
   const os::Utf16String path = config_.dataFolder + name;
   std::vector<uint8_t> data, signature;
   if (os::readWholeFile(files_, path, data) || os::readWholeFile(files_, signaturePath(path), signature)) return false;
-  return verifyUpdateSignature(config_.key, data.data(), data.size(),
-                               std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
+  if (!verifyUpdateSignature(config_.key, data.data(), data.size(),
+                             std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()))) {
+    return false;
+  }
+  const int32_t inside = buildInside(files_, path, false);
+  const int32_t named = buildNumberFromInstallerName(os::utf16ToUtf8(name));
+  if (inside != named) {
+    logError(QX_HERE, kCategory, "%s: the version inside is %d, not %d", os::utf16ToUtf8(name).c_str(), inside, named);
+    return false;
+  }
+  return true;
 }
 
 void UpdateService::removeWithSignature(const os::Utf16String& path) {

@@ -88,7 +88,8 @@ class UpdateService {
   os::Utf16String findInstaller(const char* extension);
   // Whether an installer's name carries a build above the running one.
   bool isNewer(const os::Utf16String& name);
-  // The data folder's file name and its ".sig" beside it, checked against the update key.
+  // The data folder's installer and its ".sig" beside it, checked against the update key,
+  // and the version inside it against its name's.
   bool verifyStored(const os::Utf16String& name);
   void removeWithSignature(const os::Utf16String& path);
   bool saveVerified(const std::string& name, const std::vector<uint8_t>& data, size_t body, size_t length,

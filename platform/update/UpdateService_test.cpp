@@ -10,6 +10,7 @@
 #include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
+#include "platform/update/ProgramVersionTestSupport.h"
 #include "platform/update/UpdateSigningTestSupport.h"
 #include "platform/zip/ZipFileCalls.h"
 
@@ -88,6 +89,33 @@ FetchEnd reply(const std::string& text) {
 std::string ok(const std::string& body, const std::string& extraHeader = "") {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extraHeader +
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A zip archive written through minizip with the given entries.
+std::string makeZip(const os::Utf16String& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  os::Utf16String name = path;
+  zip::Context context{&os::nativeFileSystem()};
+  zlib_filefunc64_def calls = zip::callsOn(context);
+  zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
+  for (const auto& [entry, data] : entries) {
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
+    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+  std::vector<uint8_t> bytes;
+  os::readWholeFile(os::nativeFileSystem(), path, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// An installer program of build 3.1.2.<build>.
+std::string program(uint16_t build) { return testsupport::versionedProgram(3, 1, 2, build); }
+
+// The bytes of a zip archive with the given entries, made in a scratch folder.
+std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
+  TempFolder scratch;
+  return makeZip(scratch.path() + u16("\\made.zip"), entries);
 }
 
 class UpdateServiceTest : public ::testing::Test {
@@ -210,16 +238,19 @@ TEST_F(UpdateServiceTest, AnInstallerWaitingAtStartIsKeptOnlyWhenNewerAndSigned)
     int32_t build;
     bool signedRight;
     bool kept;
+    uint16_t inside = 345;  // the build of the program under the name of build 345
   } const cases[] = {
       {"newer, signed", 344, true, true},
       {"not newer", 345, true, false},
       {"newer, bad signature", 344, false, false},
+      {"newer name, the running build inside", 344, true, false, 344},
+      {"newer name, a later build inside", 344, true, false, 346},
   };
   for (const Case& c : cases) {
     timers = FakeTimers();
     service_.reset();
     host.buildNumber = c.build;
-    putSigned("Quillora3_3.1.2.345.exe", "installer");
+    putSigned("Quillora3_3.1.2.345.exe", program(c.inside));
     if (!c.signedRight) put(config.dataFolder + u16("Quillora3_3.1.2.345.exe.sig"), signForTest("other"));
     service().onCreate();
     EXPECT_EQ(exists(config.dataFolder + u16("Quillora3_3.1.2.345.exe")), c.kept) << c.what;
@@ -301,7 +332,11 @@ TEST_F(UpdateServiceTest, ExchangesThatCannotStart) {
   }
 }
 
-const std::string kPatchBody = "PATCH-345-CONTENT";
+// A patch of build 345: its library carries that build.
+const std::string& patchBody() {
+  static const std::string bytes = zipBytes({{"bin/Quillora.dll", program(345)}});
+  return bytes;
+}
 
 std::string patchReply(const std::string& signature) {
   return ok(R"({"patch_server":"update.quillora.test","patch_path":"/files/","patch_file":"Quillora.345.zip",)"
@@ -312,7 +347,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   host.patchFile = "Quillora.340.zip";
   putSigned("Quillora.340.zip", "old");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
+  service().onFetchEnded(reply(patchReply(signForTest(patchBody()))));
   ASSERT_EQ(fetch.requests.size(), 2u);
   EXPECT_EQ(fetch.requests[1],
             "update.quillora.test:80 GET /files/Quillora.345.zip HTTP/1.1\r\nHost: update.quillora.test\r\n"
@@ -324,11 +359,11 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
   EXPECT_EQ(host.log, (std::vector<std::string>{"progress 2 10", "progress 2 55", "progress 2 77", "progress 2 88",
                                                 "progress 2 94", "progress 2 97", "progress 2 98", "progress 2 99",
                                                 "progress 2 99"}));
-  service().onFetchEnded(reply(ok(kPatchBody)));
+  service().onFetchEnded(reply(ok(patchBody())));
   EXPECT_FALSE(service().cycleRunning());
-  EXPECT_EQ(content(config.dataFolder + u16("Quillora.345.zip")), kPatchBody);
+  EXPECT_EQ(content(config.dataFolder + u16("Quillora.345.zip")), patchBody());
   const std::string signature = content(config.dataFolder + u16("Quillora.345.zip.sig"));
-  EXPECT_TRUE(verifyUpdateSignature(config.key, reinterpret_cast<const uint8_t*>(kPatchBody.data()), kPatchBody.size(),
+  EXPECT_TRUE(verifyUpdateSignature(config.key, reinterpret_cast<const uint8_t*>(patchBody().data()), patchBody().size(),
                                     signature));
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.340.zip")));
   EXPECT_EQ(host.patchFile, "Quillora.345.zip");
@@ -339,7 +374,7 @@ TEST_F(UpdateServiceTest, ANewerPatchIsDownloadedCheckedSavedAndAnnounced) {
 TEST_F(UpdateServiceTest, ADownloadThatDoesNotVerifyIsNotSaved) {
   userCheck();
   service().onFetchEnded(reply(patchReply(signForTest("something else"))));
-  service().onFetchEnded(reply(ok(kPatchBody)));
+  service().onFetchEnded(reply(ok(patchBody())));
   EXPECT_FALSE(service().cycleRunning());
   EXPECT_FALSE(exists(config.dataFolder + u16("Quillora.345.zip")));
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1265)"});
@@ -350,8 +385,8 @@ TEST_F(UpdateServiceTest, ADownloadThatCannotBeSavedFailsTheCycle) {
   // A file where the data folder should be.
   put(config.dataFolder.substr(0, config.dataFolder.size() - 1), "in the way");
   userCheck();
-  service().onFetchEnded(reply(patchReply(signForTest(kPatchBody))));
-  service().onFetchEnded(reply(ok(kPatchBody)));
+  service().onFetchEnded(reply(patchReply(signForTest(patchBody()))));
+  service().onFetchEnded(reply(ok(patchBody())));
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:ChPh(1270)"});
   EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0);
   EXPECT_TRUE(host.patchFile.empty());
@@ -366,7 +401,7 @@ TEST_F(UpdateServiceTest, AnExchangeSilentForAMinuteEnds) {
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:Ch(1500)"});
 }
 
-const std::string kInstaller = "MZ-installer-bytes";
+const std::string kInstaller = program(399);
 
 // The installer's signature is made for bytes.
 std::string upgradeReply(const std::string& file, const std::string& bytes = kInstaller) {
@@ -438,6 +473,77 @@ TEST_F(UpdateServiceTest, AnInstallerOfAnotherBuildThanTheAnnouncedOneIsNotSaved
   }
 }
 
+// The signature covers the bytes only: an older file the vendor once signed, served under
+// the announced name, verifies. The version inside those bytes is what tells it apart;
+// such a file is removed again before the earlier downloads make way, and the user who
+// asked is told.
+TEST_F(UpdateServiceTest, ADownloadIsKeptOnlyWhenTheVersionInsideItsSignedBytesIsTheAnnouncedOne) {
+  const auto patchAnswer = [](const std::string& bytes) {
+    return ok(R"({"patch_server":"update.quillora.test","patch_path":"/files/","patch_file":"Quillora.345.zip",)"
+              R"("patch_sig":")" + signForTest(bytes) + R"("})");
+  };
+  struct Case {
+    const char* what;
+    std::string checkReply;
+    std::string file;  // the announced name
+    std::string bytes;
+    const char* shown;
+  } const cases[] = {
+      {"installer: the announced build inside", upgradeReply("Quillora3_3.1.2.399.exe", program(399)),
+       "Quillora3_3.1.2.399.exe", program(399), "UPGRADE"},
+      {"installer: the running build inside", upgradeReply("Quillora3_3.1.2.399.exe", program(344)),
+       "Quillora3_3.1.2.399.exe", program(344), "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"installer: a later build inside", upgradeReply("Quillora3_3.1.2.399.exe", program(400)),
+       "Quillora3_3.1.2.399.exe", program(400), "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"installer: no version inside", upgradeReply("Quillora3_3.1.2.399.exe", "MZ-installer"),
+       "Quillora3_3.1.2.399.exe", "MZ-installer", "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"installer package", upgradeReply("Quillora3_3.1.2.399.msi", "msi bytes"), "Quillora3_3.1.2.399.msi",
+       "msi bytes", "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"installer archive: the announced build inside",
+       upgradeReply("Quillora3_3.1.2.399.zip", zipBytes({{"Setup.exe", program(399)}})), "Quillora3_3.1.2.399.zip",
+       zipBytes({{"Setup.exe", program(399)}}), "UPGRADE"},
+      {"installer archive: an older build inside",
+       upgradeReply("Quillora3_3.1.2.399.zip", zipBytes({{"Setup.exe", program(300)}})), "Quillora3_3.1.2.399.zip",
+       zipBytes({{"Setup.exe", program(300)}}), "NOTI_COMMERR ErrorCode:ChUhv(1413)"},
+      {"patch: its build in every program", patchAnswer(zipBytes({{"Quillora.dll", program(345)},
+                                                                  {"QuilloraHost.exe", program(345)}})),
+       "Quillora.345.zip", zipBytes({{"Quillora.dll", program(345)}, {"QuilloraHost.exe", program(345)}}), "NEWPATCH"},
+      {"patch: an older build inside", patchAnswer(zipBytes({{"Quillora.dll", program(340)}})), "Quillora.345.zip",
+       zipBytes({{"Quillora.dll", program(340)}}), "NOTI_COMMERR ErrorCode:ChPhv(1262)"},
+      {"patch: one program of an older build",
+       patchAnswer(zipBytes({{"Quillora.dll", program(345)}, {"QuilloraHost.exe", program(340)}})),
+       "Quillora.345.zip", zipBytes({{"Quillora.dll", program(345)}, {"QuilloraHost.exe", program(340)}}),
+       "NOTI_COMMERR ErrorCode:ChPhv(1262)"},
+      {"patch: no program inside", patchAnswer(zipBytes({{"readme.txt", "345"}})), "Quillora.345.zip",
+       zipBytes({{"readme.txt", "345"}}), "NOTI_COMMERR ErrorCode:ChPhv(1262)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices = FakeNotices();
+    fetch = FakeFetch();
+    host = FakeHost();
+    service_.reset();
+    files.remove(config.dataFolder + u16(c.file));
+    files.remove(config.dataFolder + u16(c.file + ".sig"));
+    host.patchFile = "Quillora.340.zip";
+    putSigned("Quillora.340.zip", "installed patch");
+    putSigned("Quillora3_3.1.2.390.exe", program(390));
+    userCheck();
+    service().onFetchEnded(reply(c.checkReply));
+    ASSERT_EQ(fetch.requests.size(), 2u);
+    service().onFetchEnded(reply(ok(c.bytes)));
+    EXPECT_EQ(notices.shown, std::vector<std::string>{c.shown});
+    const bool taken = c.shown == std::string("UPGRADE") || c.shown == std::string("NEWPATCH");
+    EXPECT_EQ(exists(config.dataFolder + u16(c.file)), taken);
+    EXPECT_EQ(exists(config.dataFolder + u16(c.file + ".sig")), taken);
+    if (!taken) {
+      EXPECT_EQ(host.patchFile, "Quillora.340.zip");
+      EXPECT_TRUE(exists(config.dataFolder + u16("Quillora.340.zip")));
+      EXPECT_TRUE(exists(config.dataFolder + u16("Quillora3_3.1.2.390.exe")));
+    }
+  }
+}
+
 // An installer answer leaves the data folder as it is until the new installer verified
 // and is saved; then only the earlier installers the service itself saved make way.
 TEST_F(UpdateServiceTest, AnInstallerAnswerRemovesOnlyEarlierOwnInstallersAndOnlyOnceTheNewOneVerified) {
@@ -498,24 +604,6 @@ TEST_F(UpdateServiceTest, ARefusedReplyFetchesNothing) {
   EXPECT_EQ(notices.shown, std::vector<std::string>{"NOTI_COMMERR ErrorCode:Ch(1160)"});
 }
 
-// A zip archive written through minizip with the given entries.
-std::string makeZip(const os::Utf16String& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  os::Utf16String name = path;
-  zip::Context context{&os::nativeFileSystem()};
-  zlib_filefunc64_def calls = zip::callsOn(context);
-  zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
-  for (const auto& [entry, data] : entries) {
-    zip_fileinfo info{};
-    zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
-    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
-  std::vector<uint8_t> bytes;
-  os::readWholeFile(os::nativeFileSystem(), path, bytes);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
   struct Case {
     const char* what;
@@ -525,24 +613,30 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     intptr_t shell;
     std::string opened;  // relative to the Downloads folder; "-" for nothing opened
     bool applied;
-    bool kept = false;  // the file stays in the data folder
+    bool kept = false;     // the file stays in the data folder
+    uint16_t inside = 400;  // the build of the installer program in it
   } const cases[] = {
       {"exe", "Quillora3_3.1.2.400.exe", {}, true, 42, "Quillora3_3.1.2.400.exe| /S", false},
-      {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "Quillora3_3.1.2.400.msi| /passive", true},
-      {"msi the shell refused", "Quillora3_3.1.2.400.msi", {}, true, 32, "Quillora3_3.1.2.400.msi| /passive", false},
+      {"exe the shell refused", "Quillora3_3.1.2.400.exe", {}, true, 32, "Quillora3_3.1.2.400.exe| /S", false},
+      // An installer package carries no version the service can check against its name.
+      {"msi", "Quillora3_3.1.2.400.msi", {}, true, 42, "-", false},
+      {"exe with the running build inside", "Quillora3_3.1.2.400.exe", {}, true, 42, "-", false, false, 344},
+      {"zip whose installer has the running build inside", "Quillora3_3.1.2.400.zip", {{"Setup.exe", ""}}, true, 42,
+       "-", false, false, 344},
+      {"zip with an msi installer", "Quillora3_3.1.2.400.zip", {{"Setup.msi", ""}}, true, 42, "-", false},
       {"nothing downloaded", "", {}, true, 42, "|", false},
       {"exe with a bad signature", "Quillora3_3.1.2.400.exe", {}, false, 42, "-", false},
-      {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", kInstaller}},
+      {"zip with a nested entry", "Quillora3_3.1.2.400.zip", {{"readme.txt", "r"}, {"../../bin/Setup.exe", ""}},
        true, 42, "Setup.exe| /S", false},
-      {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", kInstaller}}, true, 42, "-", false},
+      {"zip with only an upper-case MSI", "Quillora3_3.1.2.400.zip", {{"Setup.MSI", ""}}, true, 42, "-", false},
       {"exe not above the running build", "Quillora3_3.1.2.344.exe", {}, true, 42, "-", false},
-      {"only the installed patch", "Quillora.340.zip", {{"Setup.exe", kInstaller}}, true, 42, "|", false, true},
+      {"only the installed patch", "Quillora.340.zip", {{"Setup.exe", ""}}, true, 42, "|", false, true},
       // minizip leaves a name that fills its 512-byte buffer unterminated.
-      {"zip entry name of 511 bytes", "Quillora3_3.1.2.400.zip", {{std::string(501, 'd') + "/Setup.exe", kInstaller}},
+      {"zip entry name of 511 bytes", "Quillora3_3.1.2.400.zip", {{std::string(501, 'd') + "/Setup.exe", ""}},
        true, 42, "Setup.exe| /S", false},
-      {"zip entry name of 512 bytes", "Quillora3_3.1.2.400.zip", {{std::string(502, 'd') + "/Setup.exe", kInstaller}},
+      {"zip entry name of 512 bytes", "Quillora3_3.1.2.400.zip", {{std::string(502, 'd') + "/Setup.exe", ""}},
        true, 42, "-", false},
-      {"zip entry name of 4000 bytes", "Quillora3_3.1.2.400.zip", {{std::string(3990, 'd') + "/Setup.exe", kInstaller}},
+      {"zip entry name of 4000 bytes", "Quillora3_3.1.2.400.zip", {{std::string(3990, 'd') + "/Setup.exe", ""}},
        true, 42, "-", false},
   };
   for (const Case& c : cases) {
@@ -554,9 +648,13 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
     if (!c.file.empty()) {
       const os::Utf16String path = config.dataFolder + u16(c.file);
       os::createDirectories(files, config.dataFolder);
-      std::string bytes = kInstaller;
+      std::string bytes = program(c.inside);
       if (!c.entries.empty()) {
-        bytes = makeZip(path, c.entries);
+        std::vector<std::pair<std::string, std::string>> entries = c.entries;
+        for (auto& entry : entries) {
+          if (entry.second.empty()) entry.second = bytes;
+        }
+        bytes = makeZip(path, entries);
       } else {
         put(path, bytes);
       }
@@ -572,7 +670,7 @@ TEST_F(UpdateServiceTest, UpgradeStartsOnlyASignedInstaller) {
       EXPECT_EQ(host.numbers[L"UpdateCheckTime"], 0) << c.what;
       const std::string target = launcher.opened[0].substr(0, launcher.opened[0].find('|'));
       if (target != downloadsPath) {
-        EXPECT_EQ(content(os::utf8ToUtf16(target)), kInstaller) << c.what;
+        EXPECT_EQ(content(os::utf8ToUtf16(target)), program(c.inside)) << c.what;
       }
     }
     EXPECT_EQ(!host.log.empty() && host.log.back() == "apply 0", c.applied) << c.what;

@@ -12,18 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "os/FuzzSupport.h"
 #include "platform/update/UpdateSignature.h"
 #include "platform/update/UpdateSigningTestSupport.h"
 
 namespace {
-
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
 
 const std::string kFile = "Quillora test installer\n";
 // The test key's signature of kFile (as in UpdateSignature_test.cpp); its r.

@@ -37,7 +37,9 @@ CByteArray readHex(CProfile& profile, const CString& key) {
 Bytes loadProfileToolsInfo(CProfile& profile) {
   const CByteArray header = readHex(profile, kHeaderValue);
   const CByteArray records = readHex(profile, kRecordsValue);
-  if (header.IsEmpty() || records.IsEmpty()) {
+  // A header of another length than its tool count gives would take record bytes for
+  // header bytes, and every save and load would move them again.
+  if (header.IsEmpty() || records.IsEmpty() || header.GetSize() != 2 * header[0] + 2) {
     Bytes blob = ToolsInfo::defaultBlob();
     saveProfileToolsInfo(profile, blob);
     return blob;

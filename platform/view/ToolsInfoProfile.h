@@ -12,8 +12,9 @@ namespace quillora {
 namespace view {
 
 // The stored header followed by the stored records. When either value is empty or not
-// a hex text (odd length, another character), the default tool list is built, saved
-// through saveProfileToolsInfo and returned.
+// a hex text (odd length, another character), or the header's length is not the one its
+// tool count gives, the default tool list is built, saved through saveProfileToolsInfo
+// and returned.
 Bytes loadProfileToolsInfo(CProfile& profile);
 
 // Writes "ToolsSel" from the blob's tools header and "ToolsInfo" from the bytes after

@@ -66,8 +66,8 @@ TEST_F(ToolsInfoProfileTest, UpperCaseHexIsRead) {
   EXPECT_EQ(bytesOf(loadProfileToolsInfo(profile)), (ByteVector{1, 0, 0, 0x0A, 0, 3, 1, 0, 3}));
 }
 
-// Either value empty, missing or not a hex text: the default list is built, stored and
-// returned.
+// Either value empty, missing or not a hex text, or a header of another length than its
+// count: the default list is built, stored and returned.
 TEST_F(ToolsInfoProfileTest, UnusableValueGivesTheDefaultListAndStoresIt) {
   struct Case {
     const char* what;
@@ -80,6 +80,10 @@ TEST_F(ToolsInfoProfileTest, UnusableValueGivesTheDefaultListAndStoresIt) {
       {"records missing", "01000000", nullptr},
       {"odd length", "01000000", "00030"},
       {"not a hex digit", "0100000g", "000301"},
+      // A save would write the records' first byte into the header, and the next load
+      // would read it twice.
+      {"header shorter than its tool count", "00", "01"},
+      {"header longer than its tool count", "0100000a00", "000301"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

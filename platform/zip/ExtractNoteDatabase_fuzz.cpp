@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
+#include "os/FuzzSupport.h"
 #include "platform/zip/ExtractNoteDatabase.h"
 
 namespace {
@@ -19,14 +20,6 @@ using quillora::os::testsupport::MemoryFileSystem;
 using quillora::os::testsupport::ascii;
 using quillora::os::testsupport::u16;
 
-#define check(condition)                                                             \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
-
 const std::vector<std::string> kNotes = {"1.document.bin", "2.page.bin", "history.bin"};
 
 }  // namespace
@@ -34,12 +27,9 @@ const std::vector<std::string> kNotes = {"1.document.bin", "2.page.bin", "histor
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillora;
   MemoryFileSystem files;
-  files.putFolder("W");
-  files.putFolder("W\\doc_edit");
-  files.putFolder("W\\doc_brief");
+  os::testsupport::putFuzzInput(files, {"W", "W\\doc_edit", "W\\doc_brief"}, "W\\in.quillora3", data, size);
   for (size_t i = 0; i < kNotes.size(); ++i) files.put("W\\doc_edit\\" + kNotes[i], {static_cast<uint8_t>(i)});
   files.put("W\\doc_brief\\2.briefpage.bin", {9});
-  files.put("W\\in.quillora3", std::vector<uint8_t>(data, data + size));
 
   int progress = 0;
   const int32_t code = zip::extractNoteDatabase(files, &progress, CString(u16("W\\in.quillora3")), CString(u16("W")));
