@@ -57,7 +57,7 @@ bool copyInto(zipFile zip, os::FileSystem& files, const os::Utf16String& path, i
 
 }  // namespace
 
-int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, int* progress) {
+int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, std::atomic<int32_t>* progress) {
   if (progress) *progress = 0;
   const os::Utf16String base = withBackslash(folder);
   const os::Utf16String target = archivePath.str();
@@ -72,7 +72,7 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
   bool written = listed;
   const int count = static_cast<int>(entries.size());
   for (int i = 0; i < count && written; ++i) {
-    if (progress) *progress = i * 100 / count;
+    if (progress) *progress = static_cast<int32_t>(i * 100 / count);
     const os::FolderEntry& entry = entries[i];
     zip_fileinfo info{};
     if (entry.hasTime) {
@@ -98,7 +98,7 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
   return 1;
 }
 
-int zipFolder(const CString& folder, const wchar_t* archivePath, int* progress) {
+int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int32_t>* progress) {
   return zipFolder(os::nativeFileSystem(), folder, CString(archivePath), progress);
 }
 

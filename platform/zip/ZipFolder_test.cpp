@@ -3,6 +3,7 @@
 // changed folder must give.
 #include "platform/zip/ZipFolder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,9 +39,9 @@ TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\small.bin", small.data(), 3), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\inner\\skipped.bin", small.data(), 3), 0u);
 
-  int progress = -1;
+  std::atomic<int32_t> progress{-1};
   EXPECT_EQ(zipFolder(files, CString(temp / "notes\\"), CString(temp / "notes.zip"), &progress), 1);
-  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(progress.load(), 100);
   EXPECT_TRUE(zipHoldsFolder(files, CString(temp / "notes.zip"), CString(temp / "notes\\")));
 
   // For Linux unzip: this folder is the test's working folder.
