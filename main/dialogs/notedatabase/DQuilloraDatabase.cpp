@@ -21,8 +21,6 @@ namespace dialogs {
 
 namespace {
 
-CString text(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
-
 LocalTime systemLocalTime() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -78,7 +76,7 @@ BOOL DQuilloraDatabase::create(DialogOwner* owner, BOOL restoreNow, const RECT* 
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen_, 0);
   }
   const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
-  if (!CreateEx(0, windowClass, text(L"BR_TITLE"), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, kWidth,
+  if (!CreateEx(0, windowClass, platform_windows::GetText(L"BackupRestore", L"BR_TITLE"), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, kWidth,
                 kHeight, nullptr, nullptr)) {
     quillora::logError(QX_HERE, "DB", "the note database window could not be made");
     delete this;
@@ -108,9 +106,9 @@ void DQuilloraDatabase::moveToScreen(const RECT* screen) {
 
 void DQuilloraDatabase::updateTexts() {
   if (!m_hWnd) return;
-  SetWindowText(text(L"BR_TITLE"));
-  const CString backup = text(L"Backup");
-  const CString restore = text(L"Restore");
+  SetWindowText(platform_windows::GetText(L"BackupRestore", L"BR_TITLE"));
+  const CString backup = platform_windows::GetText(L"BackupRestore", L"Backup");
+  const CString restore = platform_windows::GetText(L"BackupRestore", L"Restore");
   backup_.setText(backup);
   backup_.setSecondCaption(restore);
   restore_.setText(restore);
@@ -196,7 +194,9 @@ bool DQuilloraDatabase::refused(const CString& path) {
   if (refusal == PathRefusal::kNone) return false;
   quillora::logError(QX_HERE, "DB", "path refused (%d)", static_cast<int>(refusal));
   if (owner_) {
-    owner_->showAdvice(text(refusal == PathRefusal::kTooLong ? L"BR_LONGPATH" : L"BR_INNOTES"), 2, 4000, 250);
+    owner_->showAdvice(refusal == PathRefusal::kTooLong ? platform_windows::GetText(L"BackupRestore", L"BR_LONGPATH")
+                                                        : platform_windows::GetText(L"BackupRestore", L"BR_INNOTES"),
+                       2, 4000, 250);
   }
   return true;
 }
@@ -231,7 +231,7 @@ void DQuilloraDatabase::onBackup() {
     path = withBackupExtension(CString(buffer), defaultExt);
     if (refused(path)) continue;
     // The old file stays until the new archive is whole (the backup replaces it then).
-    if (fileExists(path) && AfxGetPrompts().messageBox(m_hWnd, text(L"BR_FILEEXIST"), text(L"BR_TITLE"),
+    if (fileExists(path) && AfxGetPrompts().messageBox(m_hWnd, platform_windows::GetText(L"BackupRestore", L"BR_FILEEXIST"), platform_windows::GetText(L"BackupRestore", L"BR_TITLE"),
                                                        MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
       continue;
     }

@@ -31,6 +31,8 @@
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"
+#include "platform/document/ZlibPngCodec.h"
+#include "platform/stroke/Pens.h"
 #include "platform/zip/ZipFolder.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/GuiTestSupport.h"
@@ -515,6 +517,51 @@ TEST_F(DatabaseWindowTest, OverlayPictures) {
   overlay.DestroyWindow();
   EXPECT_FALSE(overlay.painting()) << "joined in WM_DESTROY";
   dialog->close();
+}
+
+// The road a user takes: the document bar's action 43 on the real page view closes the
+// view and opens the window, which holds the store so that a document mode is refused;
+// its backup gives the store back.
+TEST_F(DatabaseWindowTest, TheDocumentBarOpensTheWindowInPlaceOfThePageView) {
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  quillora::stroke::installPens();
+  view::testsupport::MemoryUserInfo user;
+  CMainWnd::Parts p = parts();
+  p.monitors = nullptr;
+  p.user = &user.user;
+  p.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+  window.reset(new CMainWnd(p));
+  ASSERT_TRUE(window->createBoard());
+  pumpPending();
+  CMainWnd& main = *window;
+
+  main.SendMessage(WM_COMMAND, 32776);
+  ASSERT_TRUE(pumpUntil([&] { return main.screens().at(0).state == screens::kDocument; }));
+  auto* group = dynamic_cast<view::CMainViewGroup*>(main.screen(0).group);
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return group->archive()->page() && group->archive()->isPageComplete(); }));
+  group->Main_ControlBar_action(43);
+  ASSERT_TRUE(pumpUntil([&] { return main.screen(0).group == nullptr; })) << "the page view closes";
+  auto* dialog = dynamic_cast<DQuilloraDatabase*>(main.currentPopup());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog->GetSafeHwnd()));
+  EXPECT_TRUE(main.noteStorage()->HasNotify()) << "the window holds the store";
+
+  host.clearCalls();
+  main.SendMessage(WM_COMMAND, 32776);
+  pumpPending();
+  EXPECT_TRUE(told("Note-database is in use."));
+  EXPECT_NE(main.screens().at(0).state, screens::kDocument);
+  ASSERT_EQ(main.currentPopup(), dialog) << "the window stays";
+
+  prompts.answerFile((folder / "from the bar.quillora3").wstring());
+  dialog->SendMessage(WM_COMMAND, DQuilloraDatabase::kBackupCommand);
+  EXPECT_TRUE(std::filesystem::exists(folder / "from the bar.quillora3"));
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  EXPECT_FALSE(main.noteStorage()->HasNotify()) << "given back";
+  main.SendMessage(WM_COMMAND, 32776);
+  EXPECT_TRUE(pumpUntil([&] { return main.screens().at(0).state == screens::kDocument; }));
 }
 
 }  // namespace

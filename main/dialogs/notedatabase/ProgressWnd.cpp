@@ -6,7 +6,6 @@
 
 #include <gdiplus.h>
 
-#include "classlib/wnd/CPaintDC.h"
 #include "main/dialogs/notedatabase/OverlayProgress.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/text/LanguageText.h"
@@ -40,7 +39,8 @@ ProgressWnd::~ProgressWnd() {
 }
 
 BOOL ProgressWnd::create(BOOL backup, CWnd* parent, const RECT& area) {
-  template_ = platform_windows::GetText(L"BackupRestore", backup ? L"BR_BKUPPER" : L"BR_RSTRPER");
+  template_ = backup ? platform_windows::GetText(L"BackupRestore", L"BR_BKUPPER")
+                     : platform_windows::GetText(L"BackupRestore", L"BR_RSTRPER");
   progress = 0;
   if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
   const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
