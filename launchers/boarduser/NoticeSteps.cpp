@@ -202,8 +202,7 @@ bool askNewNote(Run&) {
   return asked && screenSettled();
 }
 
-// No: the question goes, the page view goes on with the same note (the stroke's page).
-bool answerNewNoteNo(Run& run) {
+bool clickQuestionNo() {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   platform_windows::ReadPixels screen;
   if (!platform_windows::readScreenPixels(screen)) return false;
@@ -224,7 +223,13 @@ bool answerNewNoteNo(Run& run) {
   const int noX = right - 1 - 2 * parts.margin - 3 * parts.font;
   const int noY = bottom - 1 - parts.spacing - (2 * parts.spacing + parts.font) / 2;
   clickAt(noX, noY);
-  if (!quillora::testsupport::awaitTrue([] { return !shown(adviceBoxes().veil); })) return false;
+  return quillora::testsupport::awaitTrue([] { return !shown(adviceBoxes().veil); });
+}
+
+// No: the question goes, the page view goes on with the same note (the stroke's page).
+bool answerNewNoteNo(Run& run) {
+  if (!clickQuestionNo()) return false;
+  platform_windows::ReadPixels screen;
   const bool undimmed = quillora::testsupport::awaitTrue(
       [&] { return platform_windows::readScreenPixels(screen) && screenPixel(screen, 2, 2) == 0xC0C0C0u; });
   return undimmed && pageStrokeShown() && IsWindow(run.group) && screenSettled();

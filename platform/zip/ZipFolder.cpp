@@ -2,6 +2,7 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -38,21 +39,68 @@ os::Utf16String withBackslash(const CString& folder) {
   return path;
 }
 
-// Copies at most size bytes of the file (its size when it was listed) into the open
-// entry; false when the archive could not be written.
-bool copyInto(zipFile zip, os::FileSystem& files, const os::Utf16String& path, int64_t size,
-              const Context& context) {
-  std::unique_ptr<os::File> file;
-  if (files.open(path, os::FileSystem::OpenMode::read, file)) return true;
-  std::vector<uint8_t> block(kBlockSize);
-  for (int64_t left = size; left > 0;) {
-    uint32_t done = 0;
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
-    if (file->read(block.data(), want, done) || done == 0) return true;
-    if (zipWriteInFileInZip(zip, block.data(), done) != ZIP_OK || context.writeFailed) return false;
-    left -= done;
+// The deflate stream of a whole archive, prepared again for each entry: zlib's state made
+// and freed per entry (what minizip does) costs more than packing a small record, on
+// Windows' heap most of all. Raw deflate at the default level, window 15, memory level 8:
+// what minizip writes itself.
+class EntryDeflater {
+ public:
+  EntryDeflater() {
+    ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
-  return true;
+  ~EntryDeflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  EntryDeflater(const EntryDeflater&) = delete;
+  EntryDeflater& operator=(const EntryDeflater&) = delete;
+
+  bool ready() const { return ready_; }
+  void startEntry() { deflateReset(&stream_); }
+  // Deflates the bytes into the open raw entry, all that is left at finish; false when
+  // the archive could not be written.
+  bool put(zipFile zip, const uint8_t* data, uint32_t size, bool finish, const Context& context) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = size;
+    for (;;) {
+      stream_.next_out = out_;
+      stream_.avail_out = sizeof out_;
+      const int result = deflate(&stream_, finish ? Z_FINISH : Z_NO_FLUSH);
+      if (result == Z_STREAM_ERROR) return false;
+      const uint32_t produced = static_cast<uint32_t>(sizeof out_ - stream_.avail_out);
+      if (produced && (zipWriteInFileInZip(zip, out_, produced) != ZIP_OK || context.writeFailed)) return false;
+      if (finish ? result == Z_STREAM_END : stream_.avail_out != 0) return true;
+    }
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+  uint8_t out_[kBlockSize];
+};
+
+// Deflates at most size bytes of the file (its size when it was listed) into the open raw
+// entry and closes it with the length and checksum of what was read; a file that cannot
+// be read gives an empty entry. False when the archive could not be written.
+bool packInto(zipFile zip, EntryDeflater& deflater, os::FileSystem& files, const os::Utf16String& path, int64_t size,
+              const Context& context) {
+  deflater.startEntry();
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t total = 0;
+  std::unique_ptr<os::File> file;
+  if (!files.open(path, os::FileSystem::OpenMode::read, file)) {
+    std::vector<uint8_t> block(kBlockSize);
+    for (int64_t left = size; left > 0;) {
+      uint32_t done = 0;
+      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
+      if (file->read(block.data(), want, done) || done == 0) break;
+      crc = crc32(crc, block.data(), done);
+      total += done;
+      if (!deflater.put(zip, block.data(), done, false, context)) return false;
+      left -= done;
+    }
+  }
+  if (!deflater.put(zip, nullptr, 0, true, context)) return false;
+  return zipCloseFileInZipRaw64(zip, total, crc) == ZIP_OK;
 }
 
 }  // namespace
@@ -69,7 +117,8 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
 
   bool listed = false;
   const std::vector<os::FolderEntry> entries = filesIn(files, base, listed);
-  bool written = listed;
+  EntryDeflater deflater;
+  bool written = listed && deflater.ready();
   const int count = static_cast<int>(entries.size());
   for (int i = 0; i < count && written; ++i) {
     if (progress) *progress = static_cast<int32_t>(i * 100 / count);
@@ -81,13 +130,13 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
                              static_cast<uInt>(t.day),    static_cast<uInt>(t.month - 1), static_cast<uInt>(t.year)};
     }
     const std::string name = os::utf16ToAnsi(entry.name);
-    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_DEFAULT_COMPRESSION) != ZIP_OK) {
+    // Raw: the entry takes the bytes deflater makes (same method, level and format).
+    if (zipOpenNewFileInZip2(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                             Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
       written = false;
       break;
     }
-    written = copyInto(zip, files, base + entry.name, entry.size, context);
-    written = zipCloseFileInZip(zip) == ZIP_OK && written && !context.writeFailed;
+    written = packInto(zip, deflater, files, base + entry.name, entry.size, context) && !context.writeFailed;
   }
   written = zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;
   if (!written || files.replace(scratch, target)) {
