@@ -763,19 +763,22 @@ TEST_F(CMainWndMessagesTest, TheNoteResetActsOnlyOnAVerifiedBackupThatStillHolds
     const char* name;
     bool backup;        // a verified backup first
     bool drawnSince;    // a record changed after it
+    bool archiveGone;   // the backup's archive deleted after it
     bool deleted;
   };
   const Case cases[] = {
-      {"no backup this session", false, false, false},
-      {"a stroke drawn after the backup", true, true, false},
-      {"the backup still holds the notes", true, false, true},
-      {"the same backup once more", false, false, false},
+      {"no backup this session", false, false, false, false},
+      {"a stroke drawn after the backup", true, true, false, false},
+      {"the backup's archive deleted since", true, false, true, false},
+      {"the backup still holds the notes", true, false, false, true},
+      {"the same backup once more", false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(records / "a.qxa", std::ios::binary) << "first record";
     if (c.backup) main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
     if (c.drawnSince) std::ofstream(records / "a.qxa", std::ios::binary) << "first record and a stroke";
+    if (c.archiveGone) std::filesystem::remove(archive);
     main.PostMessage(WM_COMMAND, 32855);
     pumpPending();
     EXPECT_EQ(std::filesystem::exists(records / "a.qxa"), !c.deleted);
@@ -786,7 +789,7 @@ TEST_F(CMainWndMessagesTest, TheNoteResetActsOnlyOnAVerifiedBackupThatStillHolds
     EXPECT_EQ(told, !c.deleted);
     host.clearCalls();
   }
-  EXPECT_EQ(trace.count("note reset refused"), 3);
+  EXPECT_EQ(trace.count("note reset refused"), 4);
 }
 
 // A backup made by the board restores the notes as they were; a bad archive changes

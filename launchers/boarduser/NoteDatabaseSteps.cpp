@@ -138,7 +138,7 @@ bool backupNotes(Run&) {
 // No to deleting the notes: the question goes and the note records stay.
 bool keepNotesAfterBackup(Run&) {
   const int before = objectFiles();
-  if (!clickQuestionNo()) return failed(L"the question did not go");
+  if (!clickQuestionNo(true)) return failed(L"the question did not go");
   return before > 0 && objectFiles() == before && screenSettled();
 }
 

@@ -48,8 +48,9 @@ bool closeAnnotationAfterSplash(Run& run);
 bool deletePage(Run& run);
 bool askNewNote(Run& run);
 bool answerNewNoteNo(Run& run);
-// The No of the question the confirm box shows over its veil; whether the veil went.
-bool clickQuestionNo();
+// The No of the question the confirm box shows over its veil (over the idle desk, or
+// over a mode's window); whether the veil went.
+bool clickQuestionNo(bool overIdleDesk);
 
 // MenuSteps.cpp: the document bar's logo menu in the page view.
 bool choosePrint(Run& run);
