@@ -57,6 +57,7 @@ std::vector<wchar_t> dialogFilter(const CString& filter) {
 DQuilloraDatabase::DQuilloraDatabase() : CommonDlg(kKind), localTime(systemLocalTime) {}
 
 DQuilloraDatabase::~DQuilloraDatabase() {
+  *alive_ = false;
   deleting_ = true;
   // The window goes while the object is whole: its WM_DESTROY stops the overlay's thread
   // and gives the edit channel back.
@@ -261,8 +262,9 @@ void DQuilloraDatabase::onRestore() {
     break;
   }
   // The restore itself comes with the Yes of the owner's question, in a new window.
+  const std::shared_ptr<bool> alive = alive_;
   if (owner_) owner_->askToRestoreFrom(path);
-  close();
+  if (*alive) close();
 }
 
 void DQuilloraDatabase::work(BOOL backup, const CString& path) {
@@ -279,7 +281,9 @@ void DQuilloraDatabase::work(BOOL backup, const CString& path) {
   }
   // The owner lets the store go for the work: this window's channel goes first.
   releaseArchive();
+  const std::shared_ptr<bool> alive = alive_;
   if (owner_) owner_->backupOrRestoreNotes(backup, path, progress);
+  if (!*alive) return;
   working_ = false;
   close();
 }

@@ -16,6 +16,7 @@
 #include <commdlg.h>
 
 #include <functional>
+#include <memory>
 
 #include "classlib/CString.h"
 #include "main/dialogs/CommonDlg.h"
@@ -102,6 +103,9 @@ class DQuilloraDatabase : public platform_windows::CQuilloraWindow,
   RECT screen_ = {0, 0, 0, 0};
   bool working_ = false;
   bool deleting_ = false;  // the destructor runs: the window's end does not delete again
+  // False once the object is deleted: the owner's calls may let the board delete its popup
+  // (a message sent to the main window meanwhile), after which nothing of it is touched.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dialogs
