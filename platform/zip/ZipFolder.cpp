@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "os/AnsiText.h"
@@ -19,6 +20,8 @@ namespace zip {
 namespace {
 
 constexpr uint32_t kBlockSize = 16384;
+// The longest entry name read back; longer names are not the folder's files.
+constexpr size_t kNameLimit = 1024;
 
 // The plain files of folder (ending with a backslash). A name with a separator in it
 // (possible natively) would name another file once joined to the folder, and what is
@@ -158,12 +161,25 @@ bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CSt
   zlib_filefunc64_def calls = callsOn(context);
   unzFile zip = unzOpen2_64(&path, &calls);
   if (!zip) return false;
+  // Where each entry lies, read once: looking every name up from the first entry again
+  // would cost the square of the count (minutes for a workspace of 10,000 records).
+  std::unordered_map<std::string, unz64_file_pos> places;
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[kNameLimit + 1] = {};
+    unz64_file_pos place{};
+    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzGetFilePos64(zip, &place) != UNZ_OK) {
+      break;
+    }
+    places.emplace(name, place);
+  }
   bool listed = false;
   bool whole = true;
   for (const os::FolderEntry& entry : filesIn(files, base, listed)) {
     std::vector<uint8_t> bytes;
-    if (os::readWholeFile(files, base + entry.name, bytes) ||
-        unzLocateFile(zip, os::utf16ToAnsi(entry.name).c_str(), 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+    const auto place = places.find(os::utf16ToAnsi(entry.name));
+    if (os::readWholeFile(files, base + entry.name, bytes) || place == places.end() ||
+        unzGoToFilePos64(zip, &place->second) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
       whole = false;
       break;
     }

@@ -48,7 +48,9 @@ inline std::filesystem::path benchWorkspace(const std::filesystem::path& root) {
       }
       return bytes;
     };
-    int64_t next = 2;
+    // Past the store's first version (1) and page (2); each edit is a new version, as an
+    // editor makes it.
+    int64_t next = 3;
     std::vector<int64_t> pages;
     for (int p = 0; p < kBenchPages; ++p) {
       std::vector<int64_t> strokes;
@@ -58,7 +60,7 @@ inline std::filesystem::path benchWorkspace(const std::filesystem::path& root) {
       }
       pages.push_back(next++);
       workspace.send(*store, ds::pageRecord(pages.back(), strokes));
-      workspace.send(*store, ds::documentRecord(1, pages));
+      workspace.send(*store, ds::documentRecord(next++, pages));
     }
   }
   std::ofstream(root / "made") << "made";
