@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "main/dialogs/notedatabase/BackupWorkspaceTestSupport.h"
 #include "platform/zip/ExtractNoteDatabase.h"
@@ -31,7 +32,9 @@ CString native(const std::filesystem::path& path) { return CString(path.wstring(
 extern "C" int quilloraBackupTiming() {
   namespace zip = quillora::zip;
   quillora::os::FileSystem& files = quillora::os::nativeFileSystem();
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "quillora-backup-timing";
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() /
+      ("quillora-backup-timing-" + std::to_string(main::dialogs::testsupport::benchPages()));
   bool ok = false;
   const double make = seconds([&] { return !benchWorkspace(root / "").empty(); }, ok);
   const std::filesystem::path edit = root / "W" / "doc_edit";

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,7 +22,12 @@ namespace main {
 namespace dialogs {
 namespace testsupport {
 
-constexpr int kBenchPages = 1000;
+// 1,000 pages; the brief run of the test suite sets QUILLORA_BACKUP_BENCH_PAGES lower.
+inline int benchPages() {
+  const char* pages = std::getenv("QUILLORA_BACKUP_BENCH_PAGES");
+  const int n = pages ? std::atoi(pages) : 0;
+  return n > 0 ? n : 1000;
+}
 constexpr int kStrokesPerPage = 10;
 constexpr size_t kStrokeBytes = 1600;
 
@@ -52,7 +58,7 @@ inline std::filesystem::path benchWorkspace(const std::filesystem::path& root) {
     // editor makes it.
     int64_t next = 3;
     std::vector<int64_t> pages;
-    for (int p = 0; p < kBenchPages; ++p) {
+    for (int p = 0; p < benchPages(); ++p) {
       std::vector<int64_t> strokes;
       for (int s = 0; s < kStrokesPerPage; ++s) {
         strokes.push_back(next);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 
 #include "main/dialogs/notedatabase/BackupWorkspaceTestSupport.h"
 #include "platform/zip/ExtractNoteDatabase.h"
@@ -22,7 +23,10 @@ namespace {
 // entry, the figures would measure brk, not the backup.
 const bool kHeapKept = mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024) == 1;
 
-std::filesystem::path root() { return std::filesystem::temp_directory_path() / "quillora-backup-bench"; }
+// A folder per page count: the workspace made once is found again by the next run.
+std::filesystem::path root() {
+  return std::filesystem::temp_directory_path() / ("quillora-backup-bench-" + std::to_string(testsupport::benchPages()));
+}
 
 CString native(const std::filesystem::path& path) { return CString(path.string().c_str()); }
 
