@@ -21,6 +21,7 @@
 #include "main/HostCalls.h"
 #include "main/InProcessSend.h"
 #include "main/screens/PopupRule.h"
+#include "main/dialogs/notedatabase/DQuilloraDatabase.h"
 #include "main/view/NotBuiltYet.h"
 #include "main/view/SensorInstantMode.h"
 #include "platform/CountMutex.h"
@@ -721,7 +722,13 @@ void CMainWnd::showSettingDialog(const RECT*) { quillora::logInfo(QX_HERE, "Main
 void CMainWnd::showNotePrintDialog(const RECT*, BOOL) {
   quillora::logInfo(QX_HERE, "Main", "print window not built");
 }
-void CMainWnd::showDatabaseDialog(const RECT*) { quillora::logInfo(QX_HERE, "Main", "backup window not built"); }
+void CMainWnd::showDatabaseDialog(const RECT* screen) {
+  const RECT rect = screen ? *screen : RECT{};
+  openPopup(screens::kBackupPopup, rect, [this, screen]() -> CommonDlg* {
+    auto* window = new dialogs::DQuilloraDatabase;
+    return window->create(this, FALSE, screen) ? window : nullptr;
+  });
+}
 
 void CMainWnd::showNotice(const CString& text, int32_t kind) { main::showAdviceBox(text, kind, -1, 0); }
 

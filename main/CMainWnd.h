@@ -18,7 +18,8 @@
 #include "main/BoardDiscovery.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/CQuickLauncher.h"
-#include "main/CommonDlg.h"
+#include "main/dialogs/CommonDlg.h"
+#include "main/dialogs/DialogOwner.h"
 #include "main/LauncherPictures.h"
 #include "main/screens/MouseHookClaim.h"
 #include "main/screens/ScreenTable.h"
@@ -31,7 +32,10 @@
 
 namespace main {
 
-class CMainWnd : public CWnd, public view::MainWndServices, private screens::ScreenTable::Board {
+class CMainWnd : public CWnd,
+                 public view::MainWndServices,
+                 public dialogs::DialogOwner,
+                 private screens::ScreenTable::Board {
  public:
   static constexpr wchar_t kClassName[] = L"Quillora 3.0";
   static constexpr wchar_t kMappingName[] = L"Quillora 3.0";
@@ -59,7 +63,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
     CString recordingFolder;  // empty: the documents folder's "Quillora3"
     // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
     // main::extractNoteDatabase.
-    std::function<int32_t(int* progress, const CString& archive, const CString& workspace)> extractNotes;
+    std::function<int32_t(std::atomic<int32_t>* progress, const CString& archive, const CString& workspace)> extractNotes;
     std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
     // The LAN discovery listener's port and adapters; the defaults: port 2123, the system's.
     quillora::net::wDiscovery::Settings discovery;
@@ -100,7 +104,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   // current one, or moves or keeps the open one. TRUE when make ran.
   BOOL openPopup(int32_t kind, const RECT& screen, const std::function<CommonDlg*()>& make);
   // A popup tells the window it is gone.
-  void popupDestroyed(CommonDlg* popup);
+  void popupDestroyed(CommonDlg* popup) override;
   // The tray icon's data as last given to the shell.
   const NOTIFYICONDATAW& trayIcon() const { return tray_; }
   bool trayIconShown() const { return trayAdded_; }
@@ -144,8 +148,12 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
-  // The note database to and from an archive, the store let go meanwhile.
-  void backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress);
+  // DialogOwner: the note database to and from an archive, the store let go meanwhile.
+  void backupOrRestoreNotes(BOOL backup, const CString& archivePath, std::atomic<int32_t>* progress) override;
+  void askToRestoreFrom(const CString& archivePath) override;
+  CString restoreSource() override { return restoreSource_; }
+  CString noteFolder() override { return workspace(); }
+  void showAdvice(const CString& text, int32_t kind, int32_t duration, int32_t delay) override;
   // The same for the phone app: the host hears of the backup; a received archive is
   // deleted once restored from.
   void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);

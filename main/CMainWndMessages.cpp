@@ -20,6 +20,7 @@
 #include "main/HostCalls.h"
 #include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
+#include "main/dialogs/notedatabase/DQuilloraDatabase.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/BackgroundPictureFile.h"
@@ -439,10 +440,8 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
     case kOpenDatabase: {
       const CString pending = pendingNoteDatabase();
       if (pending.IsEmpty()) return TRUE;
-      restoreSource_ = pending;
       // The views close only once the user said yes (kKeepRestoring).
-      restoreAsked_ = true;
-      showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
+      askToRestoreFrom(pending);
       return TRUE;
     }
     case kKeepRestoring: {
@@ -458,10 +457,9 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       screens::MonitorInfo monitor;
       const bool found = currentMonitor(monitor);
       const RECT rect = found ? toRect(monitor.rect) : RECT{};
-      auto* popup = new PlaceholderPopup(screens::kBackupPopup, found ? &rect : nullptr);
-      popup->restore = true;
-      popup->file = restoreSource_.GetString();
-      popup_ = popup;
+      // The window restores at once and closes: nothing of it is kept.
+      auto* window = new dialogs::DQuilloraDatabase;
+      if (window->create(this, TRUE, found ? &rect : nullptr)) popup_ = window;
       return TRUE;
     }
     case kCancelDatabase:
@@ -476,12 +474,14 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       resetArchive_ = CString();
       if (archive.IsEmpty()) {
         quillora::logError(QX_HERE, "Main", "note reset refused: no verified backup armed it");
+        showAdviceBox(backupText(L"BR_NORESET"), 2, 0, 0);
         return TRUE;
       }
       storage_ = nullptr;
       if (!quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archive, workspace() + L"\\doc_edit\\")) {
         quillora::logError(QX_HERE, "Main", "note reset refused: the notes changed since the backup");
         openNoteStorage();
+        showAdviceBox(backupText(L"BR_NORESET"), 2, 0, 0);
         return TRUE;
       }
       const std::wstring folder = std::wstring(workspace().GetString()) + L"\\doc_edit\\";
@@ -521,7 +521,7 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
   }
 }
 
-void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress) {
+void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, std::atomic<int32_t>* progress) {
   storage_ = nullptr;
   const CString folder = workspace();
   if (backup) {
@@ -550,6 +550,16 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int
   }
   showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
   setPendingNoteDatabase(CString());
+}
+
+void CMainWnd::askToRestoreFrom(const CString& archivePath) {
+  restoreSource_ = archivePath;
+  restoreAsked_ = true;
+  showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
+}
+
+void CMainWnd::showAdvice(const CString& text, int32_t kind, int32_t duration, int32_t delay) {
+  showAdviceBox(text, kind, duration, delay);
 }
 
 void CMainWnd::armNoteReset(const CString& verifiedArchive) {

@@ -2,6 +2,7 @@
 // a second process (this program started again), the host's messages sent by the own
 // host, recording with the test host, crop results on the Wine clipboard, and the note
 // database's archive operations on a scratch workspace.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -383,16 +384,18 @@ TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits
   EXPECT_NE(main.screens().currentRecord()->group, nullptr);
   EXPECT_EQ(main.currentPopup(), nullptr);
   main.SendMessage(WM_COMMAND, 32857);
-  // Again, and Yes: the views close and the restore window gets the archive.
+  // Again, and Yes: the views close and the restore window restores from the archive at
+  // once (this one is no zip: the error notice) and is gone.
   EXPECT_EQ(copyData(1, recordBytes({}, archive.wstring(), true)), 1);
   pumpPending();
+  host.clearCalls();
   main.SendMessage(WM_COMMAND, 32854);
   pumpPending();
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
-  ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_EQ(main.currentPopup()->kind(), 31);
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->file, archive.wstring());
-  EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->restore);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_NE(hostCalls("box 1")[0].find("The restore failed. (error 1)"), std::string::npos) << hostCalls("box 1")[0];
+  EXPECT_EQ(pendingNoteDatabase(), CString(archive.wstring().c_str())) << "a failed restore keeps it";
 }
 
 TEST_F(CMainWndMessagesTest, RemoteNotesReplaceOnlyAfterTheQuestionAndDownloadsOpenOnlyPdf) {
@@ -764,10 +767,10 @@ TEST_F(CMainWndMessagesTest, BackupIsOfferedToDeleteOnlyWhenTheArchiveReadsBack)
   std::ofstream(records / "a.qxa", std::ios::binary) << "first record";
   std::ofstream(records / "b.qxa", std::ios::binary) << std::string(5000, 'b');
   const std::filesystem::path archive = folder / "backup.quillora3";
-  int progress = -1;
+  std::atomic<int32_t> progress{-1};
   main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), &progress);
   EXPECT_TRUE(std::filesystem::exists(archive));
-  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(progress.load(), 100);
   EXPECT_NE(main.noteStorage(), nullptr) << "the store opens again";
   ASSERT_EQ(hostCalls("box 2").size(), 1u);
   EXPECT_NE(hostCalls("box 2")[0].find("32855 0"), std::string::npos) << hostCalls("box 2")[0];
@@ -799,25 +802,33 @@ TEST_F(CMainWndMessagesTest, TheNoteResetActsOnlyOnAVerifiedBackupThatStillHolds
     const char* name;
     bool backup;        // a verified backup first
     bool drawnSince;    // a record changed after it
+    bool archiveGone;   // the backup's archive deleted after it
     bool deleted;
   };
   const Case cases[] = {
-      {"no backup this session", false, false, false},
-      {"a stroke drawn after the backup", true, true, false},
-      {"the backup still holds the notes", true, false, true},
-      {"the same backup once more", false, false, false},
+      {"no backup this session", false, false, false, false},
+      {"a stroke drawn after the backup", true, true, false, false},
+      {"the backup's archive deleted since", true, false, true, false},
+      {"the backup still holds the notes", true, false, false, true},
+      {"the same backup once more", false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(records / "a.qxa", std::ios::binary) << "first record";
     if (c.backup) main.backupOrRestoreNotes(TRUE, CString(archive.wstring().c_str()), nullptr);
     if (c.drawnSince) std::ofstream(records / "a.qxa", std::ios::binary) << "first record and a stroke";
+    if (c.archiveGone) std::filesystem::remove(archive);
     main.PostMessage(WM_COMMAND, 32855);
     pumpPending();
     EXPECT_EQ(std::filesystem::exists(records / "a.qxa"), !c.deleted);
     EXPECT_NE(main.noteStorage(), nullptr) << "the store opens again";
+    // A refusal is told: the user who said Yes sees why the notes are still there.
+    bool told = false;
+    for (const std::string& call : hostCalls("box 1")) told = told || call.find("were not deleted") != std::string::npos;
+    EXPECT_EQ(told, !c.deleted);
+    host.clearCalls();
   }
-  EXPECT_EQ(trace.count("note reset refused"), 3);
+  EXPECT_EQ(trace.count("note reset refused"), 4);
 }
 
 // A backup made by the board restores the notes as they were; a bad archive changes
@@ -854,9 +865,9 @@ TEST_F(CMainWndMessagesTest, ABackupRestoresTheNotesAndABadArchiveKeepsThem) {
   EXPECT_NE(main.noteStorage(), nullptr);
 
   host.clearCalls();
-  int progress = -1;
+  std::atomic<int32_t> progress{-1};
   main.backupOrRestoreNotes(FALSE, CString(archive.wstring().c_str()), &progress);
-  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(progress.load(), 100);
   EXPECT_EQ(read(records / "n.document.bin"), "document");
   EXPECT_EQ(read(records / "n.1.page.bin"), page);
   EXPECT_FALSE(std::filesystem::exists(records / "later.page.bin"));

@@ -33,7 +33,7 @@ const char* whyNot(int32_t code) {
 
 }  // namespace
 
-int32_t extractNoteDatabase(int* progress, const CString& archivePath, const CString& workspace) {
+int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace) {
   const int32_t code =
       quillora::zip::extractNoteDatabase(quillora::os::nativeFileSystem(), progress, archivePath, workspace);
   if (code != 0) quillora::logError(QX_HERE, "DApp", "%s (%d)", whyNot(code), static_cast<int>(code));

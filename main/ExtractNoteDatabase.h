@@ -3,10 +3,13 @@
 // notice shows.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "classlib/CString.h"
 
 namespace main {
 
-int32_t extractNoteDatabase(int* progress, const CString& archivePath, const CString& workspace);
+int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace);
 
 }  // namespace main

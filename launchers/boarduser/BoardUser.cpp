@@ -82,6 +82,13 @@ constexpr Step kSteps[] = {
     // The select tool stays chosen after its menu: last, so that the pens draw before it.
     {L"select-menu-open", openSelectMenu},
     {L"select-menu-closed", closeSelectMenu},
+    // The note database window closes the page view: after every step that needs it.
+    {L"database", openNoteDatabase},
+    {L"database-closed", closeNoteDatabase},
+    {L"document-for-backup", openDocument},
+    {L"database-again", openNoteDatabase},
+    {L"database-backup", backupNotes},
+    {L"database-notes-kept", keepNotesAfterBackup},
     {L"exit", sendExit},
 };
 

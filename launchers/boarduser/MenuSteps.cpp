@@ -15,18 +15,6 @@ using platform_windows::testsupport::clickAt;
 
 namespace {
 
-// The document bar's height: the dark band along the bottom of the page view, measured
-// left of its logo.
-int documentBand(const platform_windows::ReadPixels& screen) {
-  int y = screen.height - 1;
-  while (y > screen.height / 2) {
-    const uint32_t pixel = screenPixel(screen, 2, y);
-    if ((pixel >> 16 & 0xFF) > 0x60 || (pixel >> 8 & 0xFF) > 0x60 || (pixel & 0xFF) > 0x60) break;
-    --y;
-  }
-  return screen.height - 1 - y;
-}
-
 // The logo menu's rows as the bar lays them out from its height (R = band / 2, G = band
 // / 4): how far above the band's top the middle of each row lies.
 enum class Row { kRemoteSettings, kPrint };

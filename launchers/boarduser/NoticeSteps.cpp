@@ -202,29 +202,50 @@ bool askNewNote(Run&) {
   return asked && screenSettled();
 }
 
-// No: the question goes, the page view goes on with the same note (the stroke's page).
-bool answerNewNoteNo(Run& run) {
+bool clickQuestionNo(bool overIdleDesk) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   platform_windows::ReadPixels screen;
   if (!platform_windows::readScreenPixels(screen)) return false;
-  // The dialog sits in the middle over the veil: its bottom and right edges are where the
-  // veil (the page or the desk at half their light) begins below and beside the middle.
-  const auto dimmed = [&](int x, int y) {
-    const uint32_t pixel = screenPixel(screen, x, y);
-    return pixel == 0x7F7F7Fu || pixel == 0x606060u;
-  };
-  const auto isVeil = [&](int x, int y) { return dimmed(x, y) && dimmed(x, y + 1) && dimmed(x + 1, y); };
   int bottom = height / 2;
-  while (bottom < height && !isVeil(width / 2, bottom)) ++bottom;
   int right = width / 2;
-  while (right < width && !isVeil(right, bottom - 3)) ++right;
-  if (bottom >= height || right >= width) return false;
+  if (overIdleDesk) {
+    // Nothing but the veil over the plain desk lies below and beside the dialog: its edges
+    // are the first pixels of another colour met coming from the screen's edges, once it
+    // has faded in whole (its white face inside the corner).
+    const bool found = quillora::testsupport::awaitTrue([&] {
+      if (!platform_windows::readScreenPixels(screen)) return false;
+      const uint32_t veil = screenPixel(screen, width / 2, height - 1);
+      bottom = height - 1;
+      while (bottom > height / 2 && screenPixel(screen, width / 2, bottom - 1) == veil) --bottom;
+      right = width - 1;
+      while (right > width / 2 && screenPixel(screen, right - 1, bottom - 3) == veil) --right;
+      return bottom > height / 2 && right > width / 2 && screenPixel(screen, right - 4, bottom - 4) == 0xFFFFFFu;
+    });
+    if (!found || !screenSettled()) return false;
+  } else {
+    // The dialog sits in the middle over the veil: its bottom and right edges are where the
+    // veil (the page or the desk at half their light) begins below and beside the middle.
+    const auto dimmed = [&](int x, int y) {
+      const uint32_t pixel = screenPixel(screen, x, y);
+      return pixel == 0x7F7F7Fu || pixel == 0x606060u;
+    };
+    const auto isVeil = [&](int x, int y) { return dimmed(x, y) && dimmed(x, y + 1) && dimmed(x + 1, y); };
+    while (bottom < height && !isVeil(width / 2, bottom)) ++bottom;
+    while (right < width && !isVeil(right, bottom - 3)) ++right;
+    if (bottom >= height || right >= width) return false;
+  }
   // The No button at the right of the button row, as the confirm box lays it out.
   const AdviceParts parts = adviceParts();
   const int noX = right - 1 - 2 * parts.margin - 3 * parts.font;
   const int noY = bottom - 1 - parts.spacing - (2 * parts.spacing + parts.font) / 2;
   clickAt(noX, noY);
-  if (!quillora::testsupport::awaitTrue([] { return !shown(adviceBoxes().veil); })) return false;
+  return quillora::testsupport::awaitTrue([] { return !shown(adviceBoxes().veil); });
+}
+
+// No: the question goes, the page view goes on with the same note (the stroke's page).
+bool answerNewNoteNo(Run& run) {
+  if (!clickQuestionNo(false)) return false;
+  platform_windows::ReadPixels screen;
   const bool undimmed = quillora::testsupport::awaitTrue(
       [&] { return platform_windows::readScreenPixels(screen) && screenPixel(screen, 2, 2) == 0xC0C0C0u; });
   return undimmed && pageStrokeShown() && IsWindow(run.group) && screenSettled();

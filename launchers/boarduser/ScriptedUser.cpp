@@ -146,4 +146,16 @@ int objectFiles() {
   return count;
 }
 
+// The document bar's height: the dark band along the bottom of the page view, measured
+// left of its logo.
+int documentBand(const platform_windows::ReadPixels& screen) {
+  int y = screen.height - 1;
+  while (y > screen.height / 2) {
+    const uint32_t pixel = screenPixel(screen, 2, y);
+    if ((pixel >> 16 & 0xFF) > 0x60 || (pixel >> 8 & 0xFF) > 0x60 || (pixel & 0xFF) > 0x60) break;
+    --y;
+  }
+  return screen.height - 1 - y;
+}
+
 }  // namespace boarduser

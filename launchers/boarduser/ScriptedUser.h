@@ -60,6 +60,9 @@ int bandHeight(int height, int width);
 // The page view's side buttons: squares of this side at the screen's edges.
 int sideButton(int height, int width);
 
+// The document bar's height: the dark band along the bottom of the page view.
+int documentBand(const platform_windows::ReadPixels& screen);
+
 // The note store's folder in this prefix's %APPDATA%, as the board opens it.
 std::wstring storeFolder();
 // The object record files the store has written to doc_edit.

@@ -49,10 +49,20 @@ bool closeAnnotationAfterSplash(Run& run);
 bool deletePage(Run& run);
 bool askNewNote(Run& run);
 bool answerNewNoteNo(Run& run);
+// The No of the question the confirm box shows over its veil (over the idle desk, or
+// over a mode's window); whether the veil went.
+bool clickQuestionNo(bool overIdleDesk);
 
 // MenuSteps.cpp: the document bar's logo menu in the page view.
 bool choosePrint(Run& run);
 bool chooseRemoteSettings(Run& run);
+
+// NoteDatabaseSteps.cpp: the note database window from the page view's logo menu: closed
+// from its caption, and a backup through the system's save dialog.
+bool openNoteDatabase(Run& run);
+bool closeNoteDatabase(Run& run);
+bool backupNotes(Run& run);
+bool keepNotesAfterBackup(Run& run);
 
 // StackingSteps.cpp: the bars stay above their group windows in every mode, through
 // strokes, clicks, popups opened from a bar and a maximised frame.

@@ -368,7 +368,6 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
       if (wnd) wnd->showNotePrintDialog(&window, code == 41 ? TRUE : FALSE);
       return;
     case 43:
-      if (noticeIfNotBuiltYet(NotBuilt::kBackupRestore)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showDatabaseDialog(&window);
       return;

@@ -311,7 +311,6 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
       {18, "advice 1 Settings is not available in this version."},
       {41, "advice 1 Print is not available in this version."},
       {42, "advice 1 Export As is not available in this version."},
-      {43, "advice 1 Backup and Restore is not available in this version."},
       {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
       {26, "recorder 7 2"},  {40, nullptr},          {77, nullptr},        {5, nullptr},
   };
@@ -325,8 +324,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Settings, print, export and backup are not built yet: their notices leave the page
-  // view open.
+  // Settings, print and export are not built yet: their notices leave the page view open.
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
@@ -888,6 +886,19 @@ TEST(PageFitTest, FitsCentresAndClampsTheExtent) {
   EXPECT_FALSE(CPageEdit::fitPage(1280, 800, sideFactor, barScale, 5, 5, 5, 5, 100, 100, &fit));
 }
 
+// Backup and Restore: the page view closes (the window takes the note store's lock) and
+// the main window opens the note database window on the view's screen.
+TEST_F(PageViewTest, BackupAndRestoreClosesThePageViewForTheDatabaseWindow) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  main.calls.clear();
+  group->Main_ControlBar_action(43);
+  EXPECT_EQ(main.calls, std::vector<std::string>{"database"});
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+}
+
 // The logo menu's entries whose windows are not built yet, chosen on the page view's own
 // bar: each asks the advice window for its notice in the pack's words, and the page view
 // stays open, its bar without a window over it.
@@ -911,7 +922,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
   } cases[] = {
       {controlbar::MenuRow::kPrint, "Print is not available in this version."},
       {controlbar::MenuRow::kExport, "Export As is not available in this version."},
-      {controlbar::MenuRow::kBackup, "Backup and Restore is not available in this version."},
       {controlbar::MenuRow::kSettings, "Settings is not available in this version."},
       {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},

@@ -19,7 +19,6 @@ constexpr NotBuiltRow kNotBuilt[] = {
     {NotBuilt::kSettings, L"QuilloraSetting", L"Settings"},
     {NotBuilt::kPrint, L"QuilloraButton", L"Print"},
     {NotBuilt::kExport, L"QuilloraButton", L"Export As"},
-    {NotBuilt::kBackupRestore, L"QuilloraButton", L"Backup and Restore"},
     {NotBuilt::kNoteProperties, L"QuilloraButton", L"Note Properties"},
     {NotBuilt::kRemoteSettings, L"QuilloraButton", L"Remote Settings"},
     {NotBuilt::kReader, L"Reader", L"RDR_NAME"},

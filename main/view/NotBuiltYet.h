@@ -15,7 +15,6 @@ enum class NotBuilt : int32_t {
   kSettings,        // the logo menu's and the tray menu's Settings
   kPrint,           // the logo menu's Print
   kExport,          // Export As
-  kBackupRestore,   // Backup and Restore
   kNoteProperties,  // Note Properties, over the document bar
   kRemoteSettings,  // Remote Settings, over the document bar
   kReader,          // the reader launcher's mode

@@ -77,7 +77,7 @@ int32_t copyEntry(unzFile zip, os::File& file) {
 }
 
 // Unpacks every entry into extract (which exists and holds no files).
-int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extract, int* progress) {
+int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extract, std::atomic<int32_t>* progress) {
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return kEntryInfoUnreadable;
   const uint64_t count = global.number_entry;
@@ -100,7 +100,7 @@ int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extrac
     if (const int32_t code = copyEntry(zip, *file)) return code;
     if (file->flush()) return kFileNotCreated;
     file.reset();
-    if (progress) *progress = static_cast<int>(index * 100 / count);
+    if (progress) *progress = static_cast<int32_t>(index * 100 / count);
     const int next = unzGoToNextFile(zip);
     if (next == UNZ_END_OF_LIST_OF_FILE) return kExtracted;
     if (next != UNZ_OK) return kNextEntryUnreadable;
@@ -141,7 +141,7 @@ int32_t replaceNotes(os::FileSystem& files, const os::Utf16String& base, const o
 
 }  // namespace
 
-int32_t extractNoteDatabase(os::FileSystem& files, int* progress, const CString& archivePath,
+int32_t extractNoteDatabase(os::FileSystem& files, std::atomic<int32_t>* progress, const CString& archivePath,
                             const CString& baseFolder) {
   if (progress) *progress = 0;
   os::Utf16String base = baseFolder.str();

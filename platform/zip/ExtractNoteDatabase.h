@@ -4,6 +4,9 @@
 // names are outside input: one that is not a bare file name is refused.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "classlib/CString.h"
 #include "os/FileSystem.h"
 
@@ -26,7 +29,7 @@ enum ExtractResult : int32_t {
 // brief pages in base + "\doc_brief" are deleted so they are made again. Whatever fails,
 // doc_edit holds either its old files or all the new ones. progress, when not null, goes
 // 0..100.
-int32_t extractNoteDatabase(os::FileSystem& files, int* progress, const CString& archivePath, const CString& base);
+int32_t extractNoteDatabase(os::FileSystem& files, std::atomic<int32_t>* progress, const CString& archivePath, const CString& base);
 
 }  // namespace zip
 }  // namespace quillora

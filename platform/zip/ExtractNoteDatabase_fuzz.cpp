@@ -2,6 +2,7 @@
 // the archive holds, the restore must not crash or read out of bounds, must keep its
 // progress within 0..100, must leave doc_edit with its old notes when it fails and with
 // notes when it succeeds, and must make nothing in the workspace but its own folders.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kNotes.size(); ++i) files.put("W\\doc_edit\\" + kNotes[i], {static_cast<uint8_t>(i)});
   files.put("W\\doc_brief\\2.briefpage.bin", {9});
 
-  int progress = 0;
+  std::atomic<int32_t> progress{0};
   const int32_t code = zip::extractNoteDatabase(files, &progress, CString(u16("W\\in.quillora3")), CString(u16("W")));
-  check(progress >= 0 && progress <= 100);
+  check(progress.load() >= 0 && progress.load() <= 100);
   const std::vector<std::string> notes = files.filesIn("W\\doc_edit");
   if (code != zip::kExtracted) {
     check(notes == kNotes);

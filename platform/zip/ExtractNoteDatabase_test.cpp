@@ -3,6 +3,7 @@
 // or a disk that fails at any step, leaves the current notes as they were.
 #include "platform/zip/ExtractNoteDatabase.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
@@ -62,7 +63,7 @@ class ExtractNoteDatabaseTest : public ::testing::Test {
     for (const auto& [name, content] : notes_) files_.put("W\\doc_edit\\" + name, content);
     files_.put("W\\doc_brief\\p1.bin", {5});
   }
-  int32_t restore(int* progress = nullptr) {
+  int32_t restore(std::atomic<int32_t>* progress = nullptr) {
     return extractNoteDatabase(files_, progress, CString(u16("W\\in.quillora3")), CString(u16("W")));
   }
   Folder docEdit() const {
@@ -82,9 +83,9 @@ TEST_F(ExtractNoteDatabaseTest, ABackupComesBackWholeInThePlaceOfLaterNotes) {
   files_.put("W\\doc_edit\\later.page.bin", {9});
   files_.putFolder("W\\extract");
   files_.put("W\\extract\\old.page.bin", {8});
-  int progress = -1;
+  std::atomic<int32_t> progress{-1};
   EXPECT_EQ(restore(&progress), kExtracted);
-  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(progress.load(), 100);
   EXPECT_EQ(docEdit(), notes_);
   EXPECT_TRUE(files_.filesIn("W\\doc_brief").empty()) << "brief pages are made again";
   EXPECT_FALSE(files_.has("W\\extract"));

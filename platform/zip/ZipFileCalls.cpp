@@ -1,18 +1,40 @@
 #include "platform/zip/ZipFileCalls.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace quillora::zip {
 
 namespace {
 
+// A read archive is read ahead in blocks: minizip reads its headers a byte at a time, and
+// a call to the system per byte made a read-back of 10,000 entries take minutes.
+constexpr uint32_t kReadAhead = 65536;
+
 struct Stream {
   Context* context;  // not owned
   std::unique_ptr<os::File> file;
-  int64_t position = 0;
+  int64_t position = 0;  // where minizip reads or writes next
   bool writing = false;
   bool failed = false;
+  // Reading: the block read ahead, from file offset aheadStart; where the file is.
+  std::vector<uint8_t> ahead;
+  int64_t aheadStart = 0;
+  int64_t filePosition = 0;
 };
+
+// Reads at the stream's position into buffer (reading only); false on a read error.
+bool readAt(Stream& stream, uint8_t* buffer, uint32_t size, uint32_t& done) {
+  done = 0;
+  if (stream.filePosition != stream.position) {
+    if (stream.file->seek(stream.position)) return false;
+    stream.filePosition = stream.position;
+  }
+  if (stream.file->read(buffer, size, done)) return false;
+  stream.filePosition += done;
+  return true;
+}
 
 voidpf ZCALLBACK openStream(voidpf opaque, const void* name, int mode) {
   auto* context = static_cast<Context*>(opaque);
@@ -31,13 +53,40 @@ voidpf ZCALLBACK openStream(voidpf opaque, const void* name, int mode) {
 
 uLong ZCALLBACK readStream(voidpf, voidpf opaque, void* buffer, uLong size) {
   auto* stream = static_cast<Stream*>(opaque);
-  uint32_t done = 0;
-  if (stream->file->read(buffer, static_cast<uint32_t>(size), done)) {
-    stream->failed = true;
-    return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  uLong given = 0;
+  while (given < size) {
+    const int64_t aheadEnd = stream->aheadStart + static_cast<int64_t>(stream->ahead.size());
+    if (stream->position >= stream->aheadStart && stream->position < aheadEnd) {
+      const uLong have = static_cast<uLong>(aheadEnd - stream->position);
+      const uLong take = have < size - given ? have : size - given;
+      std::copy_n(stream->ahead.data() + (stream->position - stream->aheadStart), take, out + given);
+      given += take;
+      stream->position += static_cast<int64_t>(take);
+      continue;
+    }
+    uint32_t done = 0;
+    if (size - given >= kReadAhead) {
+      // A large read goes straight into the caller's buffer.
+      if (!readAt(*stream, out + given, static_cast<uint32_t>(size - given), done)) {
+        stream->failed = true;
+        return given;
+      }
+      given += done;
+      stream->position += done;
+      break;
+    }
+    stream->ahead.resize(kReadAhead);
+    stream->aheadStart = stream->position;
+    const bool read = readAt(*stream, stream->ahead.data(), kReadAhead, done);
+    stream->ahead.resize(read ? done : 0);
+    if (!read) {
+      stream->failed = true;
+      return given;
+    }
+    if (done == 0) break;  // the end of the file
   }
-  stream->position += done;
-  return done;
+  return given;
 }
 
 uLong ZCALLBACK writeStream(voidpf, voidpf opaque, const void* buffer, uLong size) {
@@ -61,6 +110,11 @@ long ZCALLBACK seekStream(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
   if (origin == ZLIB_FILEFUNC_SEEK_END && stream->file->size(base)) return -1;
   const int64_t target = base + static_cast<int64_t>(offset);
   if (target < 0) return -1;
+  if (!stream->writing) {
+    // The file itself moves at the next read that the block read ahead does not serve.
+    stream->position = target;
+    return 0;
+  }
   if (!stream->failed && stream->file->seek(target)) {
     if (!stream->writing) return -1;
     stream->failed = true;

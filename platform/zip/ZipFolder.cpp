@@ -2,10 +2,12 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "os/AnsiText.h"
@@ -18,6 +20,8 @@ namespace zip {
 namespace {
 
 constexpr uint32_t kBlockSize = 16384;
+// The longest entry name read back; longer names are not the folder's files.
+constexpr size_t kNameLimit = 1024;
 
 // The plain files of folder (ending with a backslash). A name with a separator in it
 // (possible natively) would name another file once joined to the folder, and what is
@@ -38,26 +42,73 @@ os::Utf16String withBackslash(const CString& folder) {
   return path;
 }
 
-// Copies at most size bytes of the file (its size when it was listed) into the open
-// entry; false when the archive could not be written.
-bool copyInto(zipFile zip, os::FileSystem& files, const os::Utf16String& path, int64_t size,
-              const Context& context) {
-  std::unique_ptr<os::File> file;
-  if (files.open(path, os::FileSystem::OpenMode::read, file)) return true;
-  std::vector<uint8_t> block(kBlockSize);
-  for (int64_t left = size; left > 0;) {
-    uint32_t done = 0;
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
-    if (file->read(block.data(), want, done) || done == 0) return true;
-    if (zipWriteInFileInZip(zip, block.data(), done) != ZIP_OK || context.writeFailed) return false;
-    left -= done;
+// The deflate stream of a whole archive, prepared again for each entry: zlib's state made
+// and freed per entry (what minizip does) costs more than packing a small record, on
+// Windows' heap most of all. Raw deflate at the default level, window 15, memory level 8:
+// what minizip writes itself.
+class EntryDeflater {
+ public:
+  EntryDeflater() {
+    ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
-  return true;
+  ~EntryDeflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  EntryDeflater(const EntryDeflater&) = delete;
+  EntryDeflater& operator=(const EntryDeflater&) = delete;
+
+  bool ready() const { return ready_; }
+  void startEntry() { deflateReset(&stream_); }
+  // Deflates the bytes into the open raw entry, all that is left at finish; false when
+  // the archive could not be written.
+  bool put(zipFile zip, const uint8_t* data, uint32_t size, bool finish, const Context& context) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = size;
+    for (;;) {
+      stream_.next_out = out_;
+      stream_.avail_out = sizeof out_;
+      const int result = deflate(&stream_, finish ? Z_FINISH : Z_NO_FLUSH);
+      if (result == Z_STREAM_ERROR) return false;
+      const uint32_t produced = static_cast<uint32_t>(sizeof out_ - stream_.avail_out);
+      if (produced && (zipWriteInFileInZip(zip, out_, produced) != ZIP_OK || context.writeFailed)) return false;
+      if (finish ? result == Z_STREAM_END : stream_.avail_out != 0) return true;
+    }
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+  uint8_t out_[kBlockSize];
+};
+
+// Deflates at most size bytes of the file (its size when it was listed) into the open raw
+// entry and closes it with the length and checksum of what was read; a file that cannot
+// be read gives an empty entry. False when the archive could not be written.
+bool packInto(zipFile zip, EntryDeflater& deflater, os::FileSystem& files, const os::Utf16String& path, int64_t size,
+              const Context& context) {
+  deflater.startEntry();
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t total = 0;
+  std::unique_ptr<os::File> file;
+  if (!files.open(path, os::FileSystem::OpenMode::read, file)) {
+    std::vector<uint8_t> block(kBlockSize);
+    for (int64_t left = size; left > 0;) {
+      uint32_t done = 0;
+      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
+      if (file->read(block.data(), want, done) || done == 0) break;
+      crc = crc32(crc, block.data(), done);
+      total += done;
+      if (!deflater.put(zip, block.data(), done, false, context)) return false;
+      left -= done;
+    }
+  }
+  if (!deflater.put(zip, nullptr, 0, true, context)) return false;
+  return zipCloseFileInZipRaw64(zip, total, crc) == ZIP_OK;
 }
 
 }  // namespace
 
-int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, int* progress) {
+int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, std::atomic<int32_t>* progress) {
   if (progress) *progress = 0;
   const os::Utf16String base = withBackslash(folder);
   const os::Utf16String target = archivePath.str();
@@ -69,10 +120,11 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
 
   bool listed = false;
   const std::vector<os::FolderEntry> entries = filesIn(files, base, listed);
-  bool written = listed;
+  EntryDeflater deflater;
+  bool written = listed && deflater.ready();
   const int count = static_cast<int>(entries.size());
   for (int i = 0; i < count && written; ++i) {
-    if (progress) *progress = i * 100 / count;
+    if (progress) *progress = static_cast<int32_t>(i * 100 / count);
     const os::FolderEntry& entry = entries[i];
     zip_fileinfo info{};
     if (entry.hasTime) {
@@ -81,13 +133,13 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
                              static_cast<uInt>(t.day),    static_cast<uInt>(t.month - 1), static_cast<uInt>(t.year)};
     }
     const std::string name = os::utf16ToAnsi(entry.name);
-    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_DEFAULT_COMPRESSION) != ZIP_OK) {
+    // Raw: the entry takes the bytes deflater makes (same method, level and format).
+    if (zipOpenNewFileInZip2(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                             Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
       written = false;
       break;
     }
-    written = copyInto(zip, files, base + entry.name, entry.size, context);
-    written = zipCloseFileInZip(zip) == ZIP_OK && written && !context.writeFailed;
+    written = packInto(zip, deflater, files, base + entry.name, entry.size, context) && !context.writeFailed;
   }
   written = zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;
   if (!written || files.replace(scratch, target)) {
@@ -98,7 +150,7 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
   return 1;
 }
 
-int zipFolder(const CString& folder, const wchar_t* archivePath, int* progress) {
+int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int32_t>* progress) {
   return zipFolder(os::nativeFileSystem(), folder, CString(archivePath), progress);
 }
 
@@ -109,12 +161,25 @@ bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CSt
   zlib_filefunc64_def calls = callsOn(context);
   unzFile zip = unzOpen2_64(&path, &calls);
   if (!zip) return false;
+  // Where each entry lies, read once: looking every name up from the first entry again
+  // would cost the square of the count (minutes for a workspace of 10,000 records).
+  std::unordered_map<std::string, unz64_file_pos> places;
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[kNameLimit + 1] = {};
+    unz64_file_pos place{};
+    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzGetFilePos64(zip, &place) != UNZ_OK) {
+      break;
+    }
+    places.emplace(name, place);
+  }
   bool listed = false;
   bool whole = true;
   for (const os::FolderEntry& entry : filesIn(files, base, listed)) {
     std::vector<uint8_t> bytes;
-    if (os::readWholeFile(files, base + entry.name, bytes) ||
-        unzLocateFile(zip, os::utf16ToAnsi(entry.name).c_str(), 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+    const auto place = places.find(os::utf16ToAnsi(entry.name));
+    if (os::readWholeFile(files, base + entry.name, bytes) || place == places.end() ||
+        unzGoToFilePos64(zip, &place->second) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
       whole = false;
       break;
     }

@@ -3,6 +3,9 @@
 // them in memory with injected failures.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "classlib/CString.h"
 #include "os/FileSystem.h"
 
@@ -18,9 +21,9 @@ namespace zip {
 // place and put there only when complete, so a failure leaves no part of one and an
 // older file at archivePath unchanged. progress, when not null, goes 0..100.
 // 1 when the archive is in place; 0 when it could not be created, written or closed.
-int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, int* progress);
+int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, std::atomic<int32_t>* progress);
 // The same on this machine's files.
-int zipFolder(const CString& folder, const wchar_t* archivePath, int* progress);
+int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int32_t>* progress);
 
 // Whether the archive at archivePath holds every file directly inside folder byte for
 // byte: each entry is found by name, read whole and its checksum checked. False when

@@ -3,6 +3,7 @@
 // changed folder must give.
 #include "platform/zip/ZipFolder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,9 +39,9 @@ TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\small.bin", small.data(), 3), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\inner\\skipped.bin", small.data(), 3), 0u);
 
-  int progress = -1;
+  std::atomic<int32_t> progress{-1};
   EXPECT_EQ(zipFolder(files, CString(temp / "notes\\"), CString(temp / "notes.zip"), &progress), 1);
-  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(progress.load(), 100);
   EXPECT_TRUE(zipHoldsFolder(files, CString(temp / "notes.zip"), CString(temp / "notes\\")));
 
   // For Linux unzip: this folder is the test's working folder.
@@ -62,6 +63,44 @@ class ZipFolderInMemory : public ::testing::Test {
 
   MemoryFileSystem files_;
 };
+
+// The progress as each file is opened for packing: file i of n starts at i x 100 / n,
+// and 100 comes only with the archive in place (what the backup window's overlay shows).
+class ProgressWitness : public os::FileSystem {
+ public:
+  ProgressWitness(os::FileSystem& files, const std::atomic<int32_t>& progress) : files_(files), progress_(progress) {}
+  std::vector<int32_t> seen;
+
+  os::OsError open(os::Utf16View path, OpenMode mode, std::unique_ptr<os::File>& out) override {
+    if (mode == OpenMode::read && path.find(u16("\\f\\")) != os::Utf16View::npos) seen.push_back(progress_.load());
+    return files_.open(path, mode, out);
+  }
+  os::OsError replace(os::Utf16View from, os::Utf16View to) override { return files_.replace(from, to); }
+  os::OsError rename(os::Utf16View from, os::Utf16View to) override { return files_.rename(from, to); }
+  os::OsError flushFolder(os::Utf16View folder) override { return files_.flushFolder(folder); }
+  os::OsError move(os::Utf16View from, os::Utf16View to) override { return files_.move(from, to); }
+  os::OsError remove(os::Utf16View path) override { return files_.remove(path); }
+  os::OsError makeFolder(os::Utf16View path) override { return files_.makeFolder(path); }
+  os::OsError removeFolder(os::Utf16View path) override { return files_.removeFolder(path); }
+  os::OsError kindOf(os::Utf16View path, os::PathKind& kind) override { return files_.kindOf(path, kind); }
+  os::OsError list(os::Utf16View folder, std::vector<os::FolderEntry>& out) override {
+    return files_.list(folder, out);
+  }
+
+ private:
+  os::FileSystem& files_;
+  const std::atomic<int32_t>& progress_;
+};
+
+TEST_F(ZipFolderInMemory, ProgressStepsByFileAndEndsAtHundredWithTheArchiveInPlace) {
+  files_.put("W\\f\\c.bin", {1});
+  files_.put("W\\f\\d.bin", {2});
+  std::atomic<int32_t> progress{-1};
+  ProgressWitness witness(files_, progress);
+  ASSERT_EQ(zipFolder(witness, CString(u16("W\\f\\")), CString(u16("W\\out.zip")), &progress), 1);
+  EXPECT_EQ(witness.seen, (std::vector<int32_t>{0, 25, 50, 75}));
+  EXPECT_EQ(progress.load(), 100);
+}
 
 TEST_F(ZipFolderInMemory, AnArchiveThatCannotBeWrittenWholeIsNotPutInPlace) {
   files_.put("W\\out.zip", {'o', 'l', 'd'});

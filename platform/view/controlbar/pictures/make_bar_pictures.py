@@ -366,6 +366,12 @@ def note(p, ribbon=False, plus=False, book=False):
         p.ring(54, 50, 14, 4, (40, 70, 160, 255))
 
 
+def database(p):
+    p.round_rect(8, 12, 62, 88, 16, DARK)
+    p.rect(8, 36, 62, 40, LIGHT)
+    p.rect(8, 60, 62, 64, LIGHT)
+
+
 def pictures():
     """id -> Picture."""
     out = {}
@@ -441,6 +447,12 @@ def pictures():
     ])
     out[1118] = icon(lambda p: (p.round_rect(20, 12, 80, 88, 24, WHITE), p.rect(20, 40, 80, 44, DARK),
                                 p.rect(20, 62, 80, 66, DARK)))
+    # Backup and Restore of the note database window (drawn on its light grey buttons):
+    # the database with an arrow out of it, and with one into it.
+    out[1119] = icon(lambda p: (database(p), p.rect(66, 44, 82, 56, (40, 160, 60, 255)),
+                                p.polygon([(80, 32), (97, 50), (80, 68)], (40, 160, 60, 255))))
+    out[1120] = icon(lambda p: (database(p), p.rect(80, 44, 96, 56, (40, 90, 160, 255)),
+                                p.polygon([(83, 32), (66, 50), (83, 68)], (40, 90, 160, 255))))
     out[1123] = icon(lambda p: (p.disc(50, 50, 40, (40, 160, 60, 255)), p.line(28, 50, 72, 50, 8, WHITE),
                                 p.line(50, 28, 50, 72, 8, WHITE)))
     out[1124] = icon(lambda p: (p.disc(50, 50, 40, SOFT_RED), p.line(28, 50, 72, 50, 8, WHITE)))

@@ -1,0 +1,118 @@
+#include "main/dialogs/notedatabase/ProgressWnd.h"
+
+// gdiplus.h needs the property ids that WIN32_LEAN_AND_MEAN leaves out.
+#include <objidl.h>
+#include <propidl.h>
+
+#include <gdiplus.h>
+
+#include "main/dialogs/notedatabase/OverlayProgress.h"
+#include "platform_windows/gdi/CVkBitmap.h"
+#include "platform_windows/text/LanguageText.h"
+
+namespace main {
+namespace dialogs {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPaintPeriod{20};
+
+Gdiplus::Color argb(uint32_t value) {
+  return Gdiplus::Color(static_cast<BYTE>(value >> 24), static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8),
+                        static_cast<BYTE>(value));
+}
+
+// Rows top..bottom filled with a vertical gradient, tiled, that runs from 0x80CCCCCC at
+// from to white at to.
+void fillGradient(Gdiplus::Graphics& g, int width, int top, int bottom, int from, int to) {
+  if (bottom <= top || to == from) return;
+  Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, from), Gdiplus::Point(0, to), argb(0x80CCCCCC), argb(0xFFFFFFFF));
+  brush.SetWrapMode(Gdiplus::WrapModeTile);
+  g.FillRectangle(&brush, 0, top, width, bottom - top);
+}
+
+}  // namespace
+
+ProgressWnd::~ProgressWnd() {
+  if (m_hWnd) DestroyWindow();
+  loop_.stop();
+}
+
+BOOL ProgressWnd::create(BOOL backup, CWnd* parent, const RECT& area) {
+  template_ = backup ? platform_windows::GetText(L"BackupRestore", L"BR_BKUPPER")
+                     : platform_windows::GetText(L"BackupRestore", L"BR_RSTRPER");
+  progress = 0;
+  if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
+  const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
+  return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
+}
+
+void ProgressWnd::paintInto(HDC target) {
+  RECT client{};
+  GetClientRect(&client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  platform_windows::CVkBitmap picture;
+  if (width <= 0 || height <= 0 || !picture.create(32, width, height)) return;
+  {
+    Gdiplus::Graphics g(picture.dc());
+    g.Clear(argb(0xFFCCCCCC));
+    const int line = sweepRow(height, clock() - startTick_);
+    fillGradient(g, width, 0, line, line - height, line);
+    const CString text = overlayText(template_, progress.load());
+    Gdiplus::FontFamily family(L"");
+    const Gdiplus::FontFamily* use = family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif();
+    Gdiplus::Font font(use, overlayTextPoints(height), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush black(argb(0xFF000000));
+    g.DrawString(text.GetString(), text.GetLength(), &font,
+                 Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height)), &format,
+                 &black);
+    // Over the text, so that it fades below the moving line.
+    fillGradient(g, width, line, height, line, line + height);
+  }
+  GdiFlush();
+  BitBlt(target, 0, 0, width, height, picture.dc(), 0, 0, SRCCOPY);
+}
+
+void ProgressWnd::paintOnce() {
+  HDC dc = ::GetDC(m_hWnd);
+  if (!dc) return;
+  paintInto(dc);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
+LRESULT ProgressWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      startTick_ = clock();
+      loop_.start([this] { paintOnce(); }, kPaintPeriod);
+      return result;
+    }
+    case WM_DESTROY:
+      // The thread paints into this window: it ends before the window does.
+      loop_.stop();
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      // The thread paints; this only validates.
+      PAINTSTRUCT paint;
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      paintInto(reinterpret_cast<HDC>(wParam));
+      return 0;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace dialogs
+}  // namespace main

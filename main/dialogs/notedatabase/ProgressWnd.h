@@ -1,0 +1,52 @@
+// The overlay that covers the backup and restore window while the work runs: a child
+// window whose own thread paints it every 20 ms (the UI thread is busy with the work
+// meanwhile), with the percent the working routine writes and a line sweeping down once
+// a second. The thread is joined in WM_DESTROY, before the window object can go.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "classlib/CString.h"
+#include "classlib/wnd/CWnd.h"
+#include "main/dialogs/notedatabase/PaintLoop.h"
+
+namespace main {
+namespace dialogs {
+
+class ProgressWnd : public CWnd {
+ public:
+  ProgressWnd() = default;
+  ~ProgressWnd() override;
+
+  // A visible child of parent over area (client coordinates), with the backup's or the
+  // restore's text; progress 0.
+  BOOL create(BOOL backup, CWnd* parent, const RECT& area);
+
+  // Written by the working routine, read by the painting thread.
+  std::atomic<int32_t> progress{0};
+  // The clock of the sweeping line; GetTickCount unless set before create (tests).
+  std::function<uint32_t()> clock;
+  // Whether the painting thread runs.
+  bool painting() const { return loop_.running(); }
+  CString textTemplate() const { return template_; }
+
+  // Paints the overlay as it looks now into dc, of the client's size.
+  void paintInto(HDC dc);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void paintOnce();
+
+  CString template_;
+  uint32_t startTick_ = 0;
+  PaintLoop loop_;
+};
+
+}  // namespace dialogs
+}  // namespace main
