@@ -308,7 +308,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {18, "advice 1 Settings is not available in this version."},
+      {18, "settings"},
       {41, "advice 1 Print is not available in this version."},
       {42, "advice 1 Export As is not available in this version."},
       {43, "advice 1 Backup and Restore is not available in this version."},
@@ -325,8 +325,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Settings, print, export and backup are not built yet: their notices leave the page
-  // view open.
+  // Print, export and backup are not built yet: their notices leave the page view open.
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
@@ -912,7 +911,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
       {controlbar::MenuRow::kPrint, "Print is not available in this version."},
       {controlbar::MenuRow::kExport, "Export As is not available in this version."},
       {controlbar::MenuRow::kBackup, "Backup and Restore is not available in this version."},
-      {controlbar::MenuRow::kSettings, "Settings is not available in this version."},
       {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
   };
