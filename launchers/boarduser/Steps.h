@@ -75,4 +75,10 @@ bool annotationClick(Run& run);
 bool annotationColours(Run& run);
 bool annotationColoursClosed(Run& run);
 
+// SettingsSteps.cpp: the settings window from the tray menu: on top, its tabs walked with
+// the arrow keys, closed by its caption's close button.
+bool openSettingsFromTray(Run& run);
+bool nextSettingsTab(Run& run);
+bool closeSettings(Run& run);
+
 }  // namespace boarduser

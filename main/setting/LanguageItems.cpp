@@ -1,5 +1,7 @@
 #include "main/setting/LanguageItems.h"
 
+#include <cstddef>
+
 namespace main::setting {
 
 std::vector<LanguageItem> orderLanguageItems(const std::vector<LanguageItem>& entries) {

@@ -1,5 +1,7 @@
 #include "main/setting/SettingsTabs.h"
 
+#include <cstddef>
+
 namespace main::setting {
 
 std::vector<int32_t> presentPageKinds(bool sensorOpen) {

@@ -308,7 +308,6 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {18, "settings"},
       {41, "advice 1 Print is not available in this version."},
       {42, "advice 1 Export As is not available in this version."},
       {43, "advice 1 Backup and Restore is not available in this version."},
@@ -352,7 +351,16 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
   group->Main_ControlBar_action(102);
   ASSERT_TRUE(pumpUntil([&] { return archive->historyIndex() == index && pageShown(group); }));
 
-  // 12 closes the group.
+  // 18 closes the group and asks the main window for the settings window over its place.
+  main.calls.clear();
+  group->Main_ControlBar_action(18);
+  EXPECT_TRUE(main.saw("settings"));
+  EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+}
+
+TEST_F(PageViewTest, TheCloseActionClosesTheGroup) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
   group->Main_ControlBar_action(12);
   EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
 }
