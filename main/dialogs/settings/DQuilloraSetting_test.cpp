@@ -397,6 +397,27 @@ TEST_F(SettingsWindowTest, TheHostsPageOpensTheWindowOnThatPage) {
   EXPECT_EQ(static_cast<SettingsPopup*>(main.currentPopup())->window().currentKind(), 3);
 }
 
+TEST_F(SettingsWindowTest, ABarsSettingsActionCentresItOnItsRectangleOrTheFullScreenArea) {
+  CMainWnd& main = start();
+  const RECT given = {100, 50, 900, 650};
+  const RECT full = {0, 0, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)};
+  for (const RECT* screen : {&given, static_cast<const RECT*>(nullptr)}) {
+    const RECT& area = screen ? given : full;
+    main.showSettingDialog(screen);
+    ASSERT_NE(main.currentPopup(), nullptr);
+    DQuilloraSetting& window = static_cast<SettingsPopup*>(main.currentPopup())->window();
+    RECT r = {};
+    window.GetWindowRect(&r);
+    // Centred at its first size; fitting the page then moves only the bottom edge.
+    EXPECT_EQ(r.left, area.left + (area.right - area.left - DQuilloraSetting::kWidth) / 2) << (screen ? "given" : "none");
+    EXPECT_EQ(r.top, area.top + (area.bottom - area.top - DQuilloraSetting::kHeight) / 2) << (screen ? "given" : "none");
+    EXPECT_EQ(window.currentKind(), 0);
+    window.SendMessage(WM_CLOSE);
+    pumpPending();
+    EXPECT_EQ(main.currentPopup(), nullptr);
+  }
+}
+
 TEST_F(SettingsWindowTest, TheLanguageListOfTwoPacksWritesTheChosenCode) {
   HMODULE twoPacks = LoadLibraryW(L"main_settings_two_packs.dll");
   ASSERT_NE(twoPacks, nullptr);
