@@ -401,7 +401,7 @@ BOOL CMainWnd::handleCommand(UINT id) {
       return TRUE;
     }
     case kSettings:
-      view::noticeIfNotBuiltYet(view::NotBuilt::kSettings);
+      showSettingsPage(-1);
       return TRUE;
     case kExit:
       quillora::logInfo(QX_HERE, "Main", "Exit");
@@ -718,7 +718,6 @@ int32_t CMainWnd::setScreenRecorder(int32_t id, view::CViewGroup* group) {
 }
 
 
-void CMainWnd::showSettingDialog(const RECT*) { quillora::logInfo(QX_HERE, "Main", "settings window not built"); }
 void CMainWnd::showNotePrintDialog(const RECT*, BOOL) {
   quillora::logInfo(QX_HERE, "Main", "print window not built");
 }

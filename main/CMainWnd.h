@@ -59,6 +59,8 @@ class CMainWnd : public CWnd,
     // The touch sensor: opening the first one (false: none), then one command to it;
     // empty: the board has no sensor.
     std::function<bool()> openSensor;
+    // Whether the sensor is open now, never opening it; empty: open once openSensor was.
+    std::function<bool()> sensorIsOpen;
     std::function<int32_t(const char* command, BOOL async, int32_t timeoutMs)> sensorCommand;
     CString recordingFolder;  // empty: the documents folder's "Quillora3"
     // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
@@ -144,6 +146,8 @@ class CMainWnd : public CWnd,
   int32_t deviceControl(const char* command, BOOL async, int32_t timeoutMs) override;
   uint32_t& sensorStateWord() override { return sensorState_; }
   BOOL openSensor() override;
+  // Whether the sensor is open, without trying to open it (CMainWndSettings.cpp).
+  bool sensorIsOpen();
   BOOL cameraShown() override { return FALSE; }
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -204,6 +208,9 @@ class CMainWnd : public CWnd,
   void onWatchTimer();
   void onDiscoveryCommand(bool run);
   void showSettingsPage(int32_t page);
+  // The settings window by the popup rule, centred on screen, then that page (-1: none
+  // asked for) (CMainWndSettings.cpp).
+  void openSettings(const RECT* screen, int32_t page);
   BOOL handleNotesOrRecordingCommand(UINT id);
   // The one place that lets 32855 (delete every note record) act, once: the archive is a
   // backup of the records this session wrote and read back whole.

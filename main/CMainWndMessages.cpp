@@ -255,9 +255,7 @@ void CMainWnd::showSettingsPage(int32_t page) {
   const bool found = (parts_.monitors ? *parts_.monitors : *systemMonitors_)
                          .find(getMonitorNameFromPoint(cursor.x, cursor.y), monitor);
   const RECT rect = found ? toRect(monitor.rect) : RECT{};
-  // The settings window itself is not built yet: its placeholder keeps the page.
-  openPopup(screens::kSettingsPopup, rect, [&rect] { return new PlaceholderPopup(screens::kSettingsPopup, &rect); });
-  if (popup_ && popup_->kind() == screens::kSettingsPopup) popup_->selectPage(page);
+  openSettings(found ? &rect : nullptr, page);
 }
 
 LRESULT CMainWnd::onRemoteEvent(WPARAM command) {

@@ -23,6 +23,7 @@
 #include "main/HostCalls.h"
 #include "main/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
+#include "main/SettingsPopup.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/ViewTestSupport.h"
@@ -84,6 +85,7 @@ std::vector<std::string> StubViewGroup::log;
 // The sensor the board opens for other processes' instant mode: it writes down commands.
 struct NoSensorDevice {
   bool present = true;
+  bool open = false;  // whether it is open now, as the settings window asks
   std::vector<std::string> commands;
 };
 
@@ -183,6 +185,7 @@ class CMainWndMessagesTest : public ::testing::Test {
     p.adviceWindow = [] { return HWND(nullptr); };
     p.resources = GetModuleHandleW(nullptr);
     p.openSensor = [this] { return sensor.present; };
+    p.sensorIsOpen = [this] { return sensor.open; };
     p.sensorCommand = [this](const char* command, BOOL async, int32_t timeout) {
       sensor.commands.push_back(std::string(command) + (async ? " async " : " sync ") + std::to_string(timeout));
       return 0;
@@ -962,11 +965,22 @@ TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenP
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 1);
   const uint32_t settings = main.currentPopup()->serial();
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 6);
-  main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 2);
-  ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_EQ(main.currentPopup()->serial(), settings) << "the open settings window only turns the page";
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->page, 2);
+  setting::DQuilloraSetting& window = static_cast<SettingsPopup*>(main.currentPopup())->window();
+  EXPECT_TRUE(window.IsWindowVisible());
+  EXPECT_EQ(window.currentKind(), 6);
+  // Every kind the host may name: a page the window has is shown, any other changes
+  // nothing (5 is no page; 7 only with an open sensor).
+  struct Asked {
+    LPARAM kind;
+    int32_t shown;
+  };
+  for (const Asked& asked : {Asked{2, 2}, Asked{5, 2}, Asked{7, 2}, Asked{0, 0}, Asked{8, 8}, Asked{1, 1}, Asked{3, 3},
+                             Asked{4, 4}, Asked{6, 6}, Asked{9, 6}}) {
+    main.SendMessage(CMainWnd::kHostCommandMessage, 32608, asked.kind);
+    ASSERT_NE(main.currentPopup(), nullptr);
+    EXPECT_EQ(main.currentPopup()->serial(), settings) << "the open settings window only turns the page";
+    EXPECT_EQ(window.currentKind(), asked.shown) << "asked for " << asked.kind;
+  }
   // The print window stays open and comes to the cursor's monitor; no page.
   struct PrintPopup : CommonDlg {
     PrintPopup() : CommonDlg(11) {}

@@ -548,10 +548,12 @@ TEST_F(CMainWndTest, TrayIconAndItsCommands) {
   }
   pumpPending();
 
-  // Settings: its window is not built yet, which a notice says in the pack's words.
+  // Settings: the settings window opens, and the host is asked to close the camera box.
   host.clearCalls();
   main.SendMessage(WM_COMMAND, 32773);
-  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 \"Settings is not available in this version.\" 1 -1 0"});
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->kind(), 1);
+  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 null 4 0 0"});
 
   // Exit closes the board.
   main.SendMessage(WM_COMMAND, 57665);

@@ -100,4 +100,10 @@ bool pageReader(Run& run);
 bool splitPagesKey(Run& run);
 bool splitEscape(Run& run);
 
+// SettingsSteps.cpp: the settings window from the tray menu: on top, its tabs walked with
+// the arrow keys, closed by its caption's close button.
+bool openSettingsFromTray(Run& run);
+bool nextSettingsTab(Run& run);
+bool closeSettings(Run& run);
+
 }  // namespace boarduser

@@ -324,7 +324,6 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
       PostMessage(WM_CLOSE, 0, 0);
       return;
     case 18:
-      if (noticeIfNotBuiltYet(NotBuilt::kSettings)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showSettingDialog(&window);
       return;

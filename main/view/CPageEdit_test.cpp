@@ -308,7 +308,6 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {18, "advice 1 Settings is not available in this version."},
       {41, "advice 1 Print is not available in this version."},
       {42, "advice 1 Export As is not available in this version."},
       {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
@@ -324,7 +323,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Settings, print and export are not built yet: their notices leave the page view open.
+  // Print and export are not built yet: their notices leave the page view open.
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
@@ -351,7 +350,16 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
   group->Main_ControlBar_action(102);
   ASSERT_TRUE(pumpUntil([&] { return archive->historyIndex() == index && pageShown(group); }));
 
-  // 12 closes the group.
+  // 18 closes the group and asks the main window for the settings window over its place.
+  main.calls.clear();
+  group->Main_ControlBar_action(18);
+  EXPECT_TRUE(main.saw("settings"));
+  EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
+}
+
+TEST_F(PageViewTest, TheCloseActionClosesTheGroup) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
   group->Main_ControlBar_action(12);
   EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
 }
@@ -922,7 +930,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
   } cases[] = {
       {controlbar::MenuRow::kPrint, "Print is not available in this version."},
       {controlbar::MenuRow::kExport, "Export As is not available in this version."},
-      {controlbar::MenuRow::kSettings, "Settings is not available in this version."},
       {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
   };

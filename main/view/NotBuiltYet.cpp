@@ -16,7 +16,6 @@ struct NotBuiltRow {
   const wchar_t* nameKey;
 };
 constexpr NotBuiltRow kNotBuilt[] = {
-    {NotBuilt::kSettings, L"QuilloraSetting", L"Settings"},
     {NotBuilt::kPrint, L"QuilloraButton", L"Print"},
     {NotBuilt::kExport, L"QuilloraButton", L"Export As"},
     {NotBuilt::kNoteProperties, L"QuilloraButton", L"Note Properties"},

@@ -12,7 +12,6 @@ namespace main {
 namespace view {
 
 enum class NotBuilt : int32_t {
-  kSettings,        // the logo menu's and the tray menu's Settings
   kPrint,           // the logo menu's Print
   kExport,          // Export As
   kNoteProperties,  // Note Properties, over the document bar

@@ -1,0 +1,38 @@
+// The row layouts of the settings pages, from b, the height of one blank in the page's
+// font: where each control goes in a client rectangle, and the page's height. Integer
+// division throughout, as the pages lay themselves out in their font handler.
+#pragma once
+
+#include <cstdint>
+
+namespace main::setting {
+
+struct PageRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t width() const { return right - left; }
+  int32_t height() const { return bottom - top; }
+};
+
+// The General page: the language label, the language list, the three check boxes and the
+// exit link, in that order.
+struct GeneralPageLayout {
+  static constexpr int kRows = 6;
+  PageRect rows[kRows];
+  int32_t height = 0;
+};
+GeneralPageLayout generalPageLayout(int32_t b, int32_t clientWidth);
+
+// The touch-sensor page: the calibration label, the large calibration button and the
+// diagnostics link.
+struct TouchsensorPageLayout {
+  PageRect label;
+  PageRect calibrate;
+  PageRect diagnostics;
+  int32_t height = 0;
+};
+TouchsensorPageLayout touchsensorPageLayout(int32_t b, int32_t clientWidth);
+
+}  // namespace main::setting

@@ -1,0 +1,112 @@
+// The settings window's portable rules: the pages' rows from b against the row tables
+// worked out by hand, the tab kinds with and without the sensor, the language order.
+#include <gtest/gtest.h>
+
+#include "main/setting/LanguageItems.h"
+#include "main/setting/PageLayout.h"
+#include "main/setting/SettingsTabs.h"
+
+namespace main::setting {
+namespace {
+
+struct GeneralCase {
+  int32_t b;
+  int32_t tops[GeneralPageLayout::kRows];
+  int32_t height;
+};
+
+TEST(PageLayout, GeneralRowsFollowTheRowTable) {
+  // b = 13: margins 13 and 19, steps 7b/4 = 22; b = 16: margins 16 and 24, steps 28.
+  const GeneralCase cases[] = {
+      {13, {19, 38, 82, 104, 126, 170}, 202},
+      {16, {24, 48, 104, 132, 160, 216}, 256},
+  };
+  for (const GeneralCase& c : cases) {
+    SCOPED_TRACE(c.b);
+    const GeneralPageLayout layout = generalPageLayout(c.b, 400);
+    for (int i = 0; i < GeneralPageLayout::kRows; ++i) {
+      EXPECT_EQ(layout.rows[i].top, c.tops[i]) << "row " << i + 1;
+      EXPECT_EQ(layout.rows[i].height(), c.b);
+      EXPECT_EQ(layout.rows[i].right, 400 - c.b);
+      EXPECT_EQ(layout.rows[i].left, i == 1 ? 2 * c.b : c.b) << "only the list is indented";
+    }
+    EXPECT_EQ(layout.height, c.height);
+  }
+}
+
+TEST(PageLayout, TouchsensorRowsFollowTheRowTable) {
+  struct Case {
+    int32_t b;
+    int32_t buttonTop, linkTop, height;
+  };
+  // Button: 7b/4 below the label, raised by b/4; link: 4b + 7b/4 further.
+  const Case cases[] = {{13, 19 + 22 - 3, 19 + 22 + 52 + 22, 147}, {16, 24 + 28 - 4, 24 + 28 + 64 + 28, 184}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b);
+    const TouchsensorPageLayout layout = touchsensorPageLayout(c.b, 400);
+    EXPECT_EQ(layout.label.top, 3 * c.b / 2);
+    EXPECT_EQ(layout.calibrate.top, c.buttonTop);
+    EXPECT_EQ(layout.calibrate.height(), 5 * c.b);
+    EXPECT_EQ(layout.calibrate.left, 2 * c.b);
+    EXPECT_EQ(layout.calibrate.right, 400 - 2 * c.b);
+    EXPECT_EQ(layout.diagnostics.top, c.linkTop);
+    EXPECT_EQ(layout.diagnostics.height(), c.b);
+    EXPECT_EQ(layout.height, c.height);
+  }
+}
+
+TEST(SettingsTabs, KindsFindTheirTabsOnlyWhenPresent) {
+  const std::vector<int32_t> without = presentPageKinds(false);
+  const std::vector<int32_t> with = presentPageKinds(true);
+  EXPECT_EQ(without, (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 8}));
+  EXPECT_EQ(with, (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8}));
+  struct Case {
+    int32_t kind, tabWithout, tabWith;
+  };
+  const Case cases[] = {{0, 0, 0}, {4, 4, 4}, {5, -1, -1}, {6, 5, 5}, {7, -1, 6}, {8, 6, 7}, {9, -1, -1}, {-1, -1, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tabOfKind(without, c.kind), c.tabWithout) << "kind " << c.kind;
+    EXPECT_EQ(tabOfKind(with, c.kind), c.tabWith) << "kind " << c.kind;
+  }
+  EXPECT_EQ(kindAtTab(with, 6), 7);
+  EXPECT_EQ(kindAtTab(with, -1), -1);
+  EXPECT_EQ(kindAtTab(without, 7), -1);
+}
+
+TEST(SettingsTabs, StripColourIsThreeQuartersOfEachChannel) {
+  EXPECT_EQ(tabStripColour(0xF0F0F0), 0xB4B4B4u);
+  EXPECT_EQ(tabStripColour(0xFFFFFF), 0xBEBEBEu);  // 63 + 127 per channel
+  EXPECT_EQ(tabStripColour(0x000000), 0u);
+  EXPECT_EQ(tabStripColour(0x0480FF), 0x0360BEu) << "channels stay apart";
+}
+
+TEST(LanguageItems, AutomaticEntryHeadsThePacksInOrdinalOrder) {
+  // Arrival as the enumeration gives it: the automatic entry, then the packs by code.
+  const std::vector<LanguageItem> entries = {
+      {CString(L" [Automatic] - English(United States)"), CString()},
+      {CString(L" English - English(United States)"), CString(L"EN_US")},
+      {CString(L" Korean - \xD55C\xAD6D\xC5B4(\xB300\xD55C\xBBFC\xAD6D)"), CString(L"KO_KR")},
+      {CString(L" Arabic - x"), CString(L"AR_AE")},
+      {CString(L" \xD55C\xAD6D\xC5B4 - y"), CString(L"XX_KO")},  // a translated name beyond ASCII
+      {CString(L" english - z"), CString(L"EN_LC")},           // ordinal: lower case after upper
+  };
+  const std::vector<LanguageItem> items = orderLanguageItems(entries);
+  std::vector<CString> codes;
+  for (const LanguageItem& item : items) codes.push_back(item.code);
+  EXPECT_EQ(codes, (std::vector<CString>{CString(), CString(L"AR_AE"), CString(L"EN_US"), CString(L"KO_KR"),
+                                         CString(L"EN_LC"), CString(L"XX_KO")}));
+}
+
+TEST(LanguageItems, StoredCodeSelectsOnlyAnExactMatch) {
+  const std::vector<LanguageItem> items = {
+      {CString(L" [Automatic]"), CString()}, {CString(L" English"), CString(L"EN_US")}, {CString(L" Korean"), CString(L"KO_KR")}};
+  struct Case {
+    const wchar_t* stored;
+    int32_t selected;
+  };
+  const Case cases[] = {{L"", 0}, {L"KO_KR", 2}, {L"ko_kr", -1}, {L"FR_FR", -1}, {L"EN_US ", -1}};
+  for (const Case& c : cases) EXPECT_EQ(languageSelection(items, CString(c.stored)), c.selected) << CString(c.stored).toUtf8();
+}
+
+}  // namespace
+}  // namespace main::setting
