@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "classlib/CProfile.h"
-#include "main/CommonDlg.h"
+#include "main/dialogs/CommonDlg.h"
 #include "main/dialogs/settings/DQuilloraSetting.h"
 #include "main/dialogs/settings/SettingsOwner.h"
 
