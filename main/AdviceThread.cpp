@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "classlib/CProfile.h"
-#include "main/MessageThread.h"
+#include "main/process/MessageThread.h"
 
 namespace main {
 

@@ -8,7 +8,7 @@
 
 #include "classlib/wnd/ScopedWin32.h"
 #include "main/BoardHooks.h"
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/CodeModule.h"
 #include "main/CrashHandler.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "main/BoardTestSupport.h"
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/BoardMainWindows.h"
 #include "platform/document/PngCodec.h"
 #include "platform_windows/base/ScopedHandle.h"

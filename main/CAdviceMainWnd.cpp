@@ -10,7 +10,7 @@
 #include "main/CSplashBox.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
-#include "main/InProcessSend.h"
+#include "main/process/InProcessSend.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"

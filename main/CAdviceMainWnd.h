@@ -21,7 +21,7 @@ namespace main {
 
 class CAdviceBox;
 
-// What message 14507's wParam points to; sent by sendInProcess (main/InProcessSend.h).
+// What message 14507's wParam points to; sent by sendInProcess (main/process/InProcessSend.h).
 struct AdviceTarget {
   const RECT* rect;  // screen coordinates; null clears the target
   UINT dpiX;

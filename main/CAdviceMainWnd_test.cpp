@@ -20,7 +20,7 @@
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
 #include "main/HostCalls.h"
-#include "main/InProcessSend.h"
+#include "main/process/InProcessSend.h"
 #include "main/advice/PopupGeometry.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"

@@ -73,7 +73,7 @@ class CMainWnd : public CWnd, public view::MainWndServices, private screens::Scr
   static constexpr UINT kCameraBoxOpeningMessage = 15024;
   static constexpr UINT kCameraBoxScreenMessage = 15025;
   static constexpr UINT_PTR kRecorderWatchTimer = 22;
-  // What 15025 fills; wParam names the monitor. Sent by sendInProcess (main/InProcessSend.h).
+  // What 15025 fills; wParam names the monitor. Sent by sendInProcess (main/process/InProcessSend.h).
   struct CameraScreen {
     RECT rect;
     HWND window;

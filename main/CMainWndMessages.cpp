@@ -18,7 +18,7 @@
 #include "main/CreateDirectories.h"
 #include "main/ExtractNoteDatabase.h"
 #include "main/HostCalls.h"
-#include "main/InProcessSend.h"
+#include "main/process/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"
 #include "main/screens/PopupRule.h"

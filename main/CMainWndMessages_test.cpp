@@ -20,7 +20,7 @@
 #include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"
 #include "main/HostCalls.h"
-#include "main/InProcessSend.h"
+#include "main/process/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/ViewTestSupport.h"

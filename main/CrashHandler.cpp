@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cwchar>
 
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/HostCalls.h"
 #include "main/ModeDispatch.h"
 #include "platform_windows/host/HostCodes.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/FakeProcdumpTestSupport.h"
 #include "main/HostCalls.h"
 #include "platform_windows/base/ScopedHandle.h"

@@ -1,6 +1,6 @@
 #include "main/HookThread.h"
 
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 #include "main/CodeModule.h"
 #include "platform/Log.h"
 

@@ -10,7 +10,7 @@
 
 #include "main/BoardHooks.h"
 #include "main/hooks/MouseHookWatch.h"
-#include "main/MessageThread.h"
+#include "main/process/MessageThread.h"
 
 namespace main {
 

@@ -1,4 +1,4 @@
-#include "main/InProcessSend.h"
+#include "main/process/InProcessSend.h"
 
 #include <algorithm>
 #include <mutex>

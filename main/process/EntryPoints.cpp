@@ -1,4 +1,4 @@
-#include "main/EntryPoints.h"
+#include "main/process/EntryPoints.h"
 
 namespace main {
 

@@ -1,4 +1,4 @@
-#include "main/MessageThread.h"
+#include "main/process/MessageThread.h"
 
 namespace main {
 

@@ -1,4 +1,4 @@
-#include "main/MessageThread.h"
+#include "main/process/MessageThread.h"
 
 #include <gtest/gtest.h>
 

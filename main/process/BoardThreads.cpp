@@ -1,4 +1,4 @@
-#include "main/BoardThreads.h"
+#include "main/process/BoardThreads.h"
 
 namespace main {
 
