@@ -11,6 +11,7 @@
 
 #include "classlib/CProfile.h"
 #include "main/AdviceThread.h"
+#include "main/process/RunningBoard.h"
 
 namespace main {
 
@@ -47,15 +48,6 @@ int32_t runBoard(int32_t flag, const wchar_t* notePath, const BoardParts& parts)
 // The mode entry of Quillora3 with the process's own parts: reads int32 flag and, for
 // flag 1, const wchar_t* path.
 int32_t xMain(va_list args);
-
-// The board's main window while its message loop runs, else null. Any thread.
-HWND runningMainWindow();
-// Asks the hook thread to install the mouse hook again at its next timer tick.
-void requestMouseHookReinstall();
-
-// The note database handed to the board, empty when none; for the main window.
-CString pendingNoteDatabase();
-void setPendingNoteDatabase(const CString& path);
 
 // The first-run autostart: HKCU\<runKey> value "Quillora3" = the host program's path
 // in quotes, only when HKCU\<profileKey> cannot be opened. TRUE when it wrote it.

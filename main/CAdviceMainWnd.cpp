@@ -4,7 +4,7 @@
 #include <atomic>
 #include <iterator>
 
-#include "main/BoardMain.h"
+#include "main/process/RunningBoard.h"
 #include "main/CAdviceBox.h"
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"

@@ -14,7 +14,7 @@
 #include "main/AdviceThread.h"
 #include "main/BoardHooks.h"
 #include "main/BoardHostQueries.h"
-#include "main/BoardMain.h"
+#include "main/process/RunningBoard.h"
 #include "main/CodeModule.h"
 #include "main/CreateDirectories.h"
 #include "main/process/EntryPoints.h"

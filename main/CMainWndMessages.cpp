@@ -12,7 +12,7 @@
 #include "classlib/wnd/CBitmap.h"
 #include "main/Base64Lines.h"
 #include "main/BoardHostQueries.h"
-#include "main/BoardMain.h"
+#include "main/process/RunningBoard.h"
 #include "main/CMainWnd.h"
 #include "main/CopyDataRecord.h"
 #include "main/CreateDirectories.h"

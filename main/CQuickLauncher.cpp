@@ -1,6 +1,6 @@
 #include "main/CQuickLauncher.h"
 
-#include "main/BoardMain.h"
+#include "main/process/RunningBoard.h"
 #include "main/CodeModule.h"
 #include "main/HostCalls.h"
 #include "platform/Log.h"
