@@ -4,8 +4,8 @@
 
 #include "main/process/BoardThreads.h"
 #include "main/CAdviceMainWnd.h"
-#include "main/CodeModule.h"
-#include "main/HostCalls.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"

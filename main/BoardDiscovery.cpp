@@ -1,6 +1,6 @@
 #include "main/BoardDiscovery.h"
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace main {

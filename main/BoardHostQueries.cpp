@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "platform/Log.h"
 
 namespace main {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/host/TestHost.h"
 

@@ -17,7 +17,7 @@
 #include "classlib/MemoryProfileStore.h"
 #include "main/BoardHooks.h"
 #include "main/BoardMain.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/host/TestHost.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "main/CAdviceMainWnd.h"
-#include "main/CodeModule.h"
-#include "main/HostCalls.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "main/advice/NoticeText.h"
 #include "main/advice/PopupGeometry.h"
 #include "platform/Log.h"

@@ -19,7 +19,7 @@
 #include "main/CAdviceBox.h"
 #include "main/CConfirmBox.h"
 #include "main/CSplashBox.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
 #include "main/advice/PopupGeometry.h"
 #include "os/AwaitTestSupport.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "main/CAdviceMainWnd.h"
-#include "main/CodeModule.h"
+#include "main/host/CodeModule.h"
 #include "main/advice/NoticeText.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"

@@ -17,7 +17,7 @@
 #include "main/CopyDataRecord.h"
 #include "main/CreateDirectories.h"
 #include "main/ExtractNoteDatabase.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/RecordingName.h"

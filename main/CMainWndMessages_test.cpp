@@ -19,7 +19,7 @@
 #include "main/BoardMain.h"
 #include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
 #include "main/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"

@@ -14,7 +14,7 @@
 #include "classlib/MemoryProfileStore.h"
 #include "main/BoardHooks.h"
 #include "main/BoardMainWindows.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/CMainViewGroup.h"
 #include "main/view/CSplitViewGroup.h"

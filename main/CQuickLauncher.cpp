@@ -1,8 +1,8 @@
 #include "main/CQuickLauncher.h"
 
 #include "main/process/RunningBoard.h"
-#include "main/CodeModule.h"
-#include "main/HostCalls.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"
 

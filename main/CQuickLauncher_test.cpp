@@ -13,7 +13,7 @@
 #include "main/BoardHooks.h"
 #include "main/CMainWnd.h"
 #include "main/HookThread.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "main/quicklauncher/BarComposer.h"
 #include "main/quicklauncher/LauncherTestSupport.h"
 #include "main/view/CViewGroup.h"

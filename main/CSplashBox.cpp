@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "main/CAdviceMainWnd.h"
-#include "main/CodeModule.h"
-#include "main/HostCalls.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "main/advice/PopupGeometry.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"

@@ -9,8 +9,8 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/CString.h"
-#include "main/HostCalls.h"
-#include "main/ModeDispatch.h"
+#include "main/host/HostCalls.h"
+#include "main/host/ModeDispatch.h"
 #include "os/AnsiText.h"
 #include "platform/Log.h"
 #include "platform_windows/text/LanguageText.h"

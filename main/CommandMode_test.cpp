@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "classlib/CProfile.h"
-#include "main/ModeDispatch.h"
+#include "main/host/ModeDispatch.h"
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/text/LanguageText.h"
 

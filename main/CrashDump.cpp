@@ -6,7 +6,7 @@
 
 #include "classlib/CMemFile.h"
 #include "classlib/CProfile.h"
-#include "main/CodeModule.h"
+#include "main/host/CodeModule.h"
 #include "os/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Tracer.h"

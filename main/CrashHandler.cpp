@@ -4,8 +4,8 @@
 #include <cwchar>
 
 #include "main/process/BoardThreads.h"
-#include "main/HostCalls.h"
-#include "main/ModeDispatch.h"
+#include "main/host/HostCalls.h"
+#include "main/host/ModeDispatch.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace main {

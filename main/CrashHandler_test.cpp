@@ -10,7 +10,7 @@
 
 #include "main/process/BoardThreads.h"
 #include "main/FakeProcdumpTestSupport.h"
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"

@@ -1,7 +1,7 @@
 #include "main/HookThread.h"
 
 #include "main/process/BoardThreads.h"
-#include "main/CodeModule.h"
+#include "main/host/CodeModule.h"
 #include "platform/Log.h"
 
 namespace main {

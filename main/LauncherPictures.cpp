@@ -5,7 +5,7 @@
 
 #include <gdiplus.h>
 
-#include "main/CodeModule.h"
+#include "main/host/CodeModule.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "main/CodeModule.h"
-#include "main/HostCalls.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "platform/Log.h"
 #include "platform/update/UpdateNames.h"
 #include "platform_windows/host/HostCodes.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
 #include "platform_windows/host/HostCodes.h"

@@ -4,7 +4,7 @@
 // host::kModeNotBuilt, so that their launcher ends with an error.
 #pragma once
 
-#include "main/ModeDispatch.h"
+#include "main/host/ModeDispatch.h"
 
 namespace main {
 

@@ -6,7 +6,7 @@
 
 #include "main/CQuilloraDllApp.h"
 #include "main/CrashHandler.h"
-#include "main/ModeDispatch.h"
+#include "main/host/ModeDispatch.h"
 #include "main/ModeStandIns.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
 

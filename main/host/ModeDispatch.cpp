@@ -1,8 +1,8 @@
-#include "main/ModeDispatch.h"
+#include "main/host/ModeDispatch.h"
 
 #include <atomic>
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace main {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 
 extern "C" __declspec(dllexport) int32_t probeTrayIconFile(SharedInterface* host, wchar_t* out, int32_t size) {
   main::setHost(host);

@@ -1,4 +1,4 @@
-#include "main/HostCalls.h"
+#include "main/host/HostCalls.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "main/ModeDispatch.h"
+#include "main/host/ModeDispatch.h"
 
 #include <gtest/gtest.h>
 
