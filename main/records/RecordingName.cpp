@@ -1,4 +1,4 @@
-#include "main/RecordingName.h"
+#include "main/records/RecordingName.h"
 
 #include <cwchar>
 

@@ -1,6 +1,6 @@
 // The recording clock between the recorder's reports, and file names that never take
 // the place of an older recording.
-#include "main/RecordingName.h"
+#include "main/records/RecordingName.h"
 
 #include <gtest/gtest.h>
 

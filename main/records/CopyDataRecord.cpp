@@ -1,4 +1,4 @@
-#include "main/CopyDataRecord.h"
+#include "main/records/CopyDataRecord.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "main/UnescapeText.h"
+#include "main/records/UnescapeText.h"
 
 namespace main {
 

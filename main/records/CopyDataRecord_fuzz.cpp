@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "main/CopyDataRecord.h"
+#include "main/records/CopyDataRecord.h"
 
 namespace {
 

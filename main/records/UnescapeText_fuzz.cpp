@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "classlib/CString.h"
-#include "main/UnescapeText.h"
+#include "main/records/UnescapeText.h"
 
 namespace {
 

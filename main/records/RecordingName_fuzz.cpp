@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <string>
 
-#include "main/RecordingName.h"
+#include "main/records/RecordingName.h"
 
 namespace {
 

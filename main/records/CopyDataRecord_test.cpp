@@ -1,5 +1,5 @@
 // The records of other processes are read only within the bytes their sender declared.
-#include "main/CopyDataRecord.h"
+#include "main/records/CopyDataRecord.h"
 
 #include <gtest/gtest.h>
 
