@@ -11,7 +11,7 @@
 #include "main/process/BoardThreads.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
-#include "main/CrashHandler.h"
+#include "main/crash/CrashHandler.h"
 #include "main/HookThread.h"
 #include "main/host/HostCalls.h"
 #include "main/BoardMainWindows.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "main/CQuilloraDllApp.h"
-#include "main/CrashHandler.h"
+#include "main/crash/CrashHandler.h"
 #include "main/host/ModeDispatch.h"
 #include "main/ModeStandIns.h"
 #include "platform_windows/trace/SharedTraceMemory.h"

@@ -1,4 +1,4 @@
-#include "main/CrashDump.h"
+#include "main/crash/CrashDump.h"
 
 #include <windows.h>
 

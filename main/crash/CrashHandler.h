@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "classlib/CString.h"
-#include "main/CrashDump.h"
+#include "main/crash/CrashDump.h"
 
 namespace main {
 

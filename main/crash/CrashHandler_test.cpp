@@ -1,4 +1,4 @@
-#include "main/CrashHandler.h"
+#include "main/crash/CrashHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "main/process/BoardThreads.h"
-#include "main/FakeProcdumpTestSupport.h"
+#include "main/crash/FakeProcdumpTestSupport.h"
 #include "main/host/HostCalls.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"

@@ -1,4 +1,4 @@
-#include "main/CrashDump.h"
+#include "main/crash/CrashDump.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/MemoryProfileStore.h"
-#include "main/FakeProcdumpTestSupport.h"
+#include "main/crash/FakeProcdumpTestSupport.h"
 #include "platform/TraceTestSupport.h"
 
 namespace main {

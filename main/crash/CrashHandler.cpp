@@ -1,4 +1,4 @@
-#include "main/CrashHandler.h"
+#include "main/crash/CrashHandler.h"
 
 #include <atomic>
 #include <cwchar>
