@@ -7,9 +7,9 @@
 
 #include "main/BoardMain.h"
 #include "main/CMainWnd.h"
-#include "main/ManagerWindow.h"
-#include "main/SocketUpdateFetch.h"
-#include "main/UpdateHostSeams.h"
+#include "main/update/ManagerWindow.h"
+#include "main/update/SocketUpdateFetch.h"
+#include "main/update/UpdateHostSeams.h"
 
 namespace main {
 

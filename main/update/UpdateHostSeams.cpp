@@ -1,4 +1,4 @@
-#include "main/UpdateHostSeams.h"
+#include "main/update/UpdateHostSeams.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,4 +1,4 @@
-#include "main/SocketUpdateFetch.h"
+#include "main/update/SocketUpdateFetch.h"
 
 #include "platform/Log.h"
 #include "platform/update/HttpReply.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "classlib/CProfile.h"
-#include "main/UpdateHostSeams.h"
+#include "main/update/UpdateHostSeams.h"
 #include "platform/update/UpdateService.h"
 
 namespace main {

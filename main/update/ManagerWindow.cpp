@@ -1,4 +1,4 @@
-#include "main/ManagerWindow.h"
+#include "main/update/ManagerWindow.h"
 
 #include <shlobj.h>
 #include <knownfolders.h>

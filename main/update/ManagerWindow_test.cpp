@@ -1,4 +1,4 @@
-#include "main/ManagerWindow.h"
+#include "main/update/ManagerWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
-#include "main/SocketUpdateFetch.h"
+#include "main/update/SocketUpdateFetch.h"
 #include "platform/update/UpdateSigningTestSupport.h"
 
 #include <thread>
