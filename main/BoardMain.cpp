@@ -7,12 +7,12 @@
 #include <string>
 
 #include "classlib/wnd/ScopedWin32.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/process/BoardThreads.h"
 #include "main/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/crash/CrashHandler.h"
-#include "main/HookThread.h"
+#include "main/hooks/HookThread.h"
 #include "main/host/HostCalls.h"
 #include "main/BoardMainWindows.h"
 #include "main/userinfo/ProfileUserInfo.h"

@@ -15,7 +15,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/MemoryProfileStore.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/BoardMain.h"
 #include "main/host/HostCalls.h"
 #include "os/AwaitTestSupport.h"

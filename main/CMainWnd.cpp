@@ -12,7 +12,7 @@
 
 #include "classlib/wnd/CMenu.h"
 #include "main/AdviceThread.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/BoardHostQueries.h"
 #include "main/process/RunningBoard.h"
 #include "main/host/CodeModule.h"

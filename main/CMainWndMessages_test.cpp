@@ -15,7 +15,7 @@
 
 #include "classlib/MemoryProfileStore.h"
 #include "main/Base64Lines.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/BoardMain.h"
 #include "main/BoardMainWindows.h"
 #include "main/CMainWnd.h"

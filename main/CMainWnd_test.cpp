@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/BoardMainWindows.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/CMainWnd.h"
-#include "main/HookThread.h"
+#include "main/hooks/HookThread.h"
 #include "main/host/HostCalls.h"
 #include "main/quicklauncher/BarComposer.h"
 #include "main/quicklauncher/LauncherTestSupport.h"

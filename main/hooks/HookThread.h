@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/hooks/MouseHookWatch.h"
 #include "main/process/MessageThread.h"
 

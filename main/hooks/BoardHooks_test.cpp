@@ -1,4 +1,4 @@
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/HookThread.h"
+#include "main/hooks/HookThread.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
 

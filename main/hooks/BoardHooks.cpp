@@ -1,4 +1,4 @@
-#include "main/BoardHooks.h"
+#include "main/hooks/BoardHooks.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "main/HookThread.h"
+#include "main/hooks/HookThread.h"
 
 #include <gtest/gtest.h>
 

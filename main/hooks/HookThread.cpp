@@ -1,4 +1,4 @@
-#include "main/HookThread.h"
+#include "main/hooks/HookThread.h"
 
 #include "main/process/BoardThreads.h"
 #include "main/host/CodeModule.h"
