@@ -9,7 +9,7 @@
 #include "classlib/wnd/ScopedWin32.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/process/BoardThreads.h"
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/crash/CrashHandler.h"
 #include "main/hooks/HookThread.h"

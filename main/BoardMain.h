@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "classlib/CProfile.h"
-#include "main/AdviceThread.h"
+#include "main/advice/AdviceThread.h"
 #include "main/process/RunningBoard.h"
 
 namespace main {

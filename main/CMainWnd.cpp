@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "classlib/wnd/CMenu.h"
-#include "main/AdviceThread.h"
+#include "main/advice/AdviceThread.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/BoardHostQueries.h"
 #include "main/process/RunningBoard.h"

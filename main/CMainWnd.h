@@ -16,7 +16,7 @@
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
 #include "main/BoardDiscovery.h"
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/CQuickLauncher.h"
 #include "main/CommonDlg.h"
 #include "main/LauncherPictures.h"

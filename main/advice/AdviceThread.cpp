@@ -1,9 +1,9 @@
-#include "main/AdviceThread.h"
+#include "main/advice/AdviceThread.h"
 
 #include <atomic>
 
 #include "main/process/BoardThreads.h"
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "platform/Log.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classlib/CString.h"
-#include "main/CAdviceBox.h"
+#include "main/advice/CAdviceBox.h"
 #include "main/advice/PopupGeometry.h"
 
 namespace main {

@@ -1,6 +1,6 @@
 // The advice window with real layered popups: records from a second process, the stack,
 // the fades on a hand-set clock, clicks, the confirm box and the splash.
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/MemoryProfileStore.h"
-#include "main/AdviceThread.h"
-#include "main/CAdviceBox.h"
-#include "main/CConfirmBox.h"
-#include "main/CSplashBox.h"
+#include "main/advice/AdviceThread.h"
+#include "main/advice/CAdviceBox.h"
+#include "main/advice/CConfirmBox.h"
+#include "main/advice/CSplashBox.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
 #include "main/advice/PopupGeometry.h"

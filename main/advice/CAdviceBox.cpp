@@ -1,4 +1,4 @@
-#include "main/CAdviceBox.h"
+#include "main/advice/CAdviceBox.h"
 
 // PROPID for GDI+, which the lean windows.h leaves out.
 #include <objidl.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/advice/NoticeText.h"

@@ -1,13 +1,13 @@
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iterator>
 
 #include "main/process/RunningBoard.h"
-#include "main/CAdviceBox.h"
-#include "main/CConfirmBox.h"
-#include "main/CSplashBox.h"
+#include "main/advice/CAdviceBox.h"
+#include "main/advice/CConfirmBox.h"
+#include "main/advice/CSplashBox.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"

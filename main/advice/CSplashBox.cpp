@@ -1,4 +1,4 @@
-#include "main/CSplashBox.h"
+#include "main/advice/CSplashBox.h"
 
 // PROPID for GDI+, which the lean windows.h leaves out.
 #include <objidl.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/advice/PopupGeometry.h"

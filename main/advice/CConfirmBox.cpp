@@ -1,4 +1,4 @@
-#include "main/CConfirmBox.h"
+#include "main/advice/CConfirmBox.h"
 
 // PROPID for GDI+, which the lean windows.h leaves out.
 #include <objidl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "main/CAdviceMainWnd.h"
+#include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/advice/NoticeText.h"
 #include "os/TickCount.h"

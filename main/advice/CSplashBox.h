@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "classlib/CString.h"
-#include "main/CAdviceBox.h"
+#include "main/advice/CAdviceBox.h"
 #include "main/advice/SplashReveal.h"
 #include "platform/bitmap/wBitmap32.h"
 
