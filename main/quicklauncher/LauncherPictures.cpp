@@ -1,4 +1,4 @@
-#include "main/LauncherPictures.h"
+#include "main/quicklauncher/LauncherPictures.h"
 
 #include <objidl.h>
 #include <propidl.h>

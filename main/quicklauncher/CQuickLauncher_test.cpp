@@ -1,7 +1,7 @@
 // The quick-launcher bars as the board makes them: the real main window on the system's
 // monitor, the real hook thread with its low-level mouse hook, and presses made with
 // SendInput. Commands go to a window of the test, keys to a seam in place of SendInput.
-#include "main/CQuickLauncher.h"
+#include "main/quicklauncher/CQuickLauncher.h"
 
 #include <gtest/gtest.h>
 

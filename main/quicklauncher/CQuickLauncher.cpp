@@ -1,4 +1,4 @@
-#include "main/CQuickLauncher.h"
+#include "main/quicklauncher/CQuickLauncher.h"
 
 #include "main/process/RunningBoard.h"
 #include "main/host/CodeModule.h"

@@ -13,7 +13,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
-#include "main/LauncherPictures.h"
+#include "main/quicklauncher/LauncherPictures.h"
 #include "main/quicklauncher/LauncherBar.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 
