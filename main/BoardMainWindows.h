@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "main/BoardMain.h"
-#include "main/CMainWnd.h"
+#include "main/mainwnd/CMainWnd.h"
 #include "main/update/ManagerWindow.h"
 #include "main/update/SocketUpdateFetch.h"
 #include "main/update/UpdateHostSeams.h"

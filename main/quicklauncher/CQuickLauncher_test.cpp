@@ -11,7 +11,7 @@
 
 #include "classlib/MemoryProfileStore.h"
 #include "main/hooks/BoardHooks.h"
-#include "main/CMainWnd.h"
+#include "main/mainwnd/CMainWnd.h"
 #include "main/hooks/HookThread.h"
 #include "main/host/HostCalls.h"
 #include "main/quicklauncher/BarComposer.h"

@@ -1,4 +1,4 @@
-#include "main/BoardDiscovery.h"
+#include "main/mainwnd/BoardDiscovery.h"
 
 #include "main/host/HostCalls.h"
 #include "platform_windows/host/HostCodes.h"

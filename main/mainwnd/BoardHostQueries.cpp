@@ -1,4 +1,4 @@
-#include "main/BoardHostQueries.h"
+#include "main/mainwnd/BoardHostQueries.h"
 
 #include <windows.h>
 

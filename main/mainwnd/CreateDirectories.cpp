@@ -1,4 +1,4 @@
-#include "main/CreateDirectories.h"
+#include "main/mainwnd/CreateDirectories.h"
 
 #include "os/CreateDirectories.h"
 

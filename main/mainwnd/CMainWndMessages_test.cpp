@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
-#include "main/Base64Lines.h"
+#include "main/mainwnd/Base64Lines.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/BoardMain.h"
 #include "main/BoardMainWindows.h"
-#include "main/CMainWnd.h"
+#include "main/mainwnd/CMainWnd.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
-#include "main/PlaceholderPopup.h"
+#include "main/mainwnd/PlaceholderPopup.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"

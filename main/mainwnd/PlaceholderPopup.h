@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "main/CommonDlg.h"
+#include "main/mainwnd/CommonDlg.h"
 
 namespace main {
 

@@ -1,4 +1,4 @@
-#include "main/CMainWnd.h"
+#include "main/mainwnd/CMainWnd.h"
 
 #include <objidl.h>
 #include <propidl.h>
@@ -13,10 +13,10 @@
 #include "classlib/wnd/CMenu.h"
 #include "main/advice/AdviceThread.h"
 #include "main/hooks/BoardHooks.h"
-#include "main/BoardHostQueries.h"
+#include "main/mainwnd/BoardHostQueries.h"
 #include "main/process/RunningBoard.h"
 #include "main/host/CodeModule.h"
-#include "main/CreateDirectories.h"
+#include "main/mainwnd/CreateDirectories.h"
 #include "main/process/EntryPoints.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"

@@ -1,5 +1,5 @@
 // Base64 in CR-ended lines of 80 characters, and the clipboard block that holds it.
-#include "main/Base64Lines.h"
+#include "main/mainwnd/Base64Lines.h"
 
 #include <gtest/gtest.h>
 

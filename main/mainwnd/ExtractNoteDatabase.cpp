@@ -1,4 +1,4 @@
-#include "main/ExtractNoteDatabase.h"
+#include "main/mainwnd/ExtractNoteDatabase.h"
 
 #include "os/FileSystem.h"
 #include "platform/Log.h"

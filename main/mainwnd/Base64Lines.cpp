@@ -1,4 +1,4 @@
-#include "main/Base64Lines.h"
+#include "main/mainwnd/Base64Lines.h"
 
 namespace main {
 

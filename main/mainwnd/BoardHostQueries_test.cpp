@@ -1,7 +1,7 @@
 // The bars' host queries on the board: the remote word from the host's remote operation
 // 12 (0 without a host), the branding texts through query 41, and a reader launcher that
 // is not beside the program reported as not started.
-#include "main/BoardHostQueries.h"
+#include "main/mainwnd/BoardHostQueries.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

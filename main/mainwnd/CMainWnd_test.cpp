@@ -1,7 +1,7 @@
 // The real main window under Wine: on a memory profile, a scratch %APPDATA% folder and
 // fake monitors, with StubViewGroup windows standing in for the view groups; and once
 // with the board's own annotation group over the system's monitor.
-#include "main/CMainWnd.h"
+#include "main/mainwnd/CMainWnd.h"
 
 #include <gtest/gtest.h>
 
