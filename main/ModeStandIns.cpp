@@ -4,7 +4,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/CString.h"
-#include "main/BoardMain.h"
+#include "main/board/BoardMain.h"
 #include "main/host/CodeModule.h"
 #include "main/CommandMode.h"
 #include "main/host/HostCalls.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "main/BoardTestSupport.h"
+#include "main/board/BoardTestSupport.h"
 
 namespace main {
 namespace {

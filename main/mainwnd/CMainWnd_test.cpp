@@ -13,7 +13,7 @@
 
 #include "classlib/MemoryProfileStore.h"
 #include "main/hooks/BoardHooks.h"
-#include "main/BoardMainWindows.h"
+#include "main/board/BoardMainWindows.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/CMainViewGroup.h"

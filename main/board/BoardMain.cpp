@@ -1,4 +1,4 @@
-#include "main/BoardMain.h"
+#include "main/board/BoardMain.h"
 
 #include <objbase.h>
 #include <winsock2.h>
@@ -14,7 +14,7 @@
 #include "main/crash/CrashHandler.h"
 #include "main/hooks/HookThread.h"
 #include "main/host/HostCalls.h"
-#include "main/BoardMainWindows.h"
+#include "main/board/BoardMainWindows.h"
 #include "main/userinfo/ProfileUserInfo.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "main/BoardMain.h"
+#include "main/board/BoardMain.h"
 #include "main/mainwnd/CMainWnd.h"
 #include "main/update/ManagerWindow.h"
 #include "main/update/SocketUpdateFetch.h"

@@ -1,12 +1,12 @@
-#include "main/BoardMain.h"
+#include "main/board/BoardMain.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "main/BoardTestSupport.h"
+#include "main/board/BoardTestSupport.h"
 #include "main/process/BoardThreads.h"
-#include "main/BoardMainWindows.h"
+#include "main/board/BoardMainWindows.h"
 #include "platform/document/PngCodec.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"

@@ -1,4 +1,4 @@
-#include "main/BoardMainWindows.h"
+#include "main/board/BoardMainWindows.h"
 
 #include "main/view/CMainViewGroup.h"
 #include "main/view/CSplitViewGroup.h"
