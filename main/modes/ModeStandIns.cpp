@@ -1,4 +1,4 @@
-#include "main/ModeStandIns.h"
+#include "main/modes/ModeStandIns.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "classlib/CString.h"
 #include "main/board/BoardMain.h"
 #include "main/host/CodeModule.h"
-#include "main/CommandMode.h"
+#include "main/modes/CommandMode.h"
 #include "main/host/HostCalls.h"
 #include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 // The command mode and the reader's first-start question over a classes root of the
 // test's own (a key under HKCU), with the parts of Windows it asks played by the test.
-#include "main/CommandMode.h"
+#include "main/modes/CommandMode.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "main/CommandMode.h"
+#include "main/modes/CommandMode.h"
 
 #include <objbase.h>
 #include <shellapi.h>
