@@ -1,5 +1,6 @@
-// The main window's messages from other processes and threads, and what they start:
-// the note database's archive operations, recordings and crop results.
+// The main window's messages from other processes and threads, and the recordings they
+// start; the note database's archive operations and the crop results have files of their
+// own (CMainWndNoteDatabase.cpp, CMainWndCropResult.cpp).
 #include <objidl.h>
 #include <shlobj.h>
 
@@ -9,26 +10,19 @@
 #include <string>
 
 #include "classlib/PngHeader.h"
-#include "classlib/wnd/CBitmap.h"
-#include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/BoardHostQueries.h"
 #include "main/process/RunningBoard.h"
-#include "main/mainwnd/CMainWnd.h"
+#include "main/mainwnd/CMainWndScreens.h"
 #include "main/records/CopyDataRecord.h"
 #include "main/mainwnd/CreateDirectories.h"
-#include "main/mainwnd/ExtractNoteDatabase.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
 #include "main/mainwnd/PlaceholderPopup.h"
 #include "main/records/RecordingName.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/SensorInstantMode.h"
-#include "os/FileSystem.h"
 #include "platform/Log.h"
-#include "platform/stroke/engine/StrokePictureParam.h"
-#include "platform/zip/ZipFolder.h"
 #include "platform_windows/base/ScopedHandle.h"
-#include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -41,34 +35,16 @@ enum Command : UINT {
   kSelectEraser = 32792,
   kEraserAll = 32793,
   kSelectCrop = 32794,
-  kKeepRestoring = 32854,
-  kInitializeDatabase = 32855,
   kOpenDatabase = 32856,
-  kCancelDatabase = 32857,
-  kStartStopRecording = 32859,
-  kPauseResumeRecording = 32873,
 };
 
 constexpr uint32_t kInstantBits = 0xF0;
 constexpr DWORD kStillActive = 259;
 
-RECT toRect(const screens::ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 bool isPlainFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-CString withCode(const CString& text, int32_t code) {
-  std::wstring out = text.GetString();
-  const std::wstring token = L"$CODE$", value = std::to_wstring(code);
-  for (size_t at = out.find(token); at != std::wstring::npos; at = out.find(token, at + value.size())) {
-    out.replace(at, token.size(), value);
-  }
-  return CString(out.c_str());
-}
-
-CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
 
 // The picture file another process names for the background, opened so that it cannot be
 // written, replaced or deleted while held: the file screened is the file GDI+ then reads.
@@ -429,160 +405,6 @@ LRESULT CMainWnd::onCameraBoxScreen(const wchar_t* monitor, CameraScreen* out) {
   return 1;
 }
 
-// --- the note database ---
-
-BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
-  switch (id) {
-    case kOpenDatabase: {
-      const CString pending = pendingNoteDatabase();
-      if (pending.IsEmpty()) return TRUE;
-      restoreSource_ = pending;
-      // The views close only once the user said yes (kKeepRestoring).
-      restoreAsked_ = true;
-      showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
-      return TRUE;
-    }
-    case kKeepRestoring: {
-      // A posted command names no sender: the restore replaces the notes only as the Yes
-      // of the question on the board; unasked, it asks.
-      if (!restoreAsked_) {
-        quillora::logError(QX_HERE, "Main", "restore not asked yet: the question first");
-        return handleNotesOrRecordingCommand(kOpenDatabase);
-      }
-      restoreAsked_ = false;
-      closeEveryGroup();
-      deletePopup();
-      screens::MonitorInfo monitor;
-      const bool found = currentMonitor(monitor);
-      const RECT rect = found ? toRect(monitor.rect) : RECT{};
-      auto* popup = new PlaceholderPopup(screens::kBackupPopup, found ? &rect : nullptr);
-      popup->restore = true;
-      popup->file = restoreSource_.GetString();
-      popup_ = popup;
-      return TRUE;
-    }
-    case kCancelDatabase:
-      restoreAsked_ = false;
-      setPendingNoteDatabase(CString());
-      return TRUE;
-    case kInitializeDatabase: {
-      // Anyone can post this: it deletes every note record only on the strength of a
-      // backup this session verified (armNoteReset), once, and only while that backup still
-      // holds the records byte for byte: a stroke drawn since would otherwise be lost.
-      const CString archive = resetArchive_;
-      resetArchive_ = CString();
-      if (archive.IsEmpty()) {
-        quillora::logError(QX_HERE, "Main", "note reset refused: no verified backup armed it");
-        return TRUE;
-      }
-      storage_ = nullptr;
-      if (!quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archive, workspace() + L"\\doc_edit\\")) {
-        quillora::logError(QX_HERE, "Main", "note reset refused: the notes changed since the backup");
-        openNoteStorage();
-        return TRUE;
-      }
-      const std::wstring folder = std::wstring(workspace().GetString()) + L"\\doc_edit\\";
-      WIN32_FIND_DATAW found;
-      const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-      if (search != INVALID_HANDLE_VALUE) {
-        do {
-          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-      }
-      showAdviceBox(backupText(L"BR_BKUPD"), 1, 0, 0);
-      openNoteStorage();
-      return TRUE;
-    }
-    case kStartStopRecording: {
-      quillora::logInfo(QX_HERE, "MAIN", "COMMAND Start,Stop Recorder");
-      if (const int32_t id = getScreenRecorder(nullptr)) {
-        main::controlRecorder(id, 2);
-        return TRUE;
-      }
-      screens::MonitorInfo monitor;
-      if (getRecordingState() < kRecordingBit && currentMonitor(monitor)) {
-        const CString path = makeRecordingFileName();
-        const int32_t id = main::startRecorder(monitor.rect.left, monitor.rect.top, monitor.rect.right - monitor.rect.left,
-                                         monitor.rect.bottom - monitor.rect.top, path.GetString());
-        if (screens::ScreenTable::Record* record = table_.currentRecord()) record->recorderId = id;
-      }
-      return TRUE;
-    }
-    case kPauseResumeRecording:
-      quillora::logInfo(QX_HERE, "MAIN", "COMMAND Pause,Resume Recorder");
-      if (const int32_t id = getScreenRecorder(nullptr)) main::controlRecorder(id, (recorderState_ & kPausedBit) ? 0 : 1);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
-void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, int* progress) {
-  storage_ = nullptr;
-  const CString folder = workspace();
-  if (backup) {
-    const CString records = folder + L"\\doc_edit\\";
-    // An archive that does not read back whole is no backup: the user is not asked to
-    // delete the notes on its strength.
-    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), progress) == 1 &&
-                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
-    if (!whole) {
-      openNoteStorage();
-      showAdviceBox(withCode(backupText(L"BR_BKUPERR"), 1), 2, 0, 0);
-      return;
-    }
-    showAdviceBox(backupText(L"BR_BKUPOK"), 1, 0, 0);
-    armNoteReset(archivePath);
-    showConfirmBox(backupText(L"BR_BKUPQ"), kInitializeDatabase, 0);
-    openNoteStorage();
-    return;
-  }
-  const int32_t code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder)
-                                           : extractNoteDatabase(progress, archivePath, folder);
-  openNoteStorage();
-  if (code != 0) {
-    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
-    return;
-  }
-  showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
-  setPendingNoteDatabase(CString());
-}
-
-void CMainWnd::armNoteReset(const CString& verifiedArchive) {
-  quillora::logInfo(QX_HERE, "Main", "note reset armed by a verified backup");
-  resetArchive_ = verifiedArchive;
-}
-
-void CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value) {
-  storage_ = nullptr;
-  const CString folder = workspace();
-  SharedInterface* host = getHost();
-  if (backup) {
-    const CString records = folder + L"\\doc_edit\\";
-    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), nullptr) == 1 &&
-                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
-    if (!whole) {
-      openNoteStorage();
-      if (host) host->remote(3, 1);
-      return;
-    }
-    if (host) host->remote(10, archivePath.GetString(), value);
-    openNoteStorage();
-    return;
-  }
-  const int32_t code = parts_.extractNotes ? parts_.extractNotes(nullptr, archivePath, folder)
-                                           : extractNoteDatabase(nullptr, archivePath, folder);
-  if (code != 0) {
-    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
-  } else {
-    showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
-  }
-  setPendingNoteDatabase(CString());
-  DeleteFileW(archivePath.GetString());
-  openNoteStorage();
-}
-
 // --- recording ---
 
 void CMainWnd::onRecorderState(int32_t id) {
@@ -651,115 +473,6 @@ CString CMainWnd::makeRecordingFileName() {
   if (!createDirectories(folder)) return CString();
   const std::wstring path = freeRecordingPath(std::wstring(folder.GetString()) + L"\\", stem, isPlainFile);
   return CString(path.c_str());
-}
-
-// --- crop results ---
-
-void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam* result) {
-  using quillora::stroke::StrokePictureParam;
-  if (!result || (result->action != StrokePictureParam::kClipboard &&
-                  result->action != StrokePictureParam::kClipboardWithBase64 &&
-                  result->action != StrokePictureParam::kSaveFile)) {
-    return;
-  }
-  quillora::bitmap::wBitmap32* picture = result->picture.get();
-  if (!picture || !picture->pixels()) {
-    quillora::logError(QX_HERE, "MM", "EmptyBmp");
-    return;
-  }
-  const int32_t width = picture->width(), height = picture->height();
-  quillora::Bytes png;
-  platform_windows::GdiplusPngCodec codec;
-  const auto status = codec.encode(reinterpret_cast<const uint32_t*>(picture->pixels()), width, height,
-                                   picture->pitch(), png);
-  if (!status.ok() || png.empty()) {
-    quillora::logError(QX_HERE, "MM", "can't encode bitmap (%d:%d)", static_cast<int>(status.status),
-                       static_cast<int>(status.lastError));
-    return;
-  }
-  if (result->action == StrokePictureParam::kSaveFile) {
-    deletePopup();
-    screens::MonitorInfo monitor;
-    const bool found = currentMonitor(monitor);
-    RECT work = found ? toRect(monitor.rect) : RECT{};
-    if (found) {
-      MONITORINFO info = {sizeof info};
-      const HMONITOR handle = MonitorFromRect(&work, MONITOR_DEFAULTTONEAREST);
-      if (GetMonitorInfoW(handle, &info) && EqualRect(&info.rcMonitor, &work)) work = info.rcWork;
-    }
-    auto* popup = new PlaceholderPopup(screens::kCropSavePopup, found ? &work : nullptr);
-    popup->bytes.assign(png.data(), png.data() + png.size());
-    popup_ = popup;
-    return;
-  }
-  if (!::OpenClipboard(GetSafeHwnd())) {
-    quillora::logError(QX_HERE, "MM", "OpenClipboard Err");
-    return;
-  }
-  HGLOBAL pngBlock = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(png.size()));
-  if (pngBlock) {
-    std::memcpy(GlobalLock(pngBlock), png.data(), static_cast<size_t>(png.size()));
-    GlobalUnlock(pngBlock);
-  }
-  const size_t textSize = base64BlockSize(static_cast<size_t>(png.size()));
-  HGLOBAL textBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, textSize);
-  if (textBlock) {
-    char* text = static_cast<char*>(GlobalLock(textBlock));
-    static constexpr char kPrefix[] = "data:image/png;base64,\r";
-    std::memcpy(text, kPrefix, sizeof kPrefix - 1);
-    base64Encode(png.data(), static_cast<size_t>(png.size()), text + sizeof kPrefix - 1);
-    GlobalUnlock(textBlock);
-  }
-  if (!EmptyClipboard()) {
-    quillora::logError(QX_HERE, "MM", "EmptyClipboard Err(%lu)", static_cast<unsigned long>(GetLastError()));
-    CloseClipboard();
-    if (pngBlock) GlobalFree(pngBlock);
-    if (textBlock) GlobalFree(textBlock);
-    return;
-  }
-  if (result->action == StrokePictureParam::kClipboardWithBase64 && textBlock &&
-      SetClipboardData(CF_TEXT, textBlock)) {
-    textBlock = nullptr;
-  }
-  if (textBlock) GlobalFree(textBlock);
-  if (pngBlock && !SetClipboardData(RegisterClipboardFormatW(L"PNG"), pngBlock)) {
-    quillora::logError(QX_HERE, "MM", "SetClipboardData Err(%lu)", static_cast<unsigned long>(GetLastError()));
-    GlobalFree(pngBlock);
-  }
-  // The bitmap: the background colour, opaque, with the picture drawn over it.
-  CBitmap mixedPicture;
-  void* bits = nullptr;
-  const HDC screen = ::GetDC(nullptr);
-  if (mixedPicture.CreateDIBSection32(width, height, &bits)) {
-    const uint32_t colour = static_cast<uint32_t>(result->backgroundColour);
-    const uint32_t back = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    auto* out = static_cast<uint32_t*>(bits);
-    for (int32_t y = 0; y < height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(picture->pixels()) + static_cast<size_t>(y) * picture->pitch();
-      for (int32_t x = 0; x < width; ++x) {
-        const uint32_t p = row[x], a = p >> 24;
-        uint32_t mixed = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-          const uint32_t over = (p >> shift) & 0xFF, under = (back >> shift) & 0xFF;
-          mixed |= ((over * a + under * (255 - a) + 127) / 255) << shift;
-        }
-        out[static_cast<size_t>(y) * width + x] = mixed;
-      }
-    }
-    // The clipboard takes a device-dependent bitmap.
-    HBITMAP copy = CreateCompatibleBitmap(screen, width, height);
-    const HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
-    const HGDIOBJ oldFrom = SelectObject(from, mixedPicture), oldTo = SelectObject(to, copy);
-    BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
-    if (!SetClipboardData(CF_BITMAP, copy)) DeleteObject(copy);
-  }
-  ::ReleaseDC(nullptr, screen);
-  showAdviceBox(platform_windows::GetText(L"CropTool", L"CRP_CLPMSG"), 1, 0, 0);
-  CloseClipboard();
 }
 
 }  // namespace main
