@@ -17,7 +17,6 @@
 namespace main {
 namespace view {
 
-using quillora::Bytes;
 using quillora::IRect;
 using quillora::Ptr;
 using quillora::bitmap::wBitmap32;

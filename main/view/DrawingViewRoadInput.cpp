@@ -7,15 +7,7 @@
 namespace main {
 namespace view {
 
-using quillora::Bytes;
-using quillora::IRect;
-using quillora::Ptr;
-using quillora::bitmap::wBitmap32;
-using quillora::document::QuilloraArchive;
-using quillora::stroke::LineInfo;
-using quillora::stroke::Stroke;
 using quillora::stroke::StrokeWorker;
-using quillora::stroke::ToolInfo;
 
 namespace {
 constexpr uint32_t kMouseContact = 0xFFFFFFFFu;

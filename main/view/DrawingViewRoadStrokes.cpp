@@ -19,7 +19,6 @@ using quillora::bitmap::wBitmap32;
 using quillora::document::QuilloraArchive;
 using quillora::stroke::LineInfo;
 using quillora::stroke::Stroke;
-using quillora::stroke::StrokeWorker;
 using quillora::stroke::ToolInfo;
 
 // ---- Stroke notifications ----
