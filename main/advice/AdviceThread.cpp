@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "main/process/BoardThreads.h"
 #include "main/advice/CAdviceMainWnd.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
+#include "main/process/BoardThreads.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"

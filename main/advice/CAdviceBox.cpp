@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "main/advice/CAdviceMainWnd.h"
-#include "main/host/CodeModule.h"
-#include "main/host/HostCalls.h"
 #include "main/advice/NoticeText.h"
 #include "main/advice/PopupGeometry.h"
+#include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gdi/ScopedGdi.h"

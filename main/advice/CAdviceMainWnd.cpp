@@ -4,13 +4,13 @@
 #include <atomic>
 #include <iterator>
 
-#include "main/process/RunningBoard.h"
 #include "main/advice/CAdviceBox.h"
 #include "main/advice/CConfirmBox.h"
 #include "main/advice/CSplashBox.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
+#include "main/process/RunningBoard.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "main/advice/CAdviceMainWnd.h"
-#include "main/host/CodeModule.h"
 #include "main/advice/NoticeText.h"
+#include "main/host/CodeModule.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "main/advice/CAdviceMainWnd.h"
+#include "main/advice/PopupGeometry.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
-#include "main/advice/PopupGeometry.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"

@@ -15,8 +15,8 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/MemoryProfileStore.h"
-#include "main/hooks/BoardHooks.h"
 #include "main/board/BoardMain.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"

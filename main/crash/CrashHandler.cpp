@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cwchar>
 
-#include "main/process/BoardThreads.h"
 #include "main/host/HostCalls.h"
 #include "main/host/ModeDispatch.h"
+#include "main/process/BoardThreads.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace main {

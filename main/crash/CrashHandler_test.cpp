@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "main/process/BoardThreads.h"
 #include "main/crash/FakeProcdumpTestSupport.h"
 #include "main/host/HostCalls.h"
+#include "main/process/BoardThreads.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"

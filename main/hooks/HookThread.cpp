@@ -1,7 +1,7 @@
 #include "main/hooks/HookThread.h"
 
-#include "main/process/BoardThreads.h"
 #include "main/host/CodeModule.h"
+#include "main/process/BoardThreads.h"
 #include "platform/Log.h"
 
 namespace main {

@@ -13,13 +13,14 @@
 #include "classlib/wnd/CMenu.h"
 #include "main/advice/AdviceThread.h"
 #include "main/hooks/BoardHooks.h"
-#include "main/mainwnd/BoardHostQueries.h"
-#include "main/process/RunningBoard.h"
 #include "main/host/CodeModule.h"
+#include "main/host/HostCalls.h"
+#include "main/mainwnd/BoardHostQueries.h"
+#include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/CreateDirectories.h"
 #include "main/process/EntryPoints.h"
-#include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
+#include "main/process/RunningBoard.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/NotBuiltYet.h"
 #include "main/view/SensorInstantMode.h"
@@ -29,7 +30,6 @@
 #include "platform_windows/gui/CwMenuResMap.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
-#include "main/mainwnd/CMainWndScreens.h"
 
 namespace main {
 

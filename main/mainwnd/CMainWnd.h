@@ -15,10 +15,10 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
-#include "main/mainwnd/BoardDiscovery.h"
 #include "main/advice/CAdviceMainWnd.h"
-#include "main/quicklauncher/CQuickLauncher.h"
+#include "main/mainwnd/BoardDiscovery.h"
 #include "main/mainwnd/CommonDlg.h"
+#include "main/quicklauncher/CQuickLauncher.h"
 #include "main/quicklauncher/LauncherPictures.h"
 #include "main/screens/MouseHookClaim.h"
 #include "main/screens/ScreenTable.h"

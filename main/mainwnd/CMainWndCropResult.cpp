@@ -4,10 +4,10 @@
 #include <string>
 
 #include "classlib/wnd/CBitmap.h"
+#include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/PlaceholderPopup.h"
-#include "main/host/HostCalls.h"
 #include "main/screens/PopupRule.h"
 #include "platform/Log.h"
 #include "platform/stroke/engine/StrokePictureParam.h"

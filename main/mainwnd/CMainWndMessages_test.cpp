@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
-#include "main/mainwnd/Base64Lines.h"
-#include "main/hooks/BoardHooks.h"
 #include "main/board/BoardMain.h"
 #include "main/board/BoardMainWindows.h"
-#include "main/mainwnd/CMainWnd.h"
+#include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
-#include "main/process/InProcessSend.h"
+#include "main/mainwnd/Base64Lines.h"
+#include "main/mainwnd/CMainWnd.h"
 #include "main/mainwnd/PlaceholderPopup.h"
+#include "main/process/InProcessSend.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/ViewTestSupport.h"
 #include "os/AwaitTestSupport.h"

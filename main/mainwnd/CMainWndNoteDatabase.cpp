@@ -2,10 +2,10 @@
 // reset, and the commands of the notes and recordings.
 #include <string>
 
+#include "main/host/HostCalls.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/ExtractNoteDatabase.h"
 #include "main/mainwnd/PlaceholderPopup.h"
-#include "main/host/HostCalls.h"
 #include "main/process/RunningBoard.h"
 #include "main/records/RecordingName.h"
 #include "main/screens/PopupRule.h"

@@ -1,8 +1,8 @@
 #include "main/quicklauncher/CQuickLauncher.h"
 
-#include "main/process/RunningBoard.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
+#include "main/process/RunningBoard.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"
 

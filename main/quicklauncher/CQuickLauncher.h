@@ -13,8 +13,8 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/wnd/CWnd.h"
-#include "main/quicklauncher/LauncherPictures.h"
 #include "main/quicklauncher/LauncherBar.h"
+#include "main/quicklauncher/LauncherPictures.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 
 namespace main {

@@ -11,9 +11,9 @@
 
 #include "classlib/MemoryProfileStore.h"
 #include "main/hooks/BoardHooks.h"
-#include "main/mainwnd/CMainWnd.h"
 #include "main/hooks/HookThread.h"
 #include "main/host/HostCalls.h"
+#include "main/mainwnd/CMainWnd.h"
 #include "main/quicklauncher/BarComposer.h"
 #include "main/quicklauncher/LauncherTestSupport.h"
 #include "main/view/CViewGroup.h"
