@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "classlib/wnd/CWinApp.h"
-#include "main/EntryPoints.h"
+#include "main/process/EntryPoints.h"
 #include "main/userinfo/ProfileUserInfo.h"
 
 namespace main {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "main/CQuilloraDllApp.h"
-#include "main/CrashHandler.h"
-#include "main/ModeDispatch.h"
-#include "main/ModeStandIns.h"
+#include "main/crash/CrashHandler.h"
+#include "main/host/ModeDispatch.h"
+#include "main/modes/ModeStandIns.h"
 #include "platform_windows/trace/SharedTraceMemory.h"
 
 extern "C" int32_t Quillora3(SharedInterface* host, int32_t mode, ...) {

@@ -293,5 +293,8 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   PaintProbe* probe_ = nullptr;                                     // not owned
 };
 
+// The views' pen cursor (resource 1054 of the program), else the arrow.
+HCURSOR penCursor();
+
 }  // namespace view
 }  // namespace main

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "classlib/CProfile.h"
-#include "main/BoardHooks.h"
-#include "main/HookThread.h"
+#include "main/hooks/BoardHooks.h"
+#include "main/hooks/HookThread.h"
 #include "main/view/CMainViewGroup.h"
 #include "main/view/CSplitViewGroup.h"
 #include "main/view/ViewTestSupport.h"
