@@ -33,8 +33,16 @@ IRect DrawingViewRoad::redrawTail() {
   recomposeIn(box);
   Stroke::InkTail tail;
   if (tailLive_ && toolStroke_ && composite_ && toolStroke_->inkTail(tailId_, &tail)) {
-    tailBox_ = drawProvisionalTail(composite_.get(), tail, tailX_, tailY_, pageLeft_, pageTop_);
-    box.unite(tailBox_);
+    // The input and the stroke's points are client pixels, as the screen layer is; the
+    // boxes here are the page layer's, and the tail stays on the page, which alone is
+    // composed again.
+    const IRect page(pageLeft_, pageTop_, pageLeft_ + (pageLayer_ ? pageLayer_->width() : 0),
+                     pageTop_ + (pageLayer_ ? pageLayer_->height() : 0));
+    const IRect drawn = drawProvisionalTail(composite_.get(), page, tail, tailX_, tailY_);
+    if (!drawn.isEmpty()) {
+      tailBox_ = IRect(drawn.left - pageLeft_, drawn.top - pageTop_, drawn.right - pageLeft_, drawn.bottom - pageTop_);
+      box.unite(tailBox_);
+    }
   }
   return box;
 }

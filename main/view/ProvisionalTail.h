@@ -12,12 +12,12 @@
 namespace main {
 namespace view {
 
-// Draws the tail from (tail.x, tail.y) to (toX, toY) (view pixels) onto target shifted by
-// (dx, dy): a line of tail.radius with round ends, anti-aliased over one pixel, in
-// tail.colour by source over. Returns the box it drew in unshifted view pixels (clipped
-// to the target, empty for nothing).
-quillora::IRect drawProvisionalTail(quillora::bitmap::wBitmap32* target, const quillora::stroke::Stroke::InkTail& tail,
-                                    float toX, float toY, int dx, int dy);
+// Draws the tail from (tail.x, tail.y) to (toX, toY) onto target (both in its pixels),
+// within clip: a line of tail.radius with round ends, anti-aliased over one pixel, in
+// tail.colour by source over. Returns the box it drew in (within clip and the target,
+// empty for nothing).
+quillora::IRect drawProvisionalTail(quillora::bitmap::wBitmap32* target, const quillora::IRect& clip,
+                                    const quillora::stroke::Stroke::InkTail& tail, float toX, float toY);
 
 }  // namespace view
 }  // namespace main
