@@ -257,6 +257,17 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   // it went there.
   bool toSide(Phase phase, uint32_t contact, float x, float y, uint32_t tick);
 
+  // The provisional tail (ProvisionalTail.h, DrawingViewRoadTail.cpp): drawn for the pen
+  // contact tailId_ at each of its moves and again at each update; tailBox_ is where it
+  // shows (page layer pixels, empty for nowhere).
+  void showTail(uint32_t id, float x, float y);
+  // The screen in the tail's box from the layers and live strokes again, and the tail
+  // drawn anew while its contact is down; the box that changed.
+  quillora::IRect redrawTail();
+  void hideTail();
+  // The screen layer in box (page layer pixels) from the page layer and the live strokes.
+  void recomposeIn(const quillora::IRect& box);
+
   Owner* const owner_;  // not owned
   const platform_windows::TouchEntryPoints& entryPoints_;
   HWND view_ = nullptr;
@@ -291,6 +302,10 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   BOOL fullRedraw_ = FALSE;
   quillora::view::controlbar::ControlBar* listenerBar_ = nullptr;  // not owned
   PaintProbe* probe_ = nullptr;                                     // not owned
+  bool tailLive_ = false;
+  uint32_t tailId_ = 0;
+  float tailX_ = 0.0f, tailY_ = 0.0f;  // the newest input of the tail's contact
+  quillora::IRect tailBox_;
 };
 
 // The views' pen cursor (resource 1054 of the program), else the arrow.

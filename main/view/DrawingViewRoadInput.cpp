@@ -127,6 +127,7 @@ void DrawingViewRoad::forward(Target target, Phase phase, uint32_t id, bool touc
       toolStroke_->down(id, x, y, size, tick);
     } else if (phase == Phase::kMove) {
       toolStroke_->move(id, x, y, size, tick);
+      showTail(id, x, y);
     } else {
       toolStroke_->up(id, x, y, size, tick);
     }

@@ -46,6 +46,7 @@ int DrawingViewRoad::Stroke_OnUpdate(Stroke* stroke, int level) {
     s->drawOverlay(composite_.get(), area, pageLeft_, pageTop_);
     box.unite(area);
   }
+  box.unite(redrawTail());
   const RECT rect = {pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom};
   paintWindow(rect);
   return 0;
@@ -60,6 +61,7 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
     disposer_.onStrokeReleased(stroke, toolStroke_.get());
   }
   stroke->commit(archive_.get());
+  if (wasLive) hideTail();
   const IRect box = stroke->takeDirtyRect(Stroke::kOverallLevel);
   if (!box.isEmpty() && pageLayer_) {
     IRect area = box;

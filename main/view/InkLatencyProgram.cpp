@@ -3,8 +3,10 @@
 // over the whole screen gets 1,000 mouse moves at 240 Hz while the left button is down,
 // and each move is timed from its arrival in the view's window procedure to the first
 // paint after which the view's pixels at that point show ink. Prints p50, p99 and max,
-// and how the time splits: arrival to the stroke update reaching the UI thread (the
-// worker's rendering and the handler message) and that update's compositing and BitBlt.
+// the moves never shown as ink, and how the time splits: arrival to the drawing that
+// showed it starting on the UI thread (the stroke's provisional tail, drawn as the move
+// arrives, or an update from the worker after its rendering and the handler message) and
+// that drawing's compositing and BitBlt.
 //
 //   QuilloraInkLatency.exe [--page] [moves]
 #include <windows.h>
@@ -49,7 +51,7 @@ int64_t now() {
 struct Move {
   int x, y;
   int64_t arrived = 0;
-  int64_t updateStarted = 0;  // the first update that began after the arrival
+  int64_t updateStarted = 0;  // the drawing (a tail or an update) that showed the ink
   int64_t presented = 0;
 };
 
@@ -224,9 +226,9 @@ int measure(View* view, int count, int width, int height, int inset) {
   std::printf("arrival to ink on screen: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(total, 0.5),
               percentile(total, 0.99), *std::max_element(total.begin(), total.end()));
   if (!render.empty()) {
-    std::printf("  arrival to the update on the UI thread: p50 %.2f ms, p99 %.2f ms\n", percentile(render, 0.5),
+    std::printf("  arrival to the drawing on the UI thread: p50 %.2f ms, p99 %.2f ms\n", percentile(render, 0.5),
                 percentile(render, 0.99));
-    std::printf("  compositing and BitBlt of that update: p50 %.2f ms, p99 %.2f ms\n", percentile(paint, 0.5),
+    std::printf("  compositing and BitBlt of that drawing: p50 %.2f ms, p99 %.2f ms\n", percentile(paint, 0.5),
                 percentile(paint, 0.99));
   }
   // The pens smooth through the points that follow: a point is inked once later ones came.

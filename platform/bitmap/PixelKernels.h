@@ -227,6 +227,57 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
   return i;
 }
 
+// Source over onto destinations that are all opaque: a block of clear sources (and the
+// clear run after it, four registers at a time) is passed over without reading the
+// destination, opaque sources are stored, anything else takes the opaque form, which is
+// exact for every source alpha over alpha 255; a block of the same sources as the last
+// one worked out (a flat colour) reuses their terms without a test.
+constexpr int kPixelsPerLine = 16;   // a 64-byte cache line
+constexpr int kLongClearRun = 512;   // 2 KB: a run the destination's reads may skip
+
+template <class L>
+int sourceOverOpaqueGroups(uint32_t* destination, const uint32_t* source, int count) {
+  using V = typename L::V;
+  constexpr int kBlock = 2 * L::kPixels;
+  // Translucent pixels to start, so that clear and opaque blocks still take their paths.
+  V last0 = L::splat(0x80000000u), last1 = last0;
+  SourceTerms<L> terms0 = sourceTerms<L>(last0), terms1 = terms0;
+  int i = 0;
+  while (i + kBlock <= count) {
+    const V s0 = L::load(source + i);
+    const V s1 = L::load(source + i + L::kPixels);
+    uint32_t* const d0 = destination + i;
+    uint32_t* const d1 = d0 + L::kPixels;
+    if (!all<L>(L::bitAnd(L::equal32(s0, last0), L::equal32(s1, last1)))) {
+      if (allClear<L>(L::bitOr(s0, s1))) {
+        const int end = i + kBlock + clearGroups<L>(source + i + kBlock, count - i - kBlock);
+        // A short gap between inked pixels (an ink layer's, a few cache lines) is still
+        // fetched: skipped, it leaves reads the processor's prefetch does not foresee,
+        // each of which then waits for memory.
+        if (end - i < kLongClearRun) {
+          for (int at = i; at < end; at += kPixelsPerLine) __builtin_prefetch(destination + at);
+        }
+        i = end;
+        continue;
+      }
+      if (allOpaque<L>(L::bitAnd(s0, s1))) {
+        L::store(d0, s0);
+        L::store(d1, s1);
+        i += kBlock;
+        continue;
+      }
+      last0 = s0;
+      last1 = s1;
+      terms0 = sourceTerms<L>(s0);
+      terms1 = sourceTerms<L>(s1);
+    }
+    L::store(d0, overOpaque<L>(terms0, L::load(d0)));
+    L::store(d1, overOpaque<L>(terms1, L::load(d1)));
+    i += kBlock;
+  }
+  return i;
+}
+
 // Premultiplied copies: each channel c * a / 255, the alpha kept (alpha 255 and 0 need no
 // case of their own: the rule copies and clears them).
 template <class L>

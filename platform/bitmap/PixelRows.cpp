@@ -47,6 +47,7 @@ uint32_t overBackground(uint32_t p, uint32_t b) {
 // Kernels that handle whole groups from a row's start and return how many pixels they did.
 struct Groups {
   int (*sourceOver)(uint32_t* destination, const uint32_t* source, int count);
+  int (*sourceOverOpaque)(uint32_t* destination, const uint32_t* source, int count);
   int (*premultiply)(uint32_t* to, const uint32_t* from, int count);
   int (*overColour)(uint32_t* to, const uint32_t* from, int count, uint32_t colour);
   int (*overBackground)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
@@ -58,7 +59,7 @@ int noSourceOverGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noPremultiplyGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noOverColourGroups(uint32_t*, const uint32_t*, int, uint32_t) { return 0; }
 int noOverBackgroundGroups(uint32_t*, const uint32_t*, const uint32_t*, int) { return 0; }
-constexpr Groups kNoGroups = {noSourceOverGroups, noPremultiplyGroups, noOverColourGroups, noOverBackgroundGroups,
+constexpr Groups kNoGroups = {noSourceOverGroups, noSourceOverGroups, noPremultiplyGroups, noOverColourGroups, noOverBackgroundGroups,
                                noOverBackgroundGroups};
 
 #if defined(__SSE2__)
@@ -66,7 +67,8 @@ int sse2OverColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t
   return colour >> 24 == 255 ? kernels::overColourGroups<Lanes128, true>(to, from, count, colour)
                              : kernels::overColourGroups<Lanes128, false>(to, from, count, colour);
 }
-constexpr Groups kSse2Groups = {kernels::sourceOverGroups<Lanes128>, kernels::premultiplyGroups<Lanes128>,
+constexpr Groups kSse2Groups = {kernels::sourceOverGroups<Lanes128>, kernels::sourceOverOpaqueGroups<Lanes128>,
+                                kernels::premultiplyGroups<Lanes128>,
                                 sse2OverColourGroups, kernels::overBackgroundGroups<Lanes128, false>,
                                 kernels::overBackgroundGroups<Lanes128, true>};
 #else
@@ -74,7 +76,7 @@ constexpr Groups kSse2Groups = kNoGroups;
 #endif
 
 #if defined(QUILLORA_AVX2_ROWS)
-constexpr Groups kAvx2Groups = {avx2::sourceOverGroups, avx2::premultiplyGroups, avx2::overColourGroups,
+constexpr Groups kAvx2Groups = {avx2::sourceOverGroups, avx2::sourceOverOpaqueGroups, avx2::premultiplyGroups, avx2::overColourGroups,
                                 avx2::overBackgroundGroups, avx2::overBackgroundStreamedGroups};
 #else
 constexpr Groups kAvx2Groups = kNoGroups;
@@ -92,6 +94,19 @@ void sourceOverRow(uint32_t* destination, const uint32_t* source, int count) {
     i += narrow.sourceOver(destination + i, source + i, count - i);
     const int end = std::min(count - i, kScalarRun) + i;
     for (; i < end; ++i) destination[i] = quillora::bitmap::sourceOver(source[i], destination[i]);
+  }
+}
+
+// Onto opaque destinations: a clear source pixel is passed over without a look at its
+// destination; the scalar rule of the rest is source over an opaque pixel.
+template <const Groups& wide, const Groups& narrow>
+void sourceOverOpaqueRow(uint32_t* destination, const uint32_t* source, int count) {
+  int i = wide.sourceOverOpaque(destination, source, count);
+  i += narrow.sourceOverOpaque(destination + i, source + i, count - i);
+  for (; i < count; ++i) {
+    const uint32_t s = source[i], a = s >> 24;
+    if (a == 0) continue;
+    destination[i] = a == 255 ? s : quillora::bitmap::sourceOverOpaque(s, destination[i], a);
   }
 }
 
@@ -135,7 +150,7 @@ void overBackgroundRow(uint32_t* to, const uint32_t* from, const uint32_t* backg
 
 template <const Groups& wide, const Groups& narrow>
 constexpr PixelRows rowsOf() {
-  return {sourceOverRow<wide, narrow>, premultiplyRow<wide, narrow>, overColourRow<wide, narrow>,
+  return {sourceOverRow<wide, narrow>, sourceOverOpaqueRow<wide, narrow>, premultiplyRow<wide, narrow>, overColourRow<wide, narrow>,
           overBackgroundRow<wide, narrow, false>, overBackgroundRow<wide, narrow, true>};
 }
 

@@ -14,6 +14,10 @@ enum class PixelPath { kScalar, kSse2, kAvx2 };
 struct PixelRows {
   // Source over (SourceOver.h) of each source pixel onto the destination pixel.
   void (*sourceOver)(uint32_t* destination, const uint32_t* source, int count);
+  // The same onto destination pixels that are all opaque (REQUIRES alpha 255 each): the
+  // same bits, but a clear source pixel leaves its destination unread and unwritten, so
+  // the clear spans of a layer cost a read of the layer alone.
+  void (*sourceOverOpaque)(uint32_t* destination, const uint32_t* source, int count);
   // Premultiplied copies: each channel c * a / 255, the alpha kept.
   void (*premultiply)(uint32_t* to, const uint32_t* from, int count);
   // Each pixel (alpha a) over colour (alpha cA), premultiplied: a = 255 copies the pixel,

@@ -69,6 +69,10 @@ int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count) {
   return kernels::sourceOverGroups<Lanes256>(destination, source, count);
 }
 
+int sourceOverOpaqueGroups(uint32_t* destination, const uint32_t* source, int count) {
+  return kernels::sourceOverOpaqueGroups<Lanes256>(destination, source, count);
+}
+
 int premultiplyGroups(uint32_t* to, const uint32_t* from, int count) {
   return kernels::premultiplyGroups<Lanes256>(to, from, count);
 }

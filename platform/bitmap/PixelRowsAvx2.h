@@ -9,6 +9,7 @@ namespace bitmap {
 namespace avx2 {
 
 int sourceOverGroups(uint32_t* destination, const uint32_t* source, int count);
+int sourceOverOpaqueGroups(uint32_t* destination, const uint32_t* source, int count);
 int premultiplyGroups(uint32_t* to, const uint32_t* from, int count);
 int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t colour);
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);

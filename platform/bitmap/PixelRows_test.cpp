@@ -181,6 +181,30 @@ TEST(PixelRows, SourceOverFollowsTheRuleForEveryAlphaPair) {
   }
 }
 
+// Onto opaque pixels the form that passes clear sources over gives source over's bits for
+// every source alpha and channel, whatever the pieces; a destination it must not read is
+// not needed for them.
+TEST(PixelRows, SourceOverOpaqueGivesSourceOverOntoOpaquePixels) {
+  for (const Path& path : paths()) {
+    for (Layout layout : kLayouts) {
+      SCOPED_TRACE(::testing::Message() << path.name << ", layout " << static_cast<int>(layout));
+      std::vector<uint32_t> source(kSide), destination(kSide), expected(kSide);
+      for (uint32_t y = 0; y < kSide; ++y) {
+        const std::vector<AlphaPair> alphas = alphaRow(layout, y);
+        for (uint32_t x = 0; x < kSide; ++x) {
+          source[x] = colourAt(alphas[x].source, x, y);
+          destination[x] = colourAt(255, y, x + alphas[x].destination);
+          expected[x] = testsupport::sourceOverByTheRule(source[x], destination[x]);
+        }
+        inPieces(y, [&](int start, int count) {
+          path.rows->sourceOverOpaque(destination.data() + start, source.data() + start, count);
+        });
+        for (int x = 0; x < kSide; ++x) ASSERT_EQ(destination[x], expected[x]) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PixelRows, TransfersFollowTheirRulesForEveryAlphaAndChannel) {
   for (const Path& path : paths()) {
     for (Layout layout : kLayouts) {
@@ -250,6 +274,9 @@ const FlatRowCase kFlatRows[] = {
     {"all clear over every kind of pixel", {{9, 0x00123456u, 255}, {7, 0x00123456u, 0}, {11, 0x00123456u, 90}}},
     {"all zero over every kind of pixel", {{13, 0, 0}, {6, 0, 255}, {17, 0, 1}}},
     {"clear run with unaligned ends", {{3, 0x80A0B0C0u, 255}, {29, 0x00FFFFFFu, 255}, {5, 0x80A0B0C0u, 255}}},
+    {"long clear runs ending at a pixel of ink",
+     {{3, 0x80A0B0C0u, 255}, {150, 0x00FFFFFFu, 255}, {1, 0xFF102030u, 255}, {70, 0, 255}, {2, 0x01A0B0C0u, 255},
+      {37, 0, 255}}},
     {"clear run over bare pixels", {{5, 0x80A0B0C0u, 255}, {21, 0, 0}, {6, 0x80A0B0C0u, 255}}},
     {"flat translucent, the destination not opaque midway",
      {{40, 0x80204060u, 255}, {1, 0x80204060u, 64}, {3, 0x80204060u, 0}, {21, 0x80204060u, 255}}},
@@ -302,6 +329,12 @@ TEST(PixelRowsClear, OnePixelThatIsNotClearAnywhereMakesTheRowNotClear) {
   }
 }
 
+// The destination with every alpha made 255, for the form that requires opaque pixels.
+std::vector<uint32_t> opaqueCopy(std::vector<uint32_t> pixels) {
+  for (uint32_t& p : pixels) p |= 0xFF000000u;
+  return pixels;
+}
+
 TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
   for (const Path& path : paths()) {
     for (const FlatRowCase& c : kFlatRows) {
@@ -310,9 +343,11 @@ TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
       for (int offset = 0; offset <= 9; ++offset) {
         const bool pixelByPixel = offset == 9;
         SCOPED_TRACE(::testing::Message() << path.name << ", " << c.name << ", split " << offset);
-        std::vector<uint32_t> over = row.destination, overBackground(row.source.size()), streamed(row.source.size());
+        std::vector<uint32_t> over = row.destination, overOpaque = opaqueCopy(row.destination),
+                              overBackground(row.source.size()), streamed(row.source.size());
         splitRow(width, offset, pixelByPixel, [&](int start, int count) {
           path.rows->sourceOver(over.data() + start, row.source.data() + start, count);
+          path.rows->sourceOverOpaque(overOpaque.data() + start, row.source.data() + start, count);
           path.rows->overBackground(overBackground.data() + start, row.source.data() + start,
                                     row.destination.data() + start, count);
           path.rows->overBackgroundStreamed(streamed.data() + start, row.source.data() + start,
@@ -320,6 +355,8 @@ TEST(PixelRows, FlatAndClearRunsFollowTheRules) {
         });
         for (int x = 0; x < width; ++x) {
           ASSERT_EQ(over[x], testsupport::sourceOverByTheRule(row.source[x], row.destination[x])) << x;
+          ASSERT_EQ(overOpaque[x], testsupport::sourceOverByTheRule(row.source[x], row.destination[x] | 0xFF000000u))
+              << x;
           ASSERT_EQ(overBackground[x], overBackgroundByTheRule(row.source[x], row.destination[x])) << x;
           ASSERT_EQ(streamed[x], overBackground[x]) << x;
         }
@@ -372,6 +409,10 @@ TEST(PixelRows, EveryFormGivesTheScalarBitsAtTheEdges) {
           scalar.sourceOver(expected + offset, source + offset, width);
           path.rows->sourceOver(out + offset, source + offset, width);
           ASSERT_TRUE(std::equal(out, out + 80, expected)) << "source over";
+          for (int x = 0; x < 80; ++x) expected[x] = out[x] = destination[x] | 0xFF000000u;
+          scalar.sourceOver(expected + offset, source + offset, width);
+          path.rows->sourceOverOpaque(out + offset, source + offset, width);
+          ASSERT_TRUE(std::equal(out, out + 80, expected)) << "source over opaque pixels";
 
           const auto sameAsScalar = [&](const char* what, const std::function<void(const PixelRows&, uint32_t*)>& run) {
             std::fill(out, out + 80, 0x5A5A5A5Au);

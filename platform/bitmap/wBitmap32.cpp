@@ -211,12 +211,9 @@ int wBitmap32::drawOverOpaque(wBitmap32* source, wBitmap32* destination, int dst
   class OverOpaque : public Merger {
    public:
     void operator()(uint8_t* dstData, int dstOffset, uint8_t* srcData, int srcOffset, int count, int, int) override {
-      const uint32_t* from = reinterpret_cast<const uint32_t*>(srcData) + srcOffset;
-      // Over opaque pixels a clear source changes nothing. Only rows that are all clear
-      // are skipped, not clear blocks within a row (nor a row's clear start): the rows
-      // drawn are read whole, which the processor's prefetch follows.
-      if (isClearRow(from, count)) return;
-      rows_.sourceOver(reinterpret_cast<uint32_t*>(dstData) + dstOffset, from, count);
+      // Over opaque pixels a clear source changes nothing: its spans leave the paper unread.
+      rows_.sourceOverOpaque(reinterpret_cast<uint32_t*>(dstData) + dstOffset,
+                             reinterpret_cast<const uint32_t*>(srcData) + srcOffset, count);
     }
 
    private:

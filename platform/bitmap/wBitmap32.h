@@ -56,8 +56,7 @@ class wBitmap32 : public wSingleBufferBitmap {
   static int drawOver(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
                       int srcX, int srcY);
   // As drawOver, onto a region of destination whose pixels are all opaque (paper just
-  // filled): the same pixels, but a row of source that is all clear leaves its
-  // destination row unread.
+  // filled): the same pixels, but the source's clear spans leave the destination unread.
   static int drawOverOpaque(wBitmap32* source, wBitmap32* destination, int dstX, int dstY, int width, int height,
                             int srcX, int srcY);
 

@@ -147,7 +147,14 @@ BENCHMARK(BM_DrawToVkBitmapFullScreen)
 // The same composites through the rows of each form (path 0 scalar, 1 SSE2, 2 AVX2) for a
 // transparent, a translucent (alpha 128) and an ink layer, over an opaque one: path 1 gives the
 // figures of a processor without AVX2. A form this machine cannot run is skipped.
-enum RowComposite { kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground, kRowsOverBackgroundStreamed };
+enum RowComposite {
+  kRowsOver,
+  kRowsPremultiplied,
+  kRowsOverColour,
+  kRowsOverBackground,
+  kRowsOverBackgroundStreamed,
+  kRowsOverOpaque  // onto the opaque layer, the form that passes clear sources over
+};
 
 void BM_PixelRowsFullScreen(benchmark::State& state) {
   const PixelRows* rows = pixelRows(static_cast<PixelPath>(state.range(2)));
@@ -180,6 +187,9 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
         case kRowsOverBackgroundStreamed:
           rows->overBackgroundStreamed(to, source->row(y), background->row(y), width);
           break;
+        case kRowsOverOpaque:
+          rows->sourceOverOpaque(background->row(y), source->row(y), width);
+          break;
       }
     }
     benchmark::ClobberMemory();
@@ -189,7 +199,8 @@ void BM_PixelRowsFullScreen(benchmark::State& state) {
 BENCHMARK(BM_PixelRowsFullScreen)
     ->ArgNames({"content", "composite", "path", "height"})
     ->ArgsProduct({{kTransparent, kTranslucent, kInk, kTranslucentVaried},
-                   {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground, kRowsOverBackgroundStreamed},
+                   {kRowsOver, kRowsPremultiplied, kRowsOverColour, kRowsOverBackground, kRowsOverBackgroundStreamed,
+                    kRowsOverOpaque},
                    {0, 1, 2},
                    kHeights})
     ->Unit(benchmark::kMicrosecond);

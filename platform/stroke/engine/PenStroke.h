@@ -20,6 +20,8 @@
 #include "platform/IRect.h"
 #include "platform/InputPt.h"
 #include "platform/PointF.h"
+#include "platform/stroke/engine/LineInfo.h"
+#include "platform/stroke/engine/PenDrawable.h"
 #include "platform/stroke/engine/PenObject.h"
 #include "platform/stroke/engine/PenStrokeBase.h"
 
@@ -42,6 +44,10 @@ class PenStroke : public PenStrokeBase {
   // clears their area (plus the line's margin) and redraws the other contacts there.
   // The contact's earlier touches stay. Nothing for a contact that is not down.
   void cancel(uint32_t id, uint32_t tick) override;
+
+  // A line of the style's width and the renderer's colour from the last point inked; none
+  // without a colour.
+  bool inkTail(uint32_t id, InkTail* tail) override;
 
   // A copy of the contact's points (empty for none), for diagnostics and tests. UI thread.
   CArray<Point> pointsOf(uint32_t id) {
@@ -69,6 +75,9 @@ class PenStroke : public PenStrokeBase {
 
   int process() override;
   Ptr<document::QuilloraObject> buildObject() override REQUIRES(renderMutex());
+  // The last point the worker inked of a contact that is down (view pixels, after the
+  // smoothing); false for a contact that is not down or has none yet. Any thread.
+  bool lastInked(uint32_t id, float* x, float* y);
 
   // The contacts, for a pen whose hooks need all of them (the widest point of every
   // contact, say).
@@ -122,6 +131,26 @@ int PenStroke<Point>::process() {
     requestUpdate(input.id);
   }
   return 1;
+}
+
+template <class Point>
+bool PenStroke<Point>::lastInked(uint32_t id, float* x, float* y) {
+  os::MutexLock lock(renderMutex());
+  const auto it = contacts_.find(static_cast<uint8_t>(id));
+  if (it == contacts_.end() || !it->second.active || it->second.points.IsEmpty()) return false;
+  *x = it->second.lastX;
+  *y = it->second.lastY;
+  return true;
+}
+
+template <class Point>
+bool PenStroke<Point>::inkTail(uint32_t id, InkTail* tail) {
+  const auto* pen = dynamic_cast<const PenDrawable*>(drawable());
+  const LineInfo* style = lineInfo();
+  if (!pen || !style || pen->colour() >> 24 == 0 || !lastInked(id, &tail->x, &tail->y)) return false;
+  tail->radius = style->width() * pen->scale() * 0.5f;
+  tail->colour = pen->colour();
+  return true;
 }
 
 template <class Point>

@@ -117,6 +117,8 @@ void Stroke::draw(bitmap::wSingleBufferBitmap* target, int layer, document::Quil
   onDraw(target, layer, archive, area, dx, dy);
 }
 
+bool Stroke::inkTail(uint32_t, InkTail*) { return false; }
+
 void Stroke::drawOverlay(bitmap::wSingleBufferBitmap* target, IRect& area, int dx, int dy) {
   os::MutexLock lock(renderMutex_);
   onDrawOverlay(target, area, dx, dy);

@@ -103,6 +103,17 @@ class Stroke : public JObject {
   virtual int control(int code, JObject* arg) = 0;
   // An eraser path handed over while the stroke is live (page coordinates). Base: nothing.
   virtual void applyEraserPath(const CArray<document::QuilloraWidthPoint>& path);
+  // What the view may draw ahead of the stroke's own ink for a contact that is down,
+  // until the stroke catches up: a line of that radius and colour (view pixels, ARGB)
+  // from the last point the stroke inked (x, y) to the newest input. It is drawn on the
+  // screen alone, never into the coverage, the points or the record.
+  struct InkTail {
+    float x, y;
+    float radius;
+    uint32_t colour;
+  };
+  // UI thread. Base: false, no tail (a tool whose ink a plain line would misstate).
+  virtual bool inkTail(uint32_t id, InkTail* tail);
   // After the view redrew level (dispatchUpdate), unless a newer update of it is posted.
   // Base: nothing, 0.
   virtual int onUpdated(int level);

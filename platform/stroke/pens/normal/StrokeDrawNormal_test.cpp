@@ -117,6 +117,40 @@ TEST(StrokeDrawNormalLive, TheFirstPointIsStoredAsGivenAndEachNextOneHalfwayToIt
   EXPECT_EQ(pointsText(stroke->pointsOf(1)), "20,20 30,40 55,50 67.5,55|");
 }
 
+// The tail a view may draw ahead of the ink starts where the worker last inked (after the
+// smoothing), with the line's radius in view pixels and the pen's colour, and only while
+// the contact is down: not before its first point is inked, after its last, or once it
+// was cancelled.
+TEST(StrokeDrawNormalLive, TheInkTailStartsAtTheLastInkedPointWhileTheContactIsDown) {
+  PenRig rig;
+  rig.worker->setViewMapping(0, 0, 160, 120, 320, 240);  // a page of twice the view's size
+  Ptr<StrokeDrawNormal> stroke = rig.normalStroke(kBlack, 500, Matrix23(0.5f, 0, 0, 0.5f, 0, 0));
+  const uint32_t t = rig.clock.now();
+  Stroke::InkTail tail{};
+  EXPECT_FALSE(stroke->inkTail(1, &tail)) << "no contact yet";
+  stroke->down(1, 10, 20, -1, t);
+  stroke->move(1, 50, 20, -1, t);
+  ASSERT_TRUE(rig.awaitPoints(*stroke, 1, 2));
+  ASSERT_TRUE(stroke->inkTail(1, &tail));
+  EXPECT_FLOAT_EQ(tail.x, 30.0f);
+  EXPECT_FLOAT_EQ(tail.y, 20.0f);
+  EXPECT_FLOAT_EQ(tail.radius, 1.5f) << "width 6 at half scale";
+  EXPECT_EQ(tail.colour, 0xFF000000u);
+  EXPECT_FALSE(stroke->inkTail(2, &tail)) << "another contact";
+
+  stroke->down(2, 10, 60, -1, t);
+  ASSERT_TRUE(rig.awaitPoints(*stroke, 2, 1));
+  EXPECT_TRUE(stroke->inkTail(2, &tail));
+  stroke->cancel(2, t);
+  EXPECT_FALSE(stroke->inkTail(2, &tail)) << "cancelled";
+
+  stroke->up(1, 90, 20, -1, t);
+  ASSERT_TRUE(rig.awaitPoints(*stroke, 1, 3));
+  EXPECT_FALSE(stroke->inkTail(1, &tail)) << "lifted";
+  // The tail asks for nothing the stroke keeps: its points are the pen's own.
+  EXPECT_EQ(pointsText(stroke->pointsOf(1)), "20,40 60,40 120,40|");
+}
+
 TEST(StrokeDrawNormalLive, ATapDrawsOneDiscAndStoresARunOfTwoEqualPoints) {
   PenRig rig;
   ASSERT_TRUE(rig.note.attach());
