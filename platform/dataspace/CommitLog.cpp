@@ -131,6 +131,11 @@ OsError CommitLog::append(const Commit& commit) {
   const std::vector<uint8_t> bytes = frame(commit);
   if (bytes.empty()) return os::kErrorGeneral;
   OsError error = 0;
+  if (file_) {
+    // Another store on the folder replayed and removed it: this one starts a new log.
+    os::PathKind kind = os::PathKind::file;
+    if (files_.kindOf(path_, kind) == 0 && kind == os::PathKind::absent) file_.reset();
+  }
   const bool made = !file_;
   if (made) error = files_.open(path_, os::FileSystem::OpenMode::create, file_);
   if (!error) error = file_->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -165,9 +170,13 @@ OsError CommitLog::empty() {
 
 OsError CommitLog::remove() {
   file_.reset();
-  OsError error = files_.remove(path_);
-  if (os::isNotFound(error)) error = 0;
-  if (!error) error = files_.flushFolder(folder_);
+  os::PathKind kind = os::PathKind::absent;
+  OsError error = files_.kindOf(path_, kind);
+  if (!error && kind != os::PathKind::absent) {
+    error = files_.remove(path_);
+    if (os::isNotFound(error)) error = 0;
+    if (!error) error = files_.flushFolder(folder_);
+  }
   if (error) return error;
   size_ = 0;
   failed_ = false;
