@@ -734,6 +734,54 @@ TEST_F(StorageFileTest, AFolderWhereNothingCanBeWrittenLosesNothingAndRecoversWh
   EXPECT_EQ(send(*store, commandWithInt(0xF22, 0)), Lines{"Page 2 []"});
 }
 
+// A power cut while the store is open: what was put in place from the log and not flushed
+// is lost, and the log is what the disk kept of it, whole or cut anywhere in its last
+// commit (the files of a commit go in place only after its frame is flushed). A new store
+// replays the whole commits, ignores the cut one (traced), and leaves the folder without
+// a log; closed, the store leaves none either.
+TEST_F(StorageFileTest, AnOpenReplaysTheWholeCommitsOfTheLogAndIgnoresOneCutShort) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+  const size_t first = files_.content("W\\doc_edit\\commit.log").size();
+  commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13});
+  MemoryFileSystem atPowerCut = files_.clone();
+  const std::vector<uint8_t> log = atPowerCut.content("W\\doc_edit\\commit.log");
+  ASSERT_GT(log.size(), first);
+  store = nullptr;
+  EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 4 of [1 5 8 11 14]");
+
+  struct Case {
+    const char* what;
+    size_t length;
+    const char* history;
+    const char* traced;
+  };
+  const Case kCases[] = {
+      {"whole", log.size(), "History 4 of [1 5 8 11 14]", "2 commits replayed"},
+      {"cut in the last commit's content", log.size() - 3, "History 3 of [1 5 8 11]", "bytes of a commit cut short"},
+      {"cut in the last commit's head", first + 5, "History 3 of [1 5 8 11]", "bytes of a commit cut short"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files = atPowerCut.clone();
+    files.recover(true);
+    files.put("W\\doc_edit\\commit.log", std::vector<uint8_t>(log.begin(), log.begin() + c.length));
+    DiskWorkspace workspace(files);
+    TraceRecorder trace;
+    Ptr<StorageFile> reopened = workspace.open();
+    const Lines traces = trace.take();
+    EXPECT_EQ(tracesWith(traces, c.traced).size(), 1u) << ::testing::PrintToString(traces);
+    for (const std::string& line : traces) {
+      EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Broken"), std::string::npos) << line;
+    }
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    EXPECT_FALSE(files.has("W\\doc_edit\\commit.log"));
+  }
+}
+
 TEST_F(StorageFileTest, FilesGoOnlyOnceTheHistoryOnTheDiskNoLongerListsThem) {
   makeThreeVersions();
   Ptr<StorageFile> store = open();
