@@ -512,20 +512,20 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
   }
 }
 
-// Whether steps keep the order a crash depends on: a file put in place by the commit log
-// only after the log's flush (a file put in place on its own, a picture or a brief page,
-// after its own flush), and the log's name on the disk (its folder flushed) with that
-// flush.
+// Whether steps keep the order a crash depends on: a file written in place from the commit
+// log only after the log's flush; a file put in place on its own (a picture, a brief
+// page) only after its own flush.
 ::testing::AssertionResult inSafeOrder(const Names& steps) {
   const auto before = [&](size_t i, const std::string& step) {
     return std::find(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(i), step) !=
            steps.begin() + static_cast<std::ptrdiff_t>(i);
   };
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].rfind("rename ", 0) != 0) continue;
-    const std::string name = steps[i].substr(7);
-    if (!before(i, "flush " + name + ".tmp") && !before(i, "flush commit.log")) {
-      return ::testing::AssertionFailure() << steps[i] << " before its flush or the log's";
+    if (steps[i].rfind("rename ", 0) == 0 && !before(i, "flush " + steps[i].substr(7) + ".tmp")) {
+      return ::testing::AssertionFailure() << steps[i] << " before its flush";
+    }
+    if (steps[i].rfind("write ", 0) == 0 && !before(i, "flush commit.log")) {
+      return ::testing::AssertionFailure() << steps[i] << " before the log's flush";
     }
   }
   return ::testing::AssertionSuccess();
@@ -533,10 +533,10 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
 
 // What reaches the disk, and in which order, as the file layer is asked: a commit is one
 // flush of the commit log (the first of a store also flushes the folder, for the log's
-// name), then its files go in place without a flush of their own. A picture is read back
-// by name before its commit: its own flush, and its name on the disk before the log
-// names it.
-TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesGoInPlace) {
+// name), then its files are written in place without a flush or a rename of their own.
+// A picture is read back by name before its commit: its own flush, and its name on the
+// disk before the log names it.
+TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInPlace) {
   struct Case {
     const char* what;
     std::vector<ByteVector> records;
@@ -545,24 +545,24 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesGoInPlace) {
   const Case kCases[] = {
       {"a stroke",
        {penRecord(9), pageRecord(10, {3, 6, 9}), documentRecord(11, {10})},
-       {"flush commit.log", "flushFolder W\\doc_edit", "rename 9.object.bin", "rename 10.page.bin",
-        "rename 11.document.bin", "rename history.bin"}},
+       {"flush commit.log", "flushFolder W\\doc_edit", "write 9.object.bin", "write 10.page.bin",
+        "write 11.document.bin", "write history.bin"}},
       {"a picture",
        {resourceRecord(0x301, 9, {1, 2, 3}), objectRecord(0x101, 10, {9}, ByteVector(36, 0)),
         pageRecord(11, {3, 6, 10}), documentRecord(12, {11})},
        {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flushFolder W\\doc_edit", "flush commit.log",
-        "flushFolder W\\doc_edit", "rename 10.object.bin", "rename 11.page.bin", "rename 12.document.bin",
-        "rename history.bin"}},
+        "flushFolder W\\doc_edit", "write 10.object.bin", "write 11.page.bin", "write 12.document.bin",
+        "write history.bin"}},
       {"a paste of three strokes",
        {penRecord(9), penRecord(10), penRecord(11), pageRecord(12, {3, 6, 9, 10, 11}), documentRecord(13, {12})},
-       {"flush commit.log", "flushFolder W\\doc_edit", "rename 9.object.bin", "rename 10.object.bin",
-        "rename 11.object.bin", "rename 12.page.bin", "rename 13.document.bin", "rename history.bin"}},
-      {"an undo", {commandWithId(0xF20, 5)}, {"flush commit.log", "flushFolder W\\doc_edit", "rename history.bin"}},
+       {"flush commit.log", "flushFolder W\\doc_edit", "write 9.object.bin", "write 10.object.bin",
+        "write 11.object.bin", "write 12.page.bin", "write 13.document.bin", "write history.bin"}},
+      {"an undo", {commandWithId(0xF20, 5)}, {"flush commit.log", "flushFolder W\\doc_edit", "write history.bin"}},
       // A brief page is made again when lost: no folder flush for it, then or later.
       {"a brief page, then an undo",
        {askBriefPage(4, 200), commandWithId(0xF20, 5)},
        {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush commit.log", "flushFolder W\\doc_edit",
-        "rename history.bin"}},
+        "write history.bin"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -574,7 +574,9 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesGoInPlace) {
     Names steps;
     files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
       const std::string name = path.substr(path.rfind('\\') + 1);
+      const bool scratchOrLog = name.size() > 4 && (name.substr(name.size() - 4) == ".tmp" || name == "commit.log");
       if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
+      if (op == MemoryFileSystem::Op::write && !scratchOrLog) steps.push_back("write " + name);
       if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
       if (op == MemoryFileSystem::Op::replace) steps.push_back("replace " + name);
       if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder " + path);
@@ -590,8 +592,8 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesGoInPlace) {
     steps.clear();
     commit(*store, {20}, 21, {20}, 22, {21});
     std::sort(steps.begin(), steps.end());
-    EXPECT_EQ(steps, (Names{"flush commit.log", "rename 20.object.bin", "rename 21.page.bin", "rename 22.document.bin",
-                            "rename history.bin"}));
+    EXPECT_EQ(steps, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
+                            "write history.bin"}));
     files_.failWith = nullptr;
   }
 }
@@ -634,7 +636,7 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLog
       {"the log", "commit.log", Op::write, "the commit log cannot be written" + error, false},
       {"the log's flush", "commit.log", Op::flush, "the commit log cannot be written" + error, false},
       {"the object", "9.object.bin", Op::create, "9.object.bin not written" + error, true},
-      {"the page", "10.page.bin", Op::rename, "10.page.bin not written" + error, true},
+      {"the page", "10.page.bin", Op::create, "10.page.bin not written" + error, true},
       {"the version", "12.document.bin", Op::write, "12.document.bin not written" + error, true},
       {"the history", "history.bin", Op::create, "history.bin not written" + error, true},
   };

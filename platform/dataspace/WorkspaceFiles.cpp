@@ -299,21 +299,16 @@ WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path,
     // Emptied, the log no longer holds the commit: it is not taken, and path is as before.
     return checkpoint(false) ? Placed::no : Placed::perhaps;
   }
-  // On the disk by the log: the files go in place without waiting for the disk, whole
-  // for any reader that comes before the checkpoint (as for a crash, by their scratch
-  // files); one that does not get there is written by the checkpoint.
+  // On the disk by the log: the files are written in their places without waiting for
+  // the disk, and without a scratch file (whose placing Windows writes through): one
+  // that a crash or a power cut leaves torn is written again from the log by the next
+  // open, and one that does not get there by the checkpoint.
   for (const CommitLog::Entry& entry : commit) {
     const Utf16String target = editFolder_ + u16(entry.name);
-    const Utf16String scratch = target + os::kScratchSuffix;
     std::unique_ptr<os::File> file;
-    OsError error = files_.open(scratch, os::FileSystem::OpenMode::create, file);
+    OsError error = files_.open(target, os::FileSystem::OpenMode::create, file);
     if (!error) error = file->write(entry.data.data(), static_cast<uint32_t>(entry.data.size()));
-    file.reset();
-    if (!error) error = files_.rename(scratch, target);
-    if (!written(target, error)) {
-      files_.remove(scratch);
-      mustCheckpoint_ = true;
-    }
+    if (!written(target, error)) mustCheckpoint_ = true;
     deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), target), deletions_.end());
     logged_[u16(entry.name)] = entry.data;
   }

@@ -2,10 +2,12 @@
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
 // W\doc_edit\history.bin; while a store is open, W\doc_edit\commit.log (CommitLog), which a
 // checkpoint removes before a backup or when the store closes; record files no version lists that may still be someone's
-// are kept aside in W\doc_unlisted, which no store reads. Every file is written beside its place, flushed and then put
-// in place, so a crash leaves the old file or the new one whole; the records of an edit
-// are put in place together, their flushes overlapping, history.bin after them, and all
-// reach the disk by name with one flush of their folder; deletions wait until the
+// are kept aside in W\doc_unlisted, which no store reads. A file the log does not hold is written beside its place,
+// flushed and then put in place, so a crash leaves the old file or the new one whole;
+// such records of an edit are put in place together, their flushes overlapping,
+// history.bin after them, and all reach the disk by name with one flush of their folder;
+// the files of a logged commit are written in place once the log holds them, and the
+// next open writes again from the log what a crash left torn. Deletions wait until the
 // history on the disk no longer lists the file.
 #pragma once
 
