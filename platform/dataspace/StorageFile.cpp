@@ -74,6 +74,7 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
               kHistoryLimit),
       files_(*environment.files) {
   files_.open(workspace);
+  files_.replayLog(environment.checkpointBytes);
   LoadingErrorArchive archive(*environment.files, environment.archiveFolder, environment.now);
   WorkspaceLoader::Result found = WorkspaceLoader(files_, items_, archive).load();
   historyOnDisk_ = std::move(found.historyOnDisk);
@@ -88,6 +89,8 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
 }
 
 StorageFile::~StorageFile() {
+  // The folder as a store without a commit log knows it.
+  files_.checkpoint(true);
   if (versions().IsEmpty()) return;
   if (sameBytes(historyOnDisk_, HistoryFile::write(historyState()))) files_.flushDeletions();
 }

@@ -8,10 +8,13 @@
 // - every file is written beside its place, flushed and then put in place, so a crash
 //   or a power cut leaves the old file or the new one whole;
 // - a commit is taken only once its files and the history it makes are on the disk:
-//   the record files and the new history.bin are flushed beside their places at once,
-//   put in place, history.bin last, and their names reach the disk with one flush of
-//   the folder (a commit of one stroke: four file flushes together, then one folder
-//   flush);
+//   once history.bin is there, they are appended to the commit log as one commit and
+//   flushed once, then put in place without waiting, and made durable by a checkpoint
+//   (when the log grows large, at close, before a backup or a restore); an open first
+//   replays the whole commits a previous run left in the log. The first history of a
+//   workspace, and any after a failure, go the durable way: the record files and the
+//   new history.bin flushed beside their places at once, put in place, history.bin
+//   last, and their names on the disk with one flush of the folder;
 //   a write that fails is traced with the OS error and the commit refused (the editor
 //   gets the History record of the unchanged store);
 // - files are deleted only after the history on the disk no longer lists their items,
@@ -66,6 +69,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
     os::FileSystem* files;   // not owned; must outlive the store and its resources
     CString archiveFolder;   // made when a loading-error archive is written into it
     os::LocalTime (*now)();  // the local time that names a loading-error archive
+    // The size of the commit log at which a commit checkpoints it.
+    int64_t checkpointBytes = WorkspaceFiles::kCheckpointBytes;
   };
 
   // The workspace W on this machine's files; the loading-error archives go to the
@@ -75,9 +80,14 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
               float right, float bottom);
   StorageFile(UserInfo* user, const CString& workspace, float width, float height, float third, float left, float top,
               float right, float bottom, const Environment& environment);
-  // Writes nothing; only deletes the files whose deletion was held back while the
-  // history on the disk still listed them, when it no longer does.
+  // Checkpoints and removes the commit log; then deletes the files whose deletion was
+  // held back while the history on the disk still listed them, when it no longer does.
   ~StorageFile() override;
+
+  // Before a backup or a restore reads or replaces the folder: every commit durable in
+  // its own files and the commit log removed, so the folder holds the files a store
+  // without a log knows. False (traced) when it could not.
+  bool checkpoint() REQUIRES(storeLock()) { return files_.checkpoint(true); }
 
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());

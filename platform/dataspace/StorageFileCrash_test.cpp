@@ -1,6 +1,8 @@
 // A disk store stopped at every write point of a sequence of edits: the store is made,
 // a page opened, pen strokes committed, a page added, a picture placed, an undo, a
-// commit after it, a brief page kept, versions dropped. After each stop, as by a crash
+// commit after it, a brief page kept, versions dropped, the store closed; with its commit
+// log checkpointed only at the close, and after every commit (its appends and flushes,
+// the checkpoints' writes, the log emptied and removed are write points). After each stop, as by a crash
 // (what was written stays) or by a power cut (what was not flushed is lost, and of the
 // renames not flushed all or the later ones), a new store on the folder must hold the
 // state from before the interrupted step or from after it, whole, and load it without
@@ -113,10 +115,13 @@ std::set<std::string> listedFiles(const MemoryFileSystem& files) {
   return out;
 }
 
-TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTheInterruptedStep) {
+class StorageFileCrash : public ::testing::TestWithParam<int64_t> {};
+
+TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTheInterruptedStep) {
   document::ZlibPngCodec codec;
   document::ScopedPngCodec use(&codec);
   const std::vector<ByteVector> records = steps();
+  const int64_t checkpointBytes = GetParam();
 
   // The state after each step of an uninterrupted run: states[0] after the store was
   // made, states[i + 1] after step i.
@@ -127,6 +132,7 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
     files.putFolder("W");
     files.putFolder("D");
     DiskWorkspace workspace(files);
+    workspace.setCheckpointBytes(checkpointBytes);
     Ptr<StorageFile> store = workspace.open();
     MemoryFileSystem copy = files.clone();
     states.push_back(reopen(copy));
@@ -135,7 +141,11 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
       copy = files.clone();
       states.push_back(reopen(copy));
     }
+    // Closing changes nothing a new store finds; its write points count with the last step.
+    store = nullptr;
     totalPoints = files.points();
+    EXPECT_FALSE(files.has("W\\doc_edit\\commit.log")) << "closed, the folder holds no log";
+    EXPECT_EQ(reopen(files), states.back());
   }
   ASSERT_EQ(states.back()[1], "History 1 of [17 20]");
   for (const Lines& state : states) {
@@ -155,6 +165,7 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
       size_t step = 0;  // 0: while the store was made; i + 1: during step i
       {
         DiskWorkspace workspace(files);
+        workspace.setCheckpointBytes(checkpointBytes);
         Ptr<StorageFile> store = workspace.open();
         for (size_t i = 0; i < records.size() && !files.crashed(); ++i) {
           step = i + 1;
@@ -189,6 +200,11 @@ TEST(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTh
               "of the renames not yet flushed; %d power cuts)\n",
               tried, static_cast<long long>(totalPoints), powerCuts);
 }
+
+// The log's size at which a commit checkpoints it: as shipped (only the close does), and
+// one byte (every commit does).
+INSTANTIATE_TEST_SUITE_P(CheckpointAt, StorageFileCrash,
+                         ::testing::Values(WorkspaceFiles::kCheckpointBytes, int64_t{1}));
 
 }  // namespace
 }  // namespace dataspace

@@ -34,11 +34,14 @@ class DiskWorkspace {
   explicit DiskWorkspace(os::FileSystem& files, const std::string& workspace = "W",
                          const std::string& archives = "D\\Quillora3")
       : files_(files), workspace_(workspace), archives_(archives) {}
+  // The size of the commit log at which a commit checkpoints it, for the stores opened from now.
+  void setCheckpointBytes(int64_t bytes) { checkpointBytes_ = bytes; }
 
   Ptr<StorageFile> open() {
     Ptr<StorageFile> store =
         new StorageFile(&user_, CString(os::testsupport::u16(workspace_)), 400, 300, 0, 0, 0, 0, 0,
-                        StorageFile::Environment{&files_, CString(os::testsupport::u16(archives_)), &fixedClock});
+                        StorageFile::Environment{&files_, CString(os::testsupport::u16(archives_)), &fixedClock,
+                                                 checkpointBytes_});
     store->SetNotify(&replies_);
     lastId_ = describe(replies_.take());
     return store;
@@ -115,6 +118,7 @@ class DiskWorkspace {
   os::FileSystem& files_;  // not owned
   std::string workspace_;
   std::string archives_;
+  int64_t checkpointBytes_ = WorkspaceFiles::kCheckpointBytes;
   RecordingUserInfo user_;
   ReplyRecorder replies_;
   Lines lastId_;

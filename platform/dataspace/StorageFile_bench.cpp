@@ -3,7 +3,8 @@
 // history), a burst of 100 such commits and a paste of 100 strokes in one commit, each
 // paired in the same run with a SQLite commit of the same bytes on the same disk (WAL,
 // synchronous=FULL) as a yardstick of what one durable commit costs there; and opening
-// a workspace of 100 pages of 100 objects, against reading the same files raw.
+// a workspace of 10, 100 and 1,000 pages of 100 objects, paired in the same run with
+// reading the same files raw.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -44,13 +45,14 @@ void put(const os::Utf16String& path, const ByteVector& bytes) {
 // strokes each, written straight (no flushing: this is only the fixture). The ids of
 // the pages in order; lastId gets the highest id.
 std::vector<int64_t> makeWorkspace(const TempFolder& temp, int64_t& lastId,
-                                   std::vector<std::vector<int64_t>>* objectsOfPages = nullptr) {
+                                   std::vector<std::vector<int64_t>>* objectsOfPages = nullptr,
+                                   int pageCount = kPages) {
   const os::Utf16String edit = temp / "W\\doc_edit\\";
   os::createDirectories(os::nativeFileSystem(), edit);
   os::createDirectories(os::nativeFileSystem(), temp / "W\\doc_brief");
   int64_t next = 2;
   std::vector<int64_t> pages;
-  for (int p = 0; p < kPages; ++p) {
+  for (int p = 0; p < pageCount; ++p) {
     std::vector<int64_t> objects;
     for (int i = 0; i < kObjectsPerPage; ++i) {
       put(edit + u16(std::to_string(next) + ".object.bin"), stroke(next));
@@ -265,48 +267,52 @@ void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond);
 
-void BM_OpenWorkspaceOf100PagesOf100Objects(benchmark::State& state) {
+// The files of the edit folder read whole, one after the other, without making
+// anything of them: what an open cannot do without.
+int64_t readRaw(const os::Utf16String& edit) {
+  os::FileSystem& files = os::nativeFileSystem();
+  std::vector<os::FolderEntry> entries;
+  files.list(edit, entries);
+  int64_t bytes = 0;
+  std::vector<uint8_t> content;
+  for (const os::FolderEntry& entry : entries) {
+    os::readWholeFile(files, edit + entry.name, content);
+    bytes += static_cast<int64_t>(content.size());
+  }
+  return bytes;
+}
+
+// Opening a workspace of range(0) pages of 100 objects, and reading the same files
+// raw, in turn in each iteration, so that both run under the same load and on a warm
+// cache: the spread of each and the ratio of the medians.
+void BM_OpenWorkspaceAgainstRawRead(benchmark::State& state) {
   TempFolder temp;
   int64_t lastId = 0;
-  makeWorkspace(temp, lastId);
+  makeWorkspace(temp, lastId, nullptr, static_cast<int>(state.range(0)));
   testsupport::RecordingUserInfo user;
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  const os::Utf16String edit = temp / "W\\doc_edit\\";
+  const auto open = [&] {
     Ptr<StorageFile> store =
         new StorageFile(&user, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp));
     benchmark::DoNotOptimize(store.get());
-    store = nullptr;
-    micros.push_back(microsSince(start));
-  }
-  reportSpread(state, micros);
-}
-BENCHMARK(BM_OpenWorkspaceOf100PagesOf100Objects)->Unit(benchmark::kMillisecond);
-
-// The same files read whole, one after the other, without making anything of them.
-void BM_ReadTheSameFilesRaw(benchmark::State& state) {
-  TempFolder temp;
-  int64_t lastId = 0;
-  makeWorkspace(temp, lastId);
-  os::FileSystem& files = os::nativeFileSystem();
-  const os::Utf16String edit = temp / "W\\doc_edit\\";
-  std::vector<double> micros;
+  };
+  // Once each untimed: the first read of the fixture's files is the disk's, not ours.
+  open();
+  benchmark::DoNotOptimize(readRaw(edit));
+  std::vector<double> micros, rawMicros;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<os::FolderEntry> entries;
-    files.list(edit, entries);
-    int64_t bytes = 0;
-    std::vector<uint8_t> content;
-    for (const os::FolderEntry& entry : entries) {
-      os::readWholeFile(files, edit + entry.name, content);
-      bytes += static_cast<int64_t>(content.size());
-    }
-    benchmark::DoNotOptimize(bytes);
+    auto start = std::chrono::steady_clock::now();
+    open();
     micros.push_back(microsSince(start));
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(readRaw(edit));
+    rawMicros.push_back(microsSince(start));
   }
   reportSpread(state, micros);
+  reportSpread(state, rawMicros, "raw_");
+  state.counters["x_raw_median"] = state.counters["median_us"] / state.counters["raw_median_us"];
 }
-BENCHMARK(BM_ReadTheSameFilesRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorkspaceAgainstRawRead)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dataspace

@@ -67,7 +67,13 @@ class StorageFileTest : public ::testing::Test {
                float position = 0) {
     return workspace_.commit(store, newObjects, pageId, pageObjects, versionId, pages, position);
   }
-  Names editFiles() const { return files_.filesIn(kEdit); }
+  // The record files and history.bin; the commit log, there while a store is open, is
+  // looked at by the tests of the log.
+  Names editFiles() const {
+    Names names = files_.filesIn(kEdit);
+    names.erase(std::remove(names.begin(), names.end(), "commit.log"), names.end());
+    return names;
+  }
   Names briefFiles() const { return files_.filesIn(kBrief); }
 
   // A workspace of three versions: 1 [2], 5 [4: 3], 8 [7: 3 6] at index 2. The last id
@@ -506,32 +512,31 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
   }
 }
 
-// Whether steps keep the order a crash depends on: each file flushed before it takes its
-// name, history.bin put in place after every record (renames reach the disk in the order
-// made), and the folder flushed after it. Records of one commit, and the flush of
-// history.bin's new content beside them, may go in any order.
+// Whether steps keep the order a crash depends on: a file written in place from the commit
+// log only after the log's flush; a file put in place on its own (a picture, a brief
+// page) only after its own flush.
 ::testing::AssertionResult inSafeOrder(const Names& steps) {
-  const auto phase = [](const std::string& step) {
-    if (step == "rename history.bin") return 1;
-    if (step.rfind("flushFolder", 0) == 0) return 2;
-    return 0;
+  const auto before = [&](size_t i, const std::string& step) {
+    return std::find(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(i), step) !=
+           steps.begin() + static_cast<std::ptrdiff_t>(i);
   };
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (i > 0 && phase(steps[i]) < phase(steps[i - 1])) {
-      return ::testing::AssertionFailure() << steps[i] << " after " << steps[i - 1];
-    }
-    if (steps[i].rfind("rename ", 0) == 0 &&
-        std::find(steps.begin(), steps.begin() + i, "flush " + steps[i].substr(7) + ".tmp") == steps.begin() + i) {
+    if (steps[i].rfind("rename ", 0) == 0 && !before(i, "flush " + steps[i].substr(7) + ".tmp")) {
       return ::testing::AssertionFailure() << steps[i] << " before its flush";
+    }
+    if (steps[i].rfind("write ", 0) == 0 && !before(i, "flush commit.log")) {
+      return ::testing::AssertionFailure() << steps[i] << " before the log's flush";
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-// What reaches the disk, and in which order, as the file layer is asked: each record
-// file flushed (those of one commit and history.bin's new content on several threads at
-// once), history.bin put in place after the records, then their folder flushed once.
-TEST_F(StorageFileTest, ACommitPutsTheHistoryInPlaceAfterItsFlushedRecordsThenFlushesTheirFolderOnce) {
+// What reaches the disk, and in which order, as the file layer is asked: a commit is one
+// flush of the commit log (the first of a store also flushes the folder, for the log's
+// name), then its files are written in place without a flush or a rename of their own.
+// A picture is read back by name before its commit: its own flush, and its name on the
+// disk before the log names it.
+TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInPlace) {
   struct Case {
     const char* what;
     std::vector<ByteVector> records;
@@ -540,27 +545,24 @@ TEST_F(StorageFileTest, ACommitPutsTheHistoryInPlaceAfterItsFlushedRecordsThenFl
   const Case kCases[] = {
       {"a stroke",
        {penRecord(9), pageRecord(10, {3, 6, 9}), documentRecord(11, {10})},
-       {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.page.bin.tmp", "rename 10.page.bin",
-        "flush 11.document.bin.tmp", "rename 11.document.bin", "flush history.bin.tmp", "rename history.bin",
-        "flushFolder W\\doc_edit"}},
+       {"flush commit.log", "flushFolder W\\doc_edit", "write 9.object.bin", "write 10.page.bin",
+        "write 11.document.bin", "write history.bin"}},
       {"a picture",
        {resourceRecord(0x301, 9, {1, 2, 3}), objectRecord(0x101, 10, {9}, ByteVector(36, 0)),
         pageRecord(11, {3, 6, 10}), documentRecord(12, {11})},
-       {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
-        "flush 11.page.bin.tmp", "rename 11.page.bin", "flush 12.document.bin.tmp", "rename 12.document.bin",
-        "flush history.bin.tmp", "rename history.bin", "flushFolder W\\doc_edit"}},
+       {"flush 9.resource.bin.tmp", "rename 9.resource.bin", "flushFolder W\\doc_edit", "flush commit.log",
+        "flushFolder W\\doc_edit", "write 10.object.bin", "write 11.page.bin", "write 12.document.bin",
+        "write history.bin"}},
       {"a paste of three strokes",
        {penRecord(9), penRecord(10), penRecord(11), pageRecord(12, {3, 6, 9, 10, 11}), documentRecord(13, {12})},
-       {"flush 9.object.bin.tmp", "rename 9.object.bin", "flush 10.object.bin.tmp", "rename 10.object.bin",
-        "flush 11.object.bin.tmp", "rename 11.object.bin", "flush 12.page.bin.tmp", "rename 12.page.bin",
-        "flush 13.document.bin.tmp", "rename 13.document.bin", "flush history.bin.tmp", "rename history.bin",
-        "flushFolder W\\doc_edit"}},
-      {"an undo", {commandWithId(0xF20, 5)}, {"flush history.bin.tmp", "rename history.bin", "flushFolder W\\doc_edit"}},
+       {"flush commit.log", "flushFolder W\\doc_edit", "write 9.object.bin", "write 10.object.bin",
+        "write 11.object.bin", "write 12.page.bin", "write 13.document.bin", "write history.bin"}},
+      {"an undo", {commandWithId(0xF20, 5)}, {"flush commit.log", "flushFolder W\\doc_edit", "write history.bin"}},
       // A brief page is made again when lost: no folder flush for it, then or later.
       {"a brief page, then an undo",
        {askBriefPage(4, 200), commandWithId(0xF20, 5)},
-       {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush history.bin.tmp", "rename history.bin",
-        "flushFolder W\\doc_edit"}},
+       {"flush 4.briefpage.bin.tmp", "rename 4.briefpage.bin", "flush commit.log", "flushFolder W\\doc_edit",
+        "write history.bin"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -572,19 +574,27 @@ TEST_F(StorageFileTest, ACommitPutsTheHistoryInPlaceAfterItsFlushedRecordsThenFl
     Names steps;
     files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
       const std::string name = path.substr(path.rfind('\\') + 1);
+      const bool scratchOrLog = name.size() > 4 && (name.substr(name.size() - 4) == ".tmp" || name == "commit.log");
       if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
+      if (op == MemoryFileSystem::Op::write && !scratchOrLog) steps.push_back("write " + name);
       if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
       if (op == MemoryFileSystem::Op::replace) steps.push_back("replace " + name);
       if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder " + path);
       return 0;
     };
     for (const ByteVector& record : c.records) send(*store, record);
-    files_.failWith = nullptr;
     EXPECT_TRUE(inSafeOrder(steps)) << ::testing::PrintToString(steps);
     Names expected = c.steps;
     std::sort(steps.begin(), steps.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(steps, expected);
+    // The log is there now: the next commit is the one flush.
+    steps.clear();
+    commit(*store, {20}, 21, {20}, 22, {21});
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(steps, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
+                            "write history.bin"}));
+    files_.failWith = nullptr;
   }
 }
 
@@ -605,19 +615,30 @@ TEST_F(StorageFileTest, WithoutAHistoryOnTheDiskThePageOfTheFirstVersionIsInPlac
                           "rename 1.document.bin"}));
 }
 
-TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchangedHistory) {
+// A write that fails before the commit is on the disk refuses it, and the store stays
+// as it was; one that fails after the log holds it (a file put in place from the log)
+// loses nothing: the commit is taken, and the next checkpoint, or a new store's replay,
+// writes the file.
+TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLogDoesNotHoldIt) {
   struct Case {
     const char* what;
     std::string path;
-    MemoryFileSystem::Op op = MemoryFileSystem::Op::create;
-    std::string traced = "not written";
+    MemoryFileSystem::Op op;
+    std::string traced;
+    bool taken;
   };
+  using Op = MemoryFileSystem::Op;
+  const std::string error = " (error " + std::to_string(os::kErrorDiskFull) + ")";
   const Case kCases[] = {
-      {"the object", "9.object.bin"}, {"the resource", "11.resource.bin"}, {"the page", "10.page.bin"},
-      {"the version", "12.document.bin"}, {"the history", "history.bin"},
-      // The records and history.bin are in place, but a power cut could still take them
-      // back: the old history.bin goes back in its place.
-      {"the folder of the records", "W\\doc_edit", MemoryFileSystem::Op::flushFolder, "cannot be flushed"},
+      {"the resource", "11.resource.bin", Op::create, "11.resource.bin not written" + error, false},
+      // Its name must be on the disk before the log names an object of it.
+      {"the folder of the resource", "W\\doc_edit", Op::flushFolder, "doc_edit cannot be flushed" + error, false},
+      {"the log", "commit.log", Op::write, "the commit log cannot be written" + error, false},
+      {"the log's flush", "commit.log", Op::flush, "the commit log cannot be written" + error, false},
+      {"the object", "9.object.bin", Op::create, "9.object.bin not written" + error, true},
+      {"the page", "10.page.bin", Op::create, "10.page.bin not written" + error, true},
+      {"the version", "12.document.bin", Op::write, "12.document.bin not written" + error, true},
+      {"the history", "history.bin", Op::create, "history.bin not written" + error, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -626,53 +647,68 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedWithTheUnchang
     files_.putFolder("D");
     makeThreeVersions();
     Ptr<StorageFile> store = open();
+    send(*store, commandWithId(0xF20, 8));  // the log is there from now on
     const Lines before = workspace_.describeAll(*store);
-    send(*store, commandWithId(0xF20, 8));
-    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-      return op == c.op && path.find(c.path) != std::string::npos ? os::kErrorDiskFull : 0;
+    bool failed = false;  // once: the disk takes writes again after it
+    files_.failWith = [&](Op op, const std::string& path) -> os::OsError {
+      if (failed || op != c.op || path.find(c.path) == std::string::npos) return 0;
+      failed = true;
+      return os::kErrorDiskFull;
     };
     TraceRecorder trace;
     send(*store, resourceRecord(0x301, 11, {1, 2, 3}));
     send(*store, objectRecord(0x101, 9, {11}, ByteVector(36, 0)));
     send(*store, pageRecord(10, {3, 6, 9}));
-    EXPECT_EQ(send(*store, documentRecord(12, {10})), Lines{"History 2 of [1 5 8]"});
+    EXPECT_EQ(send(*store, documentRecord(12, {10})), Lines{c.taken ? "History 3 of [1 5 8 12]" : "History 2 of [1 5 8]"});
     const Lines traces = trace.take();
-    // Written again before the commit is given up.
-    EXPECT_GE(tracesWith(traces, c.path + " " + c.traced + " (error " + std::to_string(os::kErrorDiskFull) + ")").size(),
-              1u);
-    EXPECT_EQ(tracesWith(traces, "refused Document (12): the store could not keep it").size(), 1u);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(tracesWith(traces, c.traced).size(), 1u) << ::testing::PrintToString(traces);
+    EXPECT_EQ(tracesWith(traces, "refused Document (12): the store could not keep it").size(), c.taken ? 0u : 1u);
     files_.failWith = nullptr;
+    const Lines after = workspace_.describeAll(*store);
+    if (!c.taken) EXPECT_EQ(after, before);
+    // A new store finds the same, whole; and once the disk takes writes again, the next
+    // edit is kept.
+    Ptr<StorageFile> next = open();
+    EXPECT_EQ(workspace_.describeAll(*next), after);
+    EXPECT_EQ(commit(*store, {13}, 14, {13}, 15, {14}),
+              Lines{c.taken ? "History 4 of [1 5 8 12 15]" : "History 3 of [1 5 8 15]"});
+    next = nullptr;
+    store = nullptr;
     EXPECT_FALSE(files_.has("W\\doc_edit\\history.bin.tmp"));
-    // Nothing of it is taken; once the disk takes writes again, the next edit is kept.
-    EXPECT_EQ(workspace_.describeAll(*store), before);
-    store = open();
-    EXPECT_EQ(workspace_.describeAll(*store), before);
-    EXPECT_EQ(commit(*store, {13}, 14, {13}, 15, {14}), Lines{"History 3 of [1 5 8 15]"});
+    EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+    EXPECT_EQ(send(*open(), command(0xF1F))[1], c.taken ? "History 4 of [1 5 8 12 15]" : "History 3 of [1 5 8 15]");
   }
 }
 
-// The folder flush fails once history.bin is in place, and the disk then takes no new
-// file, so the old history cannot go back: the commit is refused, but the files the new
-// history lists stay, and a new store loads it whole.
-TEST_F(StorageFileTest, WhenTheOldHistoryCannotGoBackTheFilesTheNewOneListsStay) {
+// The log's flush fails, and so does the flush that empties it after the checkpoint: the
+// commit is refused, a new store finds the history before it whole, and once the disk
+// takes flushes again the store's next commit is kept.
+TEST_F(StorageFileTest, WhenTheLogCannotBeFlushedNorEmptiedTheCommitIsRefusedAndTheStoreStaysWhole) {
   makeThreeVersions();
   Ptr<StorageFile> store = open();
-  bool historyPlaced = false;
+  send(*store, commandWithId(0xF20, 8));  // the log is there from now on
   files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-    if (op == MemoryFileSystem::Op::rename && path == "W\\doc_edit\\history.bin") historyPlaced = true;
-    const bool failing = op == MemoryFileSystem::Op::flushFolder || (historyPlaced && op == MemoryFileSystem::Op::create);
-    return failing ? os::kErrorDiskFull : 0;
+    return op == MemoryFileSystem::Op::flush && path.find("commit.log") != std::string::npos ? os::kErrorDiskFull : 0;
   };
   {
     TraceRecorder trace;
     EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 2 of [1 5 8]"});
-    EXPECT_EQ(tracesWith(trace.take(), "refused Document (11)").size(), 1u);
+    const Lines traces = trace.take();
+    EXPECT_EQ(tracesWith(traces, "refused Document (11)").size(), 1u);
+    EXPECT_EQ(tracesWith(traces, "the commit log cannot be emptied").size(), 1u);
   }
   files_.failWith = nullptr;
-  ASSERT_TRUE(historyPlaced);
-  TraceRecorder trace;
-  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
-  for (const std::string& line : trace.take()) EXPECT_EQ(line.find("is missing while"), std::string::npos) << line;
+  {
+    TraceRecorder trace;
+    EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 2 of [1 5 8]");
+    for (const std::string& line : trace.take()) {
+      EXPECT_EQ(line.find("is missing while"), std::string::npos) << line;
+      EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(commit(*store, {12}, 13, {3, 6, 12}, 14, {13}), Lines{"History 3 of [1 5 8 14]"});
+  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 14]");
 }
 
 TEST_F(StorageFileTest, AFolderWhereNothingCanBeWrittenLosesNothingAndRecoversWhenItCan) {
@@ -700,14 +736,62 @@ TEST_F(StorageFileTest, AFolderWhereNothingCanBeWrittenLosesNothingAndRecoversWh
   EXPECT_EQ(send(*store, commandWithInt(0xF22, 0)), Lines{"Page 2 []"});
 }
 
+// A power cut while the store is open: what was put in place from the log and not flushed
+// is lost, and the log is what the disk kept of it, whole or cut anywhere in its last
+// commit (the files of a commit go in place only after its frame is flushed). A new store
+// replays the whole commits, ignores the cut one (traced), and leaves the folder without
+// a log; closed, the store leaves none either.
+TEST_F(StorageFileTest, AnOpenReplaysTheWholeCommitsOfTheLogAndIgnoresOneCutShort) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+  const size_t first = files_.content("W\\doc_edit\\commit.log").size();
+  commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13});
+  MemoryFileSystem atPowerCut = files_.clone();
+  const std::vector<uint8_t> log = atPowerCut.content("W\\doc_edit\\commit.log");
+  ASSERT_GT(log.size(), first);
+  store = nullptr;
+  EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+  EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 4 of [1 5 8 11 14]");
+
+  struct Case {
+    const char* what;
+    size_t length;
+    const char* history;
+    const char* traced;
+  };
+  const Case kCases[] = {
+      {"whole", log.size(), "History 4 of [1 5 8 11 14]", "2 commits replayed"},
+      {"cut in the last commit's content", log.size() - 3, "History 3 of [1 5 8 11]", "bytes of a commit cut short"},
+      {"cut in the last commit's head", first + 5, "History 3 of [1 5 8 11]", "bytes of a commit cut short"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files = atPowerCut.clone();
+    files.recover(true);
+    files.put("W\\doc_edit\\commit.log", std::vector<uint8_t>(log.begin(), log.begin() + c.length));
+    DiskWorkspace workspace(files);
+    TraceRecorder trace;
+    Ptr<StorageFile> reopened = workspace.open();
+    const Lines traces = trace.take();
+    EXPECT_EQ(tracesWith(traces, c.traced).size(), 1u) << ::testing::PrintToString(traces);
+    for (const std::string& line : traces) {
+      EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Broken"), std::string::npos) << line;
+    }
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    EXPECT_FALSE(files.has("W\\doc_edit\\commit.log"));
+  }
+}
+
 TEST_F(StorageFileTest, FilesGoOnlyOnceTheHistoryOnTheDiskNoLongerListsThem) {
   makeThreeVersions();
   Ptr<StorageFile> store = open();
-  // Keeping only version 8 while history.bin cannot be written: nothing is deleted, and
-  // a new store still finds all three versions.
+  // Keeping only version 8 while the commit log cannot be written: nothing is deleted,
+  // and a new store still finds all three versions.
   files_.failWith = [](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-    return op == MemoryFileSystem::Op::create && path.find("history.bin") != std::string::npos ? os::kErrorDiskFull
-                                                                                                  : 0;
+    return op == MemoryFileSystem::Op::create && path.find("commit.log") != std::string::npos ? os::kErrorDiskFull
+                                                                                                 : 0;
   };
   send(*store, command(0xF0B));
   EXPECT_TRUE(files_.has("W\\doc_edit\\1.document.bin"));

@@ -201,8 +201,128 @@ bool WorkspaceFiles::flushEditFolder() {
 
 bool WorkspaceFiles::settle(bool inOrder) { return putKept(inOrder) && flushEditFolder(); }
 
+Utf16String WorkspaceFiles::nameInEditFolder(const Utf16String& path) const {
+  if (path.size() <= editFolder_.size() || path.compare(0, editFolder_.size(), editFolder_) != 0) return Utf16String();
+  return path.substr(editFolder_.size());
+}
+
+void WorkspaceFiles::forgetLogged(const Utf16String& path) {
+  if (!logged_.empty()) logged_.erase(nameInEditFolder(path));
+}
+
+bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
+  checkpointBytes_ = checkpointBytes;
+  const Utf16String path = editFolder_ + u16("commit.log");
+  log_.reset(new CommitLog(files_, editFolder_.substr(0, editFolder_.size() - 1), path));
+  os::PathKind kind = os::PathKind::absent;
+  if (files_.kindOf(path, kind) != 0 || kind == os::PathKind::absent) return true;
+  CommitLog::Contents contents;
+  if (const OsError error = CommitLog::read(files_, path, contents)) {
+    // Its first append makes it anew.
+    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be read (error %u); it is not replayed",
+             static_cast<unsigned>(error));
+    return false;
+  }
+  for (const CommitLog::Commit& commit : contents.commits) {
+    for (const CommitLog::Entry& entry : commit) logged_[u16(entry.name)] = entry.data;
+  }
+  if (contents.ignoredBytes > 0) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log ends in %lld bytes of a commit cut short; they are ignored",
+             static_cast<long long>(contents.ignoredBytes));
+  }
+  if (!contents.commits.empty()) {
+    logInfo(QX_HERE, "QX", "StorageFile: %d commits replayed from the commit log",
+            static_cast<int>(contents.commits.size()));
+  }
+  mustCheckpoint_ = true;
+  return checkpoint(true);
+}
+
+bool WorkspaceFiles::checkpoint(bool removeLog) {
+  if (!log_) return true;
+  if (!logged_.empty()) {
+    std::vector<os::WholeFilePut> puts;
+    const Utf16String history = historyPath();
+    bool withHistory = false;
+    for (const auto& [name, data] : logged_) {
+      const Utf16String path = editFolder_ + name;
+      if (path == history) {
+        withHistory = true;
+        continue;
+      }
+      puts.push_back(os::WholeFilePut{path, data, 0});
+    }
+    // history.bin goes in place after every record it lists.
+    if (withHistory) puts.push_back(os::WholeFilePut{history, logged_[u16("history.bin")], 0, true});
+    os::putWholeFiles(files_, puts, kPutThreads);
+    bool whole = true;
+    for (const os::WholeFilePut& put : puts) whole = written(put.path, put.error) && whole;
+    if (withHistory) {
+      if (whole) {
+        whole = written(history, os::placeScratch(files_, history));
+      } else if (!puts.back().error) {
+        files_.remove(history + os::kScratchSuffix);
+      }
+    }
+    unsettled_ = true;
+    if (!whole || !flushEditFolder()) {
+      mustCheckpoint_ = true;
+      return false;
+    }
+  }
+  const OsError error = removeLog ? log_->remove() : log_->size() > 0 || mustCheckpoint_ ? log_->empty() : 0;
+  if (error) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be %s (error %u)", removeLog ? "removed" : "emptied",
+             static_cast<unsigned>(error));
+    mustCheckpoint_ = true;
+    return false;
+  }
+  logged_.clear();
+  mustCheckpoint_ = false;
+  return true;
+}
+
+WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path, const uint8_t* data, int32_t size) {
+  if (mustCheckpoint_ && !checkpoint(false)) return Placed::no;
+  // A resource put in place since the last flush of the folder (it is read back by name)
+  // is there by name before a logged object names it.
+  if (!flushEditFolder()) return Placed::no;
+  CommitLog::Commit commit;
+  for (const os::WholeFilePut& kept : kept_) {
+    const Utf16String name = nameInEditFolder(kept.path);
+    commit.push_back(CommitLog::Entry{ansi(name), kept.data});
+  }
+  commit.push_back(CommitLog::Entry{ansi(nameInEditFolder(path)), std::vector<uint8_t>(data, data + std::max(size, 0))});
+  if (const OsError error = log_->append(commit)) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)", static_cast<unsigned>(error));
+    mustCheckpoint_ = true;
+    // Emptied, the log no longer holds the commit: it is not taken, and path is as before.
+    return checkpoint(false) ? Placed::no : Placed::perhaps;
+  }
+  // On the disk by the log: the files are written in their places without waiting for
+  // the disk, and without a scratch file (whose placing Windows writes through): one
+  // that a crash or a power cut leaves torn is written again from the log by the next
+  // open, and one that does not get there by the checkpoint.
+  for (const CommitLog::Entry& entry : commit) {
+    const Utf16String target = editFolder_ + u16(entry.name);
+    std::unique_ptr<os::File> file;
+    OsError error = files_.open(target, os::FileSystem::OpenMode::create, file);
+    if (!error) error = file->write(entry.data.data(), static_cast<uint32_t>(entry.data.size()));
+    if (!written(target, error)) mustCheckpoint_ = true;
+    deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), target), deletions_.end());
+    logged_[u16(entry.name)] = entry.data;
+  }
+  kept_.clear();
+  if (log_->size() >= checkpointBytes_) checkpoint(false);
+  return Placed::yes;
+}
+
 WorkspaceFiles::Placed WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data,
                                                               int32_t size, const Bytes& previous) {
+  if (log_ && !previous.empty() && !nameInEditFolder(path).empty()) return commitThroughLog(path, data, size);
+  // Written durably, after every earlier commit of the log: a replay must not put an
+  // older content in its place.
+  if (!checkpoint(false)) return Placed::no;
   if (previous.empty()) {
     if (!settle(true)) return Placed::no;
     return writeDurably(path, data, size) ? Placed::yes : Placed::perhaps;
@@ -226,6 +346,7 @@ WorkspaceFiles::Placed WorkspaceFiles::settleThenWriteDurably(const Utf16String&
 }
 
 void WorkspaceFiles::remove(const Utf16String& path) {
+  forgetLogged(path);
   kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
               kept_.end());
   files_.remove(path);
@@ -237,6 +358,7 @@ void WorkspaceFiles::flushDeletions() {
   std::vector<Utf16String> paths;
   paths.swap(deletions_);
   for (const Utf16String& path : paths) {
+    forgetLogged(path);
     kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
                 kept_.end());
     const OsError error = files_.remove(path);

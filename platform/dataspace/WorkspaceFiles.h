@@ -1,14 +1,19 @@
 // The files of a disk store's workspace W: one record file per item in W\doc_edit, named
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
-// W\doc_edit\history.bin; record files no version lists that may still be someone's
-// are kept aside in W\doc_unlisted, which no store reads. Every file is written beside its place, flushed and then put
-// in place, so a crash leaves the old file or the new one whole; the records of an edit
-// are put in place together, their flushes overlapping, history.bin after them, and all
-// reach the disk by name with one flush of their folder; deletions wait until the
+// W\doc_edit\history.bin; while a store is open, W\doc_edit\commit.log (CommitLog), which a
+// checkpoint removes before a backup or when the store closes; record files no version lists that may still be someone's
+// are kept aside in W\doc_unlisted, which no store reads. A file the log does not hold is written beside its place,
+// flushed and then put in place, so a crash leaves the old file or the new one whole;
+// such records of an edit are put in place together, their flushes overlapping,
+// history.bin after them, and all reach the disk by name with one flush of their folder;
+// the files of a logged commit are written in place once the log holds them, and the
+// next open writes again from the log what a crash left torn. Deletions wait until the
 // history on the disk no longer lists the file.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "classlib/CString.h"
@@ -16,6 +21,7 @@
 #include "os/Utf16.h"
 #include "os/WholeFile.h"
 #include "platform/Bytes.h"
+#include "platform/dataspace/CommitLog.h"
 
 namespace quillora {
 namespace dataspace {
@@ -92,6 +98,27 @@ class WorkspaceFiles {
   // puts all on the disk: two flushes in a row.
   Placed settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size,
                                 const Bytes& previous);
+  // Once history.bin is on the disk, settleThenWriteDurably takes the commit log's way:
+  // the records kept by write and history.bin's new content are appended to the log as
+  // one commit and flushed once (the one flush of a commit); then the files are put in
+  // place without a flush, and made durable together by a checkpoint, when the log
+  // reaches its size for that (kCheckpointBytes unless told), before the next commit after a failure, and when the store
+  // closes or a backup or restore asks for it. An open replays what a previous run left
+  // in the log before anything reads the workspace.
+  static constexpr int64_t kCheckpointBytes = 4 << 20;
+  // Puts the whole commits a previous run left in W\doc_edit\commit.log in their files,
+  // makes them durable and removes the log; a commit cut short at its end is ignored.
+  // Call once, after open and before any read; the log is checkpointed when it reaches
+  // checkpointBytes. False (traced) when the files could not be made durable: the log
+  // stays, and the next commit tries again first.
+  bool replayLog(int64_t checkpointBytes = kCheckpointBytes);
+  // Every file put in place from the log since the last checkpoint written again beside
+  // its place, flushed and put in place (history.bin after the records), their folder
+  // flushed, then the log emptied; with removeLog the log removed, so that the folder
+  // holds the files a store without a log knows. False (traced) when it could not; the
+  // next commit tries again before it is logged.
+  bool checkpoint(bool removeLog);
+
   // The first half of settle: the records kept by write in place now, their names on the
   // disk with the next settle. False (traced) when one could not be put in place.
   bool putKept(bool inOrder) { return putKept(inOrder, nullptr); }
@@ -116,6 +143,12 @@ class WorkspaceFiles {
   // The second half of settle: the edit folder flushed when a record went in place since
   // its last flush.
   bool flushEditFolder();
+  // settleThenWriteDurably by the log.
+  Placed commitThroughLog(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  // The name of path in the edit folder; empty when it is not in it.
+  os::Utf16String nameInEditFolder(const os::Utf16String& path) const;
+  // A file of the log is no longer to be made durable: it was removed.
+  void forgetLogged(const os::Utf16String& path);
 
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
@@ -127,6 +160,12 @@ class WorkspaceFiles {
   // overlap on the disk, and more than a few gain nothing.
   static constexpr int kPutThreads = 8;
   bool unsettled_ = false;  // a record was put in place since the last flush of the edit folder
+  std::unique_ptr<CommitLog> log_;  // made by replayLog
+  // The files put in place from the log since the last checkpoint, by name in the edit
+  // folder, as last logged.
+  std::map<os::Utf16String, std::vector<uint8_t>> logged_;
+  int64_t checkpointBytes_ = kCheckpointBytes;
+  bool mustCheckpoint_ = false;  // a file of the log may not be in place, or the log is not usable
 };
 
 }  // namespace dataspace

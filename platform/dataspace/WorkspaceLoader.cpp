@@ -41,7 +41,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
   explicit LoadingPool(WorkspaceLoader& loader) : loader_(loader) {}
 
   Ptr<QuilloraObject> ResourcePool_GetObject(int64_t id) override {
-    loader_.listedFiles_.insert(loader_.files_.recordPath(id, Record::object));
+    loader_.listedFiles_.insert(listedKey(id, Record::object));
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ObjectMemory* memory = items.findObject(id)) {
       ++memory->count;
@@ -80,7 +80,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
   }
 
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t id) override {
-    loader_.listedFiles_.insert(loader_.files_.recordPath(id, Record::resource));
+    loader_.listedFiles_.insert(listedKey(id, Record::resource));
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ResourceRef* ref = items.findResource(id)) {
       ++ref->count;
@@ -346,10 +346,10 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
     }
     fresh.emplace_back(pageId, std::move(page));
   }
-  listedFiles_.insert(files_.recordPath(id, Record::document));
+  listedFiles_.insert(listedKey(id, Record::document));
   for (int i = version->pageCount() - 1; i >= 0; --i) {
     const int64_t pageId = version->pageId(i);
-    listedFiles_.insert(files_.recordPath(pageId, Record::page));
+    listedFiles_.insert(listedKey(pageId, Record::page));
     if (WorkspaceItems::PageMemory* memory = items_.findPage(pageId)) {
       ++memory->count;
       continue;
@@ -367,14 +367,17 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
 
 void WorkspaceLoader::clearUnlisted() {
   for (const os::FolderEntry& entry : editEntries_) {
-    bool record = false;
-    for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
-      record = record || WorkspaceFiles::isRecordName(entry.name, kind);
-    }
-    if (!record || !entry.isFile()) continue;
-    const Utf16String path = files_.editFolder() + entry.name;
-    if (listedFiles_.count(path)) continue;
+    if (!entry.isFile()) continue;
     const int64_t id = WorkspaceFiles::idOfName(entry.name);
+    bool unlisted = false;
+    for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
+      if (WorkspaceFiles::isRecordName(entry.name, kind)) {
+        unlisted = listedFiles_.count(listedKey(id, kind)) == 0;
+        break;
+      }
+    }
+    if (!unlisted) continue;
+    const Utf16String path = files_.editFolder() + entry.name;
     if (historyLastId_ < 0 || id <= historyLastId_) {
       keepAside(entry.name);
       continue;

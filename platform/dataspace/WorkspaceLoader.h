@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "classlib/CArray.h"
@@ -92,7 +92,11 @@ class WorkspaceLoader {
   // The last id history.bin names when it is one, and every id the history lists is at
   // or below it; -1 otherwise.
   int64_t historyLastId_ = -1;
-  std::set<os::Utf16String> listedFiles_;  // the paths of the record files loaded
+  // The record files loaded, by listedKey: a set of paths cost more than the reading.
+  static int64_t listedKey(int64_t id, WorkspaceFiles::Record kind) {
+    return id * 4 + static_cast<int64_t>(kind);
+  }
+  std::unordered_set<int64_t> listedFiles_;
 };
 
 }  // namespace dataspace
