@@ -52,6 +52,12 @@ std::vector<wchar_t> dialogFilter(const CString& filter) {
   return out;
 }
 
+// The save and open dialogs' filter of backups, in the dialogs' form.
+CString dialogFilterText(const CString& extension) {
+  const std::vector<wchar_t> filter = dialogFilter(backupFilter(platform_windows::aliasText(L"Quillora3"), extension));
+  return CString(filter.data(), static_cast<int>(filter.size()));
+}
+
 }  // namespace
 
 DQuilloraDatabase::DQuilloraDatabase() : CommonDlg(kKind), localTime(systemLocalTime) {}
@@ -219,9 +225,7 @@ void DQuilloraDatabase::onBackup() {
   quillora::logInfo(QX_HERE, "DB", "StartBackup");
   const CString extension = backupExtension();
   const CString defaultExt = CString(extension).TrimLeft(L'.');
-  const std::vector<wchar_t> filter =
-      dialogFilter(backupFilter(platform_windows::aliasText(L"Quillora3"), extension));
-  const CString filterText(filter.data(), static_cast<int>(filter.size()));
+  const CString filterText = dialogFilterText(extension);
   CString path;
   for (;;) {
     wchar_t buffer[MAX_PATH] = {};
@@ -245,9 +249,7 @@ void DQuilloraDatabase::onRestore() {
   quillora::logInfo(QX_HERE, "DB", "StartRestore");
   const CString extension = backupExtension();
   const CString defaultExt = CString(extension).TrimLeft(L'.');
-  const std::vector<wchar_t> filter =
-      dialogFilter(backupFilter(platform_windows::aliasText(L"Quillora3"), extension));
-  const CString filterText(filter.data(), static_cast<int>(filter.size()));
+  const CString filterText = dialogFilterText(extension);
   CString path;
   for (;;) {
     wchar_t buffer[MAX_PATH] = {};
