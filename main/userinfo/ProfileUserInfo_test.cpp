@@ -135,9 +135,10 @@ TEST_F(ProfileUserInfoTest, EmptyOrUnreadableTextGivesTheDefaultList) {
 }
 
 TEST_F(ProfileUserInfoTest, UpperCaseHexIsRead) {
-  store("ToolsSel", "0100000000");
+  // A header of one tool (2N + 2 bytes), then its record.
+  store("ToolsSel", "0100000A");
   store("ToolsInfo", "0003FF");
-  EXPECT_EQ(bytesOf(info_->UserInfo_loadToolsInfo()), (ByteVector{1, 0, 0, 0, 0, 0, 3, 0xff}));
+  EXPECT_EQ(bytesOf(info_->UserInfo_loadToolsInfo()), (ByteVector{1, 0, 0, 0x0a, 0, 3, 0xff}));
 }
 
 }  // namespace

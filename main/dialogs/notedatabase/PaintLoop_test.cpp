@@ -23,15 +23,19 @@ TEST(PaintLoopTest, ThePainterReadsTheWritersProgressAndStopsBeforeStopReturns) 
   std::vector<int32_t> seen;  // the painting thread's only
   std::atomic<bool> stopped{false};
   std::atomic<int32_t> paintsAfterStop{0};
+  std::atomic<int32_t> paints{0};
   PaintLoop loop;
   ASSERT_TRUE(loop.start(
       [&] {
         if (stopped.load()) ++paintsAfterStop;
         seen.push_back(progress.load());
+        ++paints;
       },
       1ms));
   EXPECT_TRUE(loop.running());
   EXPECT_FALSE(loop.start([] {}, 1ms)) << "one thread at a time";
+  // A loaded machine may start the thread late: the writes below begin once it painted.
+  while (paints.load() == 0) std::this_thread::sleep_for(1ms);
   // The routine, on this thread, as the backup writes it.
   for (int32_t file = 0; file <= 4; ++file) {
     progress = file * 25;
