@@ -71,6 +71,9 @@ void DrawingViewRoad::onCreate(HWND view, Ptr<QuilloraArchive> archive, Ptr<quil
 }
 
 void DrawingViewRoad::releaseLiveStroke(BOOL wait) {
+  // The tail goes with the stroke's end, not at its report: a stroke dropped or replaced
+  // first (a tool change, a layout) is no longer the live one when its report comes.
+  hideTail();
   if (penWorker_) penWorker_->ReleaseStroke(wait);
 }
 

@@ -241,6 +241,7 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   quillora::Ptr<quillora::stroke::StrokePictureParam> cropPicture(quillora::stroke::Stroke* stroke);
   void redrawLayersIn(const quillora::IRect& box);
   void prepareToolInfos();
+  // The live stroke asked to end (wait: until it has); its tail is hidden at once.
   void releaseLiveStroke(BOOL wait);
   // The live stroke released with wait, freed and dropped.
   void dropLiveStroke();

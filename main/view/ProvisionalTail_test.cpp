@@ -1,7 +1,8 @@
 // The provisional tail: the line itself on small bitmaps, and in a real annotation view the
 // ink at each move the moment the view has handled it, while the stroke's worker renders
-// behind; once the stroke is released the screen holds the stroke's own pixels alone
-// (ink_tail_drawing.png, ink_tail_released.png in the test's folder).
+// behind; once the stroke is released, or dropped by a tool change part-way, the screen
+// holds the stroke's own pixels alone (ink_tail_drawing.png, ink_tail_released.png in the
+// test's folder).
 #include "main/view/ProvisionalTail.h"
 
 #include <windows.h>
@@ -17,6 +18,8 @@
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "platform/archive/QuilloraArchive.h"
+#include "platform/stroke/engine/LineInfo.h"
+#include "platform/stroke/tools/eraser/StrokeEraser.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
 namespace main {
@@ -167,6 +170,74 @@ TEST(ProvisionalTailViewTest, EachMoveShowsInkAtOnceAndTheReleasedStrokeLeavesNo
 
   group->DestroyWindow();
   pumpUntil([&] { return main.group == nullptr; }, 3000);
+}
+
+// The view's screen composed again now, from the page and the live strokes, with no
+// message dispatched on the way.
+std::vector<uint32_t> recomposed(CInstantEdit* view) {
+  view->road().requestRecompose();
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return pixelsOf(view->road().dib());
+}
+
+TEST(ProvisionalTailViewTest, DroppingTheLiveStrokeMidStrokeTakesItsTailAtOnce) {
+  using quillora::stroke::EraserLineInfo;
+  using quillora::stroke::StrokeEraser;
+  struct Case {
+    const char* what;
+    void (*drop)(CInstantEdit* view);
+  };
+  const Case kCases[] = {
+      {"the eraser chosen on the bar",
+       [](CInstantEdit* view) { view->toolChanged(StrokeEraser::toolBytes(), EraserLineInfo::toBytes(20.0f)); }},
+      {"the strokes dropped as a page button does", [](CInstantEdit* view) { view->road().releaseStrokes(); }},
+  };
+  testsupport::ViewThread thread;
+  ASSERT_TRUE(thread.created) << "no window: is DISPLAY set?";
+  platform_windows::GdiplusSession gdiplus;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    testsupport::FakeMainWnd main;
+    testsupport::MemoryUserInfo user;
+    auto* group = new CMainViewGroup(&user.user);
+    ASSERT_TRUE(group->create(CViewGroup::kAnnotation, 100, 80, 740, 480, 96, 96));
+    main.group = group;
+    CInstantEdit* view = group->instantEdit();
+    ASSERT_TRUE(pumpUntil([&] { return view->road().dib().bits() && objectCount(view) == 0; }));
+    pumpFor(300);
+    const platform_windows::CVkBitmap& dib = view->road().dib();
+    const std::vector<uint32_t> paper = pixelsOf(dib);
+
+    const HWND hwnd = view->GetSafeHwnd();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 200));
+    for (int i = 1; i <= 20; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60 + 10 * i, 200 + 2 * i));
+    pumpFor(300);
+    // A long stride the stroke holds back: the tail alone shows it.
+    SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(420, 330));
+    ASSERT_NE(testsupport::rgbAt(dib, 420, 330), paper[330u * dib.width() + 420u]) << "no tail to drop";
+    const Stroke* pen = view->road().liveStroke();
+    ASSERT_NE(pen, nullptr);
+
+    c.drop(view);
+    // No message has run since: what the screen shows is ink the page or a live stroke
+    // holds, and none of the tail.
+    const std::vector<uint32_t> shown = pixelsOf(dib);
+    const std::vector<uint32_t> composed = recomposed(view);
+    size_t outlived = 0;
+    for (size_t i = 0; i < shown.size(); ++i) outlived += shown[i] != paper[i] && composed[i] == paper[i];
+    EXPECT_EQ(outlived, 0u) << "pixels of the tail outlived the stroke";
+
+    // Settled, and the held button moved on and up: the screen is the page's alone.
+    ASSERT_TRUE(pumpUntil([&] { return view->road().liveStroke() != pen; }, 5000)) << "the pen's stroke stayed";
+    SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, 400));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(500, 400));
+    pumpFor(300);
+    const std::vector<uint32_t> settled = pixelsOf(dib);
+    EXPECT_EQ(settled, recomposed(view)) << "pixels of a tail after the stroke was dropped";
+
+    group->DestroyWindow();
+    pumpUntil([&] { return main.group == nullptr; }, 3000);
+  }
 }
 
 }  // namespace

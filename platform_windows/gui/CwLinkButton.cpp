@@ -1,5 +1,6 @@
 #include "platform_windows/gui/CwLinkButton.h"
 
+#include "platform/gui/LinkColour.h"
 #include "platform_windows/gdi/ScopedGdi.h"
 
 namespace platform_windows {
@@ -83,7 +84,9 @@ void CwLinkButton::drawLinkText(DRAWITEMSTRUCT* item) {
       underlined.reset(CreateFontIndirectW(&logFont));
     }
     ScopedSelectObject selectedUnderline(dc, underlined ? underlined.get() : GetCurrentObject(dc, OBJ_FONT));
-    SetTextColor(dc, GetSysColor(hover ? COLOR_HIGHLIGHT : COLOR_HOTLIGHT));
+    // Under Wine the hot-light colour hardly shows on the pages' grey.
+    const COLORREF system = GetSysColor(hover ? COLOR_HIGHLIGHT : COLOR_HOTLIGHT);
+    SetTextColor(dc, quillora::gui::readableLinkColour(system, backColor));
     if (selected) OffsetRect(&area, 1, 1);
     DrawTextW(dc, caption.GetString(), -1, &area, format);
   }

@@ -1,8 +1,9 @@
 // A real button window drawn as a link, for ordinary dialog templates (the settings
 // pages, the reader's about box): bound to a push button of the template, which it turns
 // owner-drawn; it draws its text in the hot-light colour on backColor, highlighted and
-// underlined while hovered, with the hand cursor, double-buffered. A click is posted to
-// the parent as WM_COMMAND (id, BN_CLICKED, own window). UI thread.
+// underlined while hovered (a dark link blue where those do not read on backColor), with
+// the hand cursor, double-buffered. A click is posted to the parent as WM_COMMAND (id,
+// BN_CLICKED, own window). UI thread.
 #pragma once
 
 #include "classlib/wnd/CButton.h"

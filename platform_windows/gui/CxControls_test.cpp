@@ -1,10 +1,12 @@
 // The windowless label, push, check and link buttons and the owner-drawn link button
 // window under Wine, in a real framed window whose clock the test sets: presses and
 // releases checked as the WM_COMMAND posted to the owner, the colour transitions and the
-// disabled look, the label's fade frame by frame, the right-to-left check box, and every
-// control given a picture that cannot be made.
+// disabled look, the link's text read against its back colour, the label's fade frame by
+// frame, the right-to-left check box, and every control given a picture that cannot be
+// made.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "classlib/wnd/CDataExchange.h"
 #include "classlib/wnd/CDialog.h"
 #include "classlib/wnd/WndTestSupport.h"
+#include "platform/gui/LinkColour.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/CwLinkButton.h"
 #include "platform_windows/gui/CxCheckButton.h"
@@ -443,6 +446,73 @@ TEST_F(ControlTest, ALinkButtonWindowShowsAPressOffsetOnlyWhileThePointerIsOverI
     ASSERT_GE(up.x, 0) << "the text is drawn";
     EXPECT_EQ(down.x, up.x + c.shift);
     EXPECT_EQ(down.y, up.y + c.shift);
+  }
+  link.DestroyWindow();
+}
+
+TEST_F(ControlTest, ALinkButtonWindowsTextReadsOnItsBackColourAndItsDisabledFormStandsApart) {
+  ControlHost host;
+  show(host);
+  CwLinkButton link;
+  const HWND button = CreateWindowExW(0, L"BUTTON", L"Exit Quillora", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 60,
+                                      160, 24, host, reinterpret_cast<HMENU>(2062), nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(link.SubclassWindow(button));
+  link.SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  // The colour most of the text's pixels have (0xRRGGBB), or the back's when none differ.
+  const auto textColour = [&](UINT state) {
+    CVkBitmap item;
+    EXPECT_TRUE(item.create(32, 160, 24));
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = 2062;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = button;
+    dis.hDC = item.dc();
+    dis.rcItem = RECT{0, 0, 160, 24};
+    link.DrawItem(&dis);
+    GdiFlush();
+    const uint32_t back = testsupport::rgbOf(link.backColor);
+    std::map<uint32_t, int> counts;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        const uint32_t pixel = testsupport::pixelAt(item, x, y);
+        if (pixel != back) ++counts[pixel];
+      }
+    }
+    uint32_t most = back;
+    int mostCount = 0;
+    for (const auto& [colour, count] : counts) {
+      if (count > mostCount) most = colour, mostCount = count;
+    }
+    return most;
+  };
+  const auto colourRef = [](uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+  struct Case {
+    const char* what;
+    COLORREF back;
+  };
+  const Case kCases[] = {{"the button face", GetSysColor(COLOR_BTNFACE)},
+                         {"a settings page's light grey", RGB(245, 245, 245)},
+                         {"white", RGB(255, 255, 255)}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    link.backColor = c.back;
+    uint32_t enabled = 0;
+    for (const BOOL hover : {FALSE, TRUE}) {
+      SCOPED_TRACE(hover ? "hovered" : "resting");
+      link.hover = hover;
+      const uint32_t text = textColour(0);
+      ASSERT_NE(text, testsupport::rgbOf(c.back)) << "the text is drawn";
+      EXPECT_GE(quillora::gui::contrastRatio(colourRef(text), c.back), quillora::gui::kReadableContrast)
+          << std::hex << "text " << text << " on " << testsupport::rgbOf(c.back);
+      if (!hover) enabled = text;
+    }
+    link.hover = FALSE;
+    const uint32_t disabled = textColour(ODS_DISABLED);
+    EXPECT_NE(disabled, testsupport::rgbOf(c.back)) << "the disabled text is drawn";
+    EXPECT_NE(disabled, enabled) << "the disabled text looks like the link";
   }
   link.DestroyWindow();
 }
