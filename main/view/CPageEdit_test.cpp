@@ -594,12 +594,20 @@ TEST_F(PageViewTest, SelectionCodesDriveTheSelectStrokeAndPasteTwice) {
 }
 
 // A one-colour picture file in the working folder; its name as a wide string.
+// Pictures are read from full local paths only.
+std::wstring fullPath(const char* name) {
+  const std::wstring relative(name, name + std::strlen(name));
+  wchar_t full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::wstring(full) : std::wstring();
+}
+
 std::wstring writePicture(const char* name, int w, int h, uint32_t argb) {
   Ptr<wBitmap32> picture = wBitmap32::create(w, h);
   if (!picture) return std::wstring();
   for (int y = 0; y < h; ++y) std::fill(picture->row(y), picture->row(y) + w, argb);
   if (!quillora::document::testsupport::writePngFile(*picture, name)) return std::wstring();
-  return std::wstring(name, name + std::strlen(name));
+  return fullPath(name);
 }
 
 // A one-colour 32-bit BMP file: the PNG encoder refuses sizes over the picture limits.
@@ -622,7 +630,7 @@ std::wstring writeBmp(const char* name, int w, int h) {
   const bool written = std::fwrite(&head, sizeof head, 1, file) == 1 && std::fwrite(&info, sizeof info, 1, file) == 1 &&
                        std::fwrite(body.data(), 1, body.size(), file) == body.size();
   if (std::fclose(file) != 0 || !written) return std::wstring();
-  return std::wstring(name, name + std::strlen(name));
+  return fullPath(name);
 }
 
 // The page box of the only object of the page shown.
