@@ -15,7 +15,9 @@
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
 #include "main/update/SocketUpdateFetch.h"
+#include "platform/update/ProgramVersionTestSupport.h"
 #include "platform/update/UpdateSigningTestSupport.h"
+#include "platform/update/ZipTestSupport.h"
 
 #include <thread>
 
@@ -259,7 +261,9 @@ bool pumpUntil(const std::function<bool()>& done) {
 }
 
 TEST_F(ManagerWindowTest, ACycleOverLoopbackSocketsSavesTheSignedPatch) {
-  const std::string patch = "PATCH-BYTES-345";
+  // A patch's programs carry its build inside the signed bytes.
+  const std::string patch = quillora::update::testsupport::zipBytes(
+      {{"Quillora.dll", quillora::update::testsupport::versionedProgram(3, 1, 2, 345)}});
   LoopbackServer server({ok(R"({"patch_server":"127.0.0.1","patch_path":"/files/","patch_file":"Quillora.345.zip",)"
                             R"("patch_sig":")" + quillora::update::testsupport::signForTest(patch) + R"("})"),
                          ok(patch)});

@@ -1,7 +1,6 @@
 #include "platform/update/UpdateService.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <map>
 #include <string>
@@ -12,14 +11,16 @@
 #include "os/WholeFile.h"
 #include "platform/update/ProgramVersionTestSupport.h"
 #include "platform/update/UpdateSigningTestSupport.h"
-#include "platform/zip/ZipFileCalls.h"
+#include "platform/update/ZipTestSupport.h"
 
 namespace quillora::update {
 namespace {
 
 using os::testsupport::TempFolder;
 using os::testsupport::u16;
+using testsupport::makeZip;
 using testsupport::signForTest;
+using testsupport::zipBytes;
 
 const std::string kHost = "update.quillora.test";
 
@@ -91,32 +92,10 @@ std::string ok(const std::string& body, const std::string& extraHeader = "") {
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// A zip archive written through minizip with the given entries.
-std::string makeZip(const os::Utf16String& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  os::Utf16String name = path;
-  zip::Context context{&os::nativeFileSystem()};
-  zlib_filefunc64_def calls = zip::callsOn(context);
-  zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
-  for (const auto& [entry, data] : entries) {
-    zip_fileinfo info{};
-    zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
-    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
-  std::vector<uint8_t> bytes;
-  os::readWholeFile(os::nativeFileSystem(), path, bytes);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // An installer program of build 3.1.2.<build>.
 std::string program(uint16_t build) { return testsupport::versionedProgram(3, 1, 2, build); }
 
-// The bytes of a zip archive with the given entries, made in a scratch folder.
-std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
-  TempFolder scratch;
-  return makeZip(scratch.path() + u16("\\made.zip"), entries);
-}
 
 class UpdateServiceTest : public ::testing::Test {
  protected:
