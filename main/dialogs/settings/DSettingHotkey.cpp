@@ -194,7 +194,11 @@ void DSettingHotkey::captureKey(const Row& row, UINT message, uint32_t vk) {
     }
     if (step.keyTaken) {
       ::SendDlgItemMessageW(page, row.name, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-      ::SetDlgItemTextW(page, row.name, keyNameFromCode(static_cast<uint8_t>(vk)).c_str());
+      const std::wstring name = keyNameFromCode(static_cast<uint8_t>(vk));
+      ::SetDlgItemTextW(page, row.name, name.c_str());
+      // The caret after the name, not over its first letter.
+      const WORD end = static_cast<WORD>(name.size());
+      ::SendDlgItemMessageW(page, row.name, CB_SETEDITSEL, 0, MAKELPARAM(end, end));
     }
     if (step.save) saveRow(row);
     return;
