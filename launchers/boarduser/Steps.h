@@ -106,4 +106,9 @@ bool openSettingsFromTray(Run& run);
 bool nextSettingsTab(Run& run);
 bool closeSettings(Run& run);
 
+// HotkeySteps.cpp: on the Hotkeys page, a chord captured in the first row's key-name box,
+// then that row's Reset.
+bool captureHotkey(Run& run);
+bool resetHotkey(Run& run);
+
 }  // namespace boarduser

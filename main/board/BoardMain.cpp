@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "classlib/wnd/CWnd.h"
 #include "classlib/wnd/ScopedWin32.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/process/BoardThreads.h"
@@ -84,6 +85,12 @@ class ComScope {
 void runMessageLoop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Keys pass the windows from the focus up first: the settings pages capture hot keys
+    // there, and dialogs move between their controls.
+    if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST &&
+        CWnd::WalkPreTranslateTree(nullptr, &message)) {
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -35,6 +35,14 @@ void SettingsPopup::announceLanguage() {
 
 void SettingsPopup::closeCameraBox() { showAdviceByKey(host::kNoticeNone, 4, 0, 0); }
 
+void SettingsPopup::showQuickLaunchers(bool show) { board_.showQuickLaunchers(show ? TRUE : FALSE); }
+
+void SettingsPopup::recreateLaunchers() {
+  // The bars read their settings as they are made: destroy both, then make them again.
+  board_.showQuickLaunchers(FALSE);
+  board_.showQuickLaunchers(TRUE);
+}
+
 void SettingsPopup::settingsWindowGone() {
   if (deleting_) return;
   board_.popupDestroyed(this);

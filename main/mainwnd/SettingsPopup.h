@@ -38,6 +38,8 @@ class SettingsPopup : public CommonDlg, private setting::SettingsOwner {
   void announceLanguage() override;
   void closeCameraBox() override;
   void settingsWindowGone() override;
+  void showQuickLaunchers(bool show) override;
+  void recreateLaunchers() override;
 
   CMainWnd& board_;
   std::unique_ptr<setting::DQuilloraSetting> window_;

@@ -44,4 +44,41 @@ TouchsensorPageLayout touchsensorPageLayout(int32_t b, int32_t clientWidth) {
   return layout;
 }
 
+QuickLauncherPageLayout quickLauncherPageLayout(int32_t b, int32_t clientWidth) {
+  const PageRect content = contentOf(b, clientWidth);
+  const int32_t step = 7 * b / 4;
+  QuickLauncherPageLayout layout;
+  for (int i = 0; i < QuickLauncherPageLayout::kRows; ++i) {
+    const int32_t top = content.top + i * step;
+    layout.rows[i] = {content.left, top, content.right, top + b};
+  }
+  layout.height = QuickLauncherPageLayout::kRows * step + 2 * (3 * b / 2);
+  return layout;
+}
+
+HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth) {
+  const PageRect content = contentOf(b, clientWidth);
+  HotkeysPageLayout layout;
+  int32_t y = content.top;
+  layout.use = {content.left, y, content.right, y + b};
+  y += 2 * b;
+  const int32_t x = content.left;
+  const int32_t shiftWidth = 7 * b / 2;
+  for (HotkeyRowLayout& row : layout.rows) {
+    row.label = {content.left, y, content.right, y + 6 * b / 4};
+    y += 6 * b / 4;
+    // Ctrl, Alt, Shift, Win.
+    row.modifiers[0] = {x + 2 * b, y, x + 5 * b, y + b};
+    row.modifiers[1] = {x + 5 * b, y, x + 8 * b, y + b};
+    row.modifiers[2] = {x + 8 * b, y, x + 8 * b + shiftWidth, y + b};
+    row.modifiers[3] = {x + 8 * b + shiftWidth, y, x + 8 * b + shiftWidth + 3 * b, y + b};
+    const int32_t raised = y - b / 4;
+    row.name = {x + 8 * b + 2 * shiftWidth, raised, content.right - 6 * b, raised + b + b / 2};
+    row.reset = {content.right - 6 * b, raised, content.right, raised + b + b / 2};
+    y += 7 * b / 4;
+  }
+  layout.height = (y - content.top) + 2 * (3 * b / 2);
+  return layout;
+}
+
 }  // namespace main::setting

@@ -35,4 +35,28 @@ struct TouchsensorPageLayout {
 };
 TouchsensorPageLayout touchsensorPageLayout(int32_t b, int32_t clientWidth);
 
+// The Quick Launcher page: its eight boxes top to bottom (2003, 2004, 2007, 2005, 2006,
+// 2008, 2009, 2010).
+struct QuickLauncherPageLayout {
+  static constexpr int kRows = 8;
+  PageRect rows[kRows];
+  int32_t height = 0;
+};
+QuickLauncherPageLayout quickLauncherPageLayout(int32_t b, int32_t clientWidth);
+
+// The Hotkeys page: the Use box, then per row its label, the four modifier boxes (Ctrl,
+// Alt, Shift, Win), the key-name box and the Reset button.
+struct HotkeyRowLayout {
+  PageRect label;
+  PageRect modifiers[4];
+  PageRect name;
+  PageRect reset;
+};
+struct HotkeysPageLayout {
+  PageRect use;
+  HotkeyRowLayout rows[2];
+  int32_t height = 0;
+};
+HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth);
+
 }  // namespace main::setting

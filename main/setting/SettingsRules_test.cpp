@@ -55,6 +55,64 @@ TEST(PageLayout, TouchsensorRowsFollowTheRowTable) {
   }
 }
 
+TEST(PageLayout, QuickLauncherBoxesStandOneEvery7bOver4) {
+  const struct {
+    int32_t b, step, height;
+  } cases[] = {{13, 22, 8 * 22 + 38}, {16, 28, 8 * 28 + 48}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.b);
+    const QuickLauncherPageLayout layout = quickLauncherPageLayout(c.b, 400);
+    for (int i = 0; i < QuickLauncherPageLayout::kRows; ++i) {
+      EXPECT_EQ(layout.rows[i].top, 3 * c.b / 2 + i * c.step) << i;
+      EXPECT_EQ(layout.rows[i].height(), c.b);
+      EXPECT_EQ(layout.rows[i].left, c.b);
+      EXPECT_EQ(layout.rows[i].right, 400 - c.b);
+    }
+    EXPECT_EQ(layout.height, c.height);
+  }
+}
+
+TEST(PageLayout, HotkeyRowsFollowTheRowTable) {
+  // Worked out by hand for a 400-pixel page: per row the label top, the modifier boxes'
+  // left edges (Ctrl, Alt, Shift, Win) and the right of Win, the name box and Reset.
+  const struct {
+    int32_t b;
+    int32_t labelTop[2], boxTop[2];
+    int32_t lefts[4], winRight;
+    PageRect name1, reset1;
+    int32_t height;
+  } cases[] = {
+      {13, {45, 86}, {64, 105}, {39, 78, 117, 162}, 201, {207, 61, 309, 80}, {309, 61, 387, 80}, 146},
+      {16, {56, 108}, {80, 132}, {48, 96, 144, 200}, 248, {256, 76, 288, 100}, {288, 76, 384, 100}, 184},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.b);
+    const HotkeysPageLayout layout = hotkeysPageLayout(c.b, 400);
+    EXPECT_EQ(layout.use.top, 3 * c.b / 2);
+    EXPECT_EQ(layout.use.height(), c.b);
+    for (int r = 0; r < 2; ++r) {
+      const HotkeyRowLayout& row = layout.rows[r];
+      EXPECT_EQ(row.label.top, c.labelTop[r]) << "row " << r + 1;
+      EXPECT_EQ(row.label.height(), 6 * c.b / 4);
+      for (int m = 0; m < 4; ++m) {
+        EXPECT_EQ(row.modifiers[m].left, c.lefts[m]) << m;
+        EXPECT_EQ(row.modifiers[m].top, c.boxTop[r]);
+        EXPECT_EQ(row.modifiers[m].right, m < 3 ? c.lefts[m + 1] : c.winRight) << "boxes side by side";
+      }
+      EXPECT_EQ(row.name.top, c.boxTop[r] - c.b / 4) << "raised by b/4";
+      EXPECT_EQ(row.name.left, c.name1.left);
+      EXPECT_EQ(row.name.right, c.name1.right);
+      EXPECT_EQ(row.name.height(), c.name1.height());
+      EXPECT_EQ(row.reset.left, c.reset1.left);
+      EXPECT_EQ(row.reset.right, c.reset1.right);
+      EXPECT_EQ(row.reset.top, row.name.top);
+    }
+    EXPECT_EQ(layout.rows[0].name.top, c.name1.top);
+    EXPECT_EQ(layout.rows[0].reset.bottom, c.reset1.bottom);
+    EXPECT_EQ(layout.height, c.height);
+  }
+}
+
 TEST(SettingsTabs, KindsFindTheirTabsOnlyWhenPresent) {
   const std::vector<int32_t> without = presentPageKinds(false);
   const std::vector<int32_t> with = presentPageKinds(true);

@@ -8,6 +8,8 @@
 #include "classlib/wnd/CWinApp.h"
 
 #include "main/dialogs/settings/DSettingGeneral.h"
+#include "main/dialogs/settings/DSettingHotkey.h"
+#include "main/dialogs/settings/DSettingQuickLauncher.h"
 #include "main/dialogs/settings/DSettingTouchsensor.h"
 #include "main/dialogs/settings/SettingsIds.h"
 #include "main/setting/SettingsTabs.h"
@@ -96,6 +98,10 @@ int DQuilloraSetting::OnCreate(LPCREATESTRUCTW cs) {
     std::unique_ptr<DSettingPage> page;
     if (kind == kGeneralPage) {
       page = std::make_unique<DSettingGeneral>(owner_, profile_);
+    } else if (kind == kQuickLauncherPage) {
+      page = std::make_unique<DSettingQuickLauncher>(owner_, profile_);
+    } else if (kind == kHotkeysPage) {
+      page = std::make_unique<DSettingHotkey>(owner_, profile_);
     } else if (kind == kTouchsensorPage) {
       page = std::make_unique<DSettingTouchsensor>(owner_, this);
     } else {

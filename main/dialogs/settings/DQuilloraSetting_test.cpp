@@ -22,8 +22,10 @@
 #include "main/mainwnd/SettingsPopup.h"
 #include "main/dialogs/settings/DSettingCast.h"
 #include "main/dialogs/settings/DSettingGeneral.h"
+#include "main/dialogs/settings/DSettingHotkey.h"
 #include "main/dialogs/settings/SettingFont.h"
 #include "main/dialogs/settings/SettingsIds.h"
+#include "main/setting/KeyNames.h"
 #include "main/setting/PageLayout.h"
 #include "main/setting/SettingsTabs.h"
 #include "main/screens/ScreenTestSupport.h"
@@ -105,7 +107,7 @@ RegAnswer queryProfile(const std::wstring& section, const std::wstring& value) {
 
 // The profile's values this file writes, and the Run value, gone.
 void clearValues() {
-  for (const wchar_t* section : {L"General", L"PalmSize"}) {
+  for (const wchar_t* section : {L"General", L"PalmSize", L"QuickLauncher", L"Hotkeys"}) {
     RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(L"Software\\Varnoke\\Quillora3\\") + section).c_str());
   }
   HKEY run = nullptr;
@@ -613,6 +615,305 @@ TEST(SettingHelpers, FontsAndMonitorsAsTheReaderAndTheCastClientAskForThem) {
   }
   EXPECT_EQ(primaries, 1);
   EXPECT_EQ(list[0].rect.right - list[0].rect.left, GetSystemMetrics(SM_CXSCREEN));
+}
+
+// The number a profile value holds as reg.exe shows it ("0x1b"), empty when absent.
+std::string regNumber(const wchar_t* section, const wchar_t* value) {
+  const RegAnswer answer = queryProfile(section, value);
+  const size_t at = answer.output.find("REG_DWORD    ");
+  if (answer.code != 0 || at == std::string::npos) return std::string();
+  const size_t start = at + 13;
+  size_t end = start;
+  while (end < answer.output.size() && !isspace(static_cast<unsigned char>(answer.output[end]))) ++end;
+  return answer.output.substr(start, end - start);
+}
+
+bool enabled(CWnd& page, int id) { return ::IsWindowEnabled(::GetDlgItem(page.GetSafeHwnd(), id)) != FALSE; }
+bool shown(CWnd& page, int id) { return (::GetWindowLongW(::GetDlgItem(page.GetSafeHwnd(), id), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::wstring boxText(CWnd& page, int id) {
+  wchar_t text[64] = L"";
+  ::GetDlgItemTextW(page.GetSafeHwnd(), id, text, 64);
+  return text;
+}
+
+TEST_F(SettingsWindowTest, TheQuickLauncherPageShowsItsBitsAndWritesEachClick) {
+  CMainWnd& main = start();
+  // Mode 2 is hiding without minimizing; 0x101B keeps its key code beside the button bit.
+  writeNumber(L"QuickLauncher", L"Mode", 2);
+  writeNumber(L"QuickLauncher", L"VKeyExit", 0x101B);
+  writeNumber(L"QuickLauncher", L"VKeyPage", 0x0021);
+  writeNumber(L"QuickLauncher", L"SplitAnnote", 5);
+  DQuilloraSetting* window = openFromTray();
+  ASSERT_NE(window, nullptr);
+  chooseTab(*window, 1);
+  DSettingPage& page = *window->page(1);
+  ASSERT_EQ(window->currentKind(), 1);
+  EXPECT_EQ(displayHeight(*window), page.height());
+  EXPECT_EQ(page.height(), quickLauncherPageLayout(page.lineHeight(), 400).height);
+
+  const struct {
+    int id;
+    bool ticked;
+    const wchar_t* text;
+  } shownBoxes[] = {
+      {IDC_QL_USE, true, L"Use Quick Launcher"},  // the board turned the bars on as it started
+      {IDC_QL_AUTOHIDE, false, L"Minimize Quick Launcher automatically"},
+      {IDC_QL_AUTOHIDE2, true, L"Hide Quick Launcher automatically"},
+      {IDC_QL_ESC, true, L"Use 'ESC' Virtual-key"},
+      {IDC_QL_MOVEPAGE, false, L"Use Page-turning Virtual-key"},  // no bit 12
+      {IDC_QL_WINDOW_MODE, false, L"Use Note Window Mode"},
+      {IDC_QL_SPLIT_NOTE, true, L"Use Split Note"},
+      {IDC_QL_REMOTE_SETTINGS, false, L"Use Remote Settings Shortcut"},
+  };
+  for (const auto& box : shownBoxes) {
+    EXPECT_EQ(ticked(page, box.id), box.ticked) << box.id;
+    EXPECT_EQ(boxText(page, box.id), box.text) << box.id;
+  }
+  EXPECT_FALSE(enabled(page, IDC_QL_AUTOHIDE2)) << "hiding needs minimizing";
+  savePicture(*window, L"settings_quick_launcher_mode2.png");
+
+  // With the bars on, each click writes its bits (the others kept) and the bars are made
+  // again with the new buttons.
+  ASSERT_TRUE(main.leftLauncher().GetSafeHwnd());
+  const struct {
+    int id;
+    const wchar_t* key;
+    const char* stored;
+    bool ticked;
+  } clicks[] = {
+      {IDC_QL_ESC, L"VKeyExit", "0x1b", false},
+      {IDC_QL_MOVEPAGE, L"VKeyPage", "0x1021", true},
+      {IDC_QL_WINDOW_MODE, L"VKeyWindowMode", "0x1000", true},
+      {IDC_QL_SPLIT_NOTE, L"SplitAnnote", "0x0", false},  // 5 is on: its negation is 0
+      {IDC_QL_REMOTE_SETTINGS, L"RemoteSettings", "0x1", true},
+      {IDC_QL_AUTOHIDE, L"Mode", "0x3", true},
+      {IDC_QL_AUTOHIDE2, L"Mode", "0x1", false},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.id);
+    main.leftLauncher().DestroyWindow();  // gone: only a rebuild makes it again
+    click(page, c.id);
+    EXPECT_EQ(regNumber(L"QuickLauncher", c.key), c.stored);
+    EXPECT_EQ(ticked(page, c.id), c.ticked);
+    EXPECT_TRUE(main.leftLauncher().GetSafeHwnd()) << "the bars are made again";
+    EXPECT_TRUE(main.rightLauncher().GetSafeHwnd());
+  }
+  EXPECT_TRUE(enabled(page, IDC_QL_AUTOHIDE2)) << "minimizing is on now";
+  // Window mode, page keys and remote settings are now buttons of the rebuilt bar.
+  EXPECT_EQ(main.rightLauncher().bar().buttonFlags() & (2 | 4 | 16), 2 | 4 | 16);
+
+  // Use off destroys the bars; clicks then write but make no bar.
+  click(page, IDC_QL_USE);
+  EXPECT_FALSE(ticked(page, IDC_QL_USE));
+  EXPECT_EQ(regNumber(L"QuickLauncher", L"Use"), "0x0");
+  EXPECT_FALSE(main.leftLauncher().GetSafeHwnd());
+  EXPECT_FALSE(main.rightLauncher().GetSafeHwnd());
+  click(page, IDC_QL_AUTOHIDE);
+  EXPECT_EQ(regNumber(L"QuickLauncher", L"Mode"), "0x0");
+  EXPECT_FALSE(enabled(page, IDC_QL_AUTOHIDE2));
+  click(page, IDC_QL_ESC);
+  EXPECT_EQ(regNumber(L"QuickLauncher", L"VKeyExit"), "0x101b");
+  EXPECT_FALSE(main.leftLauncher().GetSafeHwnd()) << "no bar while the launcher is off";
+  EXPECT_FALSE(main.rightLauncher().GetSafeHwnd());
+  // And on again: both bars.
+  click(page, IDC_QL_USE);
+  EXPECT_EQ(regNumber(L"QuickLauncher", L"Use"), "0x1");
+  EXPECT_TRUE(main.leftLauncher().GetSafeHwnd());
+  EXPECT_TRUE(main.rightLauncher().GetSafeHwnd());
+}
+
+class HotkeysPageTest : public SettingsWindowTest {
+ protected:
+  DSettingHotkey& open() {
+    start();
+    window = openFromTray();
+    EXPECT_NE(window, nullptr);
+    chooseTab(*window, 2);
+    EXPECT_EQ(window->currentKind(), 2);
+    return static_cast<DSettingHotkey&>(*window->page(2));
+  }
+
+  // The box's edit line, where the keys arrive while it has the focus.
+  static HWND editOf(DSettingHotkey& page, int id) {
+    HWND box = ::GetDlgItem(page.GetSafeHwnd(), id);
+    HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+    return edit ? edit : box;
+  }
+
+  // Keys posted to the focus and taken from the queue by the thread's own loop step: the
+  // page's PreTranslateMessage first, then translation and dispatch.
+  void press(std::initializer_list<std::pair<UINT, UINT>> keys) {
+    for (const auto& [message, vk] : keys) ::PostMessageW(::GetFocus(), message, vk, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      if (AfxGetThread()->PreTranslateMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  static void chooseName(DSettingHotkey& page, int id, const wchar_t* name) {
+    HWND box = ::GetDlgItem(page.GetSafeHwnd(), id);
+    ::SendMessageW(box, CB_SETCURSEL, ::SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>(name)), 0);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  }
+
+  DQuilloraSetting* window = nullptr;
+};
+
+TEST_F(HotkeysPageTest, TheDefaultPageListsTheKeysAndHidesReset) {
+  DSettingHotkey& page = open();
+  EXPECT_EQ(displayHeight(*window), page.height());
+  EXPECT_EQ(page.height(), hotkeysPageLayout(page.lineHeight(), 400).height);
+  EXPECT_TRUE(ticked(page, IDC_HK_USE));
+  int32_t count = 0;
+  const KeyName* names = listedKeyNames(&count);
+  for (int id : {IDC_HK_INST_NAME, IDC_HK_NOTE_NAME}) {
+    HWND box = ::GetDlgItem(page.GetSafeHwnd(), id);
+    ASSERT_EQ(::SendMessageW(box, CB_GETCOUNT, 0, 0), count);
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(itemText(box, i), CString(names[i].name)) << i;
+    EXPECT_EQ(boxText(page, id), L"ESC");
+  }
+  for (int id : {IDC_HK_INST_RESET, IDC_HK_NOTE_RESET}) EXPECT_FALSE(shown(page, id));
+  EXPECT_EQ(boxText(page, IDC_HK_USE), L"Use Hotkeys");
+  EXPECT_EQ(boxText(page, IDC_HK_INST_LABEL), L"* Exit from Instant-annotation Mode");
+  EXPECT_EQ(boxText(page, IDC_HK_NOTE_LABEL), L"* Close Note");
+  EXPECT_EQ(boxText(page, IDC_HK_NOTE_SHIFT), L"Shift") << "the template's own text";
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "") << "showing writes nothing";
+  savePicture(*window, L"settings_hotkeys_default.png");
+}
+
+TEST_F(HotkeysPageTest, KeysPressedInANameBoxAreCapturedAndSaved) {
+  DSettingHotkey& page = open();
+  quillora::testsupport::TraceLines trace;
+  heldModifiers = 0;
+  ::SetFocus(editOf(page, IDC_HK_INST_NAME));
+  pumpPending();
+  ASSERT_EQ(page.focusedNameBox(), IDC_HK_INST_NAME);
+
+  // Ctrl and Shift held tick their boxes; F5 takes them.
+  press({{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_SHIFT}});
+  EXPECT_TRUE(ticked(page, IDC_HK_INST_CTRL));
+  EXPECT_TRUE(ticked(page, IDC_HK_INST_SHIFT));
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "") << "modifiers alone save nothing";
+  press({{WM_KEYDOWN, VK_F5}});
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0x30074");
+  EXPECT_EQ(boxText(page, IDC_HK_INST_NAME), L"F5");
+  EXPECT_TRUE(shown(page, IDC_HK_INST_RESET));
+  EXPECT_EQ(heldModifiers, 0u);
+  EXPECT_GE(trace.count("Inst: 30074"), 1);
+  savePicture(*window, L"settings_hotkeys_captured.png");
+  // Releasing them after the key changes nothing: the word was cleared with the key.
+  press({{WM_KEYUP, VK_F5}, {WM_KEYUP, VK_SHIFT}, {WM_KEYUP, VK_CONTROL}});
+  EXPECT_TRUE(ticked(page, IDC_HK_INST_CTRL));
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0x30074");
+
+  // A plain letter: the boxes follow the empty word.
+  press({{WM_KEYDOWN, 'A'}});
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0x41");
+  EXPECT_EQ(boxText(page, IDC_HK_INST_NAME), L"A");
+  EXPECT_FALSE(ticked(page, IDC_HK_INST_CTRL));
+  // A punctuation key the list does not offer is still shown by its name.
+  press({{WM_KEYDOWN, 0xBA}});
+  EXPECT_EQ(boxText(page, IDC_HK_INST_NAME), L";");
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0xba");
+
+  // Shift held and released with no key: unticked again and the row saved as it shows.
+  press({{WM_KEYDOWN, VK_SHIFT}});
+  EXPECT_TRUE(ticked(page, IDC_HK_INST_SHIFT));
+  press({{WM_KEYUP, VK_SHIFT}});
+  EXPECT_FALSE(ticked(page, IDC_HK_INST_SHIFT));
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0xba");
+
+  // A system key (Alt held) is the dialog's: nothing captured.
+  press({{WM_SYSKEYDOWN, 'B'}});
+  EXPECT_EQ(boxText(page, IDC_HK_INST_NAME), L";");
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "0xba");
+  // Row 2 untouched throughout.
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "");
+
+  // Keys while no name box has the focus are not taken.
+  ::SetFocus(::GetDlgItem(page.GetSafeHwnd(), IDC_HK_NOTE_CTRL));
+  pumpPending();
+  EXPECT_EQ(page.focusedNameBox(), 0);
+  press({{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'Q'}});
+  EXPECT_EQ(heldModifiers, 0u);
+  EXPECT_EQ(boxText(page, IDC_HK_NOTE_NAME), L"ESC");
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "");
+  heldModifiers = 0;
+}
+
+TEST_F(HotkeysPageTest, NoneResetAndModifierClicksSaveTheRow) {
+  // Bits above the four modifiers tick nothing and stay until the row is changed.
+  writeNumber(L"Hotkeys", L"Note_Exit", 0xF2001B);
+  DSettingHotkey& page = open();
+  EXPECT_TRUE(ticked(page, IDC_HK_NOTE_SHIFT));
+  for (int id : {IDC_HK_NOTE_CTRL, IDC_HK_NOTE_ALT, IDC_HK_NOTE_WIN}) EXPECT_FALSE(ticked(page, id)) << id;
+  EXPECT_EQ(boxText(page, IDC_HK_NOTE_NAME), L"ESC");
+  EXPECT_TRUE(shown(page, IDC_HK_NOTE_RESET));
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "0xf2001b");
+
+  // A modifier click saves the row from what it shows.
+  click(page, IDC_HK_NOTE_WIN);  // the auto box ticks itself before it tells the page
+  ::CheckDlgButton(page.GetSafeHwnd(), IDC_HK_NOTE_WIN, BST_CHECKED);
+  click(page, IDC_HK_NOTE_WIN);
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "0xa001b");
+
+  // "None" is no hot key whatever the boxes show; Reset stays.
+  chooseName(page, IDC_HK_NOTE_NAME, L"None");
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "0x0");
+  EXPECT_TRUE(shown(page, IDC_HK_NOTE_RESET));
+  chooseName(page, IDC_HK_NOTE_NAME, L"Numpad +");
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "0xa006b");
+
+  // Reset: ESC alone, the button gone, the focus on the Use box.
+  ::SetFocus(editOf(page, IDC_HK_NOTE_NAME));
+  pumpPending();
+  click(page, IDC_HK_NOTE_RESET);
+  EXPECT_EQ(regNumber(L"Hotkeys", L"Note_Exit"), "0x1b");
+  EXPECT_FALSE(shown(page, IDC_HK_NOTE_RESET));
+  EXPECT_EQ(boxText(page, IDC_HK_NOTE_NAME), L"ESC");
+  for (int id : {IDC_HK_NOTE_CTRL, IDC_HK_NOTE_SHIFT, IDC_HK_NOTE_ALT, IDC_HK_NOTE_WIN}) EXPECT_FALSE(ticked(page, id));
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(page.GetSafeHwnd(), IDC_HK_USE));
+  EXPECT_EQ(page.focusedNameBox(), 0);
+  EXPECT_EQ(regNumber(L"Hotkeys", L"InstMode_Exit"), "") << "the other row is not written";
+}
+
+TEST_F(HotkeysPageTest, UseHotkeysTellsTheBoardAndDisablesTheRows) {
+  writeNumber(L"Hotkeys", L"InstMode_Exit", 0x10041);
+  DSettingHotkey& page = open();
+  const HWND boardHwnd = board->GetSafeHwnd();
+  const int rowControls[] = {IDC_HK_INST_LABEL, IDC_HK_INST_CTRL, IDC_HK_INST_ALT,  IDC_HK_INST_SHIFT,
+                             IDC_HK_INST_WIN,   IDC_HK_INST_NAME, IDC_HK_INST_RESET, IDC_HK_NOTE_LABEL,
+                             IDC_HK_NOTE_CTRL,  IDC_HK_NOTE_ALT,  IDC_HK_NOTE_SHIFT, IDC_HK_NOTE_WIN,
+                             IDC_HK_NOTE_NAME,  IDC_HK_NOTE_RESET};
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    pumpPending();
+    click(page, IDC_HK_USE);
+    EXPECT_EQ(ticked(page, IDC_HK_USE), on);
+    EXPECT_EQ(regNumber(L"Hotkeys", L"Use"), on ? "0x1" : "0x0");
+    MSG posted = {};
+    EXPECT_TRUE(PeekMessageW(&posted, boardHwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+    EXPECT_EQ(posted.wParam, 32772u) << "the board applies the setting";
+    for (int id : rowControls) EXPECT_EQ(enabled(page, id), on) << id;
+    // Reset keeps its visibility: shown for row 1 (not the default), hidden for row 2.
+    EXPECT_TRUE(shown(page, IDC_HK_INST_RESET));
+    EXPECT_FALSE(shown(page, IDC_HK_NOTE_RESET));
+    if (!on) savePicture(*window, L"settings_hotkeys_off.png");
+  }
+  // Shown again later, the page reads the setting back.
+  click(page, IDC_HK_USE);
+  chooseTab(*window, 0);
+  chooseTab(*window, 2);
+  EXPECT_FALSE(ticked(page, IDC_HK_USE));
+  EXPECT_FALSE(enabled(page, IDC_HK_INST_NAME));
+  EXPECT_EQ(boxText(page, IDC_HK_INST_NAME), L"A");
+  EXPECT_TRUE(ticked(page, IDC_HK_INST_CTRL));
+  pumpPending();
 }
 
 }  // namespace

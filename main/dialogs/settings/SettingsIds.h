@@ -20,3 +20,31 @@
 #define IDC_CALIBRATION_LABEL 2160
 #define IDC_CALIBRATE 2161
 #define IDC_DIAGNOSTICS 2163
+
+// Quick Launcher page.
+#define IDC_QL_USE 2003
+#define IDC_QL_AUTOHIDE 2004
+#define IDC_QL_ESC 2005
+#define IDC_QL_MOVEPAGE 2006
+#define IDC_QL_AUTOHIDE2 2007
+#define IDC_QL_WINDOW_MODE 2008
+#define IDC_QL_SPLIT_NOTE 2009
+#define IDC_QL_REMOTE_SETTINGS 2010
+
+// Hotkeys page: the Use box, then each row's label, Ctrl, Alt, Shift, Win, key-name box
+// and Reset.
+#define IDC_HK_USE 2077
+#define IDC_HK_NOTE_CTRL 2078
+#define IDC_HK_NOTE_ALT 2079
+#define IDC_HK_NOTE_SHIFT 2080
+#define IDC_HK_NOTE_WIN 2081
+#define IDC_HK_INST_CTRL 2082
+#define IDC_HK_INST_ALT 2083
+#define IDC_HK_INST_SHIFT 2084
+#define IDC_HK_INST_WIN 2085
+#define IDC_HK_NOTE_RESET 2164
+#define IDC_HK_NOTE_LABEL 2165
+#define IDC_HK_NOTE_NAME 2166
+#define IDC_HK_INST_LABEL 2167
+#define IDC_HK_INST_NAME 2168
+#define IDC_HK_INST_RESET 2169

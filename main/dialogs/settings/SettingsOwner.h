@@ -1,6 +1,7 @@
 // What the settings window and its pages need of the board's main window: where its
-// commands go, whether the sensor is open (asked, never opened), the two host calls, and
-// word that the window is gone. The main window's side implements it.
+// commands go, whether the sensor is open (asked, never opened), the two host calls, the
+// quick-launcher bars, and word that the window is gone. The main window's side
+// implements it.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,10 @@ class SettingsOwner {
   virtual void announceLanguage() = 0;
   // The host closes the camera preview box (box 1, no text, kind 4, hidden).
   virtual void closeCameraBox() = 0;
+  // Makes both quick-launcher bars (each only when it has no window) or destroys them.
+  virtual void showQuickLaunchers(bool show) = 0;
+  // Destroys both bars and makes them again, so that they read their settings anew.
+  virtual void recreateLaunchers() = 0;
   // After the window's last message; the owner may delete the window then.
   virtual void settingsWindowGone() = 0;
 };
