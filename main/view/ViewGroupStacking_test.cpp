@@ -327,3 +327,48 @@ TEST_F(ViewGroupStackingTest, WhatOthersPutOverTheBarsStaysOverThem) {
 }  // namespace
 }  // namespace view
 }  // namespace main
+
+namespace main {
+namespace view {
+namespace {
+
+// The windowed note maximised under notices (topmost, owned by the group from another
+// thread): Wine raises a window on the screen only when it becomes the first of the
+// order, so a group shown over everything (as after its maximising) kept its bar and the
+// notices under it on the screen while the order had them above. The bar and the notices
+// come back on the screen.
+TEST_F(ViewGroupStackingTest, AGroupShownOverItsBarUnderNoticesGetsItsBarBackOnTheScreen) {
+  CViewGroup* group = open(Kind::kWindowedNote);
+  ASSERT_NE(group, nullptr);
+  const HWND window = group->GetSafeHwnd();
+  group->ShowWindow(SW_MAXIMIZE);
+  pumpFor(1500);
+  std::vector<std::unique_ptr<CoverFromAnotherThread>> notices;
+  for (int i = 0; i < 4; ++i) {
+    notices.push_back(
+        std::make_unique<CoverFromAnotherThread>(window, RECT{width - 300, 60 + 50 * i, width - 20, 100 + 50 * i}));
+    ASSERT_NE(notices.back()->window(), nullptr);
+  }
+  pumpFor(500);
+  const POINT band = bandPoint(window);
+  const RECT screen = {0, 0, width, height};
+  platform_windows::CVkBitmap before, after;
+  ASSERT_TRUE(captureScreen(screen, before));
+
+  // Through the top and back: the screen shows the group over all, the order has it at the
+  // top of the windows that are not topmost.
+  const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  pumpFor(1500);
+  EXPECT_TRUE(ownedAbove(window));
+  EXPECT_TRUE(ownedWindowAt(window, band));
+  ASSERT_TRUE(captureScreen(screen, after));
+  EXPECT_TRUE(savePicture(after, "stacking_under_notices.png"));
+  EXPECT_EQ(rgbAt(after, band.x, band.y), rgbAt(before, band.x, band.y)) << "the band left the screen";
+  EXPECT_EQ(rgbAt(after, width - 160, 80), rgbAt(before, width - 160, 80)) << "a notice left the screen";
+}
+
+}  // namespace
+}  // namespace view
+}  // namespace main
