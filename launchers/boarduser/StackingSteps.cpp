@@ -141,9 +141,15 @@ bool windowedMaximised(Run& run) {
   GetWindowRect(run.group, &frame);
   const int x = frame.left + (frame.right - frame.left) / 3;
   const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-  clickAt(x, y);
-  clickAt(x, y);
-  if (!quillora::testsupport::awaitTrue([&] { return IsZoomed(run.group) != FALSE; }, kStackPatience)) {
+  // A frame that opened inactive may take the first click as its activation only: one
+  // more double click then.
+  bool zoomed = false;
+  for (int attempt = 0; attempt < 2 && !zoomed; ++attempt) {
+    clickAt(x, y);
+    clickAt(x, y);
+    zoomed = quillora::testsupport::awaitTrue([&] { return IsZoomed(run.group) != FALSE; }, kStackPatience / 2);
+  }
+  if (!zoomed) {
     note("the frame did not maximise");
     return false;
   }

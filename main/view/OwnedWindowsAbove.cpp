@@ -14,6 +14,17 @@ int kindOf(HWND window, HWND group) {
   return ownerDepth(window, group) == 1 ? 1 : 2;
 }
 
+// Whether every shown window above window in the order is one the group owns.
+bool onlyOwnedAbove(HWND window, HWND group, bool& any) {
+  any = false;
+  for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above)) continue;
+    if (ownerDepth(above, group) == 0) return false;
+    any = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<HWND> windowsOwnedBy(HWND group) {
@@ -34,7 +45,9 @@ int raiseOwnedWindows(HWND group) {
   const bool topmostGroup = (GetWindowLongW(group, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   const bool front = inFront(group);
   int raised = 0;
-  for (HWND window : windowsOwnedBy(group)) {
+  bool lifted = false;
+  const std::vector<HWND> owned = windowsOwnedBy(group);
+  for (HWND window : owned) {
     const bool ownTopmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     // A topmost window over a group that is not (a notice over the windowed note) is above
     // it by its band already; raising it there moves the group over the bars under Wine.
@@ -52,6 +65,23 @@ int raiseOwnedWindows(HWND group) {
     // Wine keeps may say so while the screen shows the group over it.
     if (SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER)) {
       ++raised;
+    }
+    // Wine raises a window on the screen only when it becomes the first of the order: under
+    // a topmost notice a bar stays where the screen had it, under the group shown over it.
+    // Through the top it is raised there too; the notices go back over it below.
+    bool noticeAbove = false;
+    if (!topmost && after == HWND_TOP && onlyOwnedAbove(window, group, noticeAbove) && noticeAbove) {
+      const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
+      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+      SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+      lifted = true;
+    }
+  }
+  if (lifted) {
+    for (HWND window : owned) {
+      if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER);
+      }
     }
   }
   return raised;

@@ -30,8 +30,9 @@ std::vector<HWND> windowsOwnedBy(HWND group);
 // that a window opened from a bar ends above the bar and a notice or the confirm box above
 // both. Above a topmost group, or being topmost, a window goes to the top of the topmost
 // windows; else to the top of the rest while the group or a window it owns is in front,
-// and just above the group while it is not. None is activated. The number of windows put
-// back.
+// and just above the group while it is not. A window that only the group's topmost
+// windows cover goes through the top first, and those go back over it: under Wine that is
+// what raises it on the screen too. None is activated. The number of windows put back.
 int raiseOwnedWindows(HWND group);
 
 // Whether the foreground window is group or one it owns.
