@@ -135,6 +135,14 @@ void DSavePngDialog::Job::run() {
   post(kEndMessage);
 }
 
+DWORD WINAPI DSavePngDialog::threadProc(LPVOID parameter) {
+  std::unique_ptr<std::shared_ptr<Job>> held(static_cast<std::shared_ptr<Job>*>(parameter));
+  (*held)->run();
+  held.reset();
+  --running;
+  return 0;
+}
+
 DSavePngDialog* DSavePngDialog::start(DialogOwner& owner, const std::vector<uint8_t>& picture, const RECT& screen) {
   if (picture.empty()) {
     quillora::logError(QX_HERE, "MM", "EmptyBmp");
@@ -153,16 +161,7 @@ DSavePngDialog* DSavePngDialog::start(DialogOwner& owner, const std::vector<uint
   }
   auto* handed = new std::shared_ptr<Job>(job);
   ++running;
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](LPVOID parameter) -> DWORD {
-        std::unique_ptr<std::shared_ptr<Job>> held(static_cast<std::shared_ptr<Job>*>(parameter));
-        (*held)->run();
-        held.reset();
-        --running;
-        return 0;
-      },
-      handed, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, threadProc, handed, 0, nullptr);
   if (!thread) {
     --running;
     delete handed;

@@ -47,6 +47,8 @@ class DSavePngDialog : public CommonDlg {
 
  private:
   DSavePngDialog(DialogOwner& owner, std::shared_ptr<Job> job);
+  // The thread's whole work; it holds the job until it ends.
+  static DWORD WINAPI threadProc(LPVOID parameter);
   static LRESULT CALLBACK returnProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   DialogOwner& owner_;

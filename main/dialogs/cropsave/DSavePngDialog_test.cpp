@@ -70,6 +70,15 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// EnumThreadWindows: the thread's shown dialog box into *found.
+BOOL CALLBACK findShownDialog(HWND hwnd, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  if (wcscmp(name, L"#32770") || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = hwnd;
+  return FALSE;
+}
+
 // The scripted dialog, which can be held shown until the test lets it answer.
 class HeldPrompts : public testsupport::ScriptedPrompts {
  public:
@@ -350,13 +359,7 @@ TEST_F(CropSaveTest, TheSystemDialogClosesWhenAnotherPopupOpens) {
   ASSERT_TRUE(pumpUntil([&] {
     const DWORD saveThread = GetWindowThreadProcessId(anchor, nullptr);
     dialog = nullptr;
-    EnumThreadWindows(saveThread, [](HWND hwnd, LPARAM found) -> BOOL {
-      wchar_t name[16] = {};
-      GetClassNameW(hwnd, name, 16);
-      if (wcscmp(name, L"#32770") || !IsWindowVisible(hwnd)) return TRUE;
-      *reinterpret_cast<HWND*>(found) = hwnd;
-      return FALSE;
-    }, reinterpret_cast<LPARAM>(&dialog));
+    EnumThreadWindows(saveThread, findShownDialog, reinterpret_cast<LPARAM>(&dialog));
     return dialog != nullptr;
   })) << "no save dialog over the anchor";
   EXPECT_EQ(GetAncestor(dialog, GA_ROOTOWNER), anchor);
