@@ -41,6 +41,10 @@ class DialogOwner {
   virtual void showAdvice(const CString& text, int32_t kind, int32_t duration, int32_t delay) = 0;
   // The dialog's window is gone: the owner forgets it as its popup.
   virtual void popupDestroyed(CommonDlg* popup) = 0;
+  // The folder of the last crop picture saved (ending in its backslash), empty before the
+  // first; kept in memory only.
+  virtual CString cropFolder() = 0;
+  virtual void rememberCropFolder(const CString& folder) = 0;
 };
 
 }  // namespace dialogs

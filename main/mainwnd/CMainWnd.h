@@ -158,6 +158,8 @@ class CMainWnd : public CWnd,
   CString restoreSource() override { return restoreSource_; }
   CString noteFolder() override { return workspace(); }
   void showAdvice(const CString& text, int32_t kind, int32_t duration, int32_t delay) override;
+  CString cropFolder() override { return cropFolder_; }
+  void rememberCropFolder(const CString& folder) override { cropFolder_ = folder; }
   // The same for the phone app: the host hears of the backup; a received archive is
   // deleted once restored from.
   void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);
@@ -229,6 +231,7 @@ class CMainWnd : public CWnd,
   quillora::JObject::Ptr<quillora::dataspace::StorageFile> storage_;
   std::map<view::CViewGroup*, std::unique_ptr<GroupHandle>> groups_;
   CommonDlg* popup_ = nullptr;  // owned
+  CString cropFolder_;          // the crop saver's folder
   NOTIFYICONDATAW tray_ = {};
   bool trayAdded_ = false;
   std::atomic<HWND> hookTarget_{nullptr};  // the window while it exists; read by the hook thread

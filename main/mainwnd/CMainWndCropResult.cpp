@@ -2,12 +2,13 @@
 // base64 text when asked) or to a file.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "classlib/wnd/CBitmap.h"
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/CMainWndScreens.h"
-#include "main/mainwnd/PlaceholderPopup.h"
+#include "main/dialogs/cropsave/DSavePngDialog.h"
 #include "main/screens/PopupRule.h"
 #include "platform/Log.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
@@ -50,9 +51,7 @@ void CMainWnd::applyCropResult(quillora::stroke::StrokePictureParam* result) {
       const HMONITOR handle = MonitorFromRect(&work, MONITOR_DEFAULTTONEAREST);
       if (GetMonitorInfoW(handle, &info) && EqualRect(&info.rcMonitor, &work)) work = info.rcWork;
     }
-    auto* popup = new PlaceholderPopup(screens::kCropSavePopup, found ? &work : nullptr);
-    popup->bytes.assign(png.data(), png.data() + png.size());
-    popup_ = popup;
+    popup_ = dialogs::DSavePngDialog::start(*this, std::vector<uint8_t>(png.data(), png.data() + png.size()), work);
     return;
   }
   if (!::OpenClipboard(GetSafeHwnd())) {

@@ -17,6 +17,9 @@
 #include "classlib/MemoryProfileStore.h"
 #include "main/board/BoardMain.h"
 #include "main/board/BoardMainWindows.h"
+#include "classlib/wnd/CWinApp.h"
+#include "classlib/wnd/WndTestSupport.h"
+#include "main/dialogs/cropsave/DSavePngDialog.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
@@ -749,12 +752,18 @@ TEST_F(CMainWndMessagesTest, CropPicturesGoToTheClipboardAndTheSavePopup) {
   ASSERT_FALSE(hostCalls("box 1").empty());
   EXPECT_NE(hostCalls("box 1")[0].find("Copied to Clipboard."), std::string::npos) << hostCalls("box 1")[0];
 
-  main.applyCropResult(cropResult(4).get());
-  ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_EQ(main.currentPopup()->kind(), 21);
-  const std::vector<uint8_t>& saved = static_cast<PlaceholderPopup*>(main.currentPopup())->bytes;
-  EXPECT_GT(saved.size(), 8u);
-  EXPECT_EQ(std::memcmp(saved.data(), "\x89PNG", 4), 0);
+  {
+    // Action 4 opens the saver (its own test saves through it); the scripted dialog cancels.
+    CWinApp app{L"Quillora3"};
+    testsupport::ScriptedPrompts prompts;
+    app.SetPrompts(&prompts);
+    main.applyCropResult(cropResult(4).get());
+    ASSERT_NE(main.currentPopup(), nullptr);
+    EXPECT_EQ(main.currentPopup()->kind(), 21);
+    EXPECT_NE(dynamic_cast<dialogs::DSavePngDialog*>(main.currentPopup()), nullptr);
+    EXPECT_TRUE(view::testsupport::pumpUntil([&main] { return !main.currentPopup() && dialogs::DSavePngDialog::runningThreads() == 0; }));
+    EXPECT_EQ(prompts.fileRequests().size(), 1u);
+  }
 
   quillora::testsupport::TraceLines trace;
   auto empty = cropResult(2);

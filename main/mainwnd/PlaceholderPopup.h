@@ -1,7 +1,6 @@
-// The popups whose windows the board does not have yet (the crop-picture save, the
-// backup and restore windows, the remote transfers, the settings window): a popup of the
-// right kind that keeps what it was opened with, so that the one-popup rule and the
-// callers' hand-over hold meanwhile.
+// The popups whose windows the board does not have yet (the remote transfers, among
+// others): a popup of the right kind that keeps what it was opened with, so that the
+// one-popup rule and the callers' hand-over hold meanwhile.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +22,6 @@ class PlaceholderPopup : public CommonDlg {
   void updateTexts() override {}
 
   RECT screen;
-  std::vector<uint8_t> bytes;  // the PNG of a crop-picture save
   std::wstring file;           // the archive or document handed over
   bool restore = false;
   int32_t progress = 0;
