@@ -95,10 +95,6 @@ bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
 bool pageReader(Run& run);
 
-// NoticeStrokeSteps.cpp: a stroke in the maximised windowed note with notices up (then
-// windowedClosed closes it by the band's close button).
-bool windowedStrokeUnderNotices(Run& run);
-
 // SplitExitSteps.cpp: split mode (open from the stacking steps) and the pages' hot key,
 // then Esc.
 bool splitPagesKey(Run& run);
