@@ -49,19 +49,7 @@ using platform_windows::testsupport::renderWindow;
 using testsupport::ScriptedPrompts;
 
 bool pumpUntil(const std::function<bool()>& done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > static_cast<DWORD>(quillora::testsupport::kPatience.count())) return false;
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-  }
-  return true;
+  return ::testsupport::pumpUntil(done, static_cast<DWORD>(quillora::testsupport::kPatience.count()));
 }
 
 void pumpPending() {
