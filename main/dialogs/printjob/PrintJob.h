@@ -82,6 +82,8 @@ class PrintJob : public quillora::document::QuilloraArchive::Notify {
 
   bool running() const { return mode_ != Mode::kIdle; }
   int32_t pagesDone() const { return done_; }
+  // Whether the printed pages lie turned on the paper (auto rotation).
+  bool turned() const { return turn_; }
   // The files of the export, in page order (empty before the name is chosen).
   const std::vector<CString>& fileNames() const { return names_; }
   ProgressWnd& overlay() { return overlay_; }

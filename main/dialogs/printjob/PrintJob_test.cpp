@@ -10,6 +10,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -580,6 +581,187 @@ TEST_F(PrintJobTest, APortraitPageOnLandscapePaperIsTurnedClockwise) {
     EXPECT_EQ(pixelAt(sheet, c.fitted.left - 1, 200), 0x808080u) << "nothing left of the page";
     EXPECT_EQ(pixelAt(sheet, c.fitted.right, 200), 0x808080u) << "nothing right of it";
   }
+}
+
+// An own PPD for Wine's PostScript driver: A4 and Letter at 300 dpi, a quarter inch of
+// unprintable edge (75 pixels).
+constexpr const char* kFixturePpd =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*FormatVersion: \"4.3\"\n"
+    "*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n"
+    "*PCFileName: \"QTEST.PPD\"\n"
+    "*Manufacturer: \"Quillora\"\n"
+    "*Product: \"(Quillora Test Printer)\"\n"
+    "*ModelName: \"Quillora Test Printer\"\n"
+    "*ShortNickName: \"Quillora Test Printer\"\n"
+    "*NickName: \"Quillora Test Printer\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n"
+    "*LanguageLevel: \"3\"\n"
+    "*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n"
+    "*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n"
+    "*OpenUI *PageSize/Media Size: PickOne\n"
+    "*OrderDependency: 10 AnySetup *PageSize\n"
+    "*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+    "*PageSize Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*OpenUI *PageRegion: PickOne\n"
+    "*OrderDependency: 10 AnySetup *PageRegion\n"
+    "*DefaultPageRegion: A4\n"
+    "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+    "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageRegion\n"
+    "*DefaultImageableArea: A4\n"
+    "*ImageableArea A4/A4: \"18 18 577 824\"\n"
+    "*ImageableArea Letter/Letter: \"18 18 594 774\"\n"
+    "*DefaultPaperDimension: A4\n"
+    "*PaperDimension A4/A4: \"595 842\"\n"
+    "*PaperDimension Letter/Letter: \"612 792\"\n"
+    "*DefaultFont: Courier\n"
+    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n";
+
+// A printer of Wine's PostScript driver with the PPD above whose port is a Unix file: the
+// job's PostScript lands there. Removed again when it goes.
+class FixturePrinter {
+ public:
+  FixturePrinter(std::wstring name, std::string unixOutput) : name_(std::move(name)), output_(std::move(unixOutput)) {}
+  ~FixturePrinter() { remove(); }
+
+  bool install() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed)) {
+      return false;
+    }
+    std::ofstream(std::filesystem::path(folder) / "quillora_test.ppd", std::ios::binary) << kFixturePpd;
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<wchar_t*>(kDriver);
+    driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
+    driver.pDataFile = const_cast<wchar_t*>(L"quillora_test.ppd");
+    driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+      return false;
+    }
+    const std::wstring port(output_.begin(), output_.end());
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = const_cast<wchar_t*>(name_.c_str());
+    printer.pPortName = const_cast<wchar_t*>(port.c_str());
+    printer.pDriverName = const_cast<wchar_t*>(kDriver);
+    printer.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+    printer.pDatatype = const_cast<wchar_t*>(L"RAW");
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+    if (!added) return false;
+    ClosePrinter(added);
+    return true;
+  }
+  void remove() {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<wchar_t*>(name_.c_str()), &printer, &access)) {
+      DeletePrinter(printer);
+      ClosePrinter(printer);
+    }
+  }
+  const std::wstring& name() const { return name_; }
+  // The job's PostScript as the Unix side sees it.
+  std::string output() const { return readFile(std::filesystem::path(L"Z:" + std::wstring(output_.begin(), output_.end()))); }
+
+ private:
+  static constexpr const wchar_t* kDriver = L"Quillora Test PostScript";
+  std::wstring name_;
+  std::string output_;
+};
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Three ticked pages printed on the fixture printer: one job of three pages named
+// "Quillora3 Note", two copies through the DEVMODE, each page once. The board's landscape
+// page is turned on the printer's portrait paper, not on landscape paper chosen in the
+// DEVMODE.
+TEST_F(PrintJobTest, TickedPagesPrintAsOneJob) {
+  const std::string unixOutput = "/tmp/quillora_print_job_" + std::to_string(GetCurrentProcessId()) + ".ps";
+  FixturePrinter printer(L"Quillora Job Printer " + std::to_wstring(GetCurrentProcessId()), unixOutput);
+  ASSERT_TRUE(printer.install()) << GetLastError();
+  MarkedNote note(3, {kRed, kGreen, kBlue});
+  ASSERT_TRUE(note.open());
+  struct Case {
+    short orientation;
+    bool turned;
+  };
+  for (const Case c : {Case{DMORIENT_PORTRAIT, true}, Case{DMORIENT_LANDSCAPE, false}}) {
+    SCOPED_TRACE(c.orientation);
+    std::remove(unixOutput.c_str());
+    host.clearCalls();
+    PrintRequest request;
+    request.print = true;
+    request.pageIds = note.pageIds();
+    request.printerName = CString(printer.name().c_str());
+    request.copies = 2;
+    request.autoRotation = true;
+    // The window's DEVMODE: the printer's own with the orientation chosen.
+    HANDLE opened = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(printer.name().c_str()), &opened, nullptr));
+    const LONG size = DocumentPropertiesW(nullptr, opened, const_cast<wchar_t*>(printer.name().c_str()), nullptr, nullptr, 0);
+    ASSERT_GT(size, 0);
+    request.devMode.resize(static_cast<size_t>(size));
+    auto* mode = reinterpret_cast<DEVMODEW*>(request.devMode.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, opened, const_cast<wchar_t*>(printer.name().c_str()), mode, nullptr,
+                                  DM_OUT_BUFFER), IDOK);
+    ClosePrinter(opened);
+    mode->dmOrientation = c.orientation;
+    mode->dmFields |= DM_ORIENTATION;
+
+    PrintJob& printing = makeJob(note, request);
+    ASSERT_TRUE(printing.start());
+    ASSERT_TRUE(runToEnd(note));
+    EXPECT_EQ(printing.pagesDone(), 3);
+    EXPECT_EQ(printing.turned(), c.turned);
+    EXPECT_EQ(notices(), std::vector<std::string>{}) << "a print ends without a notice";
+    EXPECT_FALSE(IsWindow(window.m_hWnd));
+    std::string job;
+    pump(note.dispatcher, [&] {
+      job = printer.output();
+      return job.find("%%EOF") != std::string::npos;
+    }, 30000);
+    EXPECT_NE(job.find("%%Pages: 3"), std::string::npos) << job.substr(0, 2000);
+    EXPECT_EQ(count(job, "%%Page: "), 3u);
+    EXPECT_NE(job.find("%%Title: Quillora3 Note"), std::string::npos);
+    EXPECT_NE(job.find("copies=2"), std::string::npos);
+    std::ofstream("print_job.ps", std::ios::binary) << job;
+  }
+  std::remove(unixOutput.c_str());
+}
+
+// The printer went after the window listed it: the job ends with a notice, nothing printed.
+TEST_F(PrintJobTest, APrinterThatWentEndsTheJobWithANotice) {
+  const std::string unixOutput = "/tmp/quillora_print_gone_" + std::to_string(GetCurrentProcessId()) + ".ps";
+  FixturePrinter printer(L"Quillora Gone Printer " + std::to_wstring(GetCurrentProcessId()), unixOutput);
+  ASSERT_TRUE(printer.install()) << GetLastError();
+  MarkedNote note(1, {kRed});
+  ASSERT_TRUE(note.open());
+  PrintRequest request;
+  request.print = true;
+  request.pageIds = note.pageIds();
+  request.printerName = CString(printer.name().c_str());
+  printer.remove();
+  PrintJob& printing = makeJob(note, request);
+  ASSERT_TRUE(printing.start());
+  ASSERT_TRUE(runToEnd(note));
+  EXPECT_EQ(printing.pagesDone(), 0);
+  EXPECT_EQ(notices(), std::vector<std::string>{"box 1 0 " + noticeOf(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"),
+                                                                       "2 4000 250")});
+  EXPECT_FALSE(IsWindow(window.m_hWnd)) << "the window closes after the notice";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(L"Z:" + std::wstring(unixOutput.begin(), unixOutput.end()))));
 }
 
 // A page the store never delivers: the overlay counts the first page while it loads, and
