@@ -26,8 +26,6 @@ using quillora::document::QuilloraPage;
 constexpr GUID kEncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
 constexpr UINT kTimerPeriodMs = 250;
 
-CString text(const wchar_t* key) { return platform_windows::GetText(L"Printing", key); }
-
 // The job of each running thread timer (UI thread only, as the jobs).
 std::map<UINT_PTR, PrintJob*>& timerJobs() {
   static std::map<UINT_PTR, PrintJob*> jobs;
@@ -35,14 +33,15 @@ std::map<UINT_PTR, PrintJob*>& timerJobs() {
 }
 
 NoteGeometry geometryOf(const QuilloraMetaDocument& meta) {
-  return {meta.pageWidth(), meta.pageHeight(), meta.marginLeft(), meta.marginTop(), meta.marginRight(),
-          meta.marginBottom()};
+  return {meta.pageWidth(), meta.pageHeight(),  meta.marginLeft(),
+          meta.marginTop(), meta.marginRight(), meta.marginBottom()};
 }
 
 // "A|B||" as the file dialogs want it: the bars become zeros.
 std::vector<wchar_t> dialogFilter(const CString& filter) {
   std::vector<wchar_t> out;
-  for (int i = 0; i < filter.GetLength(); ++i) out.push_back(filter[i] == u'|' ? L'\0' : static_cast<wchar_t>(filter[i]));
+  for (int i = 0; i < filter.GetLength(); ++i)
+    out.push_back(filter[i] == u'|' ? L'\0' : static_cast<wchar_t>(filter[i]));
   out.push_back(L'\0');
   return out;
 }
@@ -66,7 +65,8 @@ using ScopedGpBitmap = std::unique_ptr<Gdiplus::GpBitmap, BitmapDispose>;
 bool findSystemEncoder(const wchar_t* mimeType, CLSID* out) {
   UINT count = 0;
   UINT size = 0;
-  if (Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0 || size == 0) return false;
+  if (Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0 || size == 0)
+    return false;
   std::vector<uint8_t> buffer(size);
   auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
   if (Gdiplus::DllExports::GdipGetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
@@ -137,7 +137,7 @@ bool PrintJob::start() {
   const QuilloraMetaDocument* meta = context_.archive->meta().get();
   if (!meta || !geometryOf(*meta).usable()) {
     quillora::logError(QX_HERE, "PRT", "no usable page size");
-    notice(text(L"PRT_PAGEERR"), 2, 4000, 250);
+    notice(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"), 2, 4000, 250);
     return false;
   }
   return request_.print ? startPrint() : startExport();
@@ -164,14 +164,14 @@ bool PrintJob::startExport() {
                                                      static_cast<int32_t>(request_.pageIds.size()), extension);
   for (const CString& name : names) {
     if (name.GetLength() > kMaxPathLength) {
-      notice(text(L"PRT_LONGPATH"), 2, 4000, 250);
+      notice(platform_windows::GetText(L"Printing", L"PRT_LONGPATH"), 2, 4000, 250);
       return false;
     }
   }
   // No file is ever overwritten: one existing target and nothing is written.
   for (const CString& name : names) {
     if (GetFileAttributesW(name.GetString()) != INVALID_FILE_ATTRIBUTES) {
-      notice(text(L"PRT_FILEEXIST"), 2, 4000, 250);
+      notice(platform_windows::GetText(L"Printing", L"PRT_FILEEXIST"), 2, 4000, 250);
       return false;
     }
   }
@@ -190,7 +190,7 @@ bool PrintJob::startPrint() {
   std::vector<uint8_t> ownDevMode;
   if (!printerRecord(request_.printerName, driver, port, ownDevMode)) {
     quillora::logError(QX_HERE, "PRT", "printer not found");
-    fail(text(L"PRT_PRINTERR"));
+    fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
     return true;
   }
   std::vector<uint8_t> devMode = request_.devMode.size() >= sizeof(DEVMODEW) ? request_.devMode : ownDevMode;
@@ -202,7 +202,7 @@ bool PrintJob::startPrint() {
   printer_ = CreateDCW(driver.GetString(), request_.printerName.GetString(), port.GetString(), mode);
   if (!printer_) {
     quillora::logError(QX_HERE, "PRT", "CreateDC err");
-    fail(text(L"PRT_PRINTERR"));
+    fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
     return true;
   }
   DOCINFOW document{};
@@ -210,12 +210,12 @@ bool PrintJob::startPrint() {
   document.lpszDocName = L"Quillora3 Note";
   if (StartDocW(printer_, &document) <= 0) {
     quillora::logError(QX_HERE, "PRT", "StartDoc err");
-    fail(text(L"PRT_PRINTERR"));
+    fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
     return true;
   }
   documentStarted_ = true;
   turn_ = request_.autoRotation && turnOnPaper(GetDeviceCaps(printer_, HORZRES), GetDeviceCaps(printer_, VERTRES),
-                                                geometryOf(*context_.archive->meta()));
+                                               geometryOf(*context_.archive->meta()));
   step();
   return true;
 }
@@ -228,7 +228,7 @@ void PrintJob::begin(Mode mode) {
   if (context_.window && context_.window->GetSafeHwnd()) {
     RECT client{};
     context_.window->GetClientRect(&client);
-    const CString pattern = text(L"PRT_PERCENT");
+    const CString pattern = platform_windows::GetText(L"Printing", L"PRT_PERCENT");
     const int32_t total = static_cast<int32_t>(request_.pageIds.size());
     if (!overlay_.create(context_.window, client,
                          [pattern, total](int32_t current) { return progressText(pattern, current, total); })) {
@@ -290,7 +290,7 @@ void PrintJob::request(int64_t pageId) {
   }
   if (index < 0) {
     quillora::logError(QX_HERE, "PRT", "page not in the note");
-    fail(text(L"PRT_PAGEERR"));
+    fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
     return;
   }
   archive.gotoPage(index);
@@ -299,20 +299,20 @@ void PrintJob::request(int64_t pageId) {
 bool PrintJob::printPage(QuilloraPage& page) {
   if (StartPage(printer_) <= 0) {
     quillora::logError(QX_HERE, "PRT", "StartPage err");
-    return fail(text(L"PRT_PRINTERR"));
+    return fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
   }
   const PixelRect area{0, 0, GetDeviceCaps(printer_, HORZRES), GetDeviceCaps(printer_, VERTRES)};
   const bool drawn = drawPage(printer_, *context_.archive->meta(), page, turn_, area);
   if (EndPage(printer_) <= 0) {
     quillora::logError(QX_HERE, "PRT", "EndPage err");
-    return fail(text(L"PRT_PRINTERR"));
+    return fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
   }
-  if (!drawn) return fail(text(L"PRT_PAGEERR"));
+  if (!drawn) return fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   return true;
 }
 
 bool PrintJob::exportPage(QuilloraPage& page, const CString& file) {
-  CString failed = text(L"PRT_SAVEERR");
+  CString failed = platform_windows::GetText(L"Printing", L"PRT_SAVEERR");
   failed.Replace(CString(L"$FILE$"), file);
   const bool jpeg = request_.format == ExportFormat::kJpeg;
   CLSID encoder{};
@@ -332,9 +332,10 @@ bool PrintJob::exportPage(QuilloraPage& page, const CString& file) {
   PixelRect area = request_.printable;
   if ((area.width() <= 0 || area.height() <= 0) &&
       !exportPageRect(geometryOf(*context_.archive->meta()), width, height, area)) {
-    return fail(text(L"PRT_PAGEERR"));
+    return fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   }
-  if (!drawPage(picture.dc(), *context_.archive->meta(), page, false, area)) return fail(text(L"PRT_PAGEERR"));
+  if (!drawPage(picture.dc(), *context_.archive->meta(), page, false, area))
+    return fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   GdiFlush();
 
   // Encoded in memory first: the file is created only for a whole picture.
@@ -344,7 +345,7 @@ bool PrintJob::exportPage(QuilloraPage& page, const CString& file) {
   Gdiplus::GpBitmap* raw = nullptr;
   // The DIB's rows are bottom-up: the top row and a negative stride.
   if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, -picture.stride(), PixelFormat32bppRGB,
-                                                      picture.row(0), &raw) != Gdiplus::Ok) {
+                                                     picture.row(0), &raw) != Gdiplus::Ok) {
     return fail(failed);
   }
   ScopedGpBitmap bitmap(raw);
@@ -399,14 +400,14 @@ void PrintJob::succeed() {
     documentStarted_ = false;
     if (!ended) {
       quillora::logError(QX_HERE, "PRT", "EndDoc err");
-      fail(text(L"PRT_PRINTERR"));
+      fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
       return;
     }
     finish();
     return;
   }
   finish();
-  CString done = text(L"PRT_FOLDER");
+  CString done = platform_windows::GetText(L"Printing", L"PRT_FOLDER");
   done.Replace(CString(L"$FOLDER$"), folderOf(names_.front()));
   notice(done, 1, 7000, 0);
 }
@@ -468,7 +469,7 @@ void PrintJob::onTimer() {
   }
   if (mode_ != Mode::kIdle && requested_ != 0 && clock() - requestedAt_ >= kPageTimeoutMs) {
     quillora::logError(QX_HERE, "PRT", "page %lld not delivered", static_cast<long long>(requested_));
-    fail(text(L"PRT_PAGEERR"));
+    fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   }
 }
 

@@ -59,11 +59,11 @@ struct ExportSeams {
 class PrintJob : public quillora::document::QuilloraArchive::Notify {
  public:
   struct Context {
-    CWnd* window = nullptr;  // not owned: owns the save dialog, holds the overlay
+    CWnd* window = nullptr;        // not owned: owns the save dialog, holds the overlay
     DialogOwner* owner = nullptr;  // not owned: shows the notices
     quillora::JObject::Ptr<quillora::document::QuilloraArchive> archive;  // attached to its store
-    quillora::document::QuilloraArchive::Notify* listener = nullptr;  // not owned: gets the archive back
-    std::function<void()> ended;  // the job is over
+    quillora::document::QuilloraArchive::Notify* listener = nullptr;      // not owned: gets the archive back
+    std::function<void()> ended;                                          // the job is over
   };
 
   static constexpr uint32_t kPageTimeoutMs = 10000;
@@ -124,11 +124,11 @@ class PrintJob : public quillora::document::QuilloraArchive::Notify {
   Context context_;
   PrintRequest request_;
   Mode mode_ = Mode::kIdle;
-  size_t cursor_ = 0;    // the next entry of request_.pageIds to take
-  int32_t done_ = 0;     // pages drawn and sent or written
-  int64_t requested_ = 0;    // the page asked for and not yet taken (0: none)
+  size_t cursor_ = 0;      // the next entry of request_.pageIds to take
+  int32_t done_ = 0;       // pages drawn and sent or written
+  int64_t requested_ = 0;  // the page asked for and not yet taken (0: none)
   uint32_t requestedAt_ = 0;
-  HDC printer_ = nullptr;    // owned
+  HDC printer_ = nullptr;  // owned
   bool documentStarted_ = false;
   bool turn_ = false;
   std::vector<CString> names_;

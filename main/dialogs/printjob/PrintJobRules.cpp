@@ -17,7 +17,9 @@ bool positive(float value) { return std::isfinite(value) && value > 0; }
 
 }  // namespace
 
-CString exportExtension(ExportFormat format) { return format == ExportFormat::kJpeg ? CString(L"jpg") : CString(L"png"); }
+CString exportExtension(ExportFormat format) {
+  return format == ExportFormat::kJpeg ? CString(L"jpg") : CString(L"png");
+}
 
 CString exportFilter(ExportFormat format) {
   return format == ExportFormat::kJpeg ? CString(L"JPEG (*.jpg)|*.jpg||") : CString(L"PNG (*.png)|*.png||");
@@ -82,7 +84,8 @@ bool fitPage(const PixelRect& area, float pageWidth, float pageHeight, bool turn
   const int32_t height = area.height();
   if (!positive(pageWidth) || !positive(pageHeight) || width <= 0 || height <= 0) return false;
   // The page's height over its width as it lies on the paper.
-  const double pageRatio = turn ? static_cast<double>(pageWidth) / pageHeight : static_cast<double>(pageHeight) / pageWidth;
+  const double pageRatio =
+      turn ? static_cast<double>(pageWidth) / pageHeight : static_cast<double>(pageHeight) / pageWidth;
   const double areaRatio = static_cast<double>(height) / width;
   PixelRect fitted;
   if (pageRatio > areaRatio) {

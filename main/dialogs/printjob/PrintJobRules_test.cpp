@@ -27,7 +27,9 @@ TEST(PrintJobRulesTest, ExportNamesFollowTheChosenNameInPageOrder) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {L"C:\\out\\notes.png", ExportFormat::kPng, 3,
+      {L"C:\\out\\notes.png",
+       ExportFormat::kPng,
+       3,
        {"C:\\out\\notes (3.1).png", "C:\\out\\notes (3.2).png", "C:\\out\\notes (3.3).png"}},
       {L"C:\\out\\notes.png", ExportFormat::kPng, 1, {"C:\\out\\notes.png"}},
       {L"C:\\out\\notes", ExportFormat::kPng, 1, {"C:\\out\\notes.png"}},
@@ -37,13 +39,16 @@ TEST(PrintJobRulesTest, ExportNamesFollowTheChosenNameInPageOrder) {
       {L"C:\\out\\notes.jpg", ExportFormat::kPng, 1, {"C:\\out\\notes.jpg.png"}},
       {L"C:\\v1.png\\notes", ExportFormat::kPng, 1, {"C:\\v1.png\\notes.png"}},
       // The user's text is never a format: "%s", "%d" and "%n" stay as typed.
-      {L"C:\\out\\100% %s %d %n", ExportFormat::kPng, 2,
+      {L"C:\\out\\100% %s %d %n",
+       ExportFormat::kPng,
+       2,
        {"C:\\out\\100% %s %d %n (2.1).png", "C:\\out\\100% %s %d %n (2.2).png"}},
       {L"C:\\out\\notes", ExportFormat::kPng, 0, {}},
   };
   for (const Case& c : cases) {
     const CString extension = exportExtension(c.format);
-    EXPECT_EQ(narrow(exportFileNames(withoutExportExtension(CString(c.chosen), extension), c.pages, extension)), c.files)
+    EXPECT_EQ(narrow(exportFileNames(withoutExportExtension(CString(c.chosen), extension), c.pages, extension)),
+              c.files)
         << CString(c.chosen).toUtf8() << " x " << c.pages;
   }
   EXPECT_EQ(exportFilter(ExportFormat::kPng), CString(L"PNG (*.png)|*.png||"));
@@ -72,7 +77,7 @@ TEST(PrintJobRulesTest, DamagedNoteSizesGiveNoRectangleAndNoTurn) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const NoteGeometry damaged[] = {
-      {0, 210, 0, 0, 0, 0}, {297, -1, 0, 0, 0, 0}, {nan, 210, 0, 0, 0, 0}, {297, inf, 0, 0, 0, 0},
+      {0, 210, 0, 0, 0, 0},       {297, -1, 0, 0, 0, 0},   {nan, 210, 0, 0, 0, 0},   {297, inf, 0, 0, 0, 0},
       {297, 210, 150, 0, 150, 0}, {297, 210, 0, -5, 0, 0}, {297, 210, 0, nan, 0, 0},
   };
   for (const NoteGeometry& note : damaged) {
@@ -99,8 +104,7 @@ TEST(PrintJobRulesTest, APageTurnsOnlyWhenPaperAndContentDisagree) {
       {2329, 3358, &portrait, false},    // both portrait
       {3358, 2329, &kBoardNote, false},  // both landscape
       {2000, 2000, &portrait, false},    // square paper: no side to turn to
-      {3358, 2329, &square, false},
-      {0, 2329, &portrait, false},
+      {3358, 2329, &square, false},     {0, 2329, &portrait, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(turnOnPaper(c.horz, c.vert, *c.note), c.turn) << c.horz << " x " << c.vert;

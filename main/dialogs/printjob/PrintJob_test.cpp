@@ -138,7 +138,8 @@ struct MarkedNote {
     for (size_t i = 0; i < marks.size(); ++i) {
       if (i > 0) archive->gotoPage(static_cast<int>(i));
       const int64_t id = archive->getEditDocument(false)->pageIds()[static_cast<int>(i)];
-      if (!pump(dispatcher, [&] { return archive->page() && archive->page()->id() == id && archive->isPageComplete(); })) {
+      if (!pump(dispatcher,
+                [&] { return archive->page() && archive->page()->id() == id && archive->isPageComplete(); })) {
         return false;
       }
       Ptr<QuilloraPage> page = archive->getEditPage(false);
@@ -264,7 +265,9 @@ class PrintJobTest : public ::testing::Test {
     request.height = height;
     return request;
   }
-  bool runToEnd(MarkedNote& note) { return pump(note.dispatcher, [this] { return ended; }); }
+  bool runToEnd(MarkedNote& note) {
+    return pump(note.dispatcher, [this] { return ended; });
+  }
 
   std::vector<std::string> notices() {
     std::vector<std::string> found;
@@ -278,11 +281,13 @@ class PrintJobTest : public ::testing::Test {
     return "\"" + text.toUtf8() + "\" " + numbers;
   }
   static bool holds(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
   std::vector<std::string> filesInFolder() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -334,7 +339,8 @@ TEST_F(PrintJobTest, ExportWritesOneFilePerTickedPageInStripOrder) {
     EXPECT_EQ(picture.at(mark.x, mark.y), expected[i]) << "the page of the strip's place";
     // The margins (13 left and top, 13 right and bottom of 800 x 565) stay white; the
     // page starts right inside them.
-    for (const POINT p : {POINT{12, 300}, POINT{400, 12}, POINT{787, 300}, POINT{400, 552}, POINT{0, 0}, POINT{799, 564}}) {
+    for (const POINT p :
+         {POINT{12, 300}, POINT{400, 12}, POINT{787, 300}, POINT{400, 552}, POINT{0, 0}, POINT{799, 564}}) {
       EXPECT_EQ(picture.at(p.x, p.y), kWhite) << p.x << "," << p.y;
     }
   }
@@ -423,7 +429,8 @@ TEST_F(PrintJobTest, JpegIsSavedAtQualityHundred) {
   decoded.GetPixel(mark.x, mark.y, &page);
   EXPECT_GE(page.GetR(), 230);
   EXPECT_LE(page.GetG(), 30);
-  std::filesystem::copy_file(folder / "board.jpg", "print_job_export.jpg", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(folder / "board.jpg", "print_job_export.jpg",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 // Refused before anything is written: a target that exists (its content untouched), a
@@ -434,7 +441,8 @@ TEST_F(PrintJobTest, ARefusedExportWritesNothing) {
   const CString exists = platform_windows::GetText(L"Printing", L"PRT_FILEEXIST");
   const CString tooLong = platform_windows::GetText(L"Printing", L"PRT_LONGPATH");
   // Fits the dialog's buffer; with " (3.1)" added it passes the path limit.
-  const std::wstring longName = std::wstring(std::max<int>(1, 250 - static_cast<int>(folder.wstring().size())), L'n') + L".png";
+  const std::wstring longName =
+      std::wstring(std::max<int>(1, 250 - static_cast<int>(folder.wstring().size())), L'n') + L".png";
   struct Case {
     const char* what;
     std::wstring answer;
@@ -452,10 +460,12 @@ TEST_F(PrintJobTest, ARefusedExportWritesNothing) {
     PrintJob& exporting = makeJob(note, exportOf(note.pageIds(), ExportFormat::kPng, 80, 57));
     prompts.answerFile(c.answer);
     EXPECT_FALSE(exporting.start());
-    pump(note.dispatcher, [] { return false; }, 300);
+    pump(
+        note.dispatcher, [] { return false; }, 300);
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"notes (3.2).png"});
     EXPECT_EQ(readFile(folder / "notes (3.2).png"), "mine");
-    EXPECT_EQ(notices(), c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{"box 1 0 " + c.notice});
+    EXPECT_EQ(notices(),
+              c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{"box 1 0 " + c.notice});
     EXPECT_FALSE(ended);
     EXPECT_TRUE(IsWindow(window.m_hWnd));
     EXPECT_EQ(exporting.overlay().GetSafeHwnd(), nullptr);
@@ -478,7 +488,8 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
   const Case cases[] = {
       {"the stream fails inside page 2",
        [&](PrintJob& j) {
-         j.seams.writeBlock = [&, write = j.seams.writeBlock](HANDLE file, const void* data, DWORD size, DWORD* written) {
+         j.seams.writeBlock = [&, write = j.seams.writeBlock](HANDLE file, const void* data, DWORD size,
+                                                              DWORD* written) {
            if (!std::filesystem::exists(second)) return write(file, data, size, written);
            // Half of page 2's block reaches the disk, then the write fails.
            write(file, data, size / 2, written);
@@ -489,7 +500,7 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
       {"a file appears before page 2 is written",
        [&](PrintJob& j) {
          j.seams.encode = [&, encode = j.seams.encode](Gdiplus::GpBitmap* p, IStream* s, const CLSID& e,
-                                                        const Gdiplus::EncoderParameters* q) {
+                                                       const Gdiplus::EncoderParameters* q) {
            if (++saves == 2) std::ofstream(second) << "mine";
            return encode(p, s, e, q);
          };
@@ -498,7 +509,7 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
       {"the encoder fails at page 2",
        [&](PrintJob& j) {
          j.seams.encode = [&, encode = j.seams.encode](Gdiplus::GpBitmap* p, IStream* s, const CLSID& e,
-                                                        const Gdiplus::EncoderParameters* q) {
+                                                       const Gdiplus::EncoderParameters* q) {
            return ++saves == 2 ? static_cast<int>(Gdiplus::Win32Error) : encode(p, s, e, q);
          };
        },
@@ -526,8 +537,8 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
     EXPECT_EQ(filesInFolder(), c.left);
     if (c.left.size() == 2) EXPECT_EQ(readFile(second), "mine") << "never overwritten";
     CString failed = platform_windows::GetText(L"Printing", L"PRT_SAVEERR");
-    failed.Replace(CString(L"$FILE$"), CString(c.left.empty() ? (folder / "notes (3.1).png").wstring().c_str()
-                                                              : second.wstring().c_str()));
+    failed.Replace(CString(L"$FILE$"),
+                   CString(c.left.empty() ? (folder / "notes (3.1).png").wstring().c_str() : second.wstring().c_str()));
     EXPECT_EQ(notices(), std::vector<std::string>{"box 1 0 " + noticeOf(failed, "2 4000 250")});
     EXPECT_FALSE(IsWindow(window.m_hWnd));
   }
@@ -670,7 +681,9 @@ class FixturePrinter {
   }
   const std::wstring& name() const { return name_; }
   // The job's PostScript as the Unix side sees it.
-  std::string output() const { return readFile(std::filesystem::path(L"Z:" + std::wstring(output_.begin(), output_.end()))); }
+  std::string output() const {
+    return readFile(std::filesystem::path(L"Z:" + std::wstring(output_.begin(), output_.end())));
+  }
 
  private:
   static constexpr const wchar_t* kDriver = L"Quillora Test PostScript";
@@ -711,12 +724,14 @@ TEST_F(PrintJobTest, TickedPagesPrintAsOneJob) {
     // The window's DEVMODE: the printer's own with the orientation chosen.
     HANDLE opened = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(printer.name().c_str()), &opened, nullptr));
-    const LONG size = DocumentPropertiesW(nullptr, opened, const_cast<wchar_t*>(printer.name().c_str()), nullptr, nullptr, 0);
+    const LONG size =
+        DocumentPropertiesW(nullptr, opened, const_cast<wchar_t*>(printer.name().c_str()), nullptr, nullptr, 0);
     ASSERT_GT(size, 0);
     request.devMode.resize(static_cast<size_t>(size));
     auto* mode = reinterpret_cast<DEVMODEW*>(request.devMode.data());
     ASSERT_EQ(DocumentPropertiesW(nullptr, opened, const_cast<wchar_t*>(printer.name().c_str()), mode, nullptr,
-                                  DM_OUT_BUFFER), IDOK);
+                                  DM_OUT_BUFFER),
+              IDOK);
     ClosePrinter(opened);
     mode->dmOrientation = c.orientation;
     mode->dmFields |= DM_ORIENTATION;
@@ -729,10 +744,13 @@ TEST_F(PrintJobTest, TickedPagesPrintAsOneJob) {
     EXPECT_EQ(notices(), std::vector<std::string>{}) << "a print ends without a notice";
     EXPECT_FALSE(IsWindow(window.m_hWnd));
     std::string job;
-    pump(note.dispatcher, [&] {
-      job = printer.output();
-      return job.find("%%EOF") != std::string::npos;
-    }, 30000);
+    pump(
+        note.dispatcher,
+        [&] {
+          job = printer.output();
+          return job.find("%%EOF") != std::string::npos;
+        },
+        30000);
     EXPECT_NE(job.find("%%Pages: 3"), std::string::npos) << job.substr(0, 2000);
     EXPECT_EQ(count(job, "%%Page: "), 3u);
     EXPECT_NE(job.find("%%Title: Quillora3 Note"), std::string::npos);
@@ -758,10 +776,12 @@ TEST_F(PrintJobTest, APrinterThatWentEndsTheJobWithANotice) {
   ASSERT_TRUE(printing.start());
   ASSERT_TRUE(runToEnd(note));
   EXPECT_EQ(printing.pagesDone(), 0);
-  EXPECT_EQ(notices(), std::vector<std::string>{"box 1 0 " + noticeOf(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"),
-                                                                       "2 4000 250")});
+  EXPECT_EQ(notices(),
+            std::vector<std::string>{"box 1 0 " +
+                                     noticeOf(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"), "2 4000 250")});
   EXPECT_FALSE(IsWindow(window.m_hWnd)) << "the window closes after the notice";
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(L"Z:" + std::wstring(unixOutput.begin(), unixOutput.end()))));
+  EXPECT_FALSE(
+      std::filesystem::exists(std::filesystem::path(L"Z:" + std::wstring(unixOutput.begin(), unixOutput.end()))));
 }
 
 // A page the store never delivers: the overlay counts the first page while it loads, and
@@ -804,7 +824,8 @@ TEST_F(PrintJobTest, APageThatNeverArrivesEndsTheJobAfterTheTimeOut) {
   ASSERT_TRUE(stalled.store->waitHeld());
   EXPECT_EQ(job->overlay().currentText(), CString(L"Processing ... (1 / 3)"));
   ASSERT_TRUE(job->overlay().painting());
-  pump(stalled.dispatcher, [] { return false; }, 200);
+  pump(
+      stalled.dispatcher, [] { return false; }, 200);
   // The overlay covers the window's client area; its picture as each frame paints it.
   RECT client{};
   window.GetClientRect(&client);
@@ -819,16 +840,19 @@ TEST_F(PrintJobTest, APageThatNeverArrivesEndsTheJobAfterTheTimeOut) {
   EXPECT_TRUE(platform_windows::testsupport::savePng(shot, L"print_job_overlay.png"));
   // The text in the middle row, darker than the bands (below the sweeping line it fades).
   int dark = 0;
-  for (int x = 0; x < shot.width(); ++x) dark += (platform_windows::testsupport::pixelAt(shot, x, covered.bottom / 2) & 0xFF) < 0xB0;
+  for (int x = 0; x < shot.width(); ++x)
+    dark += (platform_windows::testsupport::pixelAt(shot, x, covered.bottom / 2) & 0xFF) < 0xB0;
   EXPECT_GT(dark, 0) << "the text is painted";
 
   now += PrintJob::kPageTimeoutMs - 1;
-  pump(stalled.dispatcher, [] { return false; }, 600);
+  pump(
+      stalled.dispatcher, [] { return false; }, 600);
   EXPECT_FALSE(ended) << "still within the time-out";
   now += 1;
   ASSERT_TRUE(pump(stalled.dispatcher, [this] { return ended; }));
   EXPECT_EQ(notices(),
-            std::vector<std::string>{"box 1 0 " + noticeOf(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"), "2 4000 250")});
+            std::vector<std::string>{"box 1 0 " +
+                                     noticeOf(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"), "2 4000 250")});
   EXPECT_FALSE(std::filesystem::exists(folder / "stalled (3.1).png"));
   EXPECT_EQ(job->overlay().GetSafeHwnd(), nullptr);
   door.open();

@@ -23,7 +23,7 @@ struct PrintRequest {
 
   // Export.
   ExportFormat format = ExportFormat::kPng;
-  int32_t width = 0;   // the picture's size in pixels
+  int32_t width = 0;  // the picture's size in pixels
   int32_t height = 0;
   // Where the page goes in the picture, as the preview showed it; empty: from the note's
   // margins.
