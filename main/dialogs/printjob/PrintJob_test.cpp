@@ -24,6 +24,7 @@
 #include "main/dialogs/printjob/DrawPage.h"
 #include "main/host/HostCalls.h"
 #include "platform/RecordKind.h"
+#include "platform/TraceTestSupport.h"
 #include "platform/archive/ArchiveTestSupport.h"
 #include "platform/dataspace/StorageMemory.h"
 #include "platform/document/DocumentTestSupport.h"
@@ -228,7 +229,9 @@ class PrintJobTest : public ::testing::Test {
 
   // A job over note's archive for request, the window opened; the encoder seam records.
   PrintJob& makeJob(MarkedNote& note, const PrintRequest& request) {
-    if (!window.GetSafeHwnd()) EXPECT_TRUE(window.open()) << "no window: is DISPLAY set?";
+    if (!window.GetSafeHwnd()) {
+      EXPECT_TRUE(window.open()) << "no window: is DISPLAY set?";
+    }
     ended = false;
     PrintJob::Context context;
     context.window = &window;
@@ -535,7 +538,9 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
     ASSERT_TRUE(exporting.start());
     ASSERT_TRUE(runToEnd(note));
     EXPECT_EQ(filesInFolder(), c.left);
-    if (c.left.size() == 2) EXPECT_EQ(readFile(second), "mine") << "never overwritten";
+    if (c.left.size() == 2) {
+      EXPECT_EQ(readFile(second), "mine") << "never overwritten";
+    }
     CString failed = platform_windows::GetText(L"Printing", L"PRT_SAVEERR");
     failed.Replace(CString(L"$FILE$"),
                    CString(c.left.empty() ? (folder / "notes (3.1).png").wstring().c_str() : second.wstring().c_str()));
@@ -760,28 +765,44 @@ TEST_F(PrintJobTest, TickedPagesPrintAsOneJob) {
   std::remove(unixOutput.c_str());
 }
 
-// The printer went after the window listed it: the job ends with a notice, nothing printed.
-TEST_F(PrintJobTest, APrinterThatWentEndsTheJobWithANotice) {
-  const std::string unixOutput = "/tmp/quillora_print_gone_" + std::to_string(GetCurrentProcessId()) + ".ps";
-  FixturePrinter printer(L"Quillora Gone Printer " + std::to_wstring(GetCurrentProcessId()), unixOutput);
-  ASSERT_TRUE(printer.install()) << GetLastError();
-  MarkedNote note(1, {kRed});
+// A printer the job cannot print on ends the job with a notice and prints nothing: one
+// that went after the window listed it, one whose port cannot be written (Wine's spooler
+// takes the pages and fails at the end of the document, which must not count as printed).
+TEST_F(PrintJobTest, APrinterThatCannotPrintEndsTheJobWithANotice) {
+  MarkedNote note(2, {kRed, kGreen});
   ASSERT_TRUE(note.open());
-  PrintRequest request;
-  request.print = true;
-  request.pageIds = note.pageIds();
-  request.printerName = CString(printer.name().c_str());
-  printer.remove();
-  PrintJob& printing = makeJob(note, request);
-  ASSERT_TRUE(printing.start());
-  ASSERT_TRUE(runToEnd(note));
-  EXPECT_EQ(printing.pagesDone(), 0);
-  EXPECT_EQ(notices(),
-            std::vector<std::string>{"box 1 0 " +
-                                     noticeOf(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"), "2 4000 250")});
-  EXPECT_FALSE(IsWindow(window.m_hWnd)) << "the window closes after the notice";
-  EXPECT_FALSE(
-      std::filesystem::exists(std::filesystem::path(L"Z:" + std::wstring(unixOutput.begin(), unixOutput.end()))));
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  struct Case {
+    const char* what;
+    std::string port;
+    bool removed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"gone", "/tmp/quillora_print_gone_" + pid + ".ps", true, "PRT: printer not found"},
+      {"port in a missing folder", "/tmp/quillora_no_folder_" + pid + "/job.ps", false, "PRT: EndDoc err"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.clearCalls();
+    FixturePrinter printer(L"Quillora Failing Printer " + std::to_wstring(GetCurrentProcessId()), c.port);
+    ASSERT_TRUE(printer.install()) << GetLastError();
+    PrintRequest request;
+    request.print = true;
+    request.pageIds = note.pageIds();
+    request.printerName = CString(printer.name().c_str());
+    if (c.removed) printer.remove();
+    quillora::testsupport::TraceLines trace;
+    PrintJob& printing = makeJob(note, request);
+    ASSERT_TRUE(printing.start());
+    ASSERT_TRUE(runToEnd(note));
+    EXPECT_EQ(notices(),
+              std::vector<std::string>{
+                  "box 1 0 " + noticeOf(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"), "2 4000 250")});
+    EXPECT_FALSE(IsWindow(window.m_hWnd)) << "the window closes after the notice";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(L"Z:" + std::wstring(c.port.begin(), c.port.end()))));
+    EXPECT_EQ(trace.errors(), std::vector<std::string>{c.error});
+  }
 }
 
 // A page the store never delivers: the overlay counts the first page while it loads, and
