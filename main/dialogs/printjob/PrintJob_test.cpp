@@ -55,6 +55,7 @@ constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kGrey = 0xC0C0C0;
 
 // Notices take the board's road: the host's advice box (as the main window's showAdvice).
 class NoticeOwner : public DialogOwner {
@@ -145,9 +146,15 @@ struct MarkedNote {
       }
       Ptr<QuilloraPage> page = archive->getEditPage(false);
       Ptr<quillora::document::QuilloraDocument> document = archive->getEditDocument(false);
+      // A grey picture over the whole page, so that the page shows against white margins.
+      Ptr<QuilloraResourceBitmap> grey = quillora::document::testsupport::picture(
+          static_cast<int>(kPageWidth), static_cast<int>(kPageHeight), [](int, int) { return 0xFF000000u | kGrey; });
+      archive->addResource(grey);
+      Ptr<QuilloraBitmapObject> paper = QuilloraBitmapObject::create(grey, 0, 1, 0, kPageWidth / 2, kPageHeight / 2);
       Ptr<QuilloraBitmapObject> mark = square(archive.get(), marks[i], kMarkX, kMarkY);
+      page->insert(page->count(), paper);
       page->insert(page->count(), mark);
-      if (!archive->commitPageEdit(page, document, {mark})) return false;
+      if (!archive->commitPageEdit(page, document, {paper, mark})) return false;
     }
     return pump(dispatcher, [&] { return archive->historyConfirmed(); });
   }
@@ -341,10 +348,13 @@ TEST_F(PrintJobTest, ExportWritesOneFilePerTickedPageInStripOrder) {
     ASSERT_EQ(picture.height, 565);
     EXPECT_EQ(picture.at(mark.x, mark.y), expected[i]) << "the page of the strip's place";
     // The margins (13 left and top, 13 right and bottom of 800 x 565) stay white; the
-    // page starts right inside them.
+    // grey page starts right inside them (the page is 773 of the 774 pixels wide).
     for (const POINT p :
-         {POINT{12, 300}, POINT{400, 12}, POINT{787, 300}, POINT{400, 552}, POINT{0, 0}, POINT{799, 564}}) {
+         {POINT{12, 300}, POINT{400, 12}, POINT{786, 300}, POINT{400, 552}, POINT{0, 0}, POINT{799, 564}}) {
       EXPECT_EQ(picture.at(p.x, p.y), kWhite) << p.x << "," << p.y;
+    }
+    for (const POINT p : {POINT{14, 300}, POINT{400, 14}, POINT{784, 300}, POINT{400, 550}}) {
+      EXPECT_EQ(picture.at(p.x, p.y), kGrey) << p.x << "," << p.y;
     }
   }
   ASSERT_EQ(encoderCalls.size(), 3u);
