@@ -41,10 +41,24 @@ ProgressWnd::~ProgressWnd() {
 BOOL ProgressWnd::create(BOOL backup, CWnd* parent, const RECT& area) {
   template_ = backup ? platform_windows::GetText(L"BackupRestore", L"BR_BKUPPER")
                      : platform_windows::GetText(L"BackupRestore", L"BR_RSTRPER");
+  text_ = nullptr;
   progress = 0;
   if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
   const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
   return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
+}
+
+BOOL ProgressWnd::create(CWnd* parent, const RECT& area, std::function<CString(int32_t)> text) {
+  template_ = CString();
+  text_ = std::move(text);
+  progress = 0;
+  if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
+  const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
+  return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
+}
+
+CString ProgressWnd::currentText() const {
+  return text_ ? text_(progress.load()) : overlayText(template_, progress.load());
 }
 
 void ProgressWnd::paintInto(HDC target) {
@@ -59,7 +73,7 @@ void ProgressWnd::paintInto(HDC target) {
     g.Clear(argb(0xFFCCCCCC));
     const int line = sweepRow(height, clock() - startTick_);
     fillGradient(g, width, 0, line, line - height, line);
-    const CString text = overlayText(template_, progress.load());
+    const CString text = currentText();
     Gdiplus::FontFamily family(L"");
     const Gdiplus::FontFamily* use = family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif();
     Gdiplus::Font font(use, overlayTextPoints(height), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);

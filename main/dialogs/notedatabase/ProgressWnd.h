@@ -25,6 +25,9 @@ class ProgressWnd : public CWnd {
   // A visible child of parent over area (client coordinates), with the backup's or the
   // restore's text; progress 0.
   BOOL create(BOOL backup, CWnd* parent, const RECT& area);
+  // The same with a text of its own, made from the progress at every frame (the print
+  // job counts pages instead of percent).
+  BOOL create(CWnd* parent, const RECT& area, std::function<CString(int32_t)> text);
 
   // Written by the working routine, read by the painting thread.
   std::atomic<int32_t> progress{0};
@@ -33,6 +36,8 @@ class ProgressWnd : public CWnd {
   // Whether the painting thread runs.
   bool painting() const { return loop_.running(); }
   CString textTemplate() const { return template_; }
+  // The text the next frame shows.
+  CString currentText() const;
 
   // Paints the overlay as it looks now into dc, of the client's size.
   void paintInto(HDC dc);
@@ -44,6 +49,7 @@ class ProgressWnd : public CWnd {
   void paintOnce();
 
   CString template_;
+  std::function<CString(int32_t)> text_;  // set: the text instead of the template's percent
   uint32_t startTick_ = 0;
   PaintLoop loop_;
 };
