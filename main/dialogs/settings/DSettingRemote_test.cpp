@@ -197,6 +197,28 @@ TEST_F(RemotePageTest, TheSwitchWritesTheProfileOnlyWhenTheHostSwitched) {
   }
 }
 
+TEST_F(RemotePageTest, ARightToLeftPackMirrorsThePageButNeverTheCode) {
+  addresses = {"192.168.1.20"};
+  platform_windows::LoadLanguage(L"AR_AE");
+  open(kRemotePage);
+  EXPECT_TRUE(page().GetExStyle() & WS_EX_LAYOUTRTL);
+  CVkBitmap shot;
+  savePicture(L"settings_remote_rtl.png", &shot);
+  platform_windows::LoadLanguage(L"EN_US");
+  // The code on the screen, module for module as python3-qrcodegen makes it: a mirrored
+  // code would put a finder at the bottom right.
+  const RECT view = inWindow(page().codeView().GetSafeHwnd());
+  const CodeGrid grid = codeGrid(view.right - view.left, 21);
+  ASSERT_GT(grid.cell, 2);
+  for (int r = 0; r < 21; ++r) {
+    for (int c = 0; c < 21; ++c) {
+      const int x = view.left + grid.offset + c * grid.cell + grid.cell / 2;
+      const int y = view.top + grid.offset + r * grid.cell + grid.cell / 2;
+      EXPECT_EQ(pixelAt(shot, x, y), testdata::kServerCodeRows[r][c] == '#' ? kBlack : kWhite) << r << "," << c;
+    }
+  }
+}
+
 TEST(RemotePageAddresses, TheSystemsAddressesAreDottedIPv4Texts) {
   // The real road once: Wine gives this machine's name and addresses.
   for (const std::string& address : systemAddresses()) {
