@@ -121,6 +121,8 @@ bool nextSettingsTab(Run&) {
   return onTop(settingsWindow);
 }
 
+HWND openSettingsWindow() { return settingsWindow && IsWindow(settingsWindow) ? settingsWindow : nullptr; }
+
 // The caption's close button: the trailing end of the caption-button strip, found where
 // the window's hit test says the strip is.
 bool closeSettings(Run&) {

@@ -105,6 +105,13 @@ bool splitEscape(Run& run);
 bool openSettingsFromTray(Run& run);
 bool nextSettingsTab(Run& run);
 bool closeSettings(Run& run);
+// The settings window the tray opened, null when none is open.
+HWND openSettingsWindow();
+
+// RemotePageSteps.cpp: the Remote page's code (or red cross) and the Properties page's
+// versions and update state, each seen while its tab is shown.
+bool seeRemotePage(Run& run);
+bool seePropertiesPage(Run& run);
 
 // HotkeySteps.cpp: on the Hotkeys page, a chord captured in the first row's key-name box,
 // then that row's Reset.

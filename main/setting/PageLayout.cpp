@@ -81,4 +81,54 @@ HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth) {
   return layout;
 }
 
+RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth) {
+  const PageRect content = contentOf(b, clientWidth);
+  const int32_t width = content.width();
+  RemotePageLayout layout;
+  int32_t y = 0;
+  layout.start = {content.left, content.top + y, content.left + width / 4, content.top + y + b};
+  y += 7 * b / 4;
+  layout.label = {content.left, content.top + y, content.left + width / 4, content.top + y + b};
+  // The code stands from a third of the area's width, a square of two fifths of it.
+  const int32_t side = static_cast<int32_t>(width * 0.4);
+  const int32_t left = static_cast<int32_t>(width * 0.33);
+  layout.code = {left, content.top + y, left + side, content.top + y + side};
+  y += side;
+  y += 2 * (3 * b / 2);
+  layout.height = y;
+  return layout;
+}
+
+PropertiesPageLayout propertiesPageLayout(int32_t b, int32_t clientWidth) {
+  const PageRect content = contentOf(b, clientWidth);
+  const int32_t left = content.left;
+  const int32_t right = content.right;
+  const int32_t top = content.top;
+  const int32_t d = content.width() - 6 * b;
+  const int32_t labelRight = left + 2 * d / 5;
+  const int32_t valueLeft = left + 2 * d / 5 + b / 4;
+  const int32_t f = 7 * b / 4;
+  PropertiesPageLayout layout;
+  layout.logo = {left, top, right, top + 6 * b};
+  layout.name = {left, top, right - 6 * b, top + b + f};
+  const int32_t versionTop = top + 6 * b - f - b;
+  layout.versionLabel = {left, versionTop, labelRight, versionTop + b};
+  layout.version = {valueLeft, versionTop, right - 6 * b, versionTop + b};
+  const int32_t updatedTop = top + 6 * b - b;
+  layout.updatedLabel = {left, updatedTop, labelRight, updatedTop + b};
+  layout.updated = {valueLeft, updatedTop, right - 6 * b, updatedTop + b};
+  const int32_t y1 = top + 6 * b + f - b;
+  layout.homeLabel = {left, y1, labelRight, y1 + b};
+  layout.home = {valueLeft, y1 - b / 4, right, y1 - b / 4 + b + b / 2};
+  layout.notice = {left, y1 + f, right, y1 + f + 2 * b};
+  const int32_t y2 = y1 + 2 * f + b;
+  const int32_t v = content.width() - b - (2 * d / 5 + b / 4);
+  layout.checkLabel = {left, y2, labelRight, y2 + b};
+  layout.check = {valueLeft, y2, valueLeft + b / 2 + 5 * v / 11, y2 + b};
+  const int32_t buttonWidth = b / 2 + 2 * (3 * v / 11);
+  layout.updateNow = {right - buttonWidth, y2 - b / 4, right, y2 - b / 4 + b + b / 2};
+  layout.height = 6 * f + 6 * b + 2 * (3 * b / 2);
+  return layout;
+}
+
 }  // namespace main::setting

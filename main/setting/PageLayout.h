@@ -59,4 +59,34 @@ struct HotkeysPageLayout {
 };
 HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth);
 
+// The Remote page: the server box, the address label, and the square QR view below the
+// label, a little left of the middle.
+struct RemotePageLayout {
+  PageRect start;
+  PageRect label;
+  PageRect code;
+  int32_t height = 0;
+};
+RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth);
+
+// The Properties page: the logo area across the top (the logo in its right-hand square),
+// the product name over the two version rows, the home page, the patch notice, the
+// update state (the check time or the progress bar) and the Update Now button.
+struct PropertiesPageLayout {
+  PageRect logo;          // 2052
+  PageRect name;          // 2053
+  PageRect versionLabel;  // 2054
+  PageRect version;       // 2055
+  PageRect updatedLabel;  // 2056
+  PageRect updated;       // 2057
+  PageRect homeLabel;     // 2064
+  PageRect home;          // 2060
+  PageRect notice;        // 2065
+  PageRect checkLabel;    // 2059
+  PageRect check;         // 2058, where the progress bar is painted
+  PageRect updateNow;     // 2051
+  int32_t height = 0;
+};
+PropertiesPageLayout propertiesPageLayout(int32_t b, int32_t clientWidth);
+
 }  // namespace main::setting

@@ -2,6 +2,8 @@
 // worked out by hand, the tab kinds with and without the sensor, the language order.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "main/setting/LanguageItems.h"
 #include "main/setting/PageLayout.h"
 #include "main/setting/SettingsTabs.h"
@@ -111,6 +113,65 @@ TEST(PageLayout, HotkeyRowsFollowTheRowTable) {
     EXPECT_EQ(layout.rows[0].reset.bottom, c.reset1.bottom);
     EXPECT_EQ(layout.height, c.height);
   }
+}
+
+TEST(PageLayout, RemoteRowsAndTheCodesSquareFollowTheRowTable) {
+  struct Case {
+    int32_t b;
+    PageRect start, label, code;
+    int32_t height;
+  };
+  // Client 400 wide. b = 13: area 13..387 (374 wide) from 19; the code at
+  // trunc(374 x 0.33) = 123, side trunc(374 x 0.4) = 149. b = 16: area 16..384 (368) from
+  // 24; code at 121, side 147.
+  const Case cases[] = {
+      {13, {13, 19, 106, 32}, {13, 41, 106, 54}, {123, 41, 272, 190}, 22 + 149 + 38},
+      {16, {16, 24, 108, 40}, {16, 52, 108, 68}, {121, 52, 268, 199}, 28 + 147 + 48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b);
+    const RemotePageLayout layout = remotePageLayout(c.b, 400);
+    for (const auto& [got, want] : {std::pair{layout.start, c.start}, {layout.label, c.label}, {layout.code, c.code}}) {
+      EXPECT_EQ(got.left, want.left);
+      EXPECT_EQ(got.top, want.top);
+      EXPECT_EQ(got.right, want.right);
+      EXPECT_EQ(got.bottom, want.bottom);
+    }
+    EXPECT_EQ(layout.height, c.height);
+  }
+}
+
+TEST(PageLayout, PropertiesRowsFollowTheRowTable) {
+  // b = 13 on a client 400 wide: content 13..387 (374) from 19; d = 296, labels 118 wide,
+  // values from 134; f = 22; v = 374 - 13 - 121 = 240.
+  const PropertiesPageLayout layout = propertiesPageLayout(13, 400);
+  struct Row {
+    const char* name;
+    PageRect got, want;
+  };
+  const Row rows[] = {
+      {"logo", layout.logo, {13, 19, 387, 97}},
+      {"name", layout.name, {13, 19, 309, 54}},
+      {"version label", layout.versionLabel, {13, 62, 131, 75}},
+      {"version", layout.version, {134, 62, 309, 75}},
+      {"updated label", layout.updatedLabel, {13, 84, 131, 97}},
+      {"updated", layout.updated, {134, 84, 309, 97}},
+      {"home label", layout.homeLabel, {13, 106, 131, 119}},
+      {"home", layout.home, {134, 103, 387, 122}},
+      {"notice", layout.notice, {13, 128, 387, 154}},
+      {"check label", layout.checkLabel, {13, 163, 131, 176}},
+      {"check", layout.check, {134, 163, 134 + 6 + 109, 176}},
+      {"update now", layout.updateNow, {387 - (6 + 2 * 65), 160, 387, 179}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.got.left, r.want.left);
+    EXPECT_EQ(r.got.top, r.want.top);
+    EXPECT_EQ(r.got.right, r.want.right);
+    EXPECT_EQ(r.got.bottom, r.want.bottom);
+  }
+  EXPECT_EQ(layout.height, 6 * 22 + 6 * 13 + 2 * 19);
+  EXPECT_EQ(propertiesPageLayout(16, 400).height, 6 * 28 + 6 * 16 + 2 * 24);
 }
 
 TEST(SettingsTabs, KindsFindTheirTabsOnlyWhenPresent) {

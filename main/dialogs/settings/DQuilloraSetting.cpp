@@ -9,7 +9,9 @@
 
 #include "main/dialogs/settings/DSettingGeneral.h"
 #include "main/dialogs/settings/DSettingHotkey.h"
+#include "main/dialogs/settings/DSettingProperties.h"
 #include "main/dialogs/settings/DSettingQuickLauncher.h"
+#include "main/dialogs/settings/DSettingRemote.h"
 #include "main/dialogs/settings/DSettingTouchsensor.h"
 #include "main/dialogs/settings/SettingsIds.h"
 #include "main/setting/SettingsTabs.h"
@@ -58,7 +60,8 @@ const PageRow* rowOf(int32_t kind) {
 
 }  // namespace
 
-DQuilloraSetting::DQuilloraSetting(SettingsOwner* owner, CProfile* profile) : owner_(owner), profile_(profile) {}
+DQuilloraSetting::DQuilloraSetting(SettingsOwner* owner, CProfile* profile, PageSeams seams)
+    : owner_(owner), profile_(profile), seams_(std::move(seams)) {}
 
 DQuilloraSetting::~DQuilloraSetting() { DestroyWindow(); }
 
@@ -104,6 +107,10 @@ int DQuilloraSetting::OnCreate(LPCREATESTRUCTW cs) {
       page = std::make_unique<DSettingHotkey>(owner_, profile_);
     } else if (kind == kTouchsensorPage) {
       page = std::make_unique<DSettingTouchsensor>(owner_, this);
+    } else if (kind == kRemotePage) {
+      page = std::make_unique<DSettingRemote>(owner_, profile_, seams_.addresses);
+    } else if (kind == kPropertiesPage) {
+      page = std::make_unique<DSettingProperties>(owner_, seams_.openLink);
     } else {
       page = std::make_unique<DSettingPage>(rowOf(kind)->templateId, kind, owner_);
     }

@@ -19,6 +19,7 @@
 #include "classlib/wnd/CFont.h"
 #include "main/dialogs/settings/CMyTabCtrl.h"
 #include "main/dialogs/settings/DSettingPage.h"
+#include "main/dialogs/settings/PageSeams.h"
 #include "main/dialogs/settings/SettingsOwner.h"
 #include "platform_windows/gui/CQuilloraWindow.h"
 
@@ -31,8 +32,9 @@ class DQuilloraSetting : public platform_windows::CQuilloraWindow {
   static constexpr int kWidth = 470;
   static constexpr int kHeight = 400;
 
-  // owner and profile not owned; they outlive the window.
-  DQuilloraSetting(SettingsOwner* owner, CProfile* profile);
+  // owner and profile not owned; they outlive the window. seams: what the Remote and
+  // Properties pages ask of the system.
+  DQuilloraSetting(SettingsOwner* owner, CProfile* profile, PageSeams seams = PageSeams());
   ~DQuilloraSetting() override;
 
   // Makes and shows the window centred on screen (null: on (0, 0, SM_CXFULLSCREEN,
@@ -79,6 +81,7 @@ class DQuilloraSetting : public platform_windows::CQuilloraWindow {
 
   SettingsOwner* owner_;  // not owned
   CProfile* profile_;     // not owned
+  PageSeams seams_;
   CFont captionFont_;
   CMyTabCtrl tabs_;
   std::vector<std::unique_ptr<DSettingPage>> pages_;  // owned, in tab order

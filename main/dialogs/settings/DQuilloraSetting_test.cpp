@@ -242,7 +242,12 @@ TEST_F(SettingsWindowTest, TheTrayOpensAToolWindowFittedToEachPage) {
   DQuilloraSetting* window = openFromTray();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(sensorOpenings, openings) << "the window never opens the sensor";
-  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 null 4 0 0"}) << "the camera box is asked to close";
+  // The boxes asked for (the Properties page asks the host for its texts as well).
+  std::vector<std::string> boxes;
+  for (const std::string& call : host.calls()) {
+    if (call.rfind("box ", 0) == 0) boxes.push_back(call);
+  }
+  EXPECT_EQ(boxes, std::vector<std::string>{"box 1 0 null 4 0 0"}) << "the camera box is asked to close";
   EXPECT_TRUE(window->GetExStyle() & WS_EX_TOOLWINDOW);
   wchar_t title[64] = L"";
   ::GetWindowTextW(window->GetSafeHwnd(), title, 64);

@@ -1,0 +1,28 @@
+// What the Remote and Properties pages ask of the system, so that a test can answer in
+// its place: the board's IPv4 addresses, and the shell that opens a web link.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classlib/CString.h"
+
+namespace main::setting {
+
+// The dotted IPv4 texts of this computer's host entry, in the entry's order; empty when
+// the computer has no name or the name no address.
+using AddressList = std::function<std::vector<std::string>()>;
+// gethostname, then gethostbyname on that name, each address as inet_ntoa gives it.
+std::vector<std::string> systemAddresses();
+
+// Hands a link to the shell's "open" (shown); callers give only web links.
+using OpenLink = std::function<void(const CString& link)>;
+void shellOpenLink(const CString& link);
+
+struct PageSeams {
+  AddressList addresses = systemAddresses;
+  OpenLink openLink = shellOpenLink;
+};
+
+}  // namespace main::setting
