@@ -47,22 +47,17 @@ BOOL ProgressWnd::create(BOOL backup, CWnd* parent, const RECT& area) {
   return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
 }
 
-void ProgressWnd::paintInto(HDC target) {
-  RECT client{};
-  GetClientRect(&client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
+void paintOverlay(HDC target, int width, int height, uint32_t elapsedMs, const CString& text, float points) {
   platform_windows::CVkBitmap picture;
   if (width <= 0 || height <= 0 || !picture.create(32, width, height)) return;
   {
     Gdiplus::Graphics g(picture.dc());
     g.Clear(argb(0xFFCCCCCC));
-    const int line = sweepRow(height, clock() - startTick_);
+    const int line = sweepRow(height, elapsedMs);
     fillGradient(g, width, 0, line, line - height, line);
-    const CString text = overlayText(template_, progress.load());
     Gdiplus::FontFamily family(L"");
     const Gdiplus::FontFamily* use = family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif();
-    Gdiplus::Font font(use, overlayTextPoints(height), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    Gdiplus::Font font(use, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -75,6 +70,14 @@ void ProgressWnd::paintInto(HDC target) {
   }
   GdiFlush();
   BitBlt(target, 0, 0, width, height, picture.dc(), 0, 0, SRCCOPY);
+}
+
+void ProgressWnd::paintInto(HDC target) {
+  RECT client{};
+  GetClientRect(&client);
+  const int height = client.bottom - client.top;
+  paintOverlay(target, client.right - client.left, height, clock() - startTick_,
+               overlayText(template_, progress.load()), overlayTextPoints(height));
 }
 
 void ProgressWnd::paintOnce() {
