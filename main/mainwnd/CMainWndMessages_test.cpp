@@ -26,7 +26,6 @@
 #include "main/mainwnd/CMainWnd.h"
 #include "main/dialogs/remote/DRemoteDatabaseSync.h"
 #include "main/dialogs/remote/DRemoteDownload.h"
-#include "main/mainwnd/PlaceholderPopup.h"
 #include "main/mainwnd/SettingsPopup.h"
 #include "main/process/InProcessSend.h"
 #include "main/screens/ScreenTestSupport.h"
@@ -942,7 +941,12 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
   EXPECT_EQ(download->progressValue(), 40);
   // Another popup is not cancelled.
   host.clearCalls();
-  main.openPopup(21, RECT{0, 0, 10, 10}, [] { return new PlaceholderPopup(21, nullptr); });
+  struct CropPopup : CommonDlg {
+    CropPopup() : CommonDlg(21) {}
+    void moveToScreen(const RECT*) override {}
+    void updateTexts() override {}
+  };
+  main.openPopup(21, RECT{0, 0, 10, 10}, [] { return new CropPopup; });
   main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 21);

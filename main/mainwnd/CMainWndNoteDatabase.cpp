@@ -8,7 +8,6 @@
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/ExtractNoteDatabase.h"
-#include "main/mainwnd/PlaceholderPopup.h"
 #include "main/process/RunningBoard.h"
 #include "main/records/RecordingName.h"
 #include "main/screens/PopupRule.h"

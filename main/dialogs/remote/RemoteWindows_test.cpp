@@ -333,6 +333,11 @@ TEST_F(RemoteWindowsTest, TheBackupWindowRefusesRecordsOfTheWrongSizeOrRange) {
   EXPECT_EQ(phoneRecord(4, 30), 0);
   EXPECT_EQ(main.currentPopup()->serial(), serial);
   EXPECT_EQ(sync->progress().transfer.load(), 40);
+  // The board ends meanwhile: the temporary archive goes with the window.
+  const std::filesystem::path archive = sync->temporaryFile().GetString();
+  ASSERT_TRUE(std::filesystem::exists(archive));
+  window.reset();
+  EXPECT_FALSE(std::filesystem::exists(archive));
 }
 
 // The stall watch: the packing, however long, is no stall (the time jumps a minute as it

@@ -1,8 +1,6 @@
 #include "main/dialogs/remote/TransferRules.h"
 
 #include <algorithm>
-#include <cwctype>
-#include <string>
 
 namespace main {
 namespace dialogs {
@@ -29,22 +27,22 @@ TransferRecord readTransferRecord(uintptr_t kind, const void* data, uint32_t siz
 
 namespace {
 
-std::wstring folded(const CString& text) {
-  std::wstring out(text.GetString(), static_cast<size_t>(text.GetLength()));
-  for (wchar_t& c : out) c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c));
-  return out;
+CString folded(CString path) {
+  path.Replace(u'/', u'\\');
+  path.MakeLower();
+  return path;
 }
 
 }  // namespace
 
 bool isTransferFile(const CString& path, const CString& temporaryFolder) {
-  std::wstring folder = folded(temporaryFolder);
-  const std::wstring file = folded(path);
-  if (folder.empty()) return false;
-  if (folder.back() != L'\\') folder += L'\\';
-  if (file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0) return false;
-  const std::wstring name = file.substr(folder.size());
-  return name.rfind(L"~bq", 0) == 0 && name.find(L'\\') == std::wstring::npos && name.find(L"..") == std::wstring::npos;
+  CString folder = folded(temporaryFolder);
+  const CString file = folded(path);
+  if (folder.IsEmpty()) return false;
+  if (folder.GetAt(folder.GetLength() - 1) != u'\\') folder += CString(L"\\");
+  if (file.GetLength() <= folder.GetLength() || file.Left(folder.GetLength()) != folder) return false;
+  const CString name = file.Mid(folder.GetLength());
+  return name.Left(3) == CString(L"~bq") && name.Find(u'\\') < 0 && name.Find(CString(L"..")) < 0;
 }
 
 void StallWatch::arm(int32_t value, uint32_t now) {
