@@ -379,6 +379,9 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
           quillora::logError(QX_HERE, "Main", "skip OnCopyData remote notes");
           return 0;
         }
+        // Received without its progress first: its window all the same, which unpacks it on
+        // the Yes and deletes it afterwards.
+        if (!open) open = openRemoteSync(toRect(monitor.rect), TRUE);
         if (open) open->onRestoreFileReceived(record.text.c_str());
         setPendingNoteDatabase(CString(record.text.c_str()));
         PostMessage(WM_COMMAND, kOpenDatabase);

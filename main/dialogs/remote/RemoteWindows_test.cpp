@@ -423,16 +423,18 @@ TEST_F(RemoteWindowsTest, ARestoreAsksThenUnpacksAndRemovesTheReceivedFile) {
 }
 
 // An archive a record names outside the server's uploads is restored from on Yes but
-// never deleted: any process may send the record.
+// never deleted: any process may send the record. A file with no progress before it
+// opens the window all the same.
 TEST_F(RemoteWindowsTest, ARestoredFileOutsideTheServersUploadsIsKept) {
   CMainWnd& main = start();
   const std::filesystem::path upload = phoneUpload();
   const std::filesystem::path mine = folder / "mine.quillora3";
   std::filesystem::copy_file(upload, mine);
-  EXPECT_EQ(phoneRecord(4, 10), 0);
   EXPECT_EQ(phoneRecord(4, 0, mine.wstring()), 0);
   DRemoteDatabaseSync* sync = popup<DRemoteDatabaseSync>();
   ASSERT_NE(sync, nullptr);
+  EXPECT_TRUE(sync->awaitingAnswer());
+  EXPECT_EQ(hostCount("box 2"), 1u) << "the restore question";
   const HWND hwnd = sync->GetSafeHwnd();
   main.SendMessage(WM_COMMAND, 32854);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(hwnd); }));
