@@ -473,6 +473,21 @@ TEST_F(RemoteWindowsTest, CancelClosesEachWindowWithItsNotice) {
     EXPECT_TRUE(noticed(c.notice)) << notices()[0];
     EXPECT_EQ(main.currentPopup(), nullptr);
   }
+  // A restore cancelled while its question is up: the received file goes, and a Yes
+  // given afterwards restores nothing.
+  const std::filesystem::path upload = phoneUpload();
+  phoneRecord(4, 0, upload.wstring());
+  ASSERT_NE(popup<DRemoteDatabaseSync>(), nullptr);
+  host.clearCalls();
+  postRemote(kCancelRequest);
+  EXPECT_TRUE(pumpUntil([&] { return main.currentPopup() == nullptr; }));
+  EXPECT_TRUE(noticed("The restore has been canceled."));
+  EXPECT_FALSE(std::filesystem::exists(upload));
+  main.SendMessage(WM_COMMAND, 32854);
+  ::testsupport::pumpFor(100);
+  EXPECT_EQ(readFile(records() / "note1.rec"), "the first note");
+  EXPECT_FALSE(noticed("The restore failed")) << "no restore tried";
+
   // A download whose file arrived: the cancel says nothing.
   phoneRecord(5, 20);
   DRemoteDownload* download = popup<DRemoteDownload>();

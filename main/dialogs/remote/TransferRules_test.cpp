@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace main {
@@ -99,6 +101,27 @@ TEST(TransferRulesTest, ALongPackingIsNoStall) {
   EXPECT_FALSE(watch.stalled(0, packed + 20));
   EXPECT_FALSE(watch.stalled(0, packed + 10000));
   EXPECT_TRUE(watch.stalled(0, packed + 10001));
+}
+
+// The UI thread arms, disarms and sets the value while the painting thread asks: the watch
+// is shared between them (run under TSan too).
+TEST(TransferRulesTest, TheWatchIsSharedBetweenTheWriterAndThePaintingThread) {
+  StallWatch watch;
+  std::atomic<bool> running{true};
+  std::atomic<uint32_t> now{1000};
+  std::thread painter([&] {
+    while (running.load()) watch.stalled(42, now.load());
+  });
+  for (int32_t i = 0; i < 2000; ++i) {
+    now += 3;
+    if (i % 500 == 0) watch.arm(i, now.load());
+    watch.seen(i, now.load());
+    if (i % 700 == 699) watch.disarm();
+  }
+  running = false;
+  painter.join();
+  watch.arm(7, 0);
+  EXPECT_TRUE(watch.stalled(7, StallWatch::kStallMs + 1));
 }
 
 // A restore record may come from any process: only the server's own upload is deleted.
