@@ -105,6 +105,10 @@ constexpr Step kSteps[] = {
     {L"database-again", openNoteDatabase},
     {L"database-backup", backupNotes},
     {L"database-notes-kept", keepNotesAfterBackup},
+    {L"remote-backup", openRemoteBackup},
+    {L"remote-backup-done", finishRemoteBackup},
+    {L"remote-download", openRemoteDownload},
+    {L"remote-download-cancelled", cancelRemoteDownload},
     {L"exit", sendExit},
 };
 

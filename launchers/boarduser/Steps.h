@@ -64,6 +64,13 @@ bool closeNoteDatabase(Run& run);
 bool backupNotes(Run& run);
 bool keepNotesAfterBackup(Run& run);
 
+// RemoteSteps.cpp: the phone app's transfer windows, driven as the host and the remote
+// server would: a backup to its completion, a download cancelled.
+bool openRemoteBackup(Run& run);
+bool finishRemoteBackup(Run& run);
+bool openRemoteDownload(Run& run);
+bool cancelRemoteDownload(Run& run);
+
 // StackingSteps.cpp: the bars stay above their group windows in every mode, through
 // strokes, clicks, popups opened from a bar and a maximised frame.
 bool offerSplitMode();

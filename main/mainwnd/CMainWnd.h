@@ -18,6 +18,7 @@
 #include "main/advice/CAdviceMainWnd.h"
 #include "main/dialogs/CommonDlg.h"
 #include "main/dialogs/DialogOwner.h"
+#include "main/dialogs/remote/RemoteTransferOwner.h"
 #include "main/mainwnd/BoardDiscovery.h"
 #include "main/quicklauncher/CQuickLauncher.h"
 #include "main/quicklauncher/LauncherPictures.h"
@@ -32,9 +33,13 @@
 
 namespace main {
 
+namespace dialogs {
+class DRemoteDatabaseSync;
+}
+
 class CMainWnd : public CWnd,
                  public view::MainWndServices,
-                 public dialogs::DialogOwner,
+                 public dialogs::RemoteTransferOwner,
                  private screens::ScreenTable::Board {
  public:
   static constexpr wchar_t kClassName[] = L"Quillora 3.0";
@@ -67,6 +72,7 @@ class CMainWnd : public CWnd,
     // main::extractNoteDatabase.
     std::function<int32_t(std::atomic<int32_t>* progress, const CString& archive, const CString& workspace)> extractNotes;
     std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
+    std::function<uint32_t()> transferClock;  // the remote transfers' stall watch; empty: GetTickCount
     // The LAN discovery listener's port and adapters; the defaults: port 2123, the system's.
     quillora::net::wDiscovery::Settings discovery;
   };
@@ -160,9 +166,13 @@ class CMainWnd : public CWnd,
   void showAdvice(const CString& text, int32_t kind, int32_t duration, int32_t delay) override;
   CString cropFolder() override { return cropFolder_; }
   void rememberCropFolder(const CString& folder) override { cropFolder_ = folder; }
-  // The same for the phone app: the host hears of the backup; a received archive is
-  // deleted once restored from.
-  void remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value);
+  // RemoteTransferOwner: the same for the phone app; the host hears of the backup (and
+  // which window follows its sending); the server's received archive is deleted once
+  // restored from.
+  BOOL remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, std::atomic<int32_t>* progress,
+                                  HWND progressWindow) override;
+  void remoteTransferEnded() override;
+  std::function<uint32_t()> transferClock() override { return parts_.transferClock; }
   // The recorder watched by timer 22, 0 when none.
   int32_t watchedRecorder() const { return watchedId_; }
   // Whether the LAN discovery listener runs.
@@ -218,6 +228,11 @@ class CMainWnd : public CWnd,
   // backup of the records this session wrote and read back whole.
   void armNoteReset(const CString& verifiedArchive);
   view::CViewGroup* currentGroup();
+  // The phone's restore window while its archive waits for the user's answer, else null.
+  dialogs::DRemoteDatabaseSync* awaitingRemoteRestore();
+  // Deletes the popup, closes every view group and opens the phone's backup or restore
+  // window on screen as the popup; null when it could not be made.
+  dialogs::DRemoteDatabaseSync* openRemoteSync(const RECT& screen, BOOL restore);
   static view::CViewGroup* groupOf(screens::ScreenGroup* handle);
   bool currentMonitor(screens::MonitorInfo& out);
   void closeEveryGroup();

@@ -14,7 +14,8 @@
 #include "main/mainwnd/BoardHostQueries.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/CreateDirectories.h"
-#include "main/mainwnd/PlaceholderPopup.h"
+#include "main/dialogs/remote/DRemoteDatabaseSync.h"
+#include "main/dialogs/remote/DRemoteDownload.h"
 #include "main/process/InProcessSend.h"
 #include "main/process/RunningBoard.h"
 #include "main/records/CopyDataRecord.h"
@@ -75,14 +76,37 @@ platform_windows::ScopedHandle openScreenedPicture(const std::wstring& path) {
   return file;
 }
 
-// The open remote transfer popup of that kind whose window is still there, else null.
-PlaceholderPopup* openTransfer(CommonDlg* popup, int32_t kind) {
-  if (!popup || popup->kind() != kind) return nullptr;
-  auto* open = static_cast<PlaceholderPopup*>(popup);
-  return open->hasWindow ? open : nullptr;
+// The open remote transfer window of that kind, else null. A window that ended is no
+// longer the popup: it deletes itself.
+template <class Window>
+Window* openTransfer(CommonDlg* popup) {
+  return popup && popup->kind() == Window::kKind ? dynamic_cast<Window*>(popup) : nullptr;
+}
+
+bool percentInRange(int32_t value) {
+  if (value >= 0 && value <= 100) return true;
+  quillora::logError(QX_HERE, "Main", "OnCopyData remote progress refused: %d", static_cast<int>(value));
+  return false;
 }
 
 }  // namespace
+
+dialogs::DRemoteDatabaseSync* CMainWnd::openRemoteSync(const RECT& screen, BOOL restore) {
+  deletePopup();
+  // Whether a note view was open, to be shown again at the end.
+  bool viewOpen = false;
+  for (int32_t i = 0; i < table_.count(); ++i) viewOpen = viewOpen || table_.at(i).state >= screens::kDocument;
+  closeEveryGroup();
+  auto* window = new dialogs::DRemoteDatabaseSync;
+  // The backup packs inside the start: the window is the popup only once it returns.
+  if (!window->StartBackupOrRestore(this, screen, restore, viewOpen ? TRUE : FALSE)) {
+    quillora::logError(QX_HERE, "Main", "the remote backup window could not be made");
+    delete window;
+    return nullptr;
+  }
+  popup_ = window;
+  return window;
+}
 
 view::CViewGroup* CMainWnd::currentGroup() {
   screens::ScreenTable::Record* record = table_.currentRecord();
@@ -270,21 +294,26 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
       return 0;
     }
     case 53597:
-      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup)) {
-        showAdviceBox(platform_windows::GetText(L"Remote", open->restore ? L"RS_CANCEL" : L"BK_CANCEL"), 1, 0, 0);
-        open->hasWindow = false;
-      } else if (PlaceholderPopup* download = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
-        if (download->progress < 100) showAdviceBox(platform_windows::GetText(L"Remote", L"DL_CANCEL"), 1, 0, 0);
-        download->hasWindow = false;
+      if (auto* sync = openTransfer<dialogs::DRemoteDatabaseSync>(popup_)) {
+        // The question of a received archive goes unanswered with it.
+        if (sync->awaitingAnswer()) {
+          restoreAsked_ = false;
+          setPendingNoteDatabase(CString());
+        }
+        sync->cancel();
+      } else if (auto* download = openTransfer<dialogs::DRemoteDownload>(popup_)) {
+        download->cancel();
       }
       return 0;
     case 58933: {
+      // A transfer under way is not cut short by another request.
+      if (openTransfer<dialogs::DRemoteDatabaseSync>(popup_)) {
+        quillora::logError(QX_HERE, "Main", "remote backup refused: a transfer runs");
+        return 0;
+      }
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;
-      deletePopup();
-      closeEveryGroup();
-      const RECT rect = toRect(monitor.rect);
-      popup_ = new PlaceholderPopup(screens::kRemoteBackupPopup, &rect);
+      openRemoteSync(toRect(monitor.rect), FALSE);
       return 0;
     }
     default:
@@ -335,7 +364,11 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
     case kCopyRemoteNotes: {
       screens::MonitorInfo monitor;
       if (!currentMonitor(monitor)) return 0;
-      PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteBackupPopup);
+      auto* open = openTransfer<dialogs::DRemoteDatabaseSync>(popup_);
+      if (open && !open->restoring()) {
+        quillora::logError(QX_HERE, "Main", "OnCopyData remote notes: a backup runs");
+        return 0;
+      }
       if (!record.text.empty()) {
         // Received notes replace the user's only after the same question as a local restore.
         if (!isPlainFile(record.text)) {
@@ -346,22 +379,20 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
           quillora::logError(QX_HERE, "Main", "skip OnCopyData remote notes");
           return 0;
         }
-        if (open) open->file = record.text;
+        // Received without its progress first: its window all the same, which unpacks it on
+        // the Yes and deletes it afterwards.
+        if (!open) open = openRemoteSync(toRect(monitor.rect), TRUE);
+        if (open) open->onRestoreFileReceived(record.text.c_str());
         setPendingNoteDatabase(CString(record.text.c_str()));
         PostMessage(WM_COMMAND, kOpenDatabase);
         return 0;
       }
+      if (!percentInRange(record.value)) return 0;
       if (open) {
-        open->progress = record.value;
+        open->setReceived(record.value);
         return 0;
       }
-      deletePopup();
-      closeEveryGroup();
-      const RECT rect = toRect(monitor.rect);
-      auto* popup = new PlaceholderPopup(screens::kRemoteBackupPopup, &rect);
-      popup->restore = true;
-      popup->progress = record.value;
-      popup_ = popup;
+      if (auto* sync = openRemoteSync(toRect(monitor.rect), TRUE)) sync->setReceived(record.value);
       return 0;
     }
     case kCopyRemoteFile: {
@@ -371,12 +402,12 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
         quillora::logError(QX_HERE, "Main", "OnCopyData remote file: not a PDF file");
         return 0;
       }
-      if (PlaceholderPopup* open = openTransfer(popup_, screens::kRemoteDownloadPopup)) {
+      if (record.text.empty() && !percentInRange(record.value)) return 0;
+      if (auto* open = openTransfer<dialogs::DRemoteDownload>(popup_)) {
         if (record.text.empty()) {
-          open->progress = record.value;
+          open->setProgress(record.value);
         } else {
-          open->progress = 100;
-          open->file = record.text;
+          open->setProgress(100);
           if (parts_.launchReader) {
             parts_.launchReader(record.text.c_str());
           } else {
@@ -386,10 +417,14 @@ LRESULT CMainWnd::onCopyData(const COPYDATASTRUCT* copy) {
         return 0;
       }
       deletePopup();
-      const RECT rect = toRect(monitor.rect);
-      auto* popup = new PlaceholderPopup(screens::kRemoteDownloadPopup, &rect);
-      popup->progress = record.value;
-      popup_ = popup;
+      auto* window = new dialogs::DRemoteDownload;
+      if (!window->StartDownload(this, toRect(monitor.rect))) {
+        quillora::logError(QX_HERE, "Main", "the download window could not be made");
+        delete window;
+        return 0;
+      }
+      popup_ = window;
+      window->setProgress(record.value);
       return 0;
     }
     default:

@@ -24,7 +24,8 @@
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/CMainWnd.h"
-#include "main/mainwnd/PlaceholderPopup.h"
+#include "main/dialogs/remote/DRemoteDatabaseSync.h"
+#include "main/dialogs/remote/DRemoteDownload.h"
 #include "main/mainwnd/SettingsPopup.h"
 #include "main/process/InProcessSend.h"
 #include "main/screens/ScreenTestSupport.h"
@@ -410,10 +411,11 @@ TEST_F(CMainWndMessagesTest, RemoteNotesReplaceOnlyAfterTheQuestionAndDownloadsO
   // Backup progress from the phone opens the remote window, closing the views.
   EXPECT_EQ(copyData(4, recordBytes({30}, L"", true)), 0);
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_EQ(main.currentPopup()->kind(), 41);
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 30);
+  auto* sync = dynamic_cast<dialogs::DRemoteDatabaseSync*>(main.currentPopup());
+  ASSERT_NE(sync, nullptr);
+  EXPECT_EQ(sync->progress().transfer.load(), 30);
   EXPECT_EQ(copyData(4, recordBytes({55}, L"", true)), 0);
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 55);
+  EXPECT_EQ(sync->progress().transfer.load(), 55);
   // A received archive is not restored until the user says yes.
   const std::filesystem::path received = file("received.quillora3");
   EXPECT_EQ(copyData(4, recordBytes({0}, received.wstring(), true)), 0);
@@ -429,7 +431,6 @@ TEST_F(CMainWndMessagesTest, RemoteNotesReplaceOnlyAfterTheQuestionAndDownloadsO
   EXPECT_EQ(copyData(5, recordBytes({0}, L"C:\\in\\run me.exe", true)), 0);
   EXPECT_EQ(copyData(5, recordBytes({0}, L"C:\\in\\a b.pdf", true)), 0);
   EXPECT_EQ(readerFiles, std::vector<std::wstring>{L"C:\\in\\a b.pdf"});
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 100);
 }
 
 TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
@@ -487,12 +488,12 @@ TEST_F(CMainWndMessagesTest, HostAndRemoteEventTables) {
   EXPECT_EQ(hostCalls("box 3").size(), 1u);
   EXPECT_EQ(hostCalls("recorder 3"), std::vector<std::string>{"recorder 3 31 2"});
 
-  // 58933: the remote backup window, the views closed.
+  // 58933: the remote backup, the views closed; the host hears of the archive or of its failure.
+  host.clearCalls();
   main.SendMessage(CMainWnd::kRemoteEventMessage, 58933);
   pumpPending();
-  ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_EQ(main.currentPopup()->kind(), 41);
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
+  EXPECT_EQ(hostCalls("remote 10").size() + hostCalls("remote 3").size(), 1u);
 }
 
 // 15025 carries two addresses: another process that sends or posts it with addresses of
@@ -900,14 +901,22 @@ TEST_F(CMainWndMessagesTest, PhoneBackupsTellTheHostAndReceivedArchivesGoAfterTh
   std::filesystem::create_directories(records);
   std::ofstream(records / "a.qxa", std::ios::binary) << "record";
   host.clearCalls();  // the launchers' remote state at the start
-  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "phone.quillora3").wstring().c_str()), 9);
-  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "no folder" / "x.quillora3").wstring().c_str()), 9);
+  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "phone.quillora3").wstring().c_str()), nullptr, nullptr);
+  main.remoteBackupOrRestoreNotes(TRUE, CString((folder / "no folder" / "x.quillora3").wstring().c_str()), nullptr,
+                                  nullptr);
   EXPECT_EQ(hostCalls("remote"), (std::vector<std::string>{"remote 10", "remote 3"}));
   EXPECT_TRUE(std::filesystem::exists(folder / "phone.quillora3"));
   EXPECT_NE(main.noteStorage(), nullptr);
+  // The server's upload goes after the restore; a file elsewhere that a record named stays.
   const std::filesystem::path received = file("received.quillora3");
-  main.remoteBackupOrRestoreNotes(FALSE, CString(received.wstring().c_str()), 0);
-  EXPECT_FALSE(std::filesystem::exists(received));
+  main.remoteBackupOrRestoreNotes(FALSE, CString(received.wstring().c_str()), nullptr, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(received));
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  wchar_t upload[MAX_PATH] = {};
+  ASSERT_NE(GetTempFileNameW(temp, L"~BQx", 0, upload), 0u);
+  main.remoteBackupOrRestoreNotes(FALSE, CString(upload), nullptr, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(upload));
   EXPECT_NE(main.noteStorage(), nullptr);
 }
 
@@ -915,56 +924,32 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
   CMainWnd& main = start();
   EXPECT_EQ(main.SendMessage(CMainWnd::kRemoteEventMessage, 53597), 0) << "no popup: nothing";
   EXPECT_TRUE(hostCalls("box").empty());
-  struct Case {
-    const char* name;
-    std::function<void()> open;
-    const char* notice;  // "" for none
-  };
-  const Case cases[] = {
-      {"phone backup", [&] { main.SendMessage(CMainWnd::kRemoteEventMessage, 58933); }, "The backup has been canceled."},
-      {"phone restore", [&] { copyData(4, recordBytes({20}, L"", true)); }, "The restore has been canceled."},
-      {"download under way", [&] { copyData(5, recordBytes({20}, L"", true)); }, "Download has been canceled."},
-      {"download done",
-       [&] {
-         copyData(5, recordBytes({20}, L"", true));
-         copyData(5, recordBytes({0}, L"C:\\in\\a.pdf", true));
-       },
-       ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    main.SendMessage(WM_COMMAND, 32857);  // no restore question left pending
-    c.open();
-    ASSERT_NE(main.currentPopup(), nullptr);
-    auto* popup = static_cast<PlaceholderPopup*>(main.currentPopup());
-    const uint32_t opened = popup->serial();
-    host.clearCalls();
-    main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
-    main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);  // its window is gone already
-    const std::vector<std::string> boxes = hostCalls("box 1");
-    if (*c.notice) {
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].find(c.notice), std::string::npos) << boxes[0];
-    } else {
-      EXPECT_TRUE(boxes.empty());
-    }
-    ASSERT_NE(main.currentPopup(), nullptr);
-    EXPECT_EQ(main.currentPopup()->serial(), opened) << "the popup stays until the next opens";
-    EXPECT_FALSE(popup->hasWindow);
-  }
-  // A progress record after a cancel opens a new window.
-  // Told apart by serial: the new popup may be given the deleted one's address.
-  const uint32_t cancelled = main.currentPopup()->serial();
-  copyData(5, recordBytes({40}, L"", true));
+  // A download cancelled: said once, its window gone; the next record opens a new one.
+  copyData(5, recordBytes({20}, L"", true));
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_GT(main.currentPopup()->serial(), cancelled);
-  EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
-  EXPECT_EQ(static_cast<PlaceholderPopup*>(main.currentPopup())->progress, 40);
+  const uint32_t cancelled = main.currentPopup()->serial();
+  host.clearCalls();
+  main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
+  main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
+  pumpPending();
+  EXPECT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_EQ(main.currentPopup(), nullptr);
+  copyData(5, recordBytes({40}, L"", true));
+  auto* download = dynamic_cast<dialogs::DRemoteDownload*>(main.currentPopup());
+  ASSERT_NE(download, nullptr);
+  EXPECT_GT(download->serial(), cancelled);
+  EXPECT_EQ(download->progressValue(), 40);
   // Another popup is not cancelled.
   host.clearCalls();
-  main.openPopup(21, RECT{0, 0, 10, 10}, [] { return new PlaceholderPopup(21, nullptr); });
+  struct CropPopup : CommonDlg {
+    CropPopup() : CommonDlg(21) {}
+    void moveToScreen(const RECT*) override {}
+    void updateTexts() override {}
+  };
+  main.openPopup(21, RECT{0, 0, 10, 10}, [] { return new CropPopup; });
   main.SendMessage(CMainWnd::kRemoteEventMessage, 53597);
-  EXPECT_TRUE(static_cast<PlaceholderPopup*>(main.currentPopup())->hasWindow);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->kind(), 21);
   EXPECT_TRUE(hostCalls("box").empty());
 }
 

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "main/dialogs/notedatabase/DQuilloraDatabase.h"
+#include "main/dialogs/remote/DRemoteDatabaseSync.h"
+#include "main/dialogs/remote/TransferRules.h"
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/ExtractNoteDatabase.h"
-#include "main/mainwnd/PlaceholderPopup.h"
 #include "main/process/RunningBoard.h"
 #include "main/records/RecordingName.h"
 #include "main/screens/PopupRule.h"
@@ -61,6 +62,11 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
         return handleNotesOrRecordingCommand(kOpenDatabase);
       }
       restoreAsked_ = false;
+      // The phone's archive: its window unpacks it and closes.
+      if (dialogs::DRemoteDatabaseSync* remote = awaitingRemoteRestore()) {
+        remote->restoreNow();
+        return TRUE;
+      }
       closeEveryGroup();
       deletePopup();
       screens::MonitorInfo monitor;
@@ -74,6 +80,7 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
     case kCancelDatabase:
       restoreAsked_ = false;
       setPendingNoteDatabase(CString());
+      if (dialogs::DRemoteDatabaseSync* remote = awaitingRemoteRestore()) remote->declineRestore();
       return TRUE;
     case kInitializeDatabase: {
       // Anyone can post this: it deletes every note record only on the strength of a
@@ -176,33 +183,53 @@ void CMainWnd::armNoteReset(const CString& verifiedArchive) {
   resetArchive_ = verifiedArchive;
 }
 
-void CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, int32_t value) {
+BOOL CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePath, std::atomic<int32_t>* progress,
+                                          HWND progressWindow) {
   storage_ = nullptr;
   const CString folder = workspace();
   SharedInterface* host = getHost();
   if (backup) {
     const CString records = folder + L"\\doc_edit\\";
-    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), nullptr) == 1 &&
+    // As for a backup of the user's own: only an archive that reads back whole goes out.
+    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), progress) == 1 &&
                        quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
     if (!whole) {
       openNoteStorage();
       if (host) host->remote(3, 1);
-      return;
+      return FALSE;
     }
-    if (host) host->remote(10, archivePath.GetString(), value);
+    // Window handles hold 32 significant bits, the host's value is an int.
+    if (host) host->remote(10, archivePath.GetString(), static_cast<int32_t>(reinterpret_cast<intptr_t>(progressWindow)));
     openNoteStorage();
-    return;
+    return TRUE;
   }
-  const int32_t code = parts_.extractNotes ? parts_.extractNotes(nullptr, archivePath, folder)
-                                           : extractNoteDatabase(nullptr, archivePath, folder);
+  const int32_t code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder)
+                                           : extractNoteDatabase(progress, archivePath, folder);
   if (code != 0) {
     showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
   } else {
     showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
   }
   setPendingNoteDatabase(CString());
-  DeleteFileW(archivePath.GetString());
+  // A record names the file: only the server's own upload is deleted, never a file of the
+  // user's that a record happened to name.
+  wchar_t temporary[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length > 0 && length <= MAX_PATH && dialogs::isTransferFile(archivePath, CString(temporary))) {
+    DeleteFileW(archivePath.GetString());
+  }
   openNoteStorage();
+  return code == 0 ? TRUE : FALSE;
+}
+
+dialogs::DRemoteDatabaseSync* CMainWnd::awaitingRemoteRestore() {
+  if (!popup_ || popup_->kind() != dialogs::DRemoteDatabaseSync::kKind) return nullptr;
+  auto* remote = dynamic_cast<dialogs::DRemoteDatabaseSync*>(popup_);
+  return remote && remote->awaitingAnswer() && remote->receivedFile() == restoreSource_ ? remote : nullptr;
+}
+
+void CMainWnd::remoteTransferEnded() {
+  if (SharedInterface* host = getHost()) host->remote(11);
 }
 
 }  // namespace main

@@ -61,22 +61,17 @@ CString ProgressWnd::currentText() const {
   return text_ ? text_(progress.load()) : overlayText(template_, progress.load());
 }
 
-void ProgressWnd::paintInto(HDC target) {
-  RECT client{};
-  GetClientRect(&client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
+void paintOverlay(HDC target, int width, int height, uint32_t elapsedMs, const CString& text, float points) {
   platform_windows::CVkBitmap picture;
   if (width <= 0 || height <= 0 || !picture.create(32, width, height)) return;
   {
     Gdiplus::Graphics g(picture.dc());
     g.Clear(argb(0xFFCCCCCC));
-    const int line = sweepRow(height, clock() - startTick_);
+    const int line = sweepRow(height, elapsedMs);
     fillGradient(g, width, 0, line, line - height, line);
-    const CString text = currentText();
     Gdiplus::FontFamily family(L"");
     const Gdiplus::FontFamily* use = family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif();
-    Gdiplus::Font font(use, overlayTextPoints(height), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    Gdiplus::Font font(use, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -89,6 +84,14 @@ void ProgressWnd::paintInto(HDC target) {
   }
   GdiFlush();
   BitBlt(target, 0, 0, width, height, picture.dc(), 0, 0, SRCCOPY);
+}
+
+void ProgressWnd::paintInto(HDC target) {
+  RECT client{};
+  GetClientRect(&client);
+  const int height = client.bottom - client.top;
+  paintOverlay(target, client.right - client.left, height, clock() - startTick_,
+               currentText(), overlayTextPoints(height));
 }
 
 void ProgressWnd::paintOnce() {

@@ -17,6 +17,11 @@
 namespace main {
 namespace dialogs {
 
+// The overlay's picture into target, width by height: grey, the line elapsedMs into its
+// sweep with its gradients, the text centred at that size in points. Also the remote
+// transfer windows' progress.
+void paintOverlay(HDC target, int width, int height, uint32_t elapsedMs, const CString& text, float points);
+
 class ProgressWnd : public CWnd {
  public:
   ProgressWnd() = default;
