@@ -553,7 +553,10 @@ TEST_F(CMainWndTest, TrayIconAndItsCommands) {
   main.SendMessage(WM_COMMAND, 32773);
   ASSERT_NE(main.currentPopup(), nullptr);
   EXPECT_EQ(main.currentPopup()->kind(), 1);
-  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 null 4 0 0"});
+  std::vector<std::string> boxes;  // the pages ask the host for their values too
+  for (const auto& call : host.calls())
+    if (call.rfind("box ", 0) == 0) boxes.push_back(call);
+  EXPECT_EQ(boxes, std::vector<std::string>{"box 1 0 null 4 0 0"});
 
   // Exit closes the board.
   main.SendMessage(WM_COMMAND, 57665);
