@@ -18,6 +18,7 @@
 #include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 
 namespace quillora {
@@ -174,10 +175,19 @@ class Editor {
     for (const auto& file : files) send(*store_, file.second);
     return files;
   }
-  // The files of a commit with history.bin as the store left it.
+  // The files of a commit with history.bin as the commit left it: its last entry in the
+  // commit log (the file itself waits for the checkpoint).
   std::vector<std::pair<std::string, ByteVector>> withHistory(std::vector<std::pair<std::string, ByteVector>> files) {
-    std::vector<uint8_t> history;
-    os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\history.bin", history);
+    std::vector<uint8_t> log, history;
+    os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\commit.log", log);
+    const std::string name = "history.bin";
+    for (size_t at = log.size() >= name.size() + 4 ? log.size() - name.size() - 4 : 0; at > 0; --at) {
+      if (!std::equal(name.begin(), name.end(), log.begin() + static_cast<std::ptrdiff_t>(at))) continue;
+      const size_t size = getUInt32BE(log.data(), static_cast<int32_t>(at + name.size()));
+      const auto start = log.begin() + static_cast<std::ptrdiff_t>(at + name.size() + 4);
+      if (size <= static_cast<size_t>(log.end() - start)) history.assign(start, start + static_cast<std::ptrdiff_t>(size));
+      break;
+    }
     files.emplace_back("history.bin", ByteVector(history.begin(), history.end()));
     return files;
   }
