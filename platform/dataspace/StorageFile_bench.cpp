@@ -247,7 +247,9 @@ class PairedCommits {
   std::vector<double> micros_, sqliteMicros_;
 };
 
-// One stroke committed, then the same bytes committed to SQLite, each timed alone.
+// One stroke committed, then the same bytes committed to SQLite, each timed alone. A set
+// number of commits, as for the paste: the records of a version and its page grow with
+// each, so runs of different lengths would not compare.
 void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   TempFolder temp;
   PairedCommits paired(state, temp);
@@ -255,7 +257,7 @@ void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   paired.report();
 }
-BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // 100 stroke commits back to back, then 100 SQLite commits of the same bytes: the total
 // of each burst.
@@ -275,7 +277,7 @@ void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
   for (auto _ : state) paired.run(1, 100);
   paired.report();
 }
-BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The files of the edit folder read whole, one after the other, without making
 // anything of them: what an open cannot do without.
