@@ -157,6 +157,14 @@ class Editor {
   }
   ~Editor() { store_->RemoveNotify(&replies_); }
 
+  // The files of the commits so far in their places, and the folder's changes on the disk:
+  // SQLite's commits, timed next, do not pay for them (the journal of the disk's file
+  // system is one for both). The next commit of a burst would have.
+  void settle() {
+    store_->waitForWrites();
+    os::nativeFileSystem().flushFolder(temp_ / "W\\doc_edit");
+  }
+
   // count new strokes on the edited page, committed as one version.
   std::vector<std::pair<std::string, ByteVector>> commitStrokes(int count) {
     std::vector<std::pair<std::string, ByteVector>> files;
@@ -217,7 +225,8 @@ class PairedCommits {
 
   // commits commits of strokes new strokes each, back to back, timed together; then the
   // same files, each commit's with the history.bin it left (read right after it, outside
-  // the timing), one SQLite transaction per commit, timed together.
+  // the timing), one SQLite transaction per commit, timed together once the store's
+  // writes of the commits are on the disk.
   void run(int commits, int strokes) {
     std::vector<Files> same;
     double micros = 0;
@@ -230,6 +239,9 @@ class PairedCommits {
       state_.ResumeTiming();
     }
     micros_.push_back(micros);
+    state_.PauseTiming();
+    editor_.settle();
+    state_.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     for (const Files& files : same) sqlite_.commit(files);
     sqliteMicros_.push_back(microsSince(start));
