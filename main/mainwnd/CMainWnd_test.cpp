@@ -465,7 +465,8 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
     page->insert(page->count(), stroke.get());
     archive->commitPageEdit(page, doc, {stroke.get()});
     EXPECT_TRUE(pumpUntil([&] { return archive->historyIds().GetSize() >= 2 && archive->historyConfirmed(); }));
-    EXPECT_GT(filesIn(docEdit), before) << "the object, page and version files";
+    // Written in place by the store's writer thread once the commit's log is on the disk.
+    EXPECT_TRUE(pumpUntil([&] { return filesIn(docEdit) > before; })) << "the object, page and version files";
     archive->setNotify(nullptr);
   }
   pumpPending();

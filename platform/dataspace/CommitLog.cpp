@@ -50,6 +50,11 @@ bool parsePayload(const uint8_t* payload, uint32_t size, CommitLog::Commit& out)
     if (!CommitLog::isEntryName(entry.name) || size - at < 4) return false;
     const uint32_t dataSize = getUInt32BE(payload, static_cast<int32_t>(at));
     at += 4;
+    if (dataSize == CommitLog::kRemovedSize) {
+      entry.removed = true;
+      out.push_back(std::move(entry));
+      continue;
+    }
     if (size - at < dataSize) return false;
     entry.data.assign(payload + at, payload + at + dataSize);
     at += dataSize;
@@ -77,7 +82,7 @@ std::vector<uint8_t> CommitLog::frame(const Commit& commit) {
   uint64_t payloadSize = 4;
   for (const Entry& entry : commit) {
     if (!isEntryName(entry.name)) return {};
-    payloadSize += 2 + entry.name.size() + 4 + entry.data.size();
+    payloadSize += 2 + entry.name.size() + 4 + (entry.removed ? 0 : entry.data.size());
   }
   if (payloadSize > kLargestPayload) return {};
   std::vector<uint8_t> out;
@@ -89,6 +94,10 @@ std::vector<uint8_t> CommitLog::frame(const Commit& commit) {
   for (const Entry& entry : commit) {
     put16(out, static_cast<uint16_t>(entry.name.size()));
     out.insert(out.end(), entry.name.begin(), entry.name.end());
+    if (entry.removed) {
+      put32(out, kRemovedSize);
+      continue;
+    }
     put32(out, static_cast<uint32_t>(entry.data.size()));
     out.insert(out.end(), entry.data.begin(), entry.data.end());
   }
@@ -126,7 +135,7 @@ OsError CommitLog::read(os::FileSystem& files, const Utf16String& path, Contents
   return 0;
 }
 
-OsError CommitLog::append(const Commit& commit) {
+OsError CommitLog::append(const Commit& commit, bool flush) {
   if (failed_) return os::kErrorGeneral;
   const std::vector<uint8_t> bytes = frame(commit);
   if (bytes.empty()) return os::kErrorGeneral;
@@ -136,12 +145,17 @@ OsError CommitLog::append(const Commit& commit) {
     os::PathKind kind = os::PathKind::file;
     if (files_.kindOf(path_, kind) == 0 && kind == os::PathKind::absent) file_.reset();
   }
-  const bool made = !file_;
-  if (made) error = files_.open(path_, os::FileSystem::OpenMode::create, file_);
+  if (!file_) {
+    error = files_.open(path_, os::FileSystem::OpenMode::create, file_);
+    // A new file's name is on the disk only with its folder.
+    unnamed_ = true;
+  }
   if (!error) error = file_->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (!error) error = file_->flush();
-  // A new file's name is on the disk only with its folder.
-  if (!error && made) error = files_.flushFolder(folder_);
+  if (!error && flush) error = file_->flush();
+  if (!error && flush && unnamed_) {
+    error = files_.flushFolder(folder_);
+    unnamed_ = error != 0;
+  }
   if (error) {
     failed_ = true;
     return error;
@@ -163,6 +177,7 @@ OsError CommitLog::empty() {
     failed_ = true;
     return error;
   }
+  if (kind == os::PathKind::absent) unnamed_ = false;
   size_ = 0;
   failed_ = false;
   return 0;
@@ -180,6 +195,7 @@ OsError CommitLog::remove() {
   if (error) return error;
   size_ = 0;
   failed_ = false;
+  unnamed_ = false;
   return 0;
 }
 

@@ -7,7 +7,8 @@
 // A frame is the magic "QXLG", the payload's length and its CRC-32 (big-endian, four
 // bytes each), then the payload: the number of files, and for each its name's length
 // (two bytes), the name (ASCII: a record's or "history.bin", nothing that could name a
-// file elsewhere) and its content's length (four bytes) with the content. A frame that is
+// file elsewhere) and its content's length (four bytes) with the content, or 0xFFFFFFFF
+// and no content for a file the commit removes. A frame that is
 // not whole (a crash or a power cut cut it, or the disk damaged it) ends what is read:
 // it and everything after it are ignored, so a commit is either replayed whole or not at
 // all.
@@ -28,10 +29,11 @@ namespace dataspace {
 
 class CommitLog {
  public:
-  // One file of a commit, by its name in the log's folder.
+  // One file of a commit, by its name in the log's folder: its new content, or its removal.
   struct Entry {
     std::string name;
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data;  // empty when removed
+    bool removed = false;
   };
   using Commit = std::vector<Entry>;
 
@@ -43,6 +45,7 @@ class CommitLog {
 
   static constexpr uint32_t kMagic = 0x51584C47;  // "QXLG"
   static constexpr int32_t kFrameHeadSize = 12;
+  static constexpr uint32_t kRemovedSize = 0xFFFFFFFF;  // an entry's length for a removal
 
   // path: the log file, in folder (both as the file layer takes them; folder without a
   // trailing backslash). files: not owned, must outlive this. Nothing is touched until
@@ -64,8 +67,10 @@ class CommitLog {
   // first append makes a new, empty log (whatever a previous run left must have been
   // replayed and checkpointed before) and also flushes the folder, so that its name is
   // on the disk. After a failure the log takes no append until empty or remove: a frame
-  // it may have left torn would hide every later one.
-  os::OsError append(const Commit& commit);
+  // it may have left torn would hide every later one. Without flush the frame is only
+  // written: it survives a crash of the process, and reaches the disk with the next
+  // flushed append.
+  os::OsError append(const Commit& commit, bool flush = true);
   // After a checkpoint: the log emptied on the disk (made again and flushed).
   os::OsError empty();
   // After a checkpoint that leaves the folder as a reader without a log expects: the
@@ -85,6 +90,7 @@ class CommitLog {
   std::unique_ptr<os::File> file_;  // open while appending
   int64_t size_ = 0;
   bool failed_ = false;  // an append failed: no more until empty or remove
+  bool unnamed_ = false;  // made, its folder not flushed since
 };
 
 }  // namespace dataspace

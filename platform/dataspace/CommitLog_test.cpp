@@ -34,7 +34,7 @@ Commit strokeCommit(int64_t object) {
 bool sameCommit(const Commit& a, const Commit& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].name != b[i].name || a[i].data != b[i].data) return false;
+    if (a[i].name != b[i].name || a[i].data != b[i].data || a[i].removed != b[i].removed) return false;
   }
   return true;
 }
@@ -57,7 +57,8 @@ class CommitLogTest : public ::testing::Test {
 TEST_F(CommitLogTest, CommitsReadBackWholeInTheOrderAppended) {
   CommitLog log(files_, u16(kFolder), u16(kPath));
   EXPECT_EQ(read().commits.size(), 0u) << "no log is an empty one";
-  const std::vector<Commit> commits = {strokeCommit(9), {{"history.bin", {}}}, strokeCommit(12)};
+  const Commit removals = {{"9.object.bin", {}, true}, {"10.page.bin", {}, true}};
+  const std::vector<Commit> commits = {strokeCommit(9), {{"history.bin", {}}}, removals, strokeCommit(12)};
   for (const Commit& commit : commits) ASSERT_EQ(log.append(commit), 0u);
   const CommitLog::Contents contents = read();
   ASSERT_EQ(contents.commits.size(), commits.size());
@@ -84,6 +85,34 @@ TEST_F(CommitLogTest, ACommitCostsOneFlushOnceTheLogIsThere) {
     ASSERT_EQ(log.append(strokeCommit(id)), 0u);
     EXPECT_EQ(steps, (std::vector<std::string>{"write", "flush"})) << id;
   }
+}
+
+// An append without its flush is only written, on a new log too: the next flushed one
+// puts both on the disk, with the new log's name.
+TEST_F(CommitLogTest, AnUnflushedAppendReachesTheDiskWithTheNextFlushedOne) {
+  CommitLog log(files_, u16(kFolder), u16(kPath));
+  const Commit removals = {{"9.object.bin", {}, true}};
+  ASSERT_EQ(log.append(removals, false), 0u);
+  EXPECT_EQ(read().commits.size(), 1u) << "written";
+  MemoryFileSystem powerCut = files_.clone();
+  powerCut.recover(true);
+  CommitLog::Contents contents;
+  ASSERT_EQ(CommitLog::read(powerCut, u16(kPath), contents), 0u);
+  EXPECT_EQ(contents.commits.size(), 0u) << "not flushed";
+  std::vector<std::string> steps;
+  files_.failWith = [&](MemoryFileSystem::Op op, const std::string&) -> os::OsError {
+    if (op == MemoryFileSystem::Op::flush) steps.push_back("flush");
+    if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder");
+    return 0;
+  };
+  ASSERT_EQ(log.append(strokeCommit(12)), 0u);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flush", "flushFolder"}));
+  files_.failWith = nullptr;
+  powerCut = files_.clone();
+  powerCut.recover(true);
+  ASSERT_EQ(CommitLog::read(powerCut, u16(kPath), contents), 0u);
+  ASSERT_EQ(contents.commits.size(), 2u);
+  EXPECT_TRUE(sameCommit(contents.commits[0], removals));
 }
 
 // Whatever a crash or a power cut leaves of a log, a reader finds the commits before the

@@ -95,6 +95,11 @@ StorageFile::~StorageFile() {
   if (sameBytes(historyOnDisk_, HistoryFile::write(historyState()))) files_.flushDeletions();
 }
 
+void StorageFile::waitForWrites() {
+  os::MutexLock held(storeLock());
+  files_.waitForWrites();
+}
+
 WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record) {
   // Every file the new history lists must be on the disk by name before it is. Without
   // a history.bin on the disk a store reads what it finds in the order written: a page

@@ -9,9 +9,10 @@
 //   or a power cut leaves the old file or the new one whole;
 // - a commit is taken only once its files and the history it makes are on the disk:
 //   once history.bin is there, they are appended to the commit log as one commit and
-//   flushed once, then put in place without waiting, and made durable by a checkpoint
-//   (when the log grows large, at close, before a backup or a restore); an open first
-//   replays the whole commits a previous run left in the log. The first history of a
+//   flushed once, written in place on a thread of their own without waiting, and made
+//   durable by a checkpoint (when the log grows large, at close, before a backup or a
+//   restore); an open first replays the whole commits a previous run left in the log,
+//   and the removals it logged. The first history of a
 //   workspace, and any after a failure, go the durable way: the record files and the
 //   new history.bin flushed beside their places at once, put in place, history.bin
 //   last, and their names on the disk with one flush of the folder;
@@ -88,6 +89,10 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // its own files and the commit log removed, so the folder holds the files a store
   // without a log knows. False (traced) when it could not.
   bool checkpoint() REQUIRES(storeLock()) { return files_.checkpoint(true); }
+  // Until the files of the commits so far are in their places in W\doc_edit (written
+  // after the commit on a thread of their own; durable only with a checkpoint): for a
+  // reader of the folder that does not checkpoint.
+  void waitForWrites() EXCLUDES(storeLock());
 
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());

@@ -18,6 +18,7 @@
 #include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 
 namespace quillora {
@@ -156,6 +157,14 @@ class Editor {
   }
   ~Editor() { store_->RemoveNotify(&replies_); }
 
+  // The files of the commits so far in their places, and the folder's changes on the disk:
+  // SQLite's commits, timed next, do not pay for them (the journal of the disk's file
+  // system is one for both). The next commit of a burst would have.
+  void settle() {
+    store_->waitForWrites();
+    os::nativeFileSystem().flushFolder(temp_ / "W\\doc_edit");
+  }
+
   // count new strokes on the edited page, committed as one version.
   std::vector<std::pair<std::string, ByteVector>> commitStrokes(int count) {
     std::vector<std::pair<std::string, ByteVector>> files;
@@ -174,10 +183,19 @@ class Editor {
     for (const auto& file : files) send(*store_, file.second);
     return files;
   }
-  // The files of a commit with history.bin as the store left it.
+  // The files of a commit with history.bin as the commit left it: its last entry in the
+  // commit log (the file itself waits for the checkpoint).
   std::vector<std::pair<std::string, ByteVector>> withHistory(std::vector<std::pair<std::string, ByteVector>> files) {
-    std::vector<uint8_t> history;
-    os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\history.bin", history);
+    std::vector<uint8_t> log, history;
+    os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\commit.log", log);
+    const std::string name = "history.bin";
+    for (size_t at = log.size() >= name.size() + 4 ? log.size() - name.size() - 4 : 0; at > 0; --at) {
+      if (!std::equal(name.begin(), name.end(), log.begin() + static_cast<std::ptrdiff_t>(at))) continue;
+      const size_t size = getUInt32BE(log.data(), static_cast<int32_t>(at + name.size()));
+      const auto start = log.begin() + static_cast<std::ptrdiff_t>(at + name.size() + 4);
+      if (size <= static_cast<size_t>(log.end() - start)) history.assign(start, start + static_cast<std::ptrdiff_t>(size));
+      break;
+    }
     files.emplace_back("history.bin", ByteVector(history.begin(), history.end()));
     return files;
   }
@@ -207,7 +225,8 @@ class PairedCommits {
 
   // commits commits of strokes new strokes each, back to back, timed together; then the
   // same files, each commit's with the history.bin it left (read right after it, outside
-  // the timing), one SQLite transaction per commit, timed together.
+  // the timing), one SQLite transaction per commit, timed together once the store's
+  // writes of the commits are on the disk.
   void run(int commits, int strokes) {
     std::vector<Files> same;
     double micros = 0;
@@ -220,6 +239,9 @@ class PairedCommits {
       state_.ResumeTiming();
     }
     micros_.push_back(micros);
+    state_.PauseTiming();
+    editor_.settle();
+    state_.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     for (const Files& files : same) sqlite_.commit(files);
     sqliteMicros_.push_back(microsSince(start));
@@ -237,7 +259,9 @@ class PairedCommits {
   std::vector<double> micros_, sqliteMicros_;
 };
 
-// One stroke committed, then the same bytes committed to SQLite, each timed alone.
+// One stroke committed, then the same bytes committed to SQLite, each timed alone. A set
+// number of commits, as for the paste: the records of a version and its page grow with
+// each, so runs of different lengths would not compare.
 void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   TempFolder temp;
   PairedCommits paired(state, temp);
@@ -245,7 +269,7 @@ void BM_CommitOneStrokeToDisk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   paired.report();
 }
-BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitOneStrokeToDisk)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 // 100 stroke commits back to back, then 100 SQLite commits of the same bytes: the total
 // of each burst.
@@ -265,7 +289,7 @@ void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
   for (auto _ : state) paired.run(1, 100);
   paired.report();
 }
-BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The files of the edit folder read whole, one after the other, without making
 // anything of them: what an open cannot do without.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,13 +69,17 @@ class StorageFileTest : public ::testing::Test {
                float position = 0) {
     return workspace_.commit(store, newObjects, pageId, pageObjects, versionId, pages, position);
   }
-  // The record files and history.bin; the commit log, there while a store is open, is
-  // looked at by the tests of the log.
-  Names editFiles() const {
-    Names names = files_.filesIn(kEdit);
-    names.erase(std::remove(names.begin(), names.end(), "commit.log"), names.end());
-    return names;
+  // The folder as a new store finds it: a copy with the commit log of an open store
+  // replayed, whose files reach their places only with a checkpoint.
+  MemoryFileSystem replayed() const {
+    MemoryFileSystem copy = files_.clone();
+    WorkspaceFiles folder(copy);
+    folder.open(CString(os::testsupport::u16("W")));
+    folder.replayLog();
+    return copy;
   }
+  // The record files and history.bin as a new store finds them.
+  Names editFiles() const { return replayed().filesIn(kEdit); }
   Names briefFiles() const { return files_.filesIn(kBrief); }
 
   // A workspace of three versions: 1 [2], 5 [4: 3], 8 [7: 3 6] at index 2. The last id
@@ -122,7 +128,7 @@ TEST_F(StorageFileTest, AHistoryFileIsThirtySixBytesAndEightAVersionWithThePageI
   commit(*store, {3}, 4, {3}, 5, {4});
   const Lines replies = commit(*store, {}, 6, {}, 7, {4, 6}, 1);
   EXPECT_EQ(replies, Lines{"History 2 of [1 5 7]"});
-  const ByteVector file = files_.content("W\\doc_edit\\history.bin");
+  const ByteVector file = replayed().content("W\\doc_edit\\history.bin");
   ASSERT_EQ(file.size(), 36u + 8u * 3);
   EXPECT_EQ(getUInt16BE(file.data(), 0), 0x0020);
   EXPECT_EQ(getUInt16BE(file.data(), 2), 2);
@@ -533,9 +539,10 @@ TEST_F(StorageFileTest, AnObjectWhoseFileIsMissingOrDamagedStaysOnItsPageAsAPlac
 
 // What reaches the disk, and in which order, as the file layer is asked: a commit is one
 // flush of the commit log (the first of a store also flushes the folder, for the log's
-// name), then its files are written in place without a flush or a rename of their own.
-// A picture is read back by name before its commit: its own flush, and its name on the
-// disk before the log names it.
+// name); then its files are written in place by the writer's thread without a flush or a
+// rename of their own, and the close's checkpoint makes them durable. A picture is read
+// back by name before its commit: its own flush, and its name on the disk before the log
+// names it.
 TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInPlace) {
   struct Case {
     const char* what;
@@ -571,10 +578,19 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
     files_.putFolder("D");
     makeThreeVersions();
     Ptr<StorageFile> store = open();
+    std::mutex stepsLock;  // the writer's thread records its writes too
     Names steps;
+    const auto taken = [&] {
+      store->waitForWrites();
+      const std::lock_guard<std::mutex> held(stepsLock);
+      Names out;
+      out.swap(steps);
+      return out;
+    };
     files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
       const std::string name = path.substr(path.rfind('\\') + 1);
       const bool scratchOrLog = name.size() > 4 && (name.substr(name.size() - 4) == ".tmp" || name == "commit.log");
+      const std::lock_guard<std::mutex> held(stepsLock);
       if (op == MemoryFileSystem::Op::flush) steps.push_back("flush " + name);
       if (op == MemoryFileSystem::Op::write && !scratchOrLog) steps.push_back("write " + name);
       if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
@@ -583,18 +599,28 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
       return 0;
     };
     for (const ByteVector& record : c.records) send(*store, record);
-    EXPECT_TRUE(inSafeOrder(steps)) << ::testing::PrintToString(steps);
+    Names found = taken();
+    EXPECT_TRUE(inSafeOrder(found)) << ::testing::PrintToString(found);
     Names expected = c.steps;
-    std::sort(steps.begin(), steps.end());
+    std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(found, expected);
     // The log is there now: the next commit is the one flush.
-    steps.clear();
     commit(*store, {20}, 21, {20}, 22, {21});
-    std::sort(steps.begin(), steps.end());
-    EXPECT_EQ(steps, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
+    found = taken();
+    EXPECT_EQ(found.front(), "flush commit.log");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
                             "write history.bin"}));
+    // Closed, the store checkpoints: each file flushed beside its place and put there,
+    // then one flush of the folder before the log goes.
+    store = nullptr;
+    found = steps;
+    EXPECT_TRUE(inSafeOrder(found)) << ::testing::PrintToString(found);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "rename 22.document.bin"), 1);
+    EXPECT_EQ(found.back(), "flushFolder W\\doc_edit");
     files_.failWith = nullptr;
+    EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
   }
 }
 
@@ -616,9 +642,9 @@ TEST_F(StorageFileTest, WithoutAHistoryOnTheDiskThePageOfTheFirstVersionIsInPlac
 }
 
 // A write that fails before the commit is on the disk refuses it, and the store stays
-// as it was; one that fails after the log holds it (a file put in place from the log)
-// loses nothing: the commit is taken, and the next checkpoint, or a new store's replay,
-// writes the file.
+// as it was; one that fails after the log holds it (a file written in place by the
+// writer's thread) loses nothing: the commit is taken, and the next checkpoint, or a new
+// store's replay, writes the file.
 TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLogDoesNotHoldIt) {
   struct Case {
     const char* what;
@@ -635,6 +661,7 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLog
       {"the folder of the resource", "W\\doc_edit", Op::flushFolder, "doc_edit cannot be flushed" + error, false},
       {"the log", "commit.log", Op::write, "the commit log cannot be written" + error, false},
       {"the log's flush", "commit.log", Op::flush, "the commit log cannot be written" + error, false},
+      // Written in place by the writer's thread once the log holds it.
       {"the object", "9.object.bin", Op::create, "9.object.bin not written" + error, true},
       {"the page", "10.page.bin", Op::create, "10.page.bin not written" + error, true},
       {"the version", "12.document.bin", Op::write, "12.document.bin not written" + error, true},
@@ -649,7 +676,8 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLog
     Ptr<StorageFile> store = open();
     send(*store, commandWithId(0xF20, 8));  // the log is there from now on
     const Lines before = workspace_.describeAll(*store);
-    bool failed = false;  // once: the disk takes writes again after it
+    store->waitForWrites();
+    std::atomic<bool> failed{false};  // once: the disk takes writes again after it
     files_.failWith = [&](Op op, const std::string& path) -> os::OsError {
       if (failed || op != c.op || path.find(c.path) == std::string::npos) return 0;
       failed = true;
@@ -660,6 +688,7 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLog
     send(*store, objectRecord(0x101, 9, {11}, ByteVector(36, 0)));
     send(*store, pageRecord(10, {3, 6, 9}));
     EXPECT_EQ(send(*store, documentRecord(12, {10})), Lines{c.taken ? "History 3 of [1 5 8 12]" : "History 2 of [1 5 8]"});
+    store->waitForWrites();
     const Lines traces = trace.take();
     EXPECT_TRUE(failed);
     EXPECT_EQ(tracesWith(traces, c.traced).size(), 1u) << ::testing::PrintToString(traces);
@@ -781,6 +810,73 @@ TEST_F(StorageFileTest, AnOpenReplaysTheWholeCommitsOfTheLogAndIgnoresOneCutShor
     }
     EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
     EXPECT_FALSE(files.has("W\\doc_edit\\commit.log"));
+  }
+}
+
+// The checkpoint writes the files of logged commits again, durably: one that cannot be
+// written then is traced, the log stays, and a new store replays it and loses nothing.
+TEST_F(StorageFileTest, ACheckpointThatCannotWriteAFileKeepsTheLogForTheNextOpen) {
+  for (const std::string name : {"9.object.bin", "10.page.bin", "11.document.bin", "history.bin"}) {
+    SCOPED_TRACE(name);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    Ptr<StorageFile> store = open();
+    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+    store->waitForWrites();
+    bool failed = false;  // once: the disk takes writes again after it
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      if (failed || op != MemoryFileSystem::Op::create || path.find(name) == std::string::npos) return 0;
+      failed = true;
+      return os::kErrorDiskFull;
+    };
+    TraceRecorder trace;
+    store = nullptr;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(tracesWith(trace.take(), name + " not written").size(), 1u);
+    EXPECT_TRUE(files_.has("W\\doc_edit\\commit.log"));
+    files_.failWith = nullptr;
+    EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
+    EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+    EXPECT_TRUE(files_.has("W\\doc_edit\\9.object.bin"));
+  }
+}
+
+// Files of a logged commit that a later commit removes: their removal is logged, so a
+// replay after a crash does not bring them back (a new store would keep them aside in
+// doc_unlisted). A crash keeps the removal at once; a power cut once the next commit's
+// flush took it to the disk.
+TEST_F(StorageFileTest, ARemovalInTheLogSurvivesACrashAndAReplay) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+  send(*store, commandWithId(0xF20, 8));  // undo: version 11 is a redo now
+  EXPECT_EQ(commit(*store, {12}, 13, {3, 6, 12}, 14, {13}), Lines{"History 3 of [1 5 8 14]"});
+  MemoryFileSystem atCrash = files_.clone();
+  commit(*store, {15}, 16, {3, 6, 12, 15}, 17, {16});
+  MemoryFileSystem atPowerCut = files_.clone();
+  struct Case {
+    const char* what;
+    MemoryFileSystem* files;
+    bool powerCut;
+    const char* history;
+  };
+  const Case kCases[] = {
+      {"a crash after the removal", &atCrash, false, "History 3 of [1 5 8 14]"},
+      {"a power cut after the next commit's flush", &atPowerCut, true, "History 4 of [1 5 8 14 17]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    c.files->recover(c.powerCut);
+    DiskWorkspace workspace(*c.files);
+    Ptr<StorageFile> reopened = workspace.open();
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    for (const char* name : {"9.object.bin", "10.page.bin", "11.document.bin"}) {
+      EXPECT_FALSE(c.files->has(std::string("W\\doc_edit\\") + name)) << name;
+      EXPECT_FALSE(c.files->has(std::string("W\\doc_unlisted\\") + name)) << name;
+    }
+    EXPECT_TRUE(c.files->has("W\\doc_edit\\12.object.bin"));
   }
 }
 

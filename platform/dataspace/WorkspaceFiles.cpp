@@ -214,6 +214,7 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
   checkpointBytes_ = checkpointBytes;
   const Utf16String path = editFolder_ + u16("commit.log");
   log_.reset(new CommitLog(files_, editFolder_.substr(0, editFolder_.size() - 1), path));
+  writer_.reset(new InPlaceWriter(files_));
   os::PathKind kind = os::PathKind::absent;
   if (files_.kindOf(path, kind) != 0 || kind == os::PathKind::absent) return true;
   CommitLog::Contents contents;
@@ -223,8 +224,17 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
              static_cast<unsigned>(error));
     return false;
   }
-  for (const CommitLog::Commit& commit : contents.commits) {
-    for (const CommitLog::Entry& entry : commit) logged_[u16(entry.name)] = entry.data;
+  for (CommitLog::Commit& commit : contents.commits) {
+    for (CommitLog::Entry& entry : commit) {
+      const Utf16String name = u16(entry.name);
+      if (entry.removed) {
+        logged_.erase(name);
+        removedByLog_.insert(name);
+      } else {
+        logged_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
+        removedByLog_.erase(name);
+      }
+    }
   }
   if (contents.ignoredBytes > 0) {
     logError(QX_HERE, "QX", "StorageFile: the commit log ends in %lld bytes of a commit cut short; they are ignored",
@@ -240,7 +250,9 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
 
 bool WorkspaceFiles::checkpoint(bool removeLog) {
   if (!log_) return true;
-  if (!logged_.empty()) {
+  // Its files are written again here, durably: nothing of the writer may come after.
+  writer_->finish();
+  if (!logged_.empty() || !removedByLog_.empty()) {
     std::vector<os::WholeFilePut> puts;
     const Utf16String history = historyPath();
     bool withHistory = false;
@@ -250,10 +262,10 @@ bool WorkspaceFiles::checkpoint(bool removeLog) {
         withHistory = true;
         continue;
       }
-      puts.push_back(os::WholeFilePut{path, data, 0});
+      puts.push_back(os::WholeFilePut{path, *data, 0});
     }
     // history.bin goes in place after every record it lists.
-    if (withHistory) puts.push_back(os::WholeFilePut{history, logged_[u16("history.bin")], 0, true});
+    if (withHistory) puts.push_back(os::WholeFilePut{history, *logged_[u16("history.bin")], 0, true});
     os::putWholeFiles(files_, puts, kPutThreads);
     bool whole = true;
     for (const os::WholeFilePut& put : puts) whole = written(put.path, put.error) && whole;
@@ -262,6 +274,13 @@ bool WorkspaceFiles::checkpoint(bool removeLog) {
         whole = written(history, os::placeScratch(files_, history));
       } else if (!puts.back().error) {
         files_.remove(history + os::kScratchSuffix);
+      }
+    }
+    // Removed by a logged commit, once the history in place no longer lists them.
+    if (whole) {
+      for (const Utf16String& name : removedByLog_) {
+        const OsError error = files_.remove(editFolder_ + name);
+        if (error && !os::isNotFound(error)) whole = written(editFolder_ + name, error);
       }
     }
     unsettled_ = true;
@@ -278,39 +297,42 @@ bool WorkspaceFiles::checkpoint(bool removeLog) {
     return false;
   }
   logged_.clear();
+  removedByLog_.clear();
   mustCheckpoint_ = false;
   return true;
 }
 
 WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path, const uint8_t* data, int32_t size) {
+  if (writer_->failed()) mustCheckpoint_ = true;
   if (mustCheckpoint_ && !checkpoint(false)) return Placed::no;
   // A resource put in place since the last flush of the folder (it is read back by name)
   // is there by name before a logged object names it.
   if (!flushEditFolder()) return Placed::no;
   CommitLog::Commit commit;
-  for (const os::WholeFilePut& kept : kept_) {
-    const Utf16String name = nameInEditFolder(kept.path);
-    commit.push_back(CommitLog::Entry{ansi(name), kept.data});
+  commit.reserve(kept_.size() + 1);
+  for (os::WholeFilePut& kept : kept_) {
+    commit.push_back(CommitLog::Entry{ansi(nameInEditFolder(kept.path)), std::move(kept.data)});
   }
   commit.push_back(CommitLog::Entry{ansi(nameInEditFolder(path)), std::vector<uint8_t>(data, data + std::max(size, 0))});
   if (const OsError error = log_->append(commit)) {
     logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)", static_cast<unsigned>(error));
+    // Kept to be tried again.
+    for (size_t i = 0; i < kept_.size(); ++i) kept_[i].data = std::move(commit[i].data);
     mustCheckpoint_ = true;
     // Emptied, the log no longer holds the commit: it is not taken, and path is as before.
     return checkpoint(false) ? Placed::no : Placed::perhaps;
   }
-  // On the disk by the log: the files are written in their places without waiting for
-  // the disk, and without a scratch file (whose placing Windows writes through): one
-  // that a crash or a power cut leaves torn is written again from the log by the next
-  // open, and one that does not get there by the checkpoint.
-  for (const CommitLog::Entry& entry : commit) {
-    const Utf16String target = editFolder_ + u16(entry.name);
-    std::unique_ptr<os::File> file;
-    OsError error = files_.open(target, os::FileSystem::OpenMode::create, file);
-    if (!error) error = file->write(entry.data.data(), static_cast<uint32_t>(entry.data.size()));
-    if (!written(target, error)) mustCheckpoint_ = true;
+  // On the disk by the log: the files are written in their places by the writer's thread
+  // without waiting for the disk, and without a scratch file (whose placing Windows writes
+  // through): one that a crash or a power cut leaves torn is written again from the log
+  // by the next open, and one that does not get there by the checkpoint.
+  for (CommitLog::Entry& entry : commit) {
+    const Utf16String name = u16(entry.name);
+    const Utf16String target = editFolder_ + name;
     deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), target), deletions_.end());
-    logged_[u16(entry.name)] = entry.data;
+    InPlaceWriter::Content content = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
+    logged_[name] = content;
+    writer_->write(target, std::move(content));
   }
   kept_.clear();
   if (log_->size() >= checkpointBytes_) checkpoint(false);
@@ -346,6 +368,8 @@ WorkspaceFiles::Placed WorkspaceFiles::settleThenWriteDurably(const Utf16String&
 }
 
 void WorkspaceFiles::remove(const Utf16String& path) {
+  // After the writes of logged commits that wait: one of them could be of path.
+  if (writer_) writer_->wait();
   forgetLogged(path);
   kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
               kept_.end());
@@ -357,10 +381,32 @@ void WorkspaceFiles::deleteLater(Utf16String path) { deletions_.push_back(std::m
 void WorkspaceFiles::flushDeletions() {
   std::vector<Utf16String> paths;
   paths.swap(deletions_);
+  // A file a logged commit wrote would come back with a replay of the log: its removal is
+  // logged first. Not flushed: it survives a crash of the process at once, and a power
+  // cut with the next commit's flush; one lost with the disk's cache leaves the file
+  // where a new store keeps unlisted files aside.
+  if (log_ && !logged_.empty()) {
+    CommitLog::Commit removals;
+    for (const Utf16String& path : paths) {
+      const Utf16String name = nameInEditFolder(path);
+      if (!name.empty() && logged_.count(name)) removals.push_back(CommitLog::Entry{ansi(name), {}, true});
+    }
+    if (!removals.empty()) {
+      if (const OsError error = log_->append(removals, false)) {
+        logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)",
+                 static_cast<unsigned>(error));
+        mustCheckpoint_ = true;
+      }
+    }
+  }
   for (const Utf16String& path : paths) {
-    forgetLogged(path);
     kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
                 kept_.end());
+    // A file of a logged commit goes after its writes that wait.
+    if (!logged_.empty() && logged_.erase(nameInEditFolder(path)) > 0) {
+      writer_->remove(path);
+      continue;
+    }
     const OsError error = files_.remove(path);
     if (error && !os::isNotFound(error)) {
       logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(path).c_str(),

@@ -6,14 +6,17 @@
 // flushed and then put in place, so a crash leaves the old file or the new one whole;
 // such records of an edit are put in place together, their flushes overlapping,
 // history.bin after them, and all reach the disk by name with one flush of their folder;
-// the files of a logged commit are written in place once the log holds them, and the
-// next open writes again from the log what a crash left torn. Deletions wait until the
-// history on the disk no longer lists the file.
+// the files of a logged commit are written in place by a thread of their own (InPlaceWriter)
+// once the log holds them, made durable that way by the checkpoint, and after a crash
+// written again from the log by the next open. Deletions wait until the history on the
+// disk no longer lists the file; the removal of a file the log holds is logged, so that a
+// replay does not bring it back.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "classlib/CString.h"
@@ -22,6 +25,7 @@
 #include "os/WholeFile.h"
 #include "platform/Bytes.h"
 #include "platform/dataspace/CommitLog.h"
+#include "platform/dataspace/InPlaceWriter.h"
 
 namespace quillora {
 namespace dataspace {
@@ -100,14 +104,15 @@ class WorkspaceFiles {
                                 const Bytes& previous);
   // Once history.bin is on the disk, settleThenWriteDurably takes the commit log's way:
   // the records kept by write and history.bin's new content are appended to the log as
-  // one commit and flushed once (the one flush of a commit); then the files are put in
-  // place without a flush, and made durable together by a checkpoint, when the log
-  // reaches its size for that (kCheckpointBytes unless told), before the next commit after a failure, and when the store
-  // closes or a backup or restore asks for it. An open replays what a previous run left
-  // in the log before anything reads the workspace.
+  // one commit and flushed once (the one flush of a commit, all it waits for); the files
+  // are written in place by the writer's thread, and made durable together by a checkpoint, when the
+  // log reaches its size for that (kCheckpointBytes unless told), before the next commit
+  // after a failure, and when the store closes or a backup or restore asks for it. An
+  // open replays what a previous run left in the log before anything reads the workspace.
   static constexpr int64_t kCheckpointBytes = 4 << 20;
-  // Puts the whole commits a previous run left in W\doc_edit\commit.log in their files,
-  // makes them durable and removes the log; a commit cut short at its end is ignored.
+  // Puts the whole commits a previous run left in W\doc_edit\commit.log in their files
+  // (and removes the files they removed), makes them durable and removes the log; a
+  // commit cut short at its end is ignored.
   // Call once, after open and before any read; the log is checkpointed when it reaches
   // checkpointBytes. False (traced) when the files could not be made durable: the log
   // stays, and the next commit tries again first.
@@ -122,11 +127,18 @@ class WorkspaceFiles {
   // The first half of settle: the records kept by write in place now, their names on the
   // disk with the next settle. False (traced) when one could not be put in place.
   bool putKept(bool inOrder) { return putKept(inOrder, nullptr); }
-  // Removes the file at path now, and the record kept for it.
+  // Removes the file at path now (after the writes of logged commits that wait), and the
+  // record kept for it.
   void remove(const os::Utf16String& path);
+  // Until the files of the logged commits are in their places (not yet durable): for a
+  // reader of the folder that does not checkpoint.
+  void waitForWrites() {
+    if (writer_) writer_->wait();
+  }
   // Deleted by the next flushDeletions.
   void deleteLater(os::Utf16String path);
-  // Deletes what waits; call once the history on the disk no longer lists it.
+  // Deletes what waits; call once the history on the disk no longer lists it. The
+  // removals of files the log holds are appended to it first, without a flush of their own.
   void flushDeletions();
   void forgetDeletions() { deletions_.clear(); }
 
@@ -163,7 +175,10 @@ class WorkspaceFiles {
   std::unique_ptr<CommitLog> log_;  // made by replayLog
   // The files put in place from the log since the last checkpoint, by name in the edit
   // folder, as last logged.
-  std::map<os::Utf16String, std::vector<uint8_t>> logged_;
+  std::map<os::Utf16String, InPlaceWriter::Content> logged_;
+  std::unique_ptr<InPlaceWriter> writer_;  // made by replayLog: the files of logged commits in place
+  // The files a replayed log removed, by name in the edit folder: the checkpoint removes them.
+  std::set<os::Utf16String> removedByLog_;
   int64_t checkpointBytes_ = kCheckpointBytes;
   bool mustCheckpoint_ = false;  // a file of the log may not be in place, or the log is not usable
 };
