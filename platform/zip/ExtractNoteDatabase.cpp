@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -61,12 +62,14 @@ bool isFolder(os::FileSystem& files, const os::Utf16String& path) {
   return files.kindOf(path, kind) == 0 && kind == os::PathKind::folder;
 }
 
-// Flushes and closes the unpacked files on a thread of its own while the next entries are
-// unpacked: every file is on the disk before the notes are replaced, and the unpacking
-// does not wait for the disk file by file.
+// Flushes and closes the unpacked files on threads of their own while the next entries
+// are unpacked: every file is on the disk before the notes are replaced, and the
+// unpacking does not wait for the disk file by file.
 class FileCloser {
  public:
-  FileCloser() : thread_([this] { run(); }) {}
+  FileCloser() {
+    for (auto& thread : threads_) thread = std::thread([this] { run(); });
+  }
   ~FileCloser() { finish(); }
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
@@ -84,13 +87,23 @@ class FileCloser {
       std::lock_guard<std::mutex> lock(mutex_);
       ending_ = true;
     }
-    ready_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    ready_.notify_all();
+    for (auto& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
     return !failed_;
   }
 
  private:
   static constexpr size_t kWaiting = 64;
+  // On Linux flushes under way together share the journal's commits (a 1,000-page
+  // restore took 19 s with one thread, 4 s with eight); under Wine more than two made it
+  // slower.
+#ifdef _WIN32
+  static constexpr size_t kThreads = 2;
+#else
+  static constexpr size_t kThreads = 8;
+#endif
 
   void run() {
     for (;;) {
@@ -116,8 +129,8 @@ class FileCloser {
   std::condition_variable ready_, roomy_;
   std::deque<std::unique_ptr<os::File>> queue_;
   bool ending_ = false;
-  bool failed_ = false;  // read after the join
-  std::thread thread_;   // last: it starts once the rest is made
+  bool failed_ = false;                     // read after the joins
+  std::array<std::thread, kThreads> threads_;  // started once the rest is made
 };
 
 // The raw inflate stream of a whole restore, prepared again for each entry: zlib's state
