@@ -36,9 +36,18 @@ TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
   ASSERT_FALSE(temp.path().empty());
   os::FileSystem& files = os::nativeFileSystem();
   ASSERT_EQ(os::createDirectories(files, temp / "notes\\inner"), 1);
-  // More than one block of 16 KB, and a small file.
+  // More than one block of 16 KB, and a small file; bytes that do not deflate, more than
+  // the archive gathers for one write, so that its entry's header is written again on the
+  // disk, not in memory.
   const Content big = pattern(40000), small{1, 2, 3};
+  Content noise(300000);
+  uint32_t seed = 1;
+  for (uint8_t& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 23);
+  }
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\big.bin", big.data(), 40000), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\noise.bin", noise.data(), 300000), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\small.bin", small.data(), 3), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\inner\\skipped.bin", small.data(), 3), 0u);
 
