@@ -150,8 +150,14 @@ bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Ut
     zip_fileinfo info{};
     if (entry.hasTime) {
       const os::LocalTime& t = entry.modified;
-      info.tmz_date = tm_zip{static_cast<uInt>(t.second), static_cast<uInt>(t.minute), static_cast<uInt>(t.hour),
-                             static_cast<uInt>(t.day),    static_cast<uInt>(t.month - 1), static_cast<uInt>(t.year)};
+      // Field by field: the fields are uInt in some minizip versions and int in others.
+      tm_zip& date = info.tmz_date;
+      date.tm_sec = static_cast<decltype(date.tm_sec)>(t.second);
+      date.tm_min = static_cast<decltype(date.tm_min)>(t.minute);
+      date.tm_hour = static_cast<decltype(date.tm_hour)>(t.hour);
+      date.tm_mday = static_cast<decltype(date.tm_mday)>(t.day);
+      date.tm_mon = static_cast<decltype(date.tm_mon)>(t.month - 1);
+      date.tm_year = static_cast<decltype(date.tm_year)>(t.year);
     }
     packed.emplace_back();
     packed.back().name = os::utf16ToAnsi(entry.name);
