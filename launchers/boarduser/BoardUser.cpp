@@ -76,6 +76,16 @@ constexpr Step kSteps[] = {
     {L"annotation-colours", annotationColours},
     {L"annotation-colours-closed", annotationColoursClosed},
     {L"annotation-closed-again", closeAnnotation},
+    // The crop tool saving to a file: the crop ends the annotation, the save dialog follows.
+    {L"crop-annotation", openAnnotation},
+    {L"crop-tool", chooseCropTool},
+    {L"crop-save-to-file", chooseSaveToFile},
+    {L"crop-save-dialog", cropToSaveDialog},
+    {L"crop-saved", saveCropFile},
+    {L"crop-annotation-again", openAnnotation},
+    {L"crop-tool-again", chooseCropTool},
+    {L"crop-save-dialog-again", cropToSaveDialog},
+    {L"crop-save-cancelled", cancelCropSave},
     // The windowed note's logo menu, over its maximised frame; the notices stay a while.
     {L"windowed-again", openWindowed},
     {L"windowed-again-maximised", windowedMaximisedAgain},

@@ -125,4 +125,13 @@ bool seePropertiesPage(Run& run);
 bool captureHotkey(Run& run);
 bool resetHotkey(Run& run);
 
+// CropSaveSteps.cpp: in the annotation, the crop tool with its "Save to File" destination,
+// a rectangle dragged and the system's save dialog: a name typed and Enter writes the PNG
+// file; Escape writes nothing.
+bool chooseCropTool(Run& run);
+bool chooseSaveToFile(Run& run);
+bool cropToSaveDialog(Run& run);
+bool saveCropFile(Run& run);
+bool cancelCropSave(Run& run);
+
 }  // namespace boarduser

@@ -143,9 +143,9 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, std
   if (backup) {
     const CString records = folder + L"\\doc_edit\\";
     // An archive that does not read back whole is no backup: the user is not asked to
-    // delete the notes on its strength.
-    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), progress) == 1 &&
-                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
+    // delete the notes on its strength, and an older file of that name stays.
+    const bool whole =
+        quillora::zip::verifiedZipFolder(quillora::os::nativeFileSystem(), records, archivePath, progress) == 1;
     if (!whole) {
       openNoteStorage();
       showAdviceBox(withCode(backupText(L"BR_BKUPERR"), 1), 2, 0, 0);
@@ -191,8 +191,8 @@ BOOL CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePat
   if (backup) {
     const CString records = folder + L"\\doc_edit\\";
     // As for a backup of the user's own: only an archive that reads back whole goes out.
-    const bool whole = quillora::zip::zipFolder(records, archivePath.GetString(), progress) == 1 &&
-                       quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), archivePath, records);
+    const bool whole =
+        quillora::zip::verifiedZipFolder(quillora::os::nativeFileSystem(), records, archivePath, progress) == 1;
     if (!whole) {
       openNoteStorage();
       if (host) host->remote(3, 1);

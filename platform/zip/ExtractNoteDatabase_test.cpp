@@ -92,10 +92,20 @@ TEST_F(ExtractNoteDatabaseTest, ABackupComesBackWholeInThePlaceOfLaterNotes) {
   EXPECT_FALSE(files_.has("W\\doc_held"));
 }
 
+TEST_F(ExtractNoteDatabaseTest, StoredEntriesComeBackAsDeflatedOnesDo) {
+  const Folder stored = {{"s.document.bin", {}}, {"s.1.page.bin", pattern(40000, 5)}};
+  files_.put("W\\in.quillora3", archiveOf(std::vector<std::pair<std::string, Content>>(stored.begin(), stored.end()),
+                                           true));
+  EXPECT_EQ(restore(), kExtracted);
+  EXPECT_EQ(docEdit(), stored);
+}
+
 TEST_F(ExtractNoteDatabaseTest, ABadArchiveLeavesTheNotesAndWritesNothingOutsideItsFolder) {
   const Content page = pattern(300, 2);
   Content damaged = archiveOf({{"a.document.bin", page}, {"a.1.page.bin", page}}, true);
   damaged[30 + 14 + 100] ^= 0x01;  // a byte of the first entry's stored data
+  Content damagedDeflated = archiveOf({{"a.document.bin", page}, {"a.1.page.bin", page}});
+  damagedDeflated[30 + 14 + 8] ^= 0x01;  // a byte of the first entry's deflated data
   Content cut = archiveOf({{"a.document.bin", page}, {"a.1.page.bin", page}});
   cut.resize(cut.size() / 2);
   struct Case {
@@ -107,7 +117,8 @@ TEST_F(ExtractNoteDatabaseTest, ABadArchiveLeavesTheNotesAndWritesNothingOutside
       {"no archive", {}, kArchiveUnreadable},
       {"not a zip archive", {'P', 'K', 1, 2, 'n', 'o'}, kArchiveUnreadable},
       {"cut in half", cut, kArchiveUnreadable},
-      {"a damaged entry", damaged, kEntryDataBad},
+      {"a damaged stored entry", damaged, kEntryDataBad},
+      {"a damaged deflated entry", damagedDeflated, kEntryDataBad},
       {"an empty archive", archiveOf({}), kArchiveUnreadable},  // minizip opens none without entries
       {"one note record", archiveOf({{"a.document.bin", page}, {"history.bin", page}}), kNotNotes},
       {"a parent folder", archiveOf({{"a.document.bin", page}, {"..\\evil.page.bin", page}}), kUnsafeEntryName},

@@ -11,6 +11,10 @@ namespace {
 // A read archive is read ahead in blocks: minizip reads its headers a byte at a time, and
 // a call to the system per byte made a read-back of 10,000 entries take minutes.
 constexpr uint32_t kReadAhead = 65536;
+// A written archive is gathered into blocks of this size: minizip writes each header
+// field on its own and goes back to each entry's header to put in its checksum and sizes,
+// about twenty calls to the system per small entry otherwise.
+constexpr size_t kWriteBlock = 262144;
 
 struct Stream {
   Context* context;  // not owned
@@ -22,7 +26,24 @@ struct Stream {
   std::vector<uint8_t> ahead;
   int64_t aheadStart = 0;
   int64_t filePosition = 0;
+  // Writing: the bytes not yet written, from file offset pendingStart.
+  std::vector<uint8_t> pending;
+  int64_t pendingStart = 0;
 };
+
+// Writes the gathered bytes where they belong (writing only); a failure is noted.
+void writePending(Stream& stream) {
+  if (stream.pending.empty()) return;
+  if (!stream.failed && stream.filePosition != stream.pendingStart && stream.file->seek(stream.pendingStart)) {
+    stream.failed = true;
+  }
+  if (!stream.failed && stream.file->write(stream.pending.data(), static_cast<uint32_t>(stream.pending.size()))) {
+    stream.failed = true;
+  }
+  if (stream.failed) stream.context->writeFailed = true;
+  stream.filePosition = stream.pendingStart + static_cast<int64_t>(stream.pending.size());
+  stream.pending.clear();
+}
 
 // Reads at the stream's position into buffer (reading only); false on a read error.
 bool readAt(Stream& stream, uint8_t* buffer, uint32_t size, uint32_t& done) {
@@ -91,11 +112,20 @@ uLong ZCALLBACK readStream(voidpf, voidpf opaque, void* buffer, uLong size) {
 
 uLong ZCALLBACK writeStream(voidpf, voidpf opaque, const void* buffer, uLong size) {
   auto* stream = static_cast<Stream*>(opaque);
-  if (!stream->failed && stream->file->write(buffer, static_cast<uint32_t>(size))) {
-    stream->failed = true;
-    stream->context->writeFailed = true;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  const int64_t pendingEnd = stream->pendingStart + static_cast<int64_t>(stream->pending.size());
+  // Into the gathered bytes when it starts within them or right after them (a header
+  // written again, or the next bytes); elsewhere the gathered ones go first.
+  if (stream->pending.empty() || stream->position < stream->pendingStart || stream->position > pendingEnd) {
+    writePending(*stream);
+    stream->pendingStart = stream->position;
   }
+  const size_t offset = static_cast<size_t>(stream->position - stream->pendingStart);
+  const size_t over = std::min<size_t>(size, stream->pending.size() - offset);
+  std::copy_n(bytes, over, stream->pending.begin() + static_cast<std::ptrdiff_t>(offset));
+  stream->pending.insert(stream->pending.end(), bytes + over, bytes + size);
   stream->position += static_cast<int64_t>(size);
+  if (stream->pending.size() >= kWriteBlock) writePending(*stream);
   return size;
 }
 
@@ -107,25 +137,21 @@ long ZCALLBACK seekStream(voidpf, voidpf opaque, ZPOS64_T offset, int origin) {
   auto* stream = static_cast<Stream*>(opaque);
   int64_t base = 0;
   if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = stream->position;
-  if (origin == ZLIB_FILEFUNC_SEEK_END && stream->file->size(base)) return -1;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) {
+    if (stream->writing) writePending(*stream);
+    if (stream->file->size(base)) return -1;
+  }
   const int64_t target = base + static_cast<int64_t>(offset);
   if (target < 0) return -1;
-  if (!stream->writing) {
-    // The file itself moves at the next read that the block read ahead does not serve.
-    stream->position = target;
-    return 0;
-  }
-  if (!stream->failed && stream->file->seek(target)) {
-    if (!stream->writing) return -1;
-    stream->failed = true;
-    stream->context->writeFailed = true;
-  }
+  // The file itself moves at the next read that the block read ahead does not serve, or
+  // when the gathered bytes are written.
   stream->position = target;
   return 0;
 }
 
 int ZCALLBACK closeStream(voidpf, voidpf opaque) {
   auto* stream = static_cast<Stream*>(opaque);
+  if (stream->writing) writePending(*stream);
   // Written archives must be on the disk before they take their place.
   if (stream->writing && !stream->failed && stream->file->flush()) stream->context->writeFailed = true;
   delete stream;

@@ -59,6 +59,8 @@ class EntryDeflater {
 
   bool ready() const { return ready_; }
   void startEntry() { deflateReset(&stream_); }
+  // A block for the bytes read from a file, kept for the whole archive.
+  uint8_t* inBlock() { return in_; }
   // Deflates the bytes into the open raw entry, all that is left at finish; false when
   // the archive could not be written.
   bool put(zipFile zip, const uint8_t* data, uint32_t size, bool finish, const Context& context) {
@@ -79,70 +81,187 @@ class EntryDeflater {
   z_stream stream_{};
   bool ready_ = false;
   uint8_t out_[kBlockSize];
+  uint8_t in_[kBlockSize];
+};
+
+// What was packed of one file: its entry's name, and the length and checksum of the bytes
+// read; whole when the file was read to its end at the length it was listed with.
+struct PackedFile {
+  std::string name;
+  uint64_t size = 0;
+  uLong crc = 0;
+  bool whole = false;
 };
 
 // Deflates at most size bytes of the file (its size when it was listed) into the open raw
 // entry and closes it with the length and checksum of what was read; a file that cannot
-// be read gives an empty entry. False when the archive could not be written.
+// be read gives an empty entry. toEnd: reads on past size to see the file end there.
+// False when the archive could not be written.
 bool packInto(zipFile zip, EntryDeflater& deflater, os::FileSystem& files, const os::Utf16String& path, int64_t size,
-              const Context& context) {
+              bool toEnd, const Context& context, PackedFile& packed) {
   deflater.startEntry();
   uLong crc = crc32(0, nullptr, 0);
   uint64_t total = 0;
+  bool ended = false;
   std::unique_ptr<os::File> file;
   if (!files.open(path, os::FileSystem::OpenMode::read, file)) {
-    std::vector<uint8_t> block(kBlockSize);
-    for (int64_t left = size; left > 0;) {
+    uint8_t* block = deflater.inBlock();
+    for (int64_t left = size; left > 0 || toEnd;) {
       uint32_t done = 0;
-      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
-      if (file->read(block.data(), want, done) || done == 0) break;
-      crc = crc32(crc, block.data(), done);
+      const uint32_t want = toEnd ? kBlockSize : static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
+      if (file->read(block, want, done)) break;
+      if (done == 0) {
+        ended = true;
+        break;
+      }
+      crc = crc32(crc, block, done);
       total += done;
-      if (!deflater.put(zip, block.data(), done, false, context)) return false;
+      if (!deflater.put(zip, block, done, false, context)) return false;
       left -= done;
     }
   }
+  packed.size = total;
+  packed.crc = crc;
+  packed.whole = ended && static_cast<int64_t>(total) == size;
   if (!deflater.put(zip, nullptr, 0, true, context)) return false;
   return zipCloseFileInZipRaw64(zip, total, crc) == ZIP_OK;
 }
 
-}  // namespace
-
-int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, std::atomic<int32_t>* progress) {
-  if (progress) *progress = 0;
-  const os::Utf16String base = withBackslash(folder);
-  const os::Utf16String target = archivePath.str();
-  os::Utf16String scratch = target + os::kScratchSuffix;
+// Packs the plain files of base into a new archive at scratch; whether it was written and
+// closed. Each file's entry is noted in packed, in the archive's order.
+bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Utf16String& scratch,
+                std::atomic<int32_t>* progress, bool toEnd, std::vector<PackedFile>& packed) {
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
-  zipFile zip = zipOpen2_64(&scratch, APPEND_STATUS_CREATE, nullptr, &calls);
-  if (!zip) return 0;
+  os::Utf16String name = scratch;
+  zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
+  if (!zip) return false;
 
   bool listed = false;
   const std::vector<os::FolderEntry> entries = filesIn(files, base, listed);
   EntryDeflater deflater;
   bool written = listed && deflater.ready();
   const int count = static_cast<int>(entries.size());
+  packed.clear();
+  packed.reserve(entries.size());
   for (int i = 0; i < count && written; ++i) {
     if (progress) *progress = static_cast<int32_t>(i * 100 / count);
     const os::FolderEntry& entry = entries[i];
     zip_fileinfo info{};
     if (entry.hasTime) {
       const os::LocalTime& t = entry.modified;
-      info.tmz_date = tm_zip{static_cast<uInt>(t.second), static_cast<uInt>(t.minute), static_cast<uInt>(t.hour),
-                             static_cast<uInt>(t.day),    static_cast<uInt>(t.month - 1), static_cast<uInt>(t.year)};
+      // Field by field: the fields are uInt in some minizip versions and int in others.
+      tm_zip& date = info.tmz_date;
+      date.tm_sec = static_cast<decltype(date.tm_sec)>(t.second);
+      date.tm_min = static_cast<decltype(date.tm_min)>(t.minute);
+      date.tm_hour = static_cast<decltype(date.tm_hour)>(t.hour);
+      date.tm_mday = static_cast<decltype(date.tm_mday)>(t.day);
+      date.tm_mon = static_cast<decltype(date.tm_mon)>(t.month - 1);
+      date.tm_year = static_cast<decltype(date.tm_year)>(t.year);
     }
-    const std::string name = os::utf16ToAnsi(entry.name);
+    packed.emplace_back();
+    packed.back().name = os::utf16ToAnsi(entry.name);
     // Raw: the entry takes the bytes deflater makes (same method, level and format).
-    if (zipOpenNewFileInZip2(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+    if (zipOpenNewFileInZip2(zip, packed.back().name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                              Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
       written = false;
       break;
     }
-    written = packInto(zip, deflater, files, base + entry.name, entry.size, context) && !context.writeFailed;
+    written = packInto(zip, deflater, files, base + entry.name, entry.size, toEnd, context, packed.back()) &&
+              !context.writeFailed;
   }
-  written = zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;
-  if (!written || files.replace(scratch, target)) {
+  return zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;
+}
+
+// Whether the archive at path holds exactly the packed files in their order, each entry
+// inflated whole to the length and checksum of the bytes that were packed. One inflate
+// stream serves every entry, as one deflate stream wrote them.
+bool readsBackAs(os::FileSystem& files, const os::Utf16String& path, const std::vector<PackedFile>& packed) {
+  Context context{&files};
+  zlib_filefunc64_def calls = callsOn(context);
+  os::Utf16String name = path;
+  unzFile zip = unzOpen2_64(&name, &calls);
+  if (!zip) return false;
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    unzClose(zip);
+    return false;
+  }
+  std::vector<uint8_t> in(kBlockSize), out(kBlockSize);
+  unz_global_info64 global{};
+  bool same = unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry == packed.size();
+  int more = unzGoToFirstFile(zip);
+  for (size_t i = 0; same && i < packed.size(); ++i, more = unzGoToNextFile(zip)) {
+    char entryName[kNameLimit + 1] = {};
+    unz_file_info64 info{};
+    int method = 0, level = 0;
+    if (more != UNZ_OK || unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) ||
+        packed[i].name != entryName || info.crc != packed[i].crc || info.uncompressed_size != packed[i].size ||
+        unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
+      same = false;
+      break;
+    }
+    inflateReset(&stream);
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t total = 0;
+    int result = Z_OK;
+    while (same && result != Z_STREAM_END) {
+      const int n = unzReadCurrentFile(zip, in.data(), static_cast<unsigned>(in.size()));
+      if (n <= 0) {
+        same = false;
+        break;
+      }
+      stream.next_in = in.data();
+      stream.avail_in = static_cast<uInt>(n);
+      while (stream.avail_in > 0 && result != Z_STREAM_END) {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) {
+          same = false;
+          break;
+        }
+        const uInt made = static_cast<uInt>(out.size()) - stream.avail_out;
+        crc = crc32(crc, out.data(), made);
+        total += made;
+      }
+      // Bytes after the stream's end are no part of the file.
+      if (result == Z_STREAM_END && (stream.avail_in > 0 || unzReadCurrentFile(zip, in.data(), 1) != 0)) same = false;
+    }
+    same = unzCloseCurrentFile(zip) == UNZ_OK && same && method == Z_DEFLATED && crc == packed[i].crc &&
+           total == packed[i].size;
+  }
+  // Nothing past the packed files.
+  same = same && more == UNZ_END_OF_LIST_OF_FILE;
+  inflateEnd(&stream);
+  return unzClose(zip) == UNZ_OK && same;
+}
+
+}  // namespace
+
+int zipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath, std::atomic<int32_t>* progress) {
+  if (progress) *progress = 0;
+  const os::Utf16String target = archivePath.str();
+  const os::Utf16String scratch = target + os::kScratchSuffix;
+  std::vector<PackedFile> packed;
+  if (!packFolder(files, withBackslash(folder), scratch, progress, false, packed) || files.replace(scratch, target)) {
+    files.remove(scratch);
+    return 0;
+  }
+  if (progress) *progress = 100;
+  return 1;
+}
+
+int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath,
+                      std::atomic<int32_t>* progress) {
+  if (progress) *progress = 0;
+  const os::Utf16String target = archivePath.str();
+  const os::Utf16String scratch = target + os::kScratchSuffix;
+  std::vector<PackedFile> packed;
+  bool verified = packFolder(files, withBackslash(folder), scratch, progress, true, packed);
+  for (const PackedFile& file : packed) verified = verified && file.whole;
+  verified = verified && readsBackAs(files, scratch, packed);
+  if (!verified || files.replace(scratch, target)) {
     files.remove(scratch);
     return 0;
   }

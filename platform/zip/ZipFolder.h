@@ -25,6 +25,14 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
 // The same on this machine's files.
 int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int32_t>* progress);
 
+// The backup's form of zipFolder: every file is read to its end, and the archive is read
+// back before it takes its place, each entry inflated whole to the length and checksum of
+// the bytes that were packed. A file that cannot be read, or reads longer or shorter than
+// it was listed, fails the call. 1 when the checked archive is in place; otherwise 0 and
+// an older file at archivePath unchanged.
+int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath,
+                      std::atomic<int32_t>* progress);
+
 // Whether the archive at archivePath holds every file directly inside folder byte for
 // byte: each entry is found by name, read whole and its checksum checked. False when
 // the archive or a file cannot be read.

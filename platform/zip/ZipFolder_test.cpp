@@ -6,9 +6,12 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "os/AnsiText.h"
 #include "os/CreateDirectories.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
@@ -33,9 +36,18 @@ TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
   ASSERT_FALSE(temp.path().empty());
   os::FileSystem& files = os::nativeFileSystem();
   ASSERT_EQ(os::createDirectories(files, temp / "notes\\inner"), 1);
-  // More than one block of 16 KB, and a small file.
+  // More than one block of 16 KB, and a small file; bytes that do not deflate, more than
+  // the archive gathers for one write, so that its entry's header is written again on the
+  // disk, not in memory.
   const Content big = pattern(40000), small{1, 2, 3};
+  Content noise(300000);
+  uint32_t seed = 1;
+  for (uint8_t& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 23);
+  }
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\big.bin", big.data(), 40000), 0u);
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\noise.bin", noise.data(), 300000), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\small.bin", small.data(), 3), 0u);
   ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\inner\\skipped.bin", small.data(), 3), 0u);
 
@@ -60,6 +72,9 @@ class ZipFolderInMemory : public ::testing::Test {
   }
   int zip() { return zipFolder(files_, CString(u16("W\\f\\")), CString(u16("W\\out.zip")), nullptr); }
   bool holds() { return zipHoldsFolder(files_, CString(u16("W\\out.zip")), CString(u16("W\\f"))); }
+  int verifiedZip(os::FileSystem& files) {
+    return verifiedZipFolder(files, CString(u16("W\\f\\")), CString(u16("W\\out.zip")), nullptr);
+  }
 
   MemoryFileSystem files_;
 };
@@ -103,25 +118,152 @@ TEST_F(ZipFolderInMemory, ProgressStepsByFileAndEndsAtHundredWithTheArchiveInPla
 }
 
 TEST_F(ZipFolderInMemory, AnArchiveThatCannotBeWrittenWholeIsNotPutInPlace) {
-  files_.put("W\\out.zip", {'o', 'l', 'd'});
-  // Every operation on the archive fails in turn, as a full disk would stop it.
-  for (int failing = 1;; ++failing) {
-    int seen = 0;
-    files_.failWith = [&](MemoryFileSystem::Op, const std::string&) -> os::OsError {
-      return ++seen == failing ? os::kErrorDiskFull : 0;
-    };
-    const int result = zip();
-    files_.failWith = nullptr;
-    if (seen < failing) {
-      EXPECT_EQ(result, 1);
-      break;
+  for (const bool verified : {false, true}) {
+    SCOPED_TRACE(verified ? "verifiedZipFolder" : "zipFolder");
+    files_.put("W\\out.zip", {'o', 'l', 'd'});
+    // Every operation on the archive fails in turn, as a full disk would stop it.
+    for (int failing = 1;; ++failing) {
+      int seen = 0;
+      files_.failWith = [&](MemoryFileSystem::Op, const std::string&) -> os::OsError {
+        return ++seen == failing ? os::kErrorDiskFull : 0;
+      };
+      const int result = verified ? verifiedZip(files_) : zip();
+      files_.failWith = nullptr;
+      if (seen < failing) {
+        EXPECT_EQ(result, 1);
+        break;
+      }
+      SCOPED_TRACE("failing operation " + std::to_string(failing));
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
+      EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
     }
-    SCOPED_TRACE("failing operation " + std::to_string(failing));
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
-    EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
+    EXPECT_TRUE(holds());
   }
-  EXPECT_TRUE(holds());
+}
+
+// The disk as the backup meets it: a file that cannot be read, or that changed after the
+// folder was listed; the archive's bytes damaged or cut short when they are read back.
+class Tampering : public os::FileSystem {
+ public:
+  explicit Tampering(MemoryFileSystem& files) : files_(files) {}
+  std::string unreadable;  // a file that does not open for reading
+  std::string changed;     // a file whose content becomes newContent once the folder was listed
+  Content newContent;
+  int64_t damageAt = -1;      // the byte of the archive read back that comes back flipped
+  int64_t damageFromEnd = 0;  // or the byte this far before its end
+  bool cutShort = false;  // the archive reads back without its last 30 bytes
+
+  os::OsError open(os::Utf16View path, OpenMode mode, std::unique_ptr<os::File>& out) override {
+    const std::string name = os::utf16ToAnsi(os::Utf16String(path));
+    if (mode == OpenMode::read && name == unreadable) return os::kErrorAccessDenied;
+    if (const os::OsError error = files_.open(path, mode, out)) return error;
+    if (mode == OpenMode::read && name == std::string("W\\out.zip.tmp")) {
+      int64_t size = 0;
+      out->size(size);
+      out = std::make_unique<ReadBack>(std::move(out), damageFromEnd > 0 ? size - damageFromEnd : damageAt,
+                                       cutShort ? size - 30 : size);
+    }
+    return 0;
+  }
+  os::OsError replace(os::Utf16View from, os::Utf16View to) override { return files_.replace(from, to); }
+  os::OsError rename(os::Utf16View from, os::Utf16View to) override { return files_.rename(from, to); }
+  os::OsError flushFolder(os::Utf16View folder) override { return files_.flushFolder(folder); }
+  os::OsError move(os::Utf16View from, os::Utf16View to) override { return files_.move(from, to); }
+  os::OsError remove(os::Utf16View path) override { return files_.remove(path); }
+  os::OsError makeFolder(os::Utf16View path) override { return files_.makeFolder(path); }
+  os::OsError removeFolder(os::Utf16View path) override { return files_.removeFolder(path); }
+  os::OsError kindOf(os::Utf16View path, os::PathKind& kind) override { return files_.kindOf(path, kind); }
+  os::OsError list(os::Utf16View folder, std::vector<os::FolderEntry>& out) override {
+    const os::OsError error = files_.list(folder, out);
+    if (!changed.empty()) files_.put(changed, newContent);
+    return error;
+  }
+
+ private:
+  class ReadBack : public os::File {
+   public:
+    ReadBack(std::unique_ptr<os::File> file, int64_t damageAt, int64_t end)
+        : file_(std::move(file)), damageAt_(damageAt), end_(end) {}
+    os::OsError read(void* buffer, uint32_t count, uint32_t& done) override {
+      count = static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(count, end_ - position_)));
+      const os::OsError error = file_->read(buffer, count, done);
+      if (damageAt_ >= position_ && damageAt_ < position_ + done) {
+        static_cast<uint8_t*>(buffer)[damageAt_ - position_] ^= 0x10;
+      }
+      position_ += done;
+      return error;
+    }
+    os::OsError write(const void* data, uint32_t count) override { return file_->write(data, count); }
+    os::OsError seek(int64_t offset) override {
+      position_ = offset;
+      return file_->seek(offset);
+    }
+    os::OsError size(int64_t& out) override {
+      out = end_;
+      return 0;
+    }
+    os::OsError flush() override { return file_->flush(); }
+
+   private:
+    std::unique_ptr<os::File> file_;
+    int64_t damageAt_;
+    int64_t end_;
+    int64_t position_ = 0;
+  };
+
+  MemoryFileSystem& files_;
+};
+
+TEST_F(ZipFolderInMemory, AVerifiedArchiveTakesItsPlaceOnlyWhenItReadsBackAsEveryFileWasRead) {
+  struct Case {
+    const char* what;
+    void (*tamper)(Tampering&);
+    int result;
+  };
+  const Case kCases[] = {
+      {"nothing wrong", [](Tampering&) {}, 1},
+      {"a file that cannot be read", [](Tampering& t) { t.unreadable = "W\\f\\a.bin"; }, 0},
+      {"a file grown after the listing",
+       [](Tampering& t) {
+         t.changed = "W\\f\\b.bin";
+         t.newContent = {9, 9, 9};
+       },
+       0},
+      {"a file cut after the listing",
+       [](Tampering& t) {
+         t.changed = "W\\f\\a.bin";
+         t.newContent = pattern(999);
+       },
+       0},
+      {"a file changed after the listing, same length",
+       [](Tampering& t) {
+         t.changed = "W\\f\\b.bin";
+         t.newContent = {8, 8};
+       },
+       1},
+      {"a byte of the packed data read back damaged", [](Tampering& t) { t.damageAt = 40; }, 0},
+      // The last entry's checksum in the directory: 16 bytes into its 51-byte header, which
+      // the 22-byte end record follows.
+      {"a checksum in the directory read back damaged", [](Tampering& t) { t.damageFromEnd = 22 + 51 - 16; }, 0},
+      {"the archive read back cut short", [](Tampering& t) { t.cutShort = true; }, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    SetUp();
+    files_.put("W\\out.zip", {'o', 'l', 'd'});
+    Tampering tampering(files_);
+    c.tamper(tampering);
+    EXPECT_EQ(verifiedZip(tampering), c.result);
+    EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
+    if (c.result == 1) {
+      // What was read is what the archive holds: the folder as it is now.
+      EXPECT_TRUE(holds());
+    } else {
+      EXPECT_EQ(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
+    }
+  }
 }
 
 TEST_F(ZipFolderInMemory, AnArchiveHoldsTheFolderOnlyWhileEveryFileIsInItByteForByte) {

@@ -1,7 +1,8 @@
 // The backup's timings as a Windows program, run by hand under Wine (the user's figure is
 // the Windows one): the 1,000-page workspace of Backup_bench (made once in the temporary
-// folder), then one run each of the plain minizip zip, the verified backup (zipFolder and
-// zipHoldsFolder), the plain unzip and the restore (extractNoteDatabase), in seconds.
+// folder), then one run each of the plain minizip zip, a read of every file alone, the
+// verified backup (verifiedZipFolder; and zipFolder with zipHoldsFolder beside it), the
+// plain unzip and the restore (extractNoteDatabase), in seconds.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "main/dialogs/notedatabase/BackupWorkspaceTestSupport.h"
+#include "os/WholeFile.h"
 #include "platform/zip/ExtractNoteDatabase.h"
 #include "platform/zip/ZipFolder.h"
 
@@ -47,13 +49,38 @@ extern "C" int quilloraBackupTiming() {
   std::printf("plain zip:       %7.2f s%s\n", plain, ok ? "" : " FAILED");
   const CString folder = native(edit) + CString(L"\\");
   const CString archive = native(root / "backup.quillora3");
+  // Where a backup's time goes: the files read alone, then the packing and the reading back.
+  bool readOk = true;
+  const double reading = seconds(
+      [&] {
+        for (const std::string& name : names) {
+          std::vector<uint8_t> bytes;
+          readOk = quillora::os::readWholeFile(files, (folder + CString(name.c_str())).str(), bytes) == 0 && readOk;
+        }
+        return readOk;
+      },
+      ok);
+  std::printf("files read:      %7.2f s%s\n", reading, ok ? "" : " FAILED");
+  double packing = 0, checking = 0;
   const double backup = seconds(
       [&] {
         std::atomic<int32_t> progress{0};
-        return zip::zipFolder(files, folder, archive, &progress) == 1 && zip::zipHoldsFolder(files, archive, folder);
+        return zip::verifiedZipFolder(files, folder, archive, &progress) == 1;
       },
       ok);
   std::printf("verified backup: %7.2f s%s (%.2f x the plain zip)\n", backup, ok ? "" : " FAILED", backup / plain);
+  // The same with the read-back of every file that the 32855 guard uses, for comparison.
+  const double older = seconds(
+      [&] {
+        std::atomic<int32_t> progress{0};
+        bool packed = false, held = false;
+        packing = seconds([&] { return zip::zipFolder(files, folder, archive, &progress) == 1; }, packed);
+        checking = seconds([&] { return zip::zipHoldsFolder(files, archive, folder); }, held);
+        return packed && held;
+      },
+      ok);
+  std::printf("zip, then files compared: %7.2f s%s (packing %.2f s, comparing %.2f s)\n", older, ok ? "" : " FAILED",
+              packing, checking);
 
   std::filesystem::remove_all(root / "unzipped");
   std::filesystem::create_directories(root / "unzipped");

@@ -1,6 +1,6 @@
 // The backup and restore of a 1,000-page workspace (about 11,000 record files written by
-// a real disk store, kept between runs in the temporary folder): zipFolder with the
-// read-back of zipHoldsFolder, beside a plain minizip zip of the same files at the same
+// a real disk store, kept between runs in the temporary folder): verifiedZipFolder, which
+// reads the archive back before it takes its place, beside a plain minizip zip of the same files at the same
 // level without it; and extractNoteDatabase of that archive beside a plain unzip.
 // Goals: the verified backup at most 2.5 times the plain zip, the restore at most twice
 // the unzip.
@@ -46,10 +46,8 @@ void BM_VerifiedBackup(benchmark::State& state) {
   const CString folder = native(edit) + CString("/");
   for (auto _ : state) {
     std::atomic<int32_t> progress{0};
-    const bool whole =
-        quillora::zip::zipFolder(quillora::os::nativeFileSystem(), folder, native(root() / "backup.quillora3"),
-                                 &progress) == 1 &&
-        quillora::zip::zipHoldsFolder(quillora::os::nativeFileSystem(), native(root() / "backup.quillora3"), folder);
+    const bool whole = quillora::zip::verifiedZipFolder(quillora::os::nativeFileSystem(), folder,
+                                                        native(root() / "backup.quillora3"), &progress) == 1;
     if (!whole) state.SkipWithError("backup failed");
   }
   state.counters["heap kept"] = kHeapKept ? 1 : 0;
