@@ -64,13 +64,17 @@ bool closeNoteDatabase(Run& run);
 bool backupNotes(Run& run);
 bool keepNotesAfterBackup(Run& run);
 
+// NotePropertiesSteps.cpp: the note properties window from the page view's logo menu,
+// above the band, closed from its caption with the band back on top.
+bool openNoteProperties(Run& run);
+bool closeNoteProperties(Run& run);
+
 // StackingSteps.cpp: the bars stay above their group windows in every mode, through
 // strokes, clicks, popups opened from a bar and a maximised frame.
 bool offerSplitMode();
 bool pageClick(Run& run);
 bool pageColours(Run& run);
 bool pageColoursClosed(Run& run);
-bool pageNoteProperties(Run& run);
 bool pageClosed(Run& run);
 bool openWindowed(Run& run);
 bool windowedStroke(Run& run);
