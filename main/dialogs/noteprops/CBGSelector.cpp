@@ -198,8 +198,8 @@ void CBGSelector::OnLButtonDown(UINT, CPoint point) {
   Invalidate(FALSE);
 }
 
-void CBGSelector::notice(const wchar_t* section, const wchar_t* key) {
-  if (owner_) owner_->showAdvice(platform_windows::GetText(section, key), 2, kNoticeMs);
+void CBGSelector::notice(const CString& text) {
+  if (owner_) owner_->showAdvice(text, 2, kNoticeMs);
 }
 
 void CBGSelector::addFile() {
@@ -219,14 +219,14 @@ void CBGSelector::addFile() {
       reload();
       break;
     case AddResult::kNoSource:
-      notice(L"Printing", L"PRT_NOFILE");
+      notice(platform_windows::GetText(L"Printing", L"PRT_NOFILE"));
       break;
     case AddResult::kListed:
     case AddResult::kExistsUnlisted:
-      notice(L"NoteBackground", L"NTB_EXIST_BACKGROUND");
+      notice(platform_windows::GetText(L"NoteBackground", L"NTB_EXIST_BACKGROUND"));
       break;
     case AddResult::kCopyFailed:
-      notice(L"NoteBackground", L"NTB_COPY_FAILED");
+      notice(platform_windows::GetText(L"NoteBackground", L"NTB_COPY_FAILED"));
       break;
   }
 }

@@ -68,7 +68,7 @@ class CBGSelector : public CButton {
   };
   void startDrawTimer();
   int32_t width() const;
-  void notice(const wchar_t* section, const wchar_t* key);
+  void notice(const CString& text);
 
   NotePropertiesOwner* owner_;  // not owned
   CString folder_;
