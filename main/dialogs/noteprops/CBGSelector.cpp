@@ -185,10 +185,14 @@ void CBGSelector::OnLButtonDown(UINT, CPoint point) {
     if (AfxGetPrompts().messageBox(m_hWnd, text.GetString(), caption.GetString(), MB_ICONQUESTION | MB_OKCANCEL) ==
         IDOK) {
       const CString path = entries_[static_cast<size_t>(hit.index)];
-      if (!DeleteFileW(path.GetString())) quillora::logError(QX_HERE, "NI", "not deleted (%lu)", GetLastError());
-      entries_.erase(entries_.begin() + hit.index);
-      startDrawTimer();
-      if (entriesChanged_) entriesChanged_();
+      // A file another program holds stays listed: the grid shows what the folder holds.
+      if (DeleteFileW(path.GetString())) {
+        entries_.erase(entries_.begin() + hit.index);
+        startDrawTimer();
+        if (entriesChanged_) entriesChanged_();
+      } else {
+        quillora::logError(QX_HERE, "NI", "not deleted (%lu)", GetLastError());
+      }
     }
   } else if (hit.kind == BackgroundGrid::Hit::kPicture) {
     selected_ = hit.index;

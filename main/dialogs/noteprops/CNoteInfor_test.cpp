@@ -278,6 +278,29 @@ TEST_F(NotePropertiesTest, OpensCentredWithTwoTabsFittedToEachPage) {
   EXPECT_EQ(slot.get(), nullptr);
 }
 
+// A right-to-left pack mirrors the window, its tabs and both pages: Apply stands at the
+// left end, the folder button at the right.
+TEST_F(NotePropertiesTest, ARightToLeftPackMirrorsThePages) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"AR_AE"));
+  CNoteInfor* window = open();
+  ASSERT_NE(window, nullptr);
+  chooseTab(*window, 1);
+  for (CWnd* part : {static_cast<CWnd*>(window), static_cast<CWnd*>(&window->tabs()),
+                     static_cast<CWnd*>(&window->generalPage()), static_cast<CWnd*>(&window->backgroundPage())}) {
+    EXPECT_TRUE(part->GetExStyle() & WS_EX_LAYOUTRTL);
+  }
+  RECT apply = {}, folder = {};
+  ::GetWindowRect(window->backgroundPage().GetDlgItem(IDC_NOTE_APPLY), &apply);
+  ::GetWindowRect(window->backgroundPage().GetDlgItem(IDC_NOTE_GO_FOLDER), &folder);
+  EXPECT_LT(apply.right, folder.left);
+  EXPECT_EQ(displayHeight(*window), window->backgroundPage().height());
+  CVkBitmap shot;
+  capture(*window, shot, L"note_properties_rtl.png");
+  window->SendMessage(WM_CLOSE);
+  pumpPending();
+  platform_windows::LoadLanguage(L"EN_US");
+}
+
 // The swatch shows the low 24 bits; a chosen colour keeps the stored top byte and the
 // views repaint; a cancel writes nothing; a value of the wrong type reads as white.
 TEST_F(NotePropertiesTest, TheColourKeepsTheStoredTopByte) {
@@ -390,6 +413,8 @@ TEST_F(NotePropertiesTest, FilesThatAreNoPicturesLeaveTheirCellsWhite) {
       << "the subfolder is not listed";
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(cellColour(*window, i), 0xFFFFFFu) << i;
   EXPECT_EQ(cellColour(*window, 3), 0x3060A0u) << "the non-ASCII name is read";
+  CVkBitmap shot;
+  capture(*window, shot, L"note_properties_background_odd_files.png");
 }
 
 // Twelve pictures fill four rows without an add cell; a thirteenth file is not listed.
@@ -499,6 +524,16 @@ TEST_F(NotePropertiesTest, TheBadgeDeletesAfterTheQuestion) {
   EXPECT_EQ(grid.selection(), -1);
   EXPECT_TRUE(exists(backgrounds() + L"\\two.png"));
   EXPECT_EQ(grid.entries().size(), 2u);
+
+  // A file another program holds is not deleted and stays listed.
+  HANDLE held = CreateFileW((backgrounds() + L"\\one.png").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  prompts.answerBox(IDOK);
+  pressBadge(*window, 0);
+  CloseHandle(held);
+  EXPECT_TRUE(exists(backgrounds() + L"\\one.png"));
+  EXPECT_EQ(fileNames(), (Strings{"one.png", "two.png"}));
 
   prompts.answerBox(IDOK);
   pressBadge(*window, 0);

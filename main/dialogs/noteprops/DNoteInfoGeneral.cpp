@@ -32,6 +32,8 @@ void DNoteInfoGeneral::CColorButton::DrawItem(LPDRAWITEMSTRUCT item) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(item->hDC, &item->rcItem, brush);
   DeleteObject(brush);
+  // A white page colour on the page's light face needs an edge to be seen as a button.
+  FrameRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNSHADOW));
 }
 
 DNoteInfoGeneral::DNoteInfoGeneral(NotePropertiesOwner* owner, CProfile* profile)
