@@ -15,3 +15,11 @@ BOOL SystemPrompts::fileDialog(BOOL open, OPENFILENAMEW& request) {
   }
   return chosen;
 }
+
+BOOL SystemPrompts::colorDialog(CHOOSECOLORW& request) {
+  const BOOL chosen = ChooseColorW(&request);
+  if (!chosen) {
+    if (const DWORD error = CommDlgExtendedError()) AfxTraceError(AFX_HERE, L"colour dialog failed (0x%lx)", error);
+  }
+  return chosen;
+}

@@ -106,6 +106,16 @@ class ScriptedPrompts : public UserPrompts {
     std::lock_guard<std::mutex> lock(mutex_);
     return files_;
   }
+  // A colour chosen; an empty queue cancels.
+  void answerColor(COLORREF colour) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    colorAnswers_.push_back(colour);
+  }
+  // The owners of the colour dialogs asked for.
+  std::vector<HWND> colorRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return colors_;
+  }
 
   int messageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -135,10 +145,21 @@ class ScriptedPrompts : public UserPrompts {
     return TRUE;
   }
 
+  BOOL colorDialog(CHOOSECOLORW& request) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    colors_.push_back(request.hwndOwner);
+    if (colorAnswers_.empty()) return FALSE;
+    request.rgbResult = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    return TRUE;
+  }
+
  private:
   mutable std::mutex mutex_;
   std::deque<int> boxAnswers_;
   std::deque<std::wstring> fileAnswers_;
+  std::deque<COLORREF> colorAnswers_;
+  std::vector<HWND> colors_;
   std::vector<Box> boxes_;
   std::vector<FileRequest> files_;
 };

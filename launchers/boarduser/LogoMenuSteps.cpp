@@ -53,7 +53,6 @@ bool windowedEntry(Run& run) {
   return openFromMenu(windowedBand(run.group), run.group, row);
 }
 
-template bool windowedEntry<MenuRow::kNoteProperties>(Run&);
 template bool windowedEntry<MenuRow::kReader>(Run&);
 template bool windowedEntry<MenuRow::kRemote>(Run&);
 template bool windowedEntry<MenuRow::kExport>(Run&);

@@ -92,10 +92,6 @@ bool pageColours(Run& run) { return openColourPicker(pageBand(), run.group); }
 
 bool pageColoursClosed(Run& run) { return closeColourPicker(pageBand(), run.group); }
 
-bool pageNoteProperties(Run& run) {
-  return openFromMenu(fullScreenBand(), run.group, main::view::controlbar::MenuRow::kNoteProperties);
-}
-
 bool pageClosed(Run& run) {
   const bool closed = closeByButton(fullScreenBand().close(), run.group);
   run.group = nullptr;

@@ -70,6 +70,10 @@ bool openRemoteBackup(Run& run);
 bool finishRemoteBackup(Run& run);
 bool openRemoteDownload(Run& run);
 bool cancelRemoteDownload(Run& run);
+// NotePropertiesSteps.cpp: the note properties window from the page view's logo menu,
+// above the band, closed from its caption with the band back on top.
+bool openNoteProperties(Run& run);
+bool closeNoteProperties(Run& run);
 
 // StackingSteps.cpp: the bars stay above their group windows in every mode, through
 // strokes, clicks, popups opened from a bar and a maximised frame.
@@ -77,7 +81,6 @@ bool offerSplitMode();
 bool pageClick(Run& run);
 bool pageColours(Run& run);
 bool pageColoursClosed(Run& run);
-bool pageNoteProperties(Run& run);
 bool pageClosed(Run& run);
 bool openWindowed(Run& run);
 bool windowedStroke(Run& run);

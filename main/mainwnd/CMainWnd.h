@@ -142,6 +142,7 @@ class CMainWnd : public CWnd,
   int32_t startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const CString& path) override;
   void controlRecorder(int32_t id, int32_t op) override;
   void showSettingDialog(const RECT* screen) override;
+  void openNoteProperties(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) override;
   void showNotePrintDialog(const RECT* screen, BOOL print) override;
   void showDatabaseDialog(const RECT* screen) override;
   void applyCropResult(quillora::stroke::StrokePictureParam* picture) override;

@@ -47,8 +47,7 @@ bool BoardMenuHost::launchReader() {
 }
 
 void BoardMenuHost::openNoteProperties(quillora::view::controlbar::ControlBar* bar) {
-  if (noticeIfNotBuiltYet(NotBuilt::kNoteProperties)) return;
-  CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Note Properties", "Note Properties"));
+  if (MainWndServices* main = mainWnd()) main->openNoteProperties(bar, ownerWindow_);
 }
 
 void BoardMenuHost::openRemoteSettings(quillora::view::controlbar::ControlBar* bar) {

@@ -915,6 +915,33 @@ TEST_F(PageViewTest, BackupAndRestoreClosesThePageViewForTheDatabaseWindow) {
   EXPECT_TRUE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
 }
 
+// Note Properties, chosen on the page view's own bar: the main window is asked for the
+// window over that bar, and the page view stays open.
+TEST_F(PageViewTest, NotePropertiesAskTheMainWindowForItsWindow) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CMainControlBar* bar = group->mainControlBar();
+  ASSERT_NE(bar, nullptr);
+  pumpFor(quillora::view::controlbar::ControlBar::kSlideMs + 100);
+  const int32_t band = bar->barHeight();
+  const float top = static_cast<float>(height - band);
+  const auto tap = [&](float x, float y) {
+    bar->onDown(x, top + y);
+    bar->onUp(x, top + y);
+  };
+  const controlbar::MainMenuMetrics metrics(band);
+  main.calls.clear();
+  tap(static_cast<float>(band / 2), static_cast<float>(band / 2));
+  ASSERT_TRUE(bar->mainMenuButton()->popupOpen());
+  tap(20, static_cast<float>(metrics.rowTop(controlbar::MenuRow::kNoteProperties) + metrics.rowHeight / 2));
+  pumpFor(500);
+  EXPECT_TRUE(main.saw("note properties"));
+  ASSERT_EQ(main.group, group);
+  ASSERT_NE(group->pageEdit(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(group->pageEdit()->GetSafeHwnd()));
+}
+
 // The logo menu's entries whose windows are not built yet, chosen on the page view's own
 // bar: each asks the advice window for its notice in the pack's words, and the page view
 // stays open, its bar without a window over it.
@@ -938,7 +965,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
   } cases[] = {
       {controlbar::MenuRow::kPrint, "Print is not available in this version."},
       {controlbar::MenuRow::kExport, "Export As is not available in this version."},
-      {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
   };
   for (const auto& c : cases) {

@@ -238,16 +238,17 @@ TEST_F(DocumentBarMenusTest, GreyDeleteThisPageDoesNothing) {
   EXPECT_EQ(actions(), Strings{"action 40"});
 }
 
-// Their windows are not built yet: each row asks the advice window for the notice in the
-// pack's words, and nothing is put over the bar.
-TEST_F(DocumentBarMenusTest, NotePropertiesAndRemoteSayTheyAreNotBuilt) {
+// Note Properties asks the main window for its window over this bar; Remote Settings,
+// not built yet, asks the advice window for the notice in the pack's words. Neither
+// puts anything over the bar itself.
+TEST_F(DocumentBarMenusTest, NotePropertiesAskTheMainWindowAndRemoteSaysItIsNotBuilt) {
   ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   ASSERT_TRUE(bar->create(nullptr));
   place();
   const struct {
     MenuRow row;
     const char* notice;
-  } cases[] = {{MenuRow::kNoteProperties, "advice 1 Note Properties is not available in this version."},
+  } cases[] = {{MenuRow::kNoteProperties, "note properties"},
                {MenuRow::kRemote, "advice 1 Remote Settings is not available in this version."}};
   for (const auto& c : cases) {
     mainWindow.calls.clear();

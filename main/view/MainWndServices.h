@@ -11,10 +11,17 @@
 #include "platform/JObject.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 
+class CWnd;
+
 namespace quillora {
 namespace stroke {
 class StrokePictureParam;
 }
+namespace view {
+namespace controlbar {
+class ControlBar;
+}
+}  // namespace view
 }  // namespace quillora
 
 namespace main {
@@ -75,6 +82,11 @@ class MainWndServices {
   virtual void showSettingDialog(const RECT* screen) = 0;
   virtual void showNotePrintDialog(const RECT* screen, BOOL print) = 0;
   virtual void showDatabaseDialog(const RECT* screen) = 0;
+  // The note properties window over the bar, owned by ownerWindow and kept in the bar's
+  // slot.
+  virtual void openNoteProperties(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) {
+    (void)bar, (void)ownerWindow;
+  }
   // A finished crop: clipboard, Base64 text or PNG file. The picture stays the caller's.
   virtual void applyCropResult(quillora::stroke::StrokePictureParam* picture) = 0;
 

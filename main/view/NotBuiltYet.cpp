@@ -18,7 +18,6 @@ struct NotBuiltRow {
 constexpr NotBuiltRow kNotBuilt[] = {
     {NotBuilt::kPrint, L"QuilloraButton", L"Print"},
     {NotBuilt::kExport, L"QuilloraButton", L"Export As"},
-    {NotBuilt::kNoteProperties, L"QuilloraButton", L"Note Properties"},
     {NotBuilt::kRemoteSettings, L"QuilloraButton", L"Remote Settings"},
     {NotBuilt::kReader, L"Reader", L"RDR_NAME"},
     {NotBuilt::kRecorder, L"Record", L"RCD_NAME"},

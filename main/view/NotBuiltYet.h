@@ -14,7 +14,6 @@ namespace view {
 enum class NotBuilt : int32_t {
   kPrint,           // the logo menu's Print
   kExport,          // Export As
-  kNoteProperties,  // Note Properties, over the document bar
   kRemoteSettings,  // Remote Settings, over the document bar
   kReader,          // the reader launcher's mode
   kRecorder,        // the recorder launcher's mode
