@@ -915,6 +915,26 @@ TEST_F(PageViewTest, BackupAndRestoreClosesThePageViewForTheDatabaseWindow) {
   EXPECT_TRUE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
 }
 
+// Print and Export As: the page view closes and the main window opens the print window
+// in that mode over the view's screen.
+TEST_F(PageViewTest, PrintAndExportCloseThePageViewForThePrintWindow) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  // Both before the posted close is handled: each asks for its own mode.
+  const struct {
+    int action;
+    const char* call;
+  } cases[] = {{41, "print"}, {42, "export"}};
+  for (const auto& c : cases) {
+    main.calls.clear();
+    group->Main_ControlBar_action(c.action);
+    EXPECT_EQ(main.calls, std::vector<std::string>{c.call});
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << c.call;
+  }
+}
+
 // The logo menu's entries whose windows are not built yet, chosen on the page view's own
 // bar: each asks the advice window for its notice in the pack's words, and the page view
 // stays open, its bar without a window over it.
@@ -936,8 +956,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
     controlbar::MenuRow row;
     const char* notice;
   } cases[] = {
-      {controlbar::MenuRow::kPrint, "Print is not available in this version."},
-      {controlbar::MenuRow::kExport, "Export As is not available in this version."},
       {controlbar::MenuRow::kNoteProperties, "Note Properties is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
   };
