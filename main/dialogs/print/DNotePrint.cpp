@@ -291,10 +291,8 @@ void DNotePrint::checkStalled() {
   const uint64_t given = loader_.giveUpStalled(clock());
   if (given == 0) return;
   quillora::logError(QX_HERE, "PRT", "request %llx not answered: given up", static_cast<unsigned long long>(given));
-  // A page given up leaves the preview as it was; a brief page keeps its tick box.
-  if (!PageLoader::isBrief(given) && archive_ && !archive_->isPageComplete()) {
-    // The store sends no more of it: what is there is shown.
-  }
+  // A brief page given up: its thumbnail keeps its tick box and is not asked for again.
+  if (PageLoader::isBrief(given)) thumbnails_.strip().briefPageMissing(PageLoader::pageOf(given));
   if (onRequestGivenUp) onRequestGivenUp(given);
 }
 

@@ -34,11 +34,18 @@ bool ThumbnailStrip::setBriefPage(int64_t pageId, float widthFactor) {
     if (entry.pageId != pageId) continue;
     entry.widthFactor = factor;
     entry.hasPicture = usable;
+    entry.briefDone = true;
     // Still centred as at the start: centred again at its real width.
     if (i == current_ && position_ == i + 0.5) position_ = i + factor * 0.5;
     taken = true;
   }
   return taken;
+}
+
+void ThumbnailStrip::briefPageMissing(int64_t pageId) {
+  for (Entry& entry : entries_) {
+    if (entry.pageId == pageId) entry.briefDone = true;
+  }
 }
 
 int ThumbnailStrip::entryWidth(int index) const {

@@ -28,6 +28,7 @@ class ThumbnailStrip {
     int64_t pageId = 0;
     float widthFactor = 1.0f;  // in units of 100u; 1 until the brief page is known
     bool hasPicture = false;
+    bool briefDone = false;  // its brief page came (with or without a picture) or was given up
     bool selected = false;
     int32_t pageNumber = 0;  // index + 1
   };
@@ -50,6 +51,9 @@ class ThumbnailStrip {
   // A brief page of that page arrived, widthFactor wide (a factor that is not a positive
   // finite number keeps the entry 100u wide). Returns whether an entry took it.
   bool setBriefPage(int64_t pageId, float widthFactor);
+  // The page's brief page will not come (none was sent in time, or it had no picture):
+  // the entry keeps its tick box and is not asked for again.
+  void briefPageMissing(int64_t pageId);
 
   // Layout over a control width pixels wide: entry i is entryWidth(i) wide, entry 0's
   // left edge at firstLeft(width), each further entry right after the one before.

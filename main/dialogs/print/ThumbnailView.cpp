@@ -37,7 +37,10 @@ void ThumbnailView::setBriefPage(const quillora::document::QuilloraBriefPage& br
   const quillora::bitmap::wBitmap32* thumb = brief.thumbnail().get();
   const int size = brief.size();
   // A brief page without a picture or a size keeps its entry at 100u with its tick box.
-  if (!thumb || size <= 0 || thumb->width() <= 0 || thumb->height() <= 0) return;
+  if (!thumb || size <= 0 || thumb->width() <= 0 || thumb->height() <= 0) {
+    strip_.briefPageMissing(brief.id());
+    return;
+  }
   const float factor = static_cast<float>(thumb->width()) / static_cast<float>(size);
   strip_.setUnit(unit());
   const int u = strip_.unit();
@@ -67,7 +70,11 @@ void ThumbnailView::setBriefPage(const quillora::document::QuilloraBriefPage& br
     pictures_[static_cast<size_t>(i)] = std::move(copy);
     taken = true;
   }
-  if (taken) strip_.setBriefPage(brief.id(), factor);
+  if (taken) {
+    strip_.setBriefPage(brief.id(), factor);
+  } else {
+    strip_.briefPageMissing(brief.id());
+  }
   invalidate();
 }
 
@@ -108,7 +115,7 @@ void ThumbnailView::draw(CDC* dc, int left, int top, int right, int bottom) {
       SetStretchBltMode(out, COLORONCOLOR);
       StretchBlt(out, entryLeft, (height - ph) / 2, w, ph, picture->dc(), 0, 0, picture->width(), picture->height(),
                  SRCCOPY);
-    } else if (stripOwner_) {
+    } else if (stripOwner_ && !entry.briefDone) {
       stripOwner_->requestBriefPage(entry.pageId);
     }
     if (i == strip_.current()) {
