@@ -6,9 +6,12 @@
 // Export As on the real main window.
 #include "main/dialogs/print/DNotePrint.h"
 
+#include <winspool.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -439,6 +442,227 @@ TEST_F(PrintWindowTest, TheCloseButtonOfTheCaptionClosesTheWindow) {
   window->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(owner->window, nullptr);
+}
+
+// Printers of the test's own in the Wine spooler: the Wine PostScript driver with the
+// test's PPD (A4, Letter, A3 at 300 dpi, 1/4 inch margins), printers on the FILE: port,
+// made in the order given and deleted again at the end, the system's default restored.
+class FixturePrinters {
+ public:
+  static constexpr const wchar_t* kDriver = L"Quillora Test PostScript";
+
+  explicit FixturePrinters(const std::vector<std::wstring>& names) {
+    previousDefault_ = PrinterRecord::defaultPrinter();
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &size)) return;
+    const std::wstring ppd = std::wstring(folder) + L"\\quillora_fixture.ppd";
+    if (!CopyFileW(L"quillora_fixture.ppd", ppd.c_str(), FALSE)) return;
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<wchar_t*>(kDriver);
+    driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
+    driver.pDataFile = const_cast<wchar_t*>(L"quillora_fixture.ppd");
+    driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) && GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+      return;
+    }
+    for (const std::wstring& name : names) {
+      PRINTER_INFO_2W info{};
+      info.pPrinterName = const_cast<wchar_t*>(name.c_str());
+      info.pPortName = const_cast<wchar_t*>(L"FILE:");
+      info.pDriverName = const_cast<wchar_t*>(kDriver);
+      info.pPrintProcessor = const_cast<wchar_t*>(L"winprint");
+      info.pDatatype = const_cast<wchar_t*>(L"RAW");
+      HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+      if (!printer) return;
+      ClosePrinter(printer);
+      made_.push_back(name);
+    }
+    ok_ = true;
+  }
+  ~FixturePrinters() {
+    for (const std::wstring& name : made_) remove(name);
+    if (!previousDefault_.IsEmpty()) SetDefaultPrinterW(previousDefault_.GetString());
+  }
+  bool ok() const { return ok_; }
+  static bool remove(const std::wstring& name) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &printer, &access)) return false;
+    const BOOL removed = DeletePrinter(printer);
+    ClosePrinter(printer);
+    return removed != FALSE;
+  }
+
+ private:
+  std::vector<std::wstring> made_;
+  CString previousDefault_;
+  bool ok_ = false;
+};
+
+std::wstring fixtureName(const wchar_t* stem) { return std::wstring(stem) + L" " + std::to_wstring(GetCurrentProcessId()); }
+
+TEST_F(PrintWindowTest, PrintersAreListedLastMadeFirstWithTheDefaultChosenAndTheirPapers) {
+  const std::wstring first = fixtureName(L"first"), second = fixtureName(L"second"), third = fixtureName(L"third");
+  FixturePrinters printers({first, second, third});
+  ASSERT_TRUE(printers.ok()) << "the spooler refused the fixture printers";
+  ASSERT_TRUE(SetDefaultPrinterW(second.c_str()));
+  DNotePrint* window = open(boardStore(3), TRUE);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(loaded(window, 3));
+  // Other printers of the prefix may be listed too: ours in the reverse of their making.
+  std::vector<std::wstring> ours;
+  for (int i = 0; i < window->deviceList().getItemCount(); ++i) {
+    const std::wstring name = window->deviceList().getItemText(i).GetString();
+    if (name == first || name == second || name == third) ours.push_back(name);
+  }
+  EXPECT_EQ(ours, (std::vector<std::wstring>{third, second, first}));
+  EXPECT_EQ(std::wstring(window->deviceList().getItemText(window->deviceList().getCurSel()).GetString()), second);
+  EXPECT_EQ(std::wstring(window->printer().name().GetString()), second);
+  EXPECT_EQ(narrow(DeviceList::statusText(window->deviceList().itemData(window->deviceList().getCurSel()))), "Ready");
+  // The papers from DeviceCapabilities, A4 chosen by the DEVMODE; the geometry from the
+  // information context.
+  std::vector<std::string> papers = formatItems(window);
+  EXPECT_EQ(papers, (std::vector<std::string>{"A4", "Letter", "A3"}));
+  EXPECT_EQ(narrow(window->formatList().getItemText(window->formatList().getCurSel())), "A4");
+  EXPECT_EQ(window->formatData()[0], DMPAPER_A4);
+  EXPECT_EQ(window->paperWidth(), 2479);
+  EXPECT_EQ(window->paperHeight(), 3508);
+  EXPECT_EQ(window->printable(), (IntRect{75, 75, 2404, 3433}));
+  EXPECT_TRUE(window->printButton().isEnabled());
+  EXPECT_EQ(narrow(window->statusLine().getText()), "1 Page(s) Seleted   1 / 3");
+  // Letter: the DEVMODE's paper and the geometry follow.
+  window->formatList().setCurSel(1);
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kFormatCommand, 1));
+  EXPECT_EQ(window->printer().paperSize(), DMPAPER_LETTER);
+  EXPECT_EQ(window->paperWidth(), 2550);
+  EXPECT_EQ(narrow(window->formatList().getItemText(window->formatList().getCurSel())), "Letter");
+  settle(window);
+  CVkBitmap shot;
+  ASSERT_TRUE(renderWindow(window->GetSafeHwnd(), shot));
+  EXPECT_TRUE(savePng(shot, L"print_printers.png"));
+}
+
+TEST_F(PrintWindowTest, TheStatusWordNamesThePrinterState) {
+  const struct {
+    uint32_t status;
+    const char* text;
+  } cases[] = {{0, "Ready"},
+               {PRINTER_STATUS_OFFLINE, "Offline"},
+               {PRINTER_STATUS_OFFLINE | PRINTER_STATUS_WAITING, "Offline"},
+               {PRINTER_STATUS_WAITING, "Waiting"},
+               {PRINTER_STATUS_PAPER_JAM, "Error"},
+               {PRINTER_STATUS_BUSY, "Error"}};
+  for (const auto& c : cases) EXPECT_EQ(narrow(DeviceList::statusText(c.status)), c.text) << c.status;
+}
+
+TEST_F(PrintWindowTest, CopiesGoIntoTheDevmodeAndPropertiesReloadThePapers) {
+  const std::wstring name = fixtureName(L"copies");
+  FixturePrinters printers({name});
+  ASSERT_TRUE(printers.ok());
+  ASSERT_TRUE(SetDefaultPrinterW(name.c_str()));
+  DNotePrint* window = open(boardStore(1), TRUE);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(loaded(window, 1));
+  ASSERT_EQ(std::wstring(window->printer().name().GetString()), name);
+  window->copiesBox().setText(L"5");
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kCopiesCommand, 1));
+  EXPECT_EQ(window->printer().devmode()->dmCopies, 5);
+  EXPECT_TRUE(owner->notices.empty());
+  for (const wchar_t* refused : {L"0", L"101", L"", L"-3", L"99999999999"}) {
+    window->copiesBox().setText(refused);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kCopiesCommand, 1));
+    EXPECT_EQ(narrow(window->copiesBox().getText()), "5") << narrow(CString(refused));
+    EXPECT_EQ(window->printer().devmode()->dmCopies, 5);
+  }
+  EXPECT_EQ(owner->notices.size(), 5u);
+  // The properties dialog through its seam: OK with A3 reloads the papers and geometry;
+  // Cancel changes nothing.
+  int asked = 0;
+  window->documentProperties = [&](HWND, HANDLE, const wchar_t*, DEVMODEW* out, DEVMODEW* in, DWORD mode) -> LONG {
+    ++asked;
+    EXPECT_EQ(mode, static_cast<DWORD>(DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT));
+    EXPECT_EQ(in->dmCopies, 5);
+    std::memcpy(out, in, in->dmSize + in->dmDriverExtra);
+    out->dmPaperSize = DMPAPER_A3;
+    return asked == 1 ? IDOK : IDCANCEL;
+  };
+  window->SendMessage(WM_COMMAND, DNotePrint::kPropertiesCommand);
+  EXPECT_EQ(narrow(window->formatList().getItemText(window->formatList().getCurSel())), "A3");
+  EXPECT_EQ(window->paperHeight(), 4962);
+  window->formatList().setCurSel(0);
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kFormatCommand, 1));
+  window->SendMessage(WM_COMMAND, DNotePrint::kPropertiesCommand);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(narrow(window->formatList().getItemText(window->formatList().getCurSel())), "A4");
+  // The copies stay with the printer's record when another printer is chosen again.
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kDeviceCommand, 1));
+  EXPECT_EQ(window->printer().copies(), 5);
+}
+
+TEST_F(PrintWindowTest, APrinterDeletedAfterTheListKeepsThePreviousChoice) {
+  const std::wstring kept = fixtureName(L"kept"), gone = fixtureName(L"gone");
+  FixturePrinters printers({gone, kept});
+  ASSERT_TRUE(printers.ok());
+  ASSERT_TRUE(SetDefaultPrinterW(kept.c_str()));
+  DNotePrint* window = open(boardStore(1), TRUE);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(loaded(window, 1));
+  ASSERT_EQ(std::wstring(window->printer().name().GetString()), kept);
+  int goneIndex = -1;
+  for (int i = 0; i < window->deviceList().getItemCount(); ++i) {
+    if (std::wstring(window->deviceList().getItemText(i).GetString()) == gone) goneIndex = i;
+  }
+  ASSERT_GE(goneIndex, 0);
+  ASSERT_TRUE(FixturePrinters::remove(gone));
+  window->deviceList().setCurSel(goneIndex);
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(DNotePrint::kDeviceCommand, 1));
+  EXPECT_EQ(std::wstring(window->printer().name().GetString()), kept);
+  EXPECT_EQ(window->paperWidth(), 2479);
+  EXPECT_TRUE(window->printButton().isEnabled());
+}
+
+// The preview: the page fitted on the sheet; a landscape page turns portrait paper while
+// Paper Auto Rotation is ticked, and stays on portrait paper when it is not.
+TEST_F(PrintWindowTest, ALandscapePageTurnsThePaperWhileAutoRotationIsTicked) {
+  const std::wstring name = fixtureName(L"preview");
+  FixturePrinters printers({name});
+  ASSERT_TRUE(printers.ok());
+  ASSERT_TRUE(SetDefaultPrinterW(name.c_str()));
+  struct Case {
+    float width, height;
+    BOOL autoRotation;
+    bool turned;
+    const wchar_t* picture;
+  };
+  const Case cases[] = {{210, 297, TRUE, false, L"print_preview_portrait.png"},
+                        {297, 210, TRUE, true, L"print_preview_turned.png"},
+                        {297, 210, FALSE, false, L"print_preview_unturned.png"}};
+  for (const Case& c : cases) {
+    DNotePrint* window = open(boardStore(2, 1, c.width, c.height), TRUE);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(loaded(window, 2));
+    window->autoRotationCheck().isChecked = c.autoRotation;
+    window->SendMessage(WM_COMMAND, DNotePrint::kAutoRotationCommand);
+    settle(window);
+    EXPECT_EQ(window->sheetTurned(), c.turned) << c.width;
+    const SheetLayout& sheet = window->sheet();
+    ASSERT_GT(sheet.sheet.width(), 0);
+    EXPECT_EQ(sheet.sheet.width() > sheet.sheet.height(), c.turned) << c.width;
+    // The page picture fills the printable part along one side, centred along the other.
+    const bool widthLimited = static_cast<double>(sheet.printable.height()) / sheet.printable.width() >
+                              static_cast<double>(c.height) / c.width;
+    if (widthLimited) {
+      EXPECT_EQ(sheet.picture.width(), sheet.printable.width());
+    } else {
+      EXPECT_EQ(sheet.picture.height(), sheet.printable.height());
+    }
+    CVkBitmap shot;
+    ASSERT_TRUE(renderWindow(window->GetSafeHwnd(), shot));
+    EXPECT_TRUE(savePng(shot, c.picture));
+    delete window;
+  }
 }
 
 // The road a user takes: the document bar's Print and Export As on the real page view close
