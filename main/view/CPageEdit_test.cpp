@@ -308,8 +308,6 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {41, "advice 1 Print is not available in this version."},
-      {42, "advice 1 Export As is not available in this version."},
       {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
       {26, "recorder 7 2"},  {40, nullptr},          {77, nullptr},        {5, nullptr},
   };
@@ -323,7 +321,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Print and export are not built yet: their notices leave the page view open.
+  // None of these closes the page view.
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
