@@ -66,15 +66,27 @@ bool openPrintWindow(Run& run) {
   return screenSettled();
 }
 
-// The caption's close button, at the right end of the caption over the client area's top;
-// the window can be resized, so the click keeps clear of the resizing border.
+// The caption's close button, at the right end of the caption over the client area's top.
+// The window can be resized: the point is one the window itself calls its caption
+// buttons (not its sizing border), at the close button's end of them.
 bool closePrintWindow(Run&) {
   const HWND window = printWindow();
   if (!window) return failed(L"no Note Printing window to close");
   RECT client{};
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  clickAt(client.right - 18, client.top + 10);
+  constexpr LRESULT kCaptionButtons = 19;
+  POINT close{-1, -1};
+  for (int y = client.top; y < client.top + 40 && close.x < 0; ++y) {
+    for (int x = client.right - 1; x > client.right - 40; --x) {
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == kCaptionButtons) {
+        close = POINT{x - 10, y + 8};
+        break;
+      }
+    }
+  }
+  if (close.x < 0) return failed(L"no caption buttons found");
+  clickAt(close.x, close.y);
   if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(window); })) return failed(L"the window stayed");
   return screenSettled();
 }

@@ -123,12 +123,14 @@ class PrintWindowTest : public ::testing::Test {
     owner->window = window;
     return window;
   }
-  // Until the note, its pages and the visible thumbnails are in and nothing is loading.
+  // Until the note, its pages and the visible thumbnails are in and nothing is loading:
+  // painted since the last arrival (painting asks for the visible thumbnails).
   static bool loaded(DNotePrint* window, int pages) {
     return pumpUntil([&] {
       return window->thumbnails().strip().count() == pages && window->archive()->page() &&
              window->archive()->isPageComplete() && window->loader().inFlight() == 0 &&
-             window->loader().queue().empty();
+             window->loader().queue().empty() && !GetUpdateRect(window->GetSafeHwnd(), nullptr, FALSE) &&
+             window->thumbnails().rect.right > window->thumbnails().rect.left;
     });
   }
   // Lets the controls' fades end and paints.
