@@ -86,6 +86,14 @@ bool closePrintWindow(Run&) {
     }
   }
   if (close.x < 0) return failed(L"no caption buttons found");
+  // A notice of an earlier step may still lie over the caption's end: the user clicks it
+  // away first, as it asks.
+  for (int tries = 0; tries < 4; ++tries) {
+    const HWND seen = WindowFromPoint(close);
+    if (!seen || seen == window || GetAncestor(seen, GA_ROOT) == window) break;
+    clickAt(close.x, close.y);
+    quillora::testsupport::awaitTrue([&] { return !IsWindowVisible(seen); });
+  }
   clickAt(close.x, close.y);
   if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(window); })) return failed(L"the window stayed");
   return screenSettled();
