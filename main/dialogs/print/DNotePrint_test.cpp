@@ -220,6 +220,15 @@ TEST_F(PrintWindowTest, ExportListsTheFormatsAndTheSizesOfTheNote) {
   const int oy = origin.y - frame.top;
   EXPECT_EQ(pixelAt(shot, ox + sheet.sheet.left + 2, oy + sheet.sheet.top + 2), 0xFFFFFFu);
   EXPECT_EQ(pixelAt(shot, ox + sheet.sheet.right + 2, oy + sheet.sheet.bottom + 2), 0x666666u);
+  // The tick boxes on the screen: a mark in the three ticked ones, none in the fourth.
+  for (int i = 0; i < 4; ++i) {
+    const POINT corner = inEntry(window, i, 5 + 2, 5 + 2);
+    int ink = 0;
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 9; ++x) ink += pixelAt(shot, ox + corner.x + x, oy + corner.y + y) != 0xFFFFFFu;
+    }
+    EXPECT_EQ(ink > 0, i < 3) << "entry " << i << ": " << ink << " dark pixels";
+  }
 }
 
 TEST_F(PrintWindowTest, ANoteOfItsOwnScaleOffersTheOriginalSizeFirst) {
