@@ -55,7 +55,6 @@ DNotePrint::DNotePrint()
       }) {}
 
 DNotePrint::~DNotePrint() {
-  *alive_ = false;
   deleting_ = true;
   if (m_hWnd) DestroyWindow();
   releaseArchive();
@@ -347,7 +346,6 @@ int DNotePrint::onDocumentChanged(int change, const void* data) {
 
 void DNotePrint::pageSettled() {
   Invalidate(FALSE);
-  const std::shared_ptr<bool> alive = alive_;
   loader_.pageComplete(clock());
   if (onPageComplete) onPageComplete();
 }
@@ -554,9 +552,8 @@ PrintChoice DNotePrint::currentChoice() const {
 
 void DNotePrint::onPrint() {
   if (thumbnails_.strip().selectedCount() == 0 || (print_ && !printer_.valid())) return;
-  if (!starter_) return;
-  const std::shared_ptr<bool> alive = alive_;
-  starter_(*this, currentChoice());
+  // The job may close the window: nothing of it is touched after the call.
+  if (starter_) starter_(*this, currentChoice());
 }
 
 // --- painting ---
@@ -614,7 +611,8 @@ void DNotePrint::paintPreview(CDC* dc, const RECT& area) {
     int32_t w = paperWidth_;
     int32_t h = paperHeight_;
     IntRect printable = printable_;
-    if (autoRotation_.isChecked && turnsPaper(printable, noteSize())) {
+    // The paper turns for print only: an export picture has the note's own ratio.
+    if (print_ && autoRotation_.isChecked && turnsPaper(printable, noteSize())) {
       turnPaper(&w, &h, &printable);
       sheetTurned_ = true;
     }

@@ -200,7 +200,6 @@ class DNotePrint : public platform_windows::CQuilloraWindow,
   RECT screen_ = {0, 0, 0, 0};
   bool working_ = false;
   bool deleting_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dialogs
