@@ -95,13 +95,11 @@ constexpr Step kSteps[] = {
     {L"windowed-again-maximised", windowedMaximisedAgain},
     {L"windowed-reader", windowedEntry<MenuRow::kReader>},
     {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
-    {L"windowed-export", windowedEntry<MenuRow::kExport>},
     {L"windowed-menu-close", windowedMenuClose},
     // The four notices fill their places and stay until clicked.
     {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.
     {L"document-again", openDocument},
-    {L"menu-print", choosePrint},
     {L"menu-remote", chooseRemoteSettings},
     {L"page-reader", pageReader},
     {L"page-deleted", deletePage},
@@ -110,6 +108,10 @@ constexpr Step kSteps[] = {
     // The select tool stays chosen after its menu: last, so that the pens draw before it.
     {L"select-menu-open", openSelectMenu},
     {L"select-menu-closed", closeSelectMenu},
+    // The print window closes the page view; the user opens it again.
+    {L"print", openPrintWindow},
+    {L"print-closed", closePrintWindow},
+    {L"document-after-print", openDocument},
     // The note database window closes the page view: after every step that needs it.
     {L"database", openNoteDatabase},
     {L"database-closed", closeNoteDatabase},

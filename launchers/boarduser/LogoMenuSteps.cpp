@@ -55,7 +55,6 @@ bool windowedEntry(Run& run) {
 
 template bool windowedEntry<MenuRow::kReader>(Run&);
 template bool windowedEntry<MenuRow::kRemote>(Run&);
-template bool windowedEntry<MenuRow::kExport>(Run&);
 
 // The menu's Close row closes the windowed note.
 bool windowedMenuClose(Run& run) {

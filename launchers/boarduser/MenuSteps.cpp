@@ -17,10 +17,10 @@ namespace {
 
 // The logo menu's rows as the bar lays them out from its height (R = band / 2, G = band
 // / 4): how far above the band's top the middle of each row lies.
-enum class Row { kRemoteSettings, kPrint };
-int rowAboveBand(int band, Row row) {
+enum class Row { kRemoteSettings };
+int rowAboveBand(int band, Row) {
   const int R = band / 2, G = band / 4;
-  return row == Row::kRemoteSettings ? 6 * R + 4 * G - R / 2 : 5 * R + 3 * G - R - R / 2;
+  return 6 * R + 4 * G - R / 2;
 }
 
 // A click on the logo, then on the row: a new notice shows, the menu has gone and the page
@@ -55,9 +55,6 @@ bool chooseEntryNotBuilt(Run& run, Row row) {
 }
 
 }  // namespace
-
-// Print: its window is not built yet.
-bool choosePrint(Run& run) { return chooseEntryNotBuilt(run, Row::kPrint); }
 
 // Remote Settings: its window over the bar is not built yet.
 bool chooseRemoteSettings(Run& run) { return chooseEntryNotBuilt(run, Row::kRemoteSettings); }

@@ -54,8 +54,12 @@ bool answerNewNoteNo(Run& run);
 bool clickQuestionNo(bool overIdleDesk);
 
 // MenuSteps.cpp: the document bar's logo menu in the page view.
-bool choosePrint(Run& run);
 bool chooseRemoteSettings(Run& run);
+
+// PrintSteps.cpp: the print window from the page view's logo menu, on top, closed from
+// its caption.
+bool openPrintWindow(Run& run);
+bool closePrintWindow(Run& run);
 
 // NoteDatabaseSteps.cpp: the note database window from the page view's logo menu: closed
 // from its caption, and a backup through the system's save dialog.

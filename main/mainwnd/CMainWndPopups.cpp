@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "main/dialogs/notedatabase/DQuilloraDatabase.h"
+#include "main/dialogs/print/DNotePrint.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/PopupRule.h"
+#include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 
 namespace main {
@@ -48,8 +50,16 @@ quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> CMainWnd::getDirectB
   return new quillora::dataspace::DirectBinaryIO(quillora::JObject::Ptr<quillora::dataspace::BinaryIO>(storage_.get()));
 }
 
-void CMainWnd::showNotePrintDialog(const RECT*, BOOL) {
-  quillora::logInfo(QX_HERE, "Main", "print window not built");
+void CMainWnd::showNotePrintDialog(const RECT* screen, BOOL print) {
+  const RECT rect = screen ? *screen : RECT{};
+  openPopup(screens::kPrintPopup, rect, [this, screen, print]() -> CommonDlg* {
+    auto* window = new dialogs::DNotePrint;
+    // The job that prints or exports is not built yet: its button tells so.
+    dialogs::PrintStarter starter = [this](dialogs::DNotePrint&, const dialogs::PrintChoice& choice) {
+      showNotice(view::notBuiltText(choice.print ? view::NotBuilt::kPrint : view::NotBuilt::kExport), 1);
+    };
+    return window->create(this, screen, print, starter) ? window : nullptr;
+  });
 }
 void CMainWnd::showDatabaseDialog(const RECT* screen) {
   const RECT rect = screen ? *screen : RECT{};

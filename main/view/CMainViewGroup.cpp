@@ -362,7 +362,6 @@ void CMainViewGroup::Main_ControlBar_action(int32_t code) {
     }
     case 41:
     case 42:
-      if (noticeIfNotBuiltYet(code == 41 ? NotBuilt::kPrint : NotBuilt::kExport)) return;
       PostMessage(WM_CLOSE, 0, 0);
       if (wnd) wnd->showNotePrintDialog(&window, code == 41 ? TRUE : FALSE);
       return;

@@ -308,8 +308,6 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     const char* call;  // null: only a trace
   };
   const Case cases[] = {
-      {41, "advice 1 Print is not available in this version."},
-      {42, "advice 1 Export As is not available in this version."},
       {32, "confirm 32779"}, {24, "recorder start"}, {24, "recorder 7 0"}, {25, "recorder 7 1"},
       {26, "recorder 7 2"},  {40, nullptr},          {77, nullptr},        {5, nullptr},
   };
@@ -323,7 +321,7 @@ TEST_F(PageViewTest, TheBarsActionTableReachesTheMainWindow) {
     }
   }
   EXPECT_EQ(main.recorderId, 0) << "the stop cleared the screen's recorder";
-  // Print and export are not built yet: their notices leave the page view open.
+  // None of these closes the page view.
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
   int unknown = 0;
@@ -942,6 +940,26 @@ TEST_F(PageViewTest, NotePropertiesAskTheMainWindowForItsWindow) {
   EXPECT_TRUE(::IsWindowVisible(group->pageEdit()->GetSafeHwnd()));
 }
 
+// Print and Export As: the page view closes and the main window opens the print window
+// in that mode over the view's screen.
+TEST_F(PageViewTest, PrintAndExportCloseThePageViewForThePrintWindow) {
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  // Both before the posted close is handled: each asks for its own mode.
+  const struct {
+    int action;
+    const char* call;
+  } cases[] = {{41, "print"}, {42, "export"}};
+  for (const auto& c : cases) {
+    main.calls.clear();
+    group->Main_ControlBar_action(c.action);
+    EXPECT_EQ(main.calls, std::vector<std::string>{c.call});
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, group->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << c.call;
+  }
+}
+
 // The logo menu's entries whose windows are not built yet, chosen on the page view's own
 // bar: each asks the advice window for its notice in the pack's words, and the page view
 // stays open, its bar without a window over it.
@@ -963,8 +981,6 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
     controlbar::MenuRow row;
     const char* notice;
   } cases[] = {
-      {controlbar::MenuRow::kPrint, "Print is not available in this version."},
-      {controlbar::MenuRow::kExport, "Export As is not available in this version."},
       {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
   };
   for (const auto& c : cases) {

@@ -373,6 +373,14 @@ void QuilloraArchive::gotoPage(int index) {
   if (io_) io_->OpenPage(index);
 }
 
+bool QuilloraArchive::requestPageById(int64_t id) {
+  if (!io_) return false;
+  pagePending_ = 1;
+  return io_->OpenPageById(id);
+}
+
+bool QuilloraArchive::requestBriefPage(int64_t id, int32_t size) { return io_ && io_->RequestBriefPage(id, size); }
+
 void QuilloraArchive::drawPage(IRect& area, bitmap::wSingleBufferBitmap* target, const Matrix23& pageToView,
                                uint8_t mask) {
   QuilloraPage* page = editPage_ ? editPage_.get() : page_.get();

@@ -137,6 +137,11 @@ class QuilloraArchive : public JObject, public dataspace::EditIO::Notify {
   // it: resume from there after kObject / kResource); -1 without a page.
   int drawPageFrom(bitmap::wSingleBufferBitmap* target, int start, uint8_t mask, const Matrix23& pageToView,
                    bitmap::BitmapCache* cache);
+  // Asks the store for the page with that id, which becomes the page shown when it
+  // arrives (kPage); the page counts as outstanding until then. False without a channel.
+  bool requestPageById(int64_t id);
+  // Asks the store for the thumbnail of the page with that id at size pixels (kBriefPage).
+  bool requestBriefPage(int64_t id, int32_t size);
   // Undo (-1) and redo (+1): reopens the version delta steps away; nothing when there is
   // none. The store answers with that version (kDocument, then its page).
   void moveInHistory(int delta);
