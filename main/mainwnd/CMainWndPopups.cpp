@@ -6,6 +6,7 @@
 
 #include "main/dialogs/notedatabase/DQuilloraDatabase.h"
 #include "main/dialogs/print/DNotePrint.h"
+#include "main/dialogs/printjob/WindowJob.h"
 #include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/PopupRule.h"
@@ -54,11 +55,7 @@ void CMainWnd::showNotePrintDialog(const RECT* screen, BOOL print) {
   const RECT rect = screen ? *screen : RECT{};
   openPopup(screens::kPrintPopup, rect, [this, screen, print]() -> CommonDlg* {
     auto* window = new dialogs::DNotePrint;
-    // The job that prints or exports is not built yet: its button tells so.
-    dialogs::PrintStarter starter = [this](dialogs::DNotePrint&, const dialogs::PrintChoice& choice) {
-      showNotice(view::notBuiltText(choice.print ? view::NotBuilt::kPrint : view::NotBuilt::kExport), 1);
-    };
-    return window->create(this, screen, print, starter) ? window : nullptr;
+    return window->create(this, screen, print, dialogs::printJobStarter(this)) ? window : nullptr;
   });
 }
 void CMainWnd::showDatabaseDialog(const RECT* screen) {

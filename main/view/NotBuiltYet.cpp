@@ -16,8 +16,6 @@ struct NotBuiltRow {
   const wchar_t* nameKey;
 };
 constexpr NotBuiltRow kNotBuilt[] = {
-    {NotBuilt::kPrint, L"QuilloraButton", L"Print"},
-    {NotBuilt::kExport, L"QuilloraButton", L"Export As"},
     {NotBuilt::kRemoteSettings, L"QuilloraButton", L"Remote Settings"},
     {NotBuilt::kReader, L"Reader", L"RDR_NAME"},
     {NotBuilt::kRecorder, L"Record", L"RCD_NAME"},

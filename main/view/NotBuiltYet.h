@@ -12,8 +12,6 @@ namespace main {
 namespace view {
 
 enum class NotBuilt : int32_t {
-  kPrint,           // the print window's Print (the job)
-  kExport,          // its Export As
   kRemoteSettings,  // Remote Settings, over the document bar
   kReader,          // the reader launcher's mode
   kRecorder,        // the recorder launcher's mode

@@ -164,6 +164,7 @@ LRESULT DNotePrint::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       KillTimer(kStallTimer);
+      job_.reset();  // it hands the archive back to this window first
       releaseArchive();
       previewDib_.release();
       break;

@@ -102,6 +102,8 @@ class DNotePrint : public platform_windows::CQuilloraWindow,
   std::function<void()> onPageComplete;
   std::function<void(uint64_t)> onRequestGivenUp;
   void setWorking(bool working) { working_ = working; }
+  // The running job, kept until the window goes (it is let go before the archive is).
+  void keepJob(std::shared_ptr<void> job) { job_ = std::move(job); }
   bool working() const { return working_; }
 
   // The choice Print / Export As hands the job now.
@@ -168,6 +170,7 @@ class DNotePrint : public platform_windows::CQuilloraWindow,
   DialogOwner* owner_ = nullptr;  // not owned
   bool print_ = true;
   PrintStarter starter_;
+  std::shared_ptr<void> job_;
   quillora::JObject::Ptr<quillora::document::QuilloraArchive> archive_;
   PageLoader loader_{this};
   // The preview: the current page at preview size, mapped by previewMatrix_.

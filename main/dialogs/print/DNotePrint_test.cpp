@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "main/view/CMainViewGroup.h"
 #include "main/view/ViewTestSupport.h"
 #include "classlib/MemoryProfileStore.h"
+#include "classlib/wnd/CWinApp.h"
+#include "classlib/wnd/WndTestSupport.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform/dataspace/StorageMemory.h"
 #include "platform/document/ZlibPngCodec.h"
@@ -697,28 +700,44 @@ class PrintFromTheBoardTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
+  bool startBoard() {
+    quillora::stroke::installPens();
+    CMainWnd::Parts p;
+    p.profile = &profile;
+    p.user = &user.user;
+    p.workspace = CString((folder / "Quillora3").wstring().c_str());
+    p.makeGroup = [this](int32_t type) { return makeBoardViewGroup(type, &user.user); };
+    p.adviceWindow = [] { return HWND(nullptr); };
+    p.resources = GetModuleHandleW(nullptr);
+    window.reset(new CMainWnd(p));
+    return window->createBoard();
+  }
+  // The page view's action (41 print, 42 export) opens the window; null when it did not.
+  DNotePrint* openFromTheDocumentBar(int action) {
+    CMainWnd& main = *window;
+    main.SendMessage(WM_COMMAND, 32776);
+    if (!pumpUntil([&] { return main.screens().at(0).state == screens::kDocument; })) return nullptr;
+    auto* group = dynamic_cast<view::CMainViewGroup*>(main.screen(0).group);
+    if (!group || !pumpUntil([&] { return group->archive()->page() && group->archive()->isPageComplete(); }))
+      return nullptr;
+    group->Main_ControlBar_action(action);
+    if (!pumpUntil([&] { return main.screen(0).group == nullptr; })) return nullptr;
+    return dynamic_cast<DNotePrint*>(main.currentPopup());
+  }
+
   host::TestHost host;
   platform_windows::GdiplusSession gdiplus;
   MemoryProfileStore store;
   CProfile profile{&store};
   std::filesystem::path folder;
+  quillora::document::ZlibPngCodec codec;
+  quillora::document::ScopedPngCodec useCodec{&codec};
+  view::testsupport::MemoryUserInfo user;
   std::unique_ptr<CMainWnd> window;
 };
 
 TEST_F(PrintFromTheBoardTest, TheDocumentBarOpensTheWindowInEachMode) {
-  quillora::document::ZlibPngCodec codec;
-  quillora::document::ScopedPngCodec useCodec{&codec};
-  quillora::stroke::installPens();
-  view::testsupport::MemoryUserInfo user;
-  CMainWnd::Parts p;
-  p.profile = &profile;
-  p.user = &user.user;
-  p.workspace = CString((folder / "Quillora3").wstring().c_str());
-  p.makeGroup = [&user](int32_t type) { return makeBoardViewGroup(type, &user.user); };
-  p.adviceWindow = [] { return HWND(nullptr); };
-  p.resources = GetModuleHandleW(nullptr);
-  window.reset(new CMainWnd(p));
-  ASSERT_TRUE(window->createBoard());
+  ASSERT_TRUE(startBoard());
   CMainWnd& main = *window;
   const struct {
     int action;
@@ -747,6 +766,30 @@ TEST_F(PrintFromTheBoardTest, TheDocumentBarOpensTheWindowInEachMode) {
     EXPECT_EQ(main.currentPopup(), nullptr);
     EXPECT_FALSE(main.noteStorage()->HasNotify()) << "given back";
   }
+}
+
+// Export As on the board: the board's own job writes the ticked page to the chosen file,
+// then the window closes itself and gives the note store back.
+TEST_F(PrintFromTheBoardTest, ExportAsWritesThePageAndTheWindowClosesItself) {
+  CWinApp app{L"Quillora3"};
+  ::testsupport::ScriptedPrompts prompts;
+  app.SetPrompts(&prompts);
+  ASSERT_TRUE(startBoard());
+  CMainWnd& main = *window;
+  DNotePrint* dialog = openFromTheDocumentBar(42);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return dialog->thumbnails().strip().selectedCount() == 1; }));
+  const std::filesystem::path chosen = folder / "board.png";
+  prompts.answerFile(chosen.wstring());
+  dialog->SendMessage(WM_COMMAND, DNotePrint::kPrintCommand);
+  EXPECT_TRUE(pumpUntil([&] { return main.currentPopup() == nullptr; }));
+  ASSERT_EQ(prompts.fileRequests().size(), 1u);
+  std::ifstream file(chosen, std::ios::binary);
+  char signature[8] = {};
+  file.read(signature, 8);
+  EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_FALSE(main.noteStorage()->HasNotify()) << "given back";
+  window.reset();
 }
 
 }  // namespace
