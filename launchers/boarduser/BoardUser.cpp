@@ -82,6 +82,12 @@ constexpr Step kSteps[] = {
     {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
     {L"windowed-export", windowedEntry<MenuRow::kExport>},
     {L"windowed-menu-close", windowedMenuClose},
+    // Again under the notices still up, and another program's topmost window: a stroke,
+    // then the band's close button.
+    {L"windowed-under-notices", openWindowed},
+    {L"windowed-under-notices-maximised", windowedMaximisedUnderOthers},
+    {L"windowed-under-notices-stroke", windowedStrokeUnderNotices},
+    {L"windowed-under-notices-closed", windowedClosedUnderNotices},
     // The four notices fill their places and stay until clicked.
     {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.

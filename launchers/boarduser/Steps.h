@@ -95,6 +95,13 @@ bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
 bool pageReader(Run& run);
 
+// NoticeStrokeSteps.cpp: the windowed note maximised with notices and another program's
+// topmost window up, a stroke in its page, then the band's close button (which also
+// takes the other window away).
+bool windowedMaximisedUnderOthers(Run& run);
+bool windowedStrokeUnderNotices(Run& run);
+bool windowedClosedUnderNotices(Run& run);
+
 // SplitExitSteps.cpp: split mode (open from the stacking steps) and the pages' hot key,
 // then Esc.
 bool splitPagesKey(Run& run);
