@@ -83,10 +83,15 @@ constexpr Step kSteps[] = {
     {L"windowed-export", windowedEntry<MenuRow::kExport>},
     {L"windowed-menu-close", windowedMenuClose},
     // Again under the notices still up, and another program's topmost window: a stroke,
-    // then the band's close button.
+    // the colour picker, Make New Note's question answered No, then the band's close
+    // button.
     {L"windowed-under-notices", openWindowed},
     {L"windowed-under-notices-maximised", windowedMaximisedUnderOthers},
     {L"windowed-under-notices-stroke", windowedStrokeUnderNotices},
+    {L"windowed-colours", windowedColours},
+    {L"windowed-colours-closed", windowedColoursClosed},
+    {L"windowed-new-note-question", windowedAskNewNote},
+    {L"windowed-new-note-no", windowedAnswerNewNoteNo},
     {L"windowed-under-notices-closed", windowedClosedUnderNotices},
     // The four notices fill their places and stay until clicked.
     {L"notices-clicked-away", clickNoticesAway},

@@ -102,6 +102,13 @@ bool windowedMaximisedUnderOthers(Run& run);
 bool windowedStrokeUnderNotices(Run& run);
 bool windowedClosedUnderNotices(Run& run);
 
+// WindowedPopupSteps.cpp: in the windowed note, the colour picker opened and refused, and
+// Make New Note's question answered No; the bar on top after each.
+bool windowedColours(Run& run);
+bool windowedColoursClosed(Run& run);
+bool windowedAskNewNote(Run& run);
+bool windowedAnswerNewNoteNo(Run& run);
+
 // SplitExitSteps.cpp: split mode (open from the stacking steps) and the pages' hot key,
 // then Esc.
 bool splitPagesKey(Run& run);
