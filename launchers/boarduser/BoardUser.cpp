@@ -63,6 +63,8 @@ constexpr Step kSteps[] = {
     {L"split", openSplit},
     {L"split-stroke", splitStroke},
     {L"split-click", splitClick},
+    {L"split-colours", splitColours},
+    {L"split-colours-closed", splitColoursClosed},
     {L"split-pages-key", splitPagesKey},
     {L"split-escape", splitEscape},
     {L"split-again", openSplit},

@@ -102,8 +102,11 @@ bool windowedMaximisedUnderOthers(Run& run);
 bool windowedStrokeUnderNotices(Run& run);
 bool windowedClosedUnderNotices(Run& run);
 
-// WindowedPopupSteps.cpp: in the windowed note, the colour picker opened and refused, and
-// Make New Note's question answered No; the bar on top after each.
+// BarPopupSteps.cpp: in the windowed note, the colour picker opened and refused, and
+// Make New Note's question answered No; in split mode the left pane's colour picker; the
+// bars on top after each.
+bool splitColours(Run& run);
+bool splitColoursClosed(Run& run);
 bool windowedColours(Run& run);
 bool windowedColoursClosed(Run& run);
 bool windowedAskNewNote(Run& run);

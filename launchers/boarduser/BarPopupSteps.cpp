@@ -1,9 +1,10 @@
-// Popups opened from the windowed note's bar that the other steps drive only in the page
-// view: the colour picker, and Make New Note's question from the logo menu, answered No.
-// Each time the bar stays on top after, and the note stays open until the band's close
-// button closes it.
+// Popups opened from the bars of the windowed note and of split mode, which the other
+// steps drive only in the page view and the annotation: the colour picker, and in the
+// windowed note Make New Note's question from the logo menu, answered No. Each time the
+// bars stay on top after, and the mode stays open until a bar's close button closes it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "launchers/boarduser/StackingChecks.h"
@@ -41,7 +42,71 @@ bool veilShown() {
 // The tap between the record and undo buttons, which the colour picker refuses.
 POINT refusedTap(const BandGeometry& band) { return {band.bar.left + band.b * 2 + band.b / 2, band.bar.bottom - band.b / 2}; }
 
+// The left pane's bar in split mode, laid out as CSplitInstantControlBar lays it: one pen
+// button, the eraser, then the pen's panel of swatches.
+struct PaneBand {
+  RECT bar;
+  int a;  // the band's height
+  int c() const { return (bar.right - bar.left - 8 * a) / 2; }
+  POINT eraser() const { return {bar.left + c() + a / 2 + a, bar.bottom - a / 2}; }
+  POINT swatch(int k) const {
+    const float pitch = 6.0f * static_cast<float>(a) / 7.0f;
+    return {bar.left + 2 * a + c() + static_cast<int>(pitch * static_cast<float>(k) + pitch / 2), bar.bottom - a / 2};
+  }
+};
+
+bool leftPaneBand(HWND group, PaneBand& band) {
+  const SplitBars bars = splitBars(group);
+  if (bars.panes.empty()) return false;
+  band.bar = *std::min_element(bars.panes.begin(), bars.panes.end(),
+                               [](const RECT& x, const RECT& y) { return x.left < y.left; });
+  // As SplitBars::bands scales it.
+  const int width = screenWidth(), height = screenHeight(), shorter = width < height ? width : height;
+  const double barScale = shorter > 720 ? 1012.5 / shorter : 1.40625;
+  band.a = static_cast<int>(static_cast<float>(barScale * 0.05 * 160.0 / 96.0) * static_cast<float>(height));
+  return true;
+}
+
+bool splitBarsOnTop(HWND group) {
+  const SplitBars bars = splitBars(group);
+  return barsOnTop(group, bars.buttons(), bars.bands());
+}
+
 }  // namespace
+
+// The left pane's chosen swatch (its first) opens the colour picker over the pane's band.
+bool splitColours(Run& run) {
+  PaneBand band;
+  if (!leftPaneBand(run.group, band)) {
+    note("split mode without pane bars");
+    return false;
+  }
+  const POINT swatch = band.swatch(0);
+  clickAt(swatch.x, swatch.y);
+  // The bar grows up the pane to hold the picker.
+  if (!quillora::testsupport::awaitTrue(
+          [&] { return leftPaneBand(run.group, band) && band.bar.top < screenHeight() / 2; }, kStackPatience)) {
+    note("no colour picker over the left pane's band");
+    return false;
+  }
+  Sleep(700);  // the picker fades in
+  return splitBarsOnTop(run.group);
+}
+
+// The eraser beside the panel: the picker fades and refuses the tap, which picks the
+// eraser.
+bool splitColoursClosed(Run& run) {
+  PaneBand band;
+  if (!leftPaneBand(run.group, band)) return false;
+  const POINT eraser = band.eraser();
+  clickAt(eraser.x, eraser.y);
+  if (!quillora::testsupport::awaitTrue(
+          [&] { return leftPaneBand(run.group, band) && band.bar.top > screenHeight() / 2; }, kStackPatience)) {
+    note("the colour picker stays over the left pane");
+    return false;
+  }
+  return splitBarsOnTop(run.group);
+}
 
 bool windowedColours(Run& run) {
   const BandGeometry band = windowedBand(run.group);
