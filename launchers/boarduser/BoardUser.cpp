@@ -69,6 +69,8 @@ constexpr Step kSteps[] = {
     {L"split", openSplit},
     {L"split-stroke", splitStroke},
     {L"split-click", splitClick},
+    {L"split-colours", splitColours},
+    {L"split-colours-closed", splitColoursClosed},
     {L"split-pages-key", splitPagesKey},
     {L"split-escape", splitEscape},
     {L"split-again", openSplit},
@@ -96,6 +98,17 @@ constexpr Step kSteps[] = {
     {L"windowed-reader", windowedEntry<MenuRow::kReader>},
     {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
     {L"windowed-menu-close", windowedMenuClose},
+    // Again under the notices still up, and another program's topmost window: a stroke,
+    // the colour picker, Make New Note's question answered No, then the band's close
+    // button.
+    {L"windowed-under-notices", openWindowed},
+    {L"windowed-under-notices-maximised", windowedMaximisedUnderOthers},
+    {L"windowed-under-notices-stroke", windowedStrokeUnderNotices},
+    {L"windowed-colours", windowedColours},
+    {L"windowed-colours-closed", windowedColoursClosed},
+    {L"windowed-new-note-question", windowedAskNewNote},
+    {L"windowed-new-note-no", windowedAnswerNewNoteNo},
+    {L"windowed-under-notices-closed", windowedClosedUnderNotices},
     // The four notices fill their places and stay until clicked.
     {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.

@@ -293,7 +293,8 @@ SplitBars splitBars(HWND group) {
   for (HWND window : ownedWindows(group)) {
     RECT rect;
     GetWindowRect(window, &rect);
-    if (rect.top < screenHeight() / 2) {
+    // By the bottom: a pane's bar grows up the screen while its colour picker is open.
+    if (rect.bottom < screenHeight() / 2) {
       bars.menu = rect;
     } else {
       bars.panes.push_back(rect);

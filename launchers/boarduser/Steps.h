@@ -109,6 +109,23 @@ bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
 bool pageReader(Run& run);
 
+// NoticeStrokeSteps.cpp: the windowed note maximised with notices and another program's
+// topmost window up, a stroke in its page, then the band's close button (which also
+// takes the other window away).
+bool windowedMaximisedUnderOthers(Run& run);
+bool windowedStrokeUnderNotices(Run& run);
+bool windowedClosedUnderNotices(Run& run);
+
+// BarPopupSteps.cpp: in the windowed note, the colour picker opened and refused, and
+// Make New Note's question answered No; in split mode the left pane's colour picker; the
+// bars on top after each.
+bool splitColours(Run& run);
+bool splitColoursClosed(Run& run);
+bool windowedColours(Run& run);
+bool windowedColoursClosed(Run& run);
+bool windowedAskNewNote(Run& run);
+bool windowedAnswerNewNoteNo(Run& run);
+
 // SplitExitSteps.cpp: split mode (open from the stacking steps) and the pages' hot key,
 // then Esc.
 bool splitPagesKey(Run& run);

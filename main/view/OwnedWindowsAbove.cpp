@@ -14,13 +14,20 @@ int kindOf(HWND window, HWND group) {
   return ownerDepth(window, group) == 1 ? 1 : 2;
 }
 
-// Whether every shown window above window in the order is one the group owns.
-bool onlyOwnedAbove(HWND window, HWND group, bool& any) {
+// Whether no shown window above window in the order covers part of it, other than the
+// ones the group owns; any tells whether a shown window lies above it at all. Another
+// program's window elsewhere on the screen (the tray's tooltip) covers nothing of it.
+bool nothingForeignOver(HWND window, HWND group, bool& any) {
   any = false;
+  RECT rect, aboveRect, common;
+  if (!GetWindowRect(window, &rect)) return false;
   for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
     if (!IsWindowVisible(above)) continue;
-    if (ownerDepth(above, group) == 0) return false;
     any = true;
+    if (ownerDepth(above, group) == 0 && GetWindowRect(above, &aboveRect) &&
+        IntersectRect(&common, &rect, &aboveRect)) {
+      return false;
+    }
   }
   return true;
 }
@@ -49,13 +56,19 @@ int raiseOwnedWindows(HWND group) {
   const std::vector<HWND> owned = windowsOwnedBy(group);
   for (HWND window : owned) {
     const bool ownTopmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    // A topmost window over a group that is not (a notice over the windowed note) is above
-    // it by its band already; raising it there moves the group over the bars under Wine.
-    if (ownTopmost && !topmostGroup) continue;
-    const bool topmost = topmostGroup || ownTopmost;
+    const bool othersWindow = kindOf(window, group) == 3;
+    // A topmost window of another thread over a group that is not (a notice over the
+    // windowed note) is above it by its band already; raising it there moves the group
+    // over the bars under Wine.
+    if (ownTopmost && !topmostGroup && othersWindow) continue;
+    // The group's own windows share its band. A bar is made topmost, and Wine may make it
+    // so again when it moves it; over the windowed note it would then stay over the
+    // program the user goes to, and be left under the frame on the screen, which Wine
+    // shows over everything after a maximise.
+    const bool topmost = topmostGroup;
     // Out of front, a window that is not topmost goes just above the group: it must not
     // cover the program the user went to.
-    HWND after = topmost ? HWND_TOPMOST : HWND_TOP;
+    HWND after = topmost ? HWND_TOPMOST : ownTopmost ? HWND_NOTOPMOST : HWND_TOP;
     if (!topmost && !front) {
       after = GetWindow(group, GW_HWNDPREV);
       if (after == window) continue;
@@ -67,10 +80,12 @@ int raiseOwnedWindows(HWND group) {
       ++raised;
     }
     // Wine raises a window on the screen only when it becomes the first of the order: under
-    // a topmost notice a bar stays where the screen had it, under the group shown over it.
-    // Through the top it is raised there too; the notices go back over it below.
-    bool noticeAbove = false;
-    if (!topmost && after == HWND_TOP && onlyOwnedAbove(window, group, noticeAbove) && noticeAbove) {
+    // any topmost window (a notice, the tray's tooltip) a bar stays where the screen had
+    // it, under the group shown over it. Through the top it is raised there too; the
+    // notices go back over it below, and what else lies above it covers none of it.
+    bool anyAbove = false;
+    if (!topmost && (after == HWND_TOP || after == HWND_NOTOPMOST) && nothingForeignOver(window, group, anyAbove) &&
+        anyAbove) {
       const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
       SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
       SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);

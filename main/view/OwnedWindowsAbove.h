@@ -28,11 +28,14 @@ std::vector<HWND> windowsOwnedBy(HWND group);
 
 // Puts every window windowsOwnedBy(group) lists above the group, in that list's order, so
 // that a window opened from a bar ends above the bar and a notice or the confirm box above
-// both. Above a topmost group, or being topmost, a window goes to the top of the topmost
-// windows; else to the top of the rest while the group or a window it owns is in front,
-// and just above the group while it is not. A window that only the group's topmost
-// windows cover goes through the top first, and those go back over it: under Wine that is
-// what raises it on the screen too. None is activated. The number of windows put back.
+// both. Above a topmost group a window goes to the top of the topmost windows. Above one
+// that is not, another thread's topmost window (a notice) stays where it is, and the
+// group's own windows, even when made topmost, go to the top of the windows that are not
+// topmost while the group or a window it owns is in front, and just above the group while
+// it is not. A window under topmost windows, none of
+// which but the group's own covers a part of it, goes through the top first, and the
+// group's go back over it: under Wine that is what raises it on the screen too. None is
+// activated. The number of windows put back.
 int raiseOwnedWindows(HWND group);
 
 // Whether the foreground window is group or one it owns.

@@ -334,63 +334,96 @@ namespace view {
 namespace {
 
 // The windowed note maximised from out of front by a double click on its caption while
-// notices (topmost, owned by the group from another thread) are up: Wine shows the frame
-// over everything, and raises a window on the screen only when it becomes the first of
-// the order, so a bar put back at the top of the windows that are not topmost stayed
-// under the frame on the screen, with the notices, while the order had them above. The
-// band and the notices show, also after a stroke in the page.
+// topmost windows are up elsewhere on the screen: notices (owned by the group from
+// another thread), and another program's window away from the band, as the tray's
+// tooltip is after the pointer passed its icon. Wine shows the frame over everything, and
+// raises a window on the screen only when it becomes the first of the order, so a bar put
+// back at the top of the windows that are not topmost stayed under the frame on the
+// screen while the order had it above. The band and the notices show, also after a
+// stroke in the page. The bar is made topmost, and Wine leaves it so after some moves: a
+// topmost bar stayed under the frame on the screen too.
 TEST_F(ViewGroupStackingTest, AWindowedNoteMaximisedUnderNoticesShowsItsBandAndTheNotices) {
-  CViewGroup* group = open(Kind::kWindowedNote);
-  ASSERT_NE(group, nullptr);
-  const HWND window = group->GetSafeHwnd();
-  std::vector<std::unique_ptr<CoverFromAnotherThread>> notices;
-  for (int i = 0; i < 4; ++i) {
-    notices.push_back(
-        std::make_unique<CoverFromAnotherThread>(window, RECT{width - 300, 60 + 50 * i, width - 20, 100 + 50 * i}));
-    ASSERT_NE(notices.back()->window(), nullptr);
-  }
-  CWnd other;
-  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, nullptr), L"", WS_POPUP | WS_VISIBLE,
-                             CRect(0, 0, 40, 40), nullptr, 0));
-  SetForegroundWindow(other.GetSafeHwnd());
-  pumpFor(500);
-  RECT frame;
-  GetWindowRect(window, &frame);
-  const int x = frame.left + (frame.right - frame.left) / 3;
-  const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-  // The first click may only activate the frame.
-  for (int attempt = 0; attempt < 2 && !IsZoomed(window); ++attempt) {
-    ASSERT_TRUE(sendMouse({mouseInput(x, y, 0), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN),
-                           mouseInput(x, y, MOUSEEVENTF_LEFTUP), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN),
-                           mouseInput(x, y, MOUSEEVENTF_LEFTUP)}));
-    pumpUntil([&] { return IsZoomed(window) != FALSE; }, 2000);
-  }
-  ASSERT_TRUE(IsZoomed(window));
-  other.DestroyWindow();
-  pumpFor(1500);
-
-  const auto bandAndNoticesShown = [&](const char* picture) {
-    const POINT band = bandPoint(window);
-    EXPECT_TRUE(ownedAbove(window));
-    EXPECT_TRUE(ownedWindowAt(window, band));
-    platform_windows::CVkBitmap shot;
-    ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
-    EXPECT_TRUE(savePicture(shot, picture));
-    // The band's black, the notices' grey.
-    const uint32_t bandPixel = rgbAt(shot, band.x, band.y);
-    EXPECT_LT(std::max({bandPixel >> 16, (bandPixel >> 8) & 0xFF, bandPixel & 0xFF}), 0x30u)
-        << "the band left the screen: " << std::hex << bandPixel;
-    EXPECT_EQ(rgbAt(shot, width - 160, 80), 0x404040u) << "a notice left the screen";
+  const struct {
+    const char* name;
+    int notices;
+    bool tooltip;
+    bool topmostBar;
+  } cases[] = {
+      {"notices", 4, false, false},
+      {"notices and another program's tooltip", 4, true, false},
+      {"another program's tooltip", 0, true, false},
+      {"notices and another program's tooltip over a topmost bar", 4, true, true},
   };
-  {
-    SCOPED_TRACE("maximised");
-    bandAndNoticesShown("stacking_under_notices.png");
-  }
-  ASSERT_TRUE(testsupport::mouseStroke(width / 4, height / 2, width / 2, height / 2 + 30));
-  pumpFor(1500);
-  {
-    SCOPED_TRACE("after a stroke");
-    bandAndNoticesShown("stacking_under_notices_stroke.png");
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    CViewGroup* group = open(Kind::kWindowedNote);
+    ASSERT_NE(group, nullptr);
+    const HWND window = group->GetSafeHwnd();
+    std::unique_ptr<CoverFromAnotherThread> tooltip;
+    if (each.tooltip) {
+      tooltip = std::make_unique<CoverFromAnotherThread>(nullptr, RECT{14, 53, 117, 85});
+      ASSERT_NE(tooltip->window(), nullptr);
+    }
+    std::vector<std::unique_ptr<CoverFromAnotherThread>> notices;
+    for (int i = 0; i < each.notices; ++i) {
+      notices.push_back(
+          std::make_unique<CoverFromAnotherThread>(window, RECT{width - 300, 60 + 50 * i, width - 20, 100 + 50 * i}));
+      ASSERT_NE(notices.back()->window(), nullptr);
+    }
+    if (each.topmostBar) {
+      for (HWND bar : ownedBy(window)) {
+        if (GetWindowThreadProcessId(bar, nullptr) == GetWindowThreadProcessId(window, nullptr)) {
+          SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER);
+        }
+      }
+    }
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0, nullptr, nullptr), L"", WS_POPUP | WS_VISIBLE,
+                               CRect(0, 0, 40, 40), nullptr, 0));
+    SetForegroundWindow(other.GetSafeHwnd());
+    pumpFor(500);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int x = frame.left + (frame.right - frame.left) / 3;
+    const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    // The first click may only activate the frame.
+    for (int attempt = 0; attempt < 2 && !IsZoomed(window); ++attempt) {
+      ASSERT_TRUE(sendMouse({mouseInput(x, y, 0), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN),
+                             mouseInput(x, y, MOUSEEVENTF_LEFTUP), mouseInput(x, y, MOUSEEVENTF_LEFTDOWN),
+                             mouseInput(x, y, MOUSEEVENTF_LEFTUP)}));
+      pumpUntil([&] { return IsZoomed(window) != FALSE; }, 2000);
+    }
+    ASSERT_TRUE(IsZoomed(window));
+    other.DestroyWindow();
+    pumpFor(1500);
+
+    const auto bandAndNoticesShown = [&](const std::string& picture) {
+      const POINT band = bandPoint(window);
+      EXPECT_TRUE(ownedAbove(window));
+      EXPECT_TRUE(ownedWindowAt(window, band));
+      platform_windows::CVkBitmap shot;
+      ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+      EXPECT_TRUE(savePicture(shot, picture.c_str()));
+      // The band's black, the notices' grey.
+      const uint32_t bandPixel = rgbAt(shot, band.x, band.y);
+      EXPECT_LT(std::max({bandPixel >> 16, (bandPixel >> 8) & 0xFF, bandPixel & 0xFF}), 0x30u)
+          << "the band left the screen: " << std::hex << bandPixel;
+      if (each.notices > 0) EXPECT_EQ(rgbAt(shot, width - 160, 80), 0x404040u) << "a notice left the screen";
+    };
+    const std::string picture = std::string("stacking_under_notices_") + std::to_string(&each - cases);
+    {
+      SCOPED_TRACE("maximised");
+      bandAndNoticesShown(picture + ".png");
+    }
+    ASSERT_TRUE(testsupport::mouseStroke(width / 4, height / 2, width / 2, height / 2 + 30));
+    pumpFor(1500);
+    {
+      SCOPED_TRACE("after a stroke");
+      bandAndNoticesShown(picture + "_stroke.png");
+    }
+    notices.clear();
+    tooltip.reset();
+    close();
   }
 }
 
