@@ -125,6 +125,9 @@ constexpr Step kSteps[] = {
     {L"print", openPrintWindow},
     {L"print-closed", closePrintWindow},
     {L"document-after-print", openDocument},
+    {L"export", openExportWindow},
+    {L"export-saved", exportToFile},
+    {L"document-after-export", openDocument},
     // The note database window closes the page view: after every step that needs it.
     {L"database", openNoteDatabase},
     {L"database-closed", closeNoteDatabase},

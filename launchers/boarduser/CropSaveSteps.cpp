@@ -19,7 +19,6 @@ namespace boarduser {
 using platform_windows::testsupport::clickAt;
 using platform_windows::testsupport::mouseAt;
 using platform_windows::testsupport::pressKeys;
-using platform_windows::testsupport::sendInputs;
 
 namespace {
 
@@ -128,20 +127,6 @@ void dragRectangle(POINT from, POINT to) {
   send(mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP), 0);
 }
 
-// The text typed key by key, as the keyboard sends characters.
-bool typeText(const std::wstring& text) {
-  for (const wchar_t c : text) {
-    INPUT down = {}, up = {};
-    down.type = up.type = INPUT_KEYBOARD;
-    down.ki.wScan = up.ki.wScan = c;
-    down.ki.dwFlags = KEYEVENTF_UNICODE;
-    up.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-    if (!sendInputs({down, up})) return false;
-    Sleep(5);
-  }
-  return true;
-}
-
 // The board back on the idle desk the annotation opened over: the crop ended the
 // annotation, and the launchers' bands at the screen's sides show as they did before it.
 bool backOnTheDesk(const Run& run) {
@@ -236,18 +221,7 @@ bool cropToSaveDialog(Run& run) {
 bool saveCropFile(Run& run) {
   const HWND dialog = cropDialog();
   if (!dialog) return failed(L"no save dialog");
-  HWND name = GetDlgItem(dialog, 1148);  // the explorer dialog's file name box
-  if (!name) name = GetDlgItem(dialog, 1152);
-  if (!name) return failed(L"the save dialog has no name box");
-  RECT box{};
-  GetWindowRect(name, &box);
-  clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  Sleep(200);
-  pressKeys({VK_HOME});
-  pressKeys({VK_SHIFT, VK_END});
-  if (!typeText(cropFolder() + L"\\" + kTypedName)) return failed(L"the name could not be typed");
-  Sleep(200);
-  pressKeys({VK_RETURN});
+  if (!typeIntoSaveDialog(dialog, cropFolder() + L"\\" + kTypedName)) return failed(L"no name could be typed");
   const std::wstring path = cropFolder() + L"\\" + kTypedName + L".png";
   std::vector<uint8_t> bytes;
   const bool written = quillora::testsupport::awaitTrue([&] {

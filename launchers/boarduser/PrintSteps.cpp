@@ -1,9 +1,13 @@
 // The print window as the user meets it: Print in the page view's logo menu closes the
 // page view and shows the window on top; its caption's close button closes it, and the
-// user goes back to the page view.
+// user goes back to the page view. Export As the same way, then its button: the system's
+// save dialog takes a typed name, the page is written as a PNG file and the window closes
+// itself.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "launchers/boarduser/Steps.h"
 #include "main/view/barmenu/MainMenuMetrics.h"
@@ -17,6 +21,7 @@ using platform_windows::testsupport::clickAt;
 namespace {
 
 constexpr wchar_t kTitle[] = L"Note Printing";
+constexpr wchar_t kExportTitle[] = L"Note Exporting";
 
 bool failed(const wchar_t* why) {
   fwprintf(stdout, L"  %ls\n", why);
@@ -24,8 +29,8 @@ bool failed(const wchar_t* why) {
   return false;
 }
 
-HWND printWindow() {
-  const HWND window = FindWindowW(nullptr, kTitle);
+HWND printWindow(const wchar_t* title = kTitle) {
+  const HWND window = FindWindowW(nullptr, title);
   return window && IsWindowVisible(window) ? window : nullptr;
 }
 
@@ -39,14 +44,17 @@ bool onTop(HWND window) {
 
 }  // namespace
 
-bool openPrintWindow(Run& run) {
+namespace {
+
+// The logo menu's row opens the window of that title over the closing page view.
+bool openFromLogoMenu(Run& run, main::view::controlbar::MenuRow row, const wchar_t* title) {
   const int height = GetSystemMetrics(SM_CYSCREEN);
   platform_windows::ReadPixels screen;
   if (!platform_windows::readScreenPixels(screen)) return false;
   const int band = documentBand(screen);
   if (band < 20) return failed(L"no document bar");
   const main::view::controlbar::MainMenuMetrics metrics(band);
-  const int rowY = height - band + metrics.rowTop(main::view::controlbar::MenuRow::kPrint) + metrics.rowHeight / 2;
+  const int rowY = height - band + metrics.rowTop(row) + metrics.rowHeight / 2;
   const uint32_t beforeMenu = screenPixel(screen, 30, rowY);
   clickAt(band / 2, height - band / 2);
   if (!quillora::testsupport::awaitTrue([&] {
@@ -57,12 +65,76 @@ bool openPrintWindow(Run& run) {
   if (!screenSettled()) return false;
   clickAt(30, rowY);
   HWND window = nullptr;
-  if (!quillora::testsupport::awaitTrue([&] { return (window = printWindow()) != nullptr; })) {
-    return failed(L"no Note Printing window");
+  if (!quillora::testsupport::awaitTrue([&] { return (window = printWindow(title)) != nullptr; })) {
+    return failed(L"no print or export window");
   }
   if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); })) return failed(L"the page view stayed");
   run.group = nullptr;
   if (!quillora::testsupport::awaitTrue([&] { return onTop(window); })) return failed(L"the window is not on top");
+  return screenSettled();
+}
+
+// The system's save dialog owned by the window, or null.
+HWND saveDialogOf(HWND owner) {
+  struct Search {
+    HWND owner, found;
+  } search{owner, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t name[16] = L"";
+        GetClassNameW(window, name, 16);
+        if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != s->owner)
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring exportFolder() {
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"quillora-board-exports";
+}
+
+}  // namespace
+
+bool openPrintWindow(Run& run) { return openFromLogoMenu(run, main::view::controlbar::MenuRow::kPrint, kTitle); }
+
+bool openExportWindow(Run& run) {
+  return openFromLogoMenu(run, main::view::controlbar::MenuRow::kExport, kExportTitle);
+}
+
+// Export As (the button at the top of the settings column), a name typed into the save
+// dialog, Enter: the shown page is written under that name and the window closes.
+bool exportToFile(Run&) {
+  const HWND window = printWindow(kExportTitle);
+  if (!window) return failed(L"no Note Exporting window");
+  const std::wstring folder = exportFolder();
+  const std::wstring path = folder + L"\\board-export.png";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DeleteFileW(path.c_str());
+  POINT button{60, 50};
+  ClientToScreen(window, &button);
+  clickAt(button.x, button.y);
+  HWND dialog = nullptr;
+  if (!quillora::testsupport::awaitTrue([&] { return (dialog = saveDialogOf(window)) != nullptr; })) {
+    return failed(L"no save dialog after Export As");
+  }
+  if (!typeIntoSaveDialog(dialog, folder + L"\\board-export")) return failed(L"no name could be typed");
+  if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(window); })) {
+    return failed(L"the export window stayed");
+  }
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return failed(L"no board-export.png written");
+  unsigned char head[8] = {};
+  DWORD got = 0;
+  ReadFile(file, head, sizeof head, &got, nullptr);
+  CloseHandle(file);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (got != sizeof head || memcmp(head, kSignature, sizeof head) != 0) return failed(L"the export is no PNG");
   return screenSettled();
 }
 

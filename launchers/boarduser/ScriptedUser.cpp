@@ -12,7 +12,10 @@
 
 namespace boarduser {
 
+using platform_windows::testsupport::clickAt;
 using platform_windows::testsupport::mouseAt;
+using platform_windows::testsupport::pressKeys;
+using platform_windows::testsupport::sendInputs;
 
 bool saveScreen(const std::wstring& path) {
   platform_windows::ReadPixels screen;
@@ -99,6 +102,35 @@ HWND shownGroup() {
   HWND group = nullptr;
   EnumWindows(findGroup, reinterpret_cast<LPARAM>(&group));
   return group;
+}
+
+bool typeText(const std::wstring& text) {
+  for (const wchar_t c : text) {
+    INPUT down = {}, up = {};
+    down.type = up.type = INPUT_KEYBOARD;
+    down.ki.wScan = up.ki.wScan = c;
+    down.ki.dwFlags = KEYEVENTF_UNICODE;
+    up.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    if (!sendInputs({down, up})) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+bool typeIntoSaveDialog(HWND dialog, const std::wstring& name) {
+  HWND box = GetDlgItem(dialog, 1148);  // the explorer dialog's file name box
+  if (!box) box = GetDlgItem(dialog, 1152);
+  if (!box) return false;
+  RECT r{};
+  GetWindowRect(box, &r);
+  clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Sleep(200);
+  pressKeys({VK_HOME});
+  pressKeys({VK_SHIFT, VK_END});
+  if (!typeText(name)) return false;
+  Sleep(200);
+  pressKeys({VK_RETURN});
+  return true;
 }
 
 void dragAcross(int left, int right, int y) {

@@ -50,6 +50,12 @@ std::vector<HWND> shownAdviceBoxes();
 // The board's visible topmost window over the whole screen: the mode's view group.
 HWND shownGroup();
 
+// The text typed key by key, as the keyboard sends characters.
+bool typeText(const std::wstring& text);
+// A name typed into the system save dialog's name box in place of the proposed one, then
+// Enter.
+bool typeIntoSaveDialog(HWND dialog, const std::wstring& name);
+
 // A left-button drag along a path, move by move (Wine merges the moves of one SendInput
 // into one): from (left, y) to (right, y), each move 4 * (i % 10) lines below y.
 void dragAcross(int left, int right, int y);

@@ -57,9 +57,11 @@ bool clickQuestionNo(bool overIdleDesk);
 bool chooseRemoteSettings(Run& run);
 
 // PrintSteps.cpp: the print window from the page view's logo menu, on top, closed from
-// its caption.
+// its caption; the export window, whose Export As writes the page through the save dialog.
 bool openPrintWindow(Run& run);
 bool closePrintWindow(Run& run);
+bool openExportWindow(Run& run);
+bool exportToFile(Run& run);
 
 // NoteDatabaseSteps.cpp: the note database window from the page view's logo menu: closed
 // from its caption, and a backup through the system's save dialog.
