@@ -259,8 +259,8 @@ TEST_F(RecordPageTest, QualityOutsideTheListShowsMediumAndStoresFifty) {
   EXPECT_EQ(items(IDC_RC_QUALITY), (std::vector<std::wstring>{L"Low", L"Medium", L"High"}));
   choose(IDC_RC_QUALITY, 2);
   EXPECT_EQ(readNumber(L"Record", L"Quality"), 100);
-  choose(IDC_RC_QUALITY, 0);
-  EXPECT_EQ(readNumber(L"Record", L"Quality"), 10);
+  choose(IDC_RC_QUALITY, -1);
+  EXPECT_EQ(readNumber(L"Record", L"Quality"), 10) << "no selection: the first item";
   // The hardware box writes its state; a fresh page shows it.
   ::SendMessageW(item(IDC_RC_HARDWARE), BM_SETCHECK, BST_UNCHECKED, 0);
   command(IDC_RC_HARDWARE, BN_CLICKED);
@@ -269,6 +269,11 @@ TEST_F(RecordPageTest, QualityOutsideTheListShowsMediumAndStoresFifty) {
   window->selectPage(kRecordPage);
   EXPECT_EQ(::SendMessageW(item(IDC_RC_HARDWARE), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(selection(IDC_RC_QUALITY), 0);
+  // A text where a number belongs reads as the default.
+  writeText(L"Record", L"Quality", L"100");
+  window->selectPage(kGeneralPage);
+  window->selectPage(kRecordPage);
+  EXPECT_EQ(selection(IDC_RC_QUALITY), 1);
 }
 
 TEST_F(RecordPageTest, SizeEditsBuildTheOutputWordWithinTheLimits) {
