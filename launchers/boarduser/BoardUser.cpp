@@ -30,6 +30,7 @@ constexpr Step kSteps[] = {
     {L"settings-quick-launcher", nextSettingsTab},
     {L"settings-hotkeys", nextSettingsTab},
     {L"settings-record", nextSettingsTab},
+    {L"settings-record-seen", seeRecordPage},
     {L"settings-camera", nextSettingsTab},
     {L"settings-remote", nextSettingsTab},
     {L"settings-remote-seen", seeRemotePage},

@@ -146,6 +146,10 @@ HWND openSettingsWindow();
 bool seeRemotePage(Run& run);
 bool seePropertiesPage(Run& run);
 
+// RecordPageSteps.cpp: the Record page's codec choice, lists and sound sources, seen while
+// its tab is shown.
+bool seeRecordPage(Run& run);
+
 // HotkeySteps.cpp: on the Hotkeys page, a chord captured in the first row's key-name box,
 // then that row's Reset.
 bool captureHotkey(Run& run);

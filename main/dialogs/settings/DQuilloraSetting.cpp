@@ -11,6 +11,7 @@
 #include "main/dialogs/settings/DSettingHotkey.h"
 #include "main/dialogs/settings/DSettingProperties.h"
 #include "main/dialogs/settings/DSettingQuickLauncher.h"
+#include "main/dialogs/settings/DSettingRecord.h"
 #include "main/dialogs/settings/DSettingRemote.h"
 #include "main/dialogs/settings/DSettingTouchsensor.h"
 #include "main/dialogs/settings/SettingsIds.h"
@@ -107,6 +108,8 @@ int DQuilloraSetting::OnCreate(LPCREATESTRUCTW cs) {
       page = std::make_unique<DSettingHotkey>(owner_, profile_);
     } else if (kind == kTouchsensorPage) {
       page = std::make_unique<DSettingTouchsensor>(owner_, this);
+    } else if (kind == kRecordPage) {
+      page = std::make_unique<DSettingRecord>(owner_, profile_, seams_.record);
     } else if (kind == kRemotePage) {
       page = std::make_unique<DSettingRemote>(owner_, profile_, seams_.addresses);
     } else if (kind == kPropertiesPage) {

@@ -1,5 +1,6 @@
-// What the Remote and Properties pages ask of the system, so that a test can answer in
-// its place: the board's IPv4 addresses, and the shell that opens a web link.
+// What the Remote, Properties and Record pages ask of the system, so that a test can answer in
+// its place: the board's IPv4 addresses, the shell that opens a web link, and the
+// compressors and sound endpoints (RecordSeams.h).
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "classlib/CString.h"
+#include "main/dialogs/settings/RecordSeams.h"
 
 namespace main::setting {
 
@@ -23,6 +25,7 @@ void shellOpenLink(const CString& link);
 struct PageSeams {
   AddressList addresses = systemAddresses;
   OpenLink openLink = shellOpenLink;
+  RecordSeams record;
 };
 
 }  // namespace main::setting
