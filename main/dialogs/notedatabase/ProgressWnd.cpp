@@ -15,8 +15,6 @@ namespace dialogs {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPaintPeriod{20};
-
 Gdiplus::Color argb(uint32_t value) {
   return Gdiplus::Color(static_cast<BYTE>(value >> 24), static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8),
                         static_cast<BYTE>(value));
@@ -33,28 +31,21 @@ void fillGradient(Gdiplus::Graphics& g, int width, int top, int bottom, int from
 
 }  // namespace
 
-ProgressWnd::~ProgressWnd() {
-  if (m_hWnd) DestroyWindow();
-  loop_.stop();
-}
+ProgressWnd::~ProgressWnd() { endPainting(); }
 
 BOOL ProgressWnd::create(BOOL backup, CWnd* parent, const RECT& area) {
   template_ = backup ? platform_windows::GetText(L"BackupRestore", L"BR_BKUPPER")
                      : platform_windows::GetText(L"BackupRestore", L"BR_RSTRPER");
   text_ = nullptr;
   progress = 0;
-  if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
-  const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
-  return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
+  return createChild(parent, area);
 }
 
 BOOL ProgressWnd::create(CWnd* parent, const RECT& area, std::function<CString(int32_t)> text) {
   template_ = CString();
   text_ = std::move(text);
   progress = 0;
-  if (!clock) clock = [] { return static_cast<uint32_t>(GetTickCount()); };
-  const CString windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW), nullptr);
-  return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, area, parent, 0);
+  return createChild(parent, area);
 }
 
 CString ProgressWnd::currentText() const {
@@ -90,45 +81,8 @@ void ProgressWnd::paintInto(HDC target) {
   RECT client{};
   GetClientRect(&client);
   const int height = client.bottom - client.top;
-  paintOverlay(target, client.right - client.left, height, clock() - startTick_,
+  paintOverlay(target, client.right - client.left, height, clock() - startTick(),
                currentText(), overlayTextPoints(height));
-}
-
-void ProgressWnd::paintOnce() {
-  HDC dc = ::GetDC(m_hWnd);
-  if (!dc) return;
-  paintInto(dc);
-  ::ReleaseDC(m_hWnd, dc);
-}
-
-LRESULT ProgressWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      startTick_ = clock();
-      loop_.start([this] { paintOnce(); }, kPaintPeriod);
-      return result;
-    }
-    case WM_DESTROY:
-      // The thread paints into this window: it ends before the window does.
-      loop_.stop();
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      // The thread paints; this only validates.
-      PAINTSTRUCT paint;
-      ::BeginPaint(m_hWnd, &paint);
-      ::EndPaint(m_hWnd, &paint);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      paintInto(reinterpret_cast<HDC>(wParam));
-      return 0;
-    default:
-      break;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace dialogs

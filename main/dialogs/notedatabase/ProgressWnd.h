@@ -11,8 +11,7 @@
 #include <functional>
 
 #include "classlib/CString.h"
-#include "classlib/wnd/CWnd.h"
-#include "main/dialogs/notedatabase/PaintLoop.h"
+#include "main/dialogs/notedatabase/ThreadPaintedWnd.h"
 
 namespace main {
 namespace dialogs {
@@ -22,7 +21,7 @@ namespace dialogs {
 // transfer windows' progress.
 void paintOverlay(HDC target, int width, int height, uint32_t elapsedMs, const CString& text, float points);
 
-class ProgressWnd : public CWnd {
+class ProgressWnd : public ThreadPaintedWnd {
  public:
   ProgressWnd() = default;
   ~ProgressWnd() override;
@@ -36,27 +35,16 @@ class ProgressWnd : public CWnd {
 
   // Written by the working routine, read by the painting thread.
   std::atomic<int32_t> progress{0};
-  // The clock of the sweeping line; GetTickCount unless set before create (tests).
-  std::function<uint32_t()> clock;
-  // Whether the painting thread runs.
-  bool painting() const { return loop_.running(); }
   CString textTemplate() const { return template_; }
   // The text the next frame shows.
   CString currentText() const;
 
   // Paints the overlay as it looks now into dc, of the client's size.
-  void paintInto(HDC dc);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void paintInto(HDC dc) override;
 
  private:
-  void paintOnce();
-
   CString template_;
   std::function<CString(int32_t)> text_;  // set: the text instead of the template's percent
-  uint32_t startTick_ = 0;
-  PaintLoop loop_;
 };
 
 }  // namespace dialogs

@@ -13,14 +13,13 @@
 #include <functional>
 
 #include "classlib/CString.h"
-#include "classlib/wnd/CWnd.h"
-#include "main/dialogs/notedatabase/PaintLoop.h"
+#include "main/dialogs/notedatabase/ThreadPaintedWnd.h"
 #include "main/dialogs/remote/TransferRules.h"
 
 namespace main {
 namespace dialogs {
 
-class TransferProgressWnd : public CWnd {
+class TransferProgressWnd : public ThreadPaintedWnd {
  public:
   enum class Mode : int32_t { kRestore = 0, kBackup = 1, kDownload = 2 };
   // Posted to the parent once: wParam a reason.
@@ -38,9 +37,6 @@ class TransferProgressWnd : public CWnd {
   std::atomic<int32_t> base{0};
   // The transfer to or from the phone (0..100); a download's whole progress.
   std::atomic<int32_t> transfer{0};
-  // The clock of the sweeping line and of the stall watch; GetTickCount unless set
-  // before create.
-  std::function<uint32_t()> clock;
 
   // Sets the transfer, a change counted from now.
   void setTransfer(int32_t percent);
@@ -49,25 +45,24 @@ class TransferProgressWnd : public CWnd {
   // The percent shown now.
   int32_t shownPercent() const;
   CString textTemplate() const { return template_; }
-  bool painting() const { return loop_.running(); }
   // Whether the end was posted to the parent.
   bool ended() const { return ended_.load(); }
 
   // Paints the overlay as it looks now into dc, of the client's size.
-  void paintInto(HDC dc);
+  void paintInto(HDC dc) override;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A download is watched from the window's start.
+  void started(uint32_t tick) override;
+  // Each frame also watches for the end: a finished download or a stall.
+  void frame() override;
 
  private:
-  void paintAndWatch();
 
   Mode mode_ = Mode::kBackup;
   CString template_;
-  uint32_t startTick_ = 0;
   StallWatch watch_;
   std::atomic<bool> ended_{false};
-  PaintLoop loop_;
 };
 
 }  // namespace dialogs
