@@ -74,22 +74,26 @@ bool openFromLogoMenu(Run& run, main::view::controlbar::MenuRow row, const wchar
   return screenSettled();
 }
 
+struct DialogSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK findSaveDialog(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<DialogSearch*>(param);
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
 // The system's save dialog owned by the window, or null.
 HWND saveDialogOf(HWND owner) {
-  struct Search {
-    HWND owner, found;
-  } search{owner, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        wchar_t name[16] = L"";
-        GetClassNameW(window, name, 16);
-        if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != s->owner)
-          return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  DialogSearch search{owner, nullptr};
+  EnumWindows(findSaveDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
