@@ -25,13 +25,6 @@ namespace {
 // The file the user types into the dialog, without its extension: the dialog adds it.
 constexpr wchar_t kTypedName[] = L"board-crop";
 
-// Says why a step failed; false.
-bool failed(const wchar_t* why) {
-  fwprintf(stdout, L"  %ls\n", why);
-  fflush(stdout);
-  return false;
-}
-
 // The folder the crops are saved in: inside the run's own Wine prefix, made empty.
 std::wstring cropFolder() {
   wchar_t temp[MAX_PATH] = L"";
@@ -103,14 +96,6 @@ HWND cropDialog() {
   HWND found = nullptr;
   EnumWindows(findCropDialog, reinterpret_cast<LPARAM>(&found));
   return found;
-}
-
-// Whether the window is what the user sees at its middle (it or one of its children).
-bool onTop(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return seen == window || (seen && GetAncestor(seen, GA_ROOT) == window);
 }
 
 // A left-button drag from one corner of a rectangle to the other, move by move.

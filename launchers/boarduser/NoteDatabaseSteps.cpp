@@ -20,45 +20,9 @@ namespace {
 
 constexpr wchar_t kTitle[] = L"Note Database";
 
-// Says why a step failed; false.
-bool failed(const wchar_t* why) {
-  fwprintf(stdout, L"  %ls\n", why);
-  fflush(stdout);
-  return false;
-}
-
 HWND databaseWindow() {
   const HWND window = FindWindowW(nullptr, kTitle);
   return window && IsWindowVisible(window) ? window : nullptr;
-}
-
-// Whether the window is what the user sees at its middle (it or one of its children).
-bool onTop(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return seen == window || (seen && GetAncestor(seen, GA_ROOT) == window);
-}
-
-// The system's save dialog the window owns, or null.
-struct OwnedDialog {
-  HWND owner;
-  HWND found;
-};
-BOOL CALLBACK findOwnedDialog(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<OwnedDialog*>(param);
-  wchar_t name[16] = L"";
-  GetClassNameW(window, name, 16);
-  if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND saveDialogOf(HWND owner) {
-  OwnedDialog search{owner, nullptr};
-  EnumWindows(findOwnedDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Where the backup goes: beside the note store, outside its folders.

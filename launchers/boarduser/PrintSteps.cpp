@@ -23,23 +23,9 @@ namespace {
 constexpr wchar_t kTitle[] = L"Note Printing";
 constexpr wchar_t kExportTitle[] = L"Note Exporting";
 
-bool failed(const wchar_t* why) {
-  fwprintf(stdout, L"  %ls\n", why);
-  fflush(stdout);
-  return false;
-}
-
 HWND printWindow(const wchar_t* title = kTitle) {
   const HWND window = FindWindowW(nullptr, title);
   return window && IsWindowVisible(window) ? window : nullptr;
-}
-
-// Whether the window is what the user sees at its middle.
-bool onTop(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return seen == window || (seen && GetAncestor(seen, GA_ROOT) == window);
 }
 
 }  // namespace
@@ -72,29 +58,6 @@ bool openFromLogoMenu(Run& run, main::view::controlbar::MenuRow row, const wchar
   run.group = nullptr;
   if (!quillora::testsupport::awaitTrue([&] { return onTop(window); })) return failed(L"the window is not on top");
   return screenSettled();
-}
-
-struct DialogSearch {
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK findSaveDialog(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<DialogSearch*>(param);
-  wchar_t name[16] = L"";
-  GetClassNameW(window, name, 16);
-  if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner) {
-    return TRUE;
-  }
-  search->found = window;
-  return FALSE;
-}
-
-// The system's save dialog owned by the window, or null.
-HWND saveDialogOf(HWND owner) {
-  DialogSearch search{owner, nullptr};
-  EnumWindows(findSaveDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 std::wstring exportFolder() {

@@ -20,12 +20,6 @@ constexpr WPARAM kBackupRequest = 58933;
 constexpr WPARAM kCancelRequest = 53597;
 constexpr ULONG_PTR kRemoteFileRecord = 5;
 
-bool failed(const wchar_t* why) {
-  fwprintf(stdout, L"  %ls\n", why);
-  fflush(stdout);
-  return false;
-}
-
 HWND visibleWindow(const wchar_t* title) {
   const HWND window = FindWindowW(nullptr, title);
   return window && IsWindowVisible(window) ? window : nullptr;

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "os/AwaitTestSupport.h"
@@ -102,6 +103,45 @@ HWND shownGroup() {
   HWND group = nullptr;
   EnumWindows(findGroup, reinterpret_cast<LPARAM>(&group));
   return group;
+}
+
+bool failed(const wchar_t* why) {
+  fwprintf(stdout, L"  %ls\n", why);
+  fflush(stdout);
+  return false;
+}
+
+bool onTop(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const HWND seen = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return seen && GetAncestor(seen, GA_ROOT) == window;
+}
+
+namespace {
+
+struct DialogSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK findOwnedDialog(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<DialogSearch*>(param);
+  wchar_t name[16] = L"";
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND saveDialogOf(HWND owner) {
+  DialogSearch search{owner, nullptr};
+  EnumWindows(findOwnedDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool typeText(const std::wstring& text) {

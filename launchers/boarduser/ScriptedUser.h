@@ -50,6 +50,13 @@ std::vector<HWND> shownAdviceBoxes();
 // The board's visible topmost window over the whole screen: the mode's view group.
 HWND shownGroup();
 
+// Says why a step failed, on the run's output; false.
+bool failed(const wchar_t* why);
+// Whether the window (it or one of its children) is what the user sees at its middle.
+bool onTop(HWND window);
+// The system's file dialog (class "#32770") that owner owns and shows, or null.
+HWND saveDialogOf(HWND owner);
+
 // The text typed key by key, as the keyboard sends characters.
 bool typeText(const std::wstring& text);
 // A name typed into the system save dialog's name box in place of the proposed one, then

@@ -72,14 +72,6 @@ int visiblePage() {
   return shown;
 }
 
-// The window is the one under its own middle: nothing of the board lies over it.
-bool onTop(HWND window) {
-  RECT r = {};
-  GetWindowRect(window, &r);
-  const HWND under = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return under && GetAncestor(under, GA_ROOT) == window;
-}
-
 }  // namespace
 
 // The tray menu's last row, Settings, chosen with the keys; the window comes on top of
