@@ -463,8 +463,9 @@ void PrintJob::onTimer() {
   if (endPending_) {
     endPending_ = false;
     stopTimer();
-    // Last: the window may delete this job.
-    if (context_.ended) context_.ended();
+    // Last, from a copy: the window may delete this job, and the function with it.
+    const std::function<void()> ended = context_.ended;
+    if (ended) ended();
     return;
   }
   if (mode_ != Mode::kIdle && requested_ != 0 && clock() - requestedAt_ >= kPageTimeoutMs) {
