@@ -7,6 +7,7 @@
 #include "platform/video/FrameDoubleBuffer.h"
 #include "platform/video/MemoryFrameStore.h"
 #include "platform/video/Yuy2Frame.h"
+#include "platform_windows/directshow/ComTestSupport.h"
 #include "platform_windows/directshow/FakeYuy2Source.h"
 #include "platform_windows/directshow/TextureRenderer.h"
 
@@ -18,11 +19,8 @@ using fake::FakeYuy2Source;
 
 constexpr DWORD kFrameWaitMs = 20000;  // the machine is shared: generous
 
-class CameraPreviewGraphTest : public ::testing::Test {
+class CameraPreviewGraphTest : public fake::ComTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
-  void TearDown() override { CoUninitialize(); }
-
   // The first ready frame within the wait, or null.
   const video::VideoFrame* waitForFrame(video::FrameDoubleBuffer& buffer) {
     const DWORD start = GetTickCount();
@@ -55,6 +53,50 @@ void expectPattern(const video::VideoFrame& frame) {
       ASSERT_EQ(*frame.at(x, y), video::yuvToRgb(luma, u, v)) << "pixel " << x << "," << y;
     }
   }
+}
+
+TEST_F(CameraPreviewGraphTest, StopsBeforeStartTwiceAndStartsAgain) {
+  CameraPreviewGraph graph;
+  graph.stop();  // nothing started
+  EXPECT_FALSE(graph.running());
+  EXPECT_EQ(graph.start(nullptr, buffer_), E_POINTER);
+
+  FakeYuy2Source* source = FakeYuy2Source::create();
+  ASSERT_EQ(graph.start(source, buffer_), S_OK);
+  const video::VideoFrame* frame = waitForFrame(buffer_);
+  ASSERT_NE(frame, nullptr);
+  buffer_.releaseShown(frame);
+  // A second start replaces the running preview with a new graph on the same source.
+  ASSERT_EQ(graph.start(source, buffer_), S_OK);
+  EXPECT_TRUE(graph.running());
+  EXPECT_EQ(source->stream()->threadsStarted(), 2u);
+  frame = waitForFrame(buffer_);
+  ASSERT_NE(frame, nullptr);
+  buffer_.releaseShown(frame);
+
+  graph.stop();
+  graph.stop();
+  EXPECT_FALSE(graph.running());
+  EXPECT_FALSE(source->stream()->IsConnected());
+  EXPECT_FALSE(source->stream()->ThreadExists());
+  // Stopped means stopped: no frame arrives any more.
+  const uint32_t delivered = source->stream()->delivered();
+  Sleep(100);
+  EXPECT_EQ(source->stream()->delivered(), delivered);
+  EXPECT_EQ(buffer_.takeReady(), nullptr);
+  source->Release();
+}
+
+TEST_F(CameraPreviewGraphTest, DestructorStopsThePreview) {
+  FakeYuy2Source* source = FakeYuy2Source::create();
+  {
+    CameraPreviewGraph graph;
+    ASSERT_EQ(graph.start(source, buffer_), S_OK);
+    ASSERT_TRUE(fake::waitUntil([&] { return source->stream()->delivered() > 0; }));
+  }
+  EXPECT_FALSE(source->stream()->ThreadExists());
+  EXPECT_FALSE(source->stream()->IsConnected());
+  source->Release();
 }
 
 TEST_F(CameraPreviewGraphTest, DeliversFramesOfTheSourceUpright) {
