@@ -56,11 +56,11 @@ STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
     BreakConnect();
     return hr;
   }
-  if (type != nullptr) {
-    const CMediaType wanted(*type);
-    return AgreeMediaType(receivePin, &wanted);
-  }
-  return AgreeMediaType(receivePin, nullptr);
+  const CMediaType wanted(type != nullptr ? *type : CMediaType());
+  hr = AgreeMediaType(receivePin, type != nullptr ? &wanted : nullptr);
+  // No type tried may leave what CheckConnect took.
+  if (FAILED(hr) && connected_ == nullptr) BreakConnect();
+  return hr;
 }
 
 HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* type) {

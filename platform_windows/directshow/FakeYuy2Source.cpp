@@ -60,6 +60,7 @@ HRESULT FakeYuy2Stream::OnThreadCreate() {
 }
 
 HRESULT FakeYuy2Stream::FillBuffer(IMediaSample* sample) {
+  if (options_.frames != 0 && filled_.load() >= options_.frames) return S_FALSE;
   BYTE* data = nullptr;
   if (FAILED(sample->GetPointer(&data)) || sample->GetSize() < frameBytes()) return E_FAIL;
   for (int32_t y = 0; y < options_.height; ++y) {

@@ -20,7 +20,8 @@ struct FakeSourceOptions {
   int32_t height = 48;
   GUID subtype = MEDIASUBTYPE_YUY2;
   WORD bitCount = 16;
-  long shortBy = 0;  // bytes left off each sample's data length
+  long shortBy = 0;      // bytes left off each sample's data length
+  uint32_t frames = 0;   // frames before the end of the stream; 0: no end
 };
 
 // The pattern's Y, U and V at pixel x of row y (rows from the top); U and V are shared

@@ -3,6 +3,7 @@
 #include "platform_windows/directshow/SourceStream.h"
 
 #include <control.h>
+#include <evcode.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,12 +22,11 @@ using fake::FakeYuy2Source;
 // The fake source and the camera renderer connected in a real filter graph.
 class SourceStreamTest : public fake::ComTest {
  protected:
-  void SetUp() override {
-    fake::ComTest::SetUp();
+  void connect(const fake::FakeSourceOptions& options = {}) {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
               S_OK);
-    source_ = FakeYuy2Source::create();
+    source_ = FakeYuy2Source::create(options);
     renderer_ = new CTextureRenderer(&buffer_);
     renderer_->AddRef();
     ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
@@ -64,12 +64,14 @@ class SourceStreamTest : public fake::ComTest {
 };
 
 TEST_F(SourceStreamTest, StopBeforeRunStartsNoThread) {
+  ASSERT_NO_FATAL_FAILURE(connect());
   EXPECT_TRUE(SUCCEEDED(control_->Stop()));
   EXPECT_EQ(source_->stream()->threadsStarted(), 0u);
   EXPECT_FALSE(source_->stream()->ThreadExists());
 }
 
 TEST_F(SourceStreamTest, RunTwiceKeepsOneThreadAndStopTwiceEndsIt) {
+  ASSERT_NO_FATAL_FAILURE(connect());
   ASSERT_TRUE(SUCCEEDED(control_->Run()));
   ASSERT_TRUE(delivering());
   ASSERT_TRUE(SUCCEEDED(control_->Run()));
@@ -85,6 +87,7 @@ TEST_F(SourceStreamTest, RunTwiceKeepsOneThreadAndStopTwiceEndsIt) {
 }
 
 TEST_F(SourceStreamTest, PauseRunStopAndRunAgain) {
+  ASSERT_NO_FATAL_FAILURE(connect());
   ASSERT_TRUE(SUCCEEDED(control_->Pause()));
   EXPECT_TRUE(source_->stream()->ThreadExists());
   ASSERT_TRUE(SUCCEEDED(control_->Run()));
@@ -143,6 +146,7 @@ class StingyAllocator : public IMemAllocator {
 };
 
 TEST_F(SourceStreamTest, AllocatorGrantingLessThanAskedIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(connect());
   auto* stingy = new StingyAllocator();
   ASSERT_TRUE(stingy->valid());
   ALLOCATOR_PROPERTIES request = {};
@@ -154,6 +158,73 @@ TEST_F(SourceStreamTest, AllocatorGrantingLessThanAskedIsRefused) {
   ASSERT_NE(source_->stream()->allocator(), nullptr);
   ASSERT_EQ(source_->stream()->allocator()->GetProperties(&granted), S_OK);
   EXPECT_GE(granted.cbBuffer, source_->stream()->frameBytes());
+}
+
+TEST_F(SourceStreamTest, EndOfTheStreamCompletesTheGraph) {
+  fake::FakeSourceOptions options;
+  options.frames = 3;
+  ASSERT_NO_FATAL_FAILURE(connect(options));
+  IMediaEvent* events = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  long code = 0;
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(renderer_->renderedFrames(), 3u);
+  events->Release();
+}
+
+// A sink whose input pin offers the stingy allocator and notes the samples it gets.
+class StingySinkPin : public CBaseInputPin {
+ public:
+  StingySinkPin(CBaseFilter* filter, CCritSec* lock) : CBaseInputPin(L"In", filter, lock) {}
+  HRESULT CheckMediaType(const CMediaType* type) override {
+    return type != nullptr && type->majortype == MEDIATYPE_Video ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP GetAllocator(IMemAllocator** allocator) override {
+    auto* stingy = new StingyAllocator();
+    *allocator = stingy;
+    return stingy->valid() ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP Receive(IMediaSample* sample) override {
+    const HRESULT hr = CBaseInputPin::Receive(sample);
+    if (hr != S_OK) return hr;
+    const long size = sample->GetSize();
+    long smallest = smallest_.load();
+    while ((smallest == 0 || size < smallest) && !smallest_.compare_exchange_weak(smallest, size)) {
+    }
+    ++received_;
+    return S_OK;
+  }
+  std::atomic<long> smallest_{0};
+  std::atomic<uint32_t> received_{0};
+};
+
+class StingySink : public CBaseFilter {
+ public:
+  StingySink() : CBaseFilter(L"Stingy Sink", &lock_, GUID_NULL), pin_(this, &lock_) {}
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int index) override { return index == 0 ? &pin_ : nullptr; }
+  CCritSec lock_;
+  StingySinkPin pin_;
+};
+
+TEST_F(SourceStreamTest, AllocatorOfTheInputPinGrantingLessIsReplacedByOurOwn) {
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                             reinterpret_cast<void**>(&graph_)),
+            S_OK);
+  source_ = FakeYuy2Source::create();
+  auto* sink = new StingySink();
+  sink->AddRef();
+  ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(sink, L"Sink"), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(source_->stream(), &sink->pin_, nullptr), S_OK);
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_)), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  EXPECT_TRUE(fake::waitUntil([&] { return sink->pin_.received_.load() >= 3; }));
+  EXPECT_GE(sink->pin_.smallest_.load(), source_->stream()->frameBytes());
+  control_->Stop();
+  sink->Release();
 }
 
 }  // namespace

@@ -63,7 +63,10 @@ HRESULT CTextureRenderer::DoRenderSample(IMediaSample* sample) {
     ++dropped_;
     return E_FAIL;
   }
-  const long length = sample->GetActualDataLength();
+  // The bytes the sample says it holds, never more than its buffer has.
+  long length = sample->GetActualDataLength();
+  const long size = sample->GetSize();
+  if (length > size) length = size;
   const video::FrameResult result = video::convertYuy2Frame(
       data, length > 0 ? static_cast<size_t>(length) : 0, width_, height_, *target_);
   if (result != video::FrameResult::Converted) {
