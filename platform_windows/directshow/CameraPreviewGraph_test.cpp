@@ -99,6 +99,21 @@ TEST_F(CameraPreviewGraphTest, DestructorStopsThePreview) {
   source->Release();
 }
 
+TEST_F(CameraPreviewGraphTest, NoFrameReachesTheTargetAfterStop) {
+  FakeYuy2Source* source = FakeYuy2Source::create();
+  fake::SlowTarget target;
+  CameraPreviewGraph graph;
+  ASSERT_EQ(graph.start(source, target), S_OK);
+  // Stopped while the streaming thread is most likely inside the target.
+  ASSERT_TRUE(fake::waitUntil([&] { return target.frames_.load() >= 2; }));
+  Sleep(20);
+  graph.stop();
+  target.stopped_ = true;
+  Sleep(150);
+  EXPECT_EQ(target.late_.load(), 0);
+  source->Release();
+}
+
 TEST_F(CameraPreviewGraphTest, DeliversFramesOfTheSourceUpright) {
   struct Case {
     int32_t width;

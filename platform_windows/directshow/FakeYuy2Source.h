@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "platform/video/SafeDib.h"
 #include "platform_windows/directshow/Source.h"
 #include "platform_windows/directshow/SourceStream.h"
 
@@ -59,6 +61,29 @@ class FakeYuy2Source : public CSource {
  private:
   explicit FakeYuy2Source(const FakeSourceOptions& options);
   FakeYuy2Stream* stream_;  // owned by the filter's pin list
+};
+
+// A target that takes its time over each frame and notes a frame handed back after the
+// preview was stopped.
+class SlowTarget : public video::SafeDib {
+ public:
+  video::VideoFrame* lockBuffer(int32_t width, int32_t height) override {
+    Sleep(40);
+    pixels_.assign(static_cast<size_t>(width) * height, 0);
+    frame_ = {pixels_.data(), width, height};
+    return &frame_;
+  }
+  void unlockBuffer(video::VideoFrame*) override {
+    ++frames_;
+    if (stopped_) ++late_;
+  }
+  std::atomic<bool> stopped_{false};
+  std::atomic<int> frames_{0};
+  std::atomic<int> late_{0};
+
+ private:
+  std::vector<uint32_t> pixels_;
+  video::VideoFrame frame_;
 };
 
 }  // namespace quillora::directshow::fake

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/video/FrameDoubleBuffer.h"
 #include "platform/video/MemoryFrameStore.h"
 #include "platform_windows/directshow/CameraPreviewGraph.h"
@@ -110,6 +113,49 @@ TEST_F(TextureRendererTest, DropsSamplesShorterThanTheFrame) {
   EXPECT_EQ(buffer_.state(0), video::BufferState::Free);
   EXPECT_EQ(buffer_.state(1), video::BufferState::Free);
   graph.stop();
+  source->Release();
+}
+
+// A stop while a sample is being converted waits for it: no frame reaches the target
+// after Stop returns, whatever the source's thread does then. The sample comes from a
+// thread of the test's own, as a camera driver's thread that no stop joins.
+TEST_F(TextureRendererTest, StopWaitsForTheSampleInHand) {
+  FakeYuy2Source* source = FakeYuy2Source::create();
+  fake::SlowTarget target;
+  CTextureRenderer* renderer = new CTextureRenderer(&target);
+  renderer->AddRef();
+  ASSERT_EQ(source->stream()->Connect(renderer->InputPin(), nullptr), S_OK);
+  IMemAllocator* allocator = source->stream()->allocator();
+  ASSERT_NE(allocator, nullptr);
+  ASSERT_EQ(allocator->Commit(), S_OK);
+  IMediaSample* sample = nullptr;
+  ASSERT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+  ASSERT_EQ(sample->SetActualDataLength(source->stream()->frameBytes()), S_OK);
+  ASSERT_EQ(renderer->Pause(), S_OK);
+
+  std::atomic<bool> started{false};
+  std::thread streaming([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    started = true;
+    renderer->InputPin()->Receive(sample);
+    CoUninitialize();
+  });
+  ASSERT_TRUE(fake::waitUntil([&] { return started.load(); }));
+  Sleep(10);  // inside the target's slow lockBuffer
+  EXPECT_EQ(renderer->Stop(), S_OK);
+  target.stopped_ = true;
+  streaming.join();
+  EXPECT_EQ(target.frames_.load(), 1);
+  EXPECT_EQ(target.late_.load(), 0);
+  // Stopped, the renderer takes no more samples.
+  EXPECT_EQ(renderer->InputPin()->Receive(sample), VFW_E_WRONG_STATE);
+  EXPECT_EQ(target.frames_.load(), 1);
+
+  sample->Release();
+  allocator->Decommit();
+  source->stream()->Disconnect();
+  renderer->InputPin()->Disconnect();
+  renderer->Release();
   source->Release();
 }
 
