@@ -140,7 +140,7 @@ TEST(MruNamedMutex, ExcludesAnotherThreadAndGivesUpWaitingAfterTwoSeconds) {
 
 TEST(MruStoreOnTheRegistry, TwoReadersClosingFilesAtOnceLeaveAConsistentStore) {
   ScratchSection scratch(L"TestReaderMruRace");
-  const int kFiles = 30;
+  const int kFiles = 60;
   auto reader = [&](int first) {
     RegistryProfileStore registry;
     CProfile profile(&registry);
@@ -180,10 +180,13 @@ TEST(MruStoreOnTheRegistry, TwoReadersClosingFilesAtOnceLeaveAConsistentStore) {
   std::vector<bool> referred(static_cast<size_t>(items) + 1, false);
   int recent = 0;
   for (const wchar_t* family : {L"Recent", L"Shortcut"}) {
+    std::vector<bool> listed(static_cast<size_t>(items) + 1, false);
     for (int k = 1; number(family, k) != 0; ++k) {
       const UINT v = number(family, k);
       ASSERT_GE(v, 1u);
       ASSERT_LE(v, static_cast<UINT>(items)) << "a list entry names no item";
+      EXPECT_FALSE(listed[v]) << "item " << v << " twice in one list";
+      listed[v] = true;
       referred[v] = true;
       if (family[0] == L'R') ++recent;
     }
