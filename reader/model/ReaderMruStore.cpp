@@ -1,5 +1,6 @@
 #include "reader/model/ReaderMruStore.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace reader::model {
@@ -129,15 +130,15 @@ void ReaderMruStore::addReaderRecent(const CString& path, const StateWords& word
   if (number == 0) number = freeNumber;
   profile_.WriteProfileString(section_, valueName(kItem, number), formatStateText(words) + L"|" + fullPath);
 
+  const int64_t length = countList(kRecent);
   int64_t position = 1;
   for (uint32_t v = readNumber(kRecent, 1); v != 0 && v != static_cast<uint32_t>(number);
        v = readNumber(kRecent, position)) {
     ++position;
   }
-  if (position > kMaxRecent) {
-    for (int64_t p = position; p >= kMaxRecent; --p) deleteValue(kRecent, p);
-    position = kMaxRecent;
-  }
+  // A list written longer elsewhere is cut to 10 also when the file stands early in it.
+  for (int64_t p = std::max(length, position); p > kMaxRecent; --p) deleteValue(kRecent, p);
+  position = std::min<int64_t>(position, kMaxRecent);
   for (int64_t p = position - 1; p >= 1; --p) writeNumber(kRecent, p + 1, readNumber(kRecent, p));
   writeNumber(kRecent, 1, static_cast<uint32_t>(number));
   prune();

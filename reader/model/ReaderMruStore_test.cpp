@@ -270,17 +270,27 @@ TEST_F(ReaderMruStoreTest, AFileAlreadyListedMovesToTheFront) {
 }
 
 TEST_F(ReaderMruStoreTest, AListLongerThanTenWrittenElsewhereIsCut) {
-  for (int i = 1; i <= 12; ++i) {
-    CString text = formatStateText(kDefaults) + L"|" + file(i);
-    putItem(i, text);
-    putNumber(L"Recent", i, static_cast<uint32_t>(i));
+  struct Case {
+    const char* what;
+    int recorded;  // the file recorded into the 12 listed ones
+    int last;      // the file then at the list's end
+  };
+  const Case kCases[] = {{"a new file", 13, 9}, {"the third listed", 3, 10}, {"the twelfth listed", 12, 9}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    profile.WriteProfileString(kSection, nullptr, nullptr);
+    for (int i = 1; i <= 12; ++i) {
+      putItem(i, formatStateText(kDefaults) + L"|" + file(i));
+      putNumber(L"Recent", i, static_cast<uint32_t>(i));
+    }
+    store.addReaderRecent(file(c.recorded), kDefaults);
+    const std::vector<CString> paths = recentPaths();
+    ASSERT_EQ(paths.size(), 10u);
+    EXPECT_EQ(paths.front(), file(c.recorded));
+    EXPECT_EQ(paths.back(), file(c.last));
+    EXPECT_EQ(number(L"Recent", 12), 0u);
+    expectConsistent();
   }
-  store.addReaderRecent(file(13), kDefaults);
-  const std::vector<CString> paths = recentPaths();
-  ASSERT_EQ(paths.size(), 10u);
-  EXPECT_EQ(paths.front(), file(13));
-  EXPECT_EQ(paths.back(), file(9));
-  expectConsistent();
 }
 
 TEST_F(ReaderMruStoreTest, RemovingShiftsTheRestUp) {
