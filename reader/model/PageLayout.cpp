@@ -174,6 +174,28 @@ Rect PageLayout::renderRect(const Rect& page, const Rect& client) const {
   return out;
 }
 
+VisibleRows PageLayout::visibleRows(const Rect& client, Point origin, float zoom) const {
+  const int32_t n = rows_.rowCount();
+  if (n == 0) return {0, origin.y, -1};
+  VisibleRows visible;
+  int32_t row = rows_.currentRowIndex();
+  int64_t top = origin.y;
+  while (row > 0 && top > client.top) {
+    --row;
+    top -= rowStep(row, zoom);
+  }
+  visible.first = row;
+  visible.firstTop = clampPixels(top);
+  row = rows_.currentRowIndex();
+  top = origin.y;
+  while (row < n - 1 && top + rowStep(row, zoom) < client.bottom) {
+    top += rowStep(row, zoom);
+    ++row;
+  }
+  visible.last = row;
+  return visible;
+}
+
 void PageLayout::normalizeRowOffset(int32_t& row, float& y, float zoom) const {
   const int32_t n = rows_.rowCount();
   if (n == 0 || !(zoom > 0)) return;

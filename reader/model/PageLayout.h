@@ -45,6 +45,13 @@ struct DocumentExtent {
   int32_t bottom = 0;
 };
 
+// The rows a paint of the client passes over: from `first` (its top at firstTop) to `last`.
+struct VisibleRows {
+  int32_t first = 0;
+  int32_t firstTop = 0;
+  int32_t last = -1;  // below first when there are no rows
+};
+
 class PageLayout {
  public:
   explicit PageLayout(RowModel& rows) : rows_(rows) {}  // rows not owned
@@ -70,6 +77,11 @@ class PageLayout {
   // The part of a page worth rendering: whole tiles anchored at the page's corner
   // covering the visible part and half a tile around it, cut at the client and the page.
   Rect renderRect(const Rect& page, const Rect& client) const;
+
+  // The rows that reach into the client when the current row's area has its top-left
+  // corner at origin: the walk from the current row stops at the client's edges, so a long
+  // document costs only the rows in view.
+  VisibleRows visibleRows(const Rect& client, Point origin, float zoom) const;
 
   // Moves (row, y) so that y lies within its row and the gap below it, except before
   // the first row (negative) and on the last row (any size).

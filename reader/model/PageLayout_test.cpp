@@ -287,6 +287,43 @@ TEST(PageLayout, ConversionsOnAHundredThousandPages) {
   EXPECT_EQ(layout.clientToRowPoint(&client, {500, INT_MIN}).row, 0);
 }
 
+TEST(PageLayout, APaintWalksOnlyTheRowsInView) {
+  struct Case {
+    const char* what;
+    int32_t pages;
+    float selector;
+    int32_t current;
+    float anchorY;
+    int32_t first, last;
+  };
+  const Case kCases[] = {
+      // Fit width: each row is taller than the window.
+      {"the middle of 100,000 pages", 100000, 0, 50000, 396, 50000, 50000},
+      {"a row's end and the next row's top", 100000, 0, 50000, 700, 50000, 50001},
+      // Free zoom 0.1: rows 79 pixels and a gap, the current row's top at the centre.
+      {"small pages", 100000, 0.1f, 50000, 0, 49995, 50004},
+      {"at the first page", 100000, 0.1f, 0, 0, 0, 4},
+      {"at the last page", 100000, 0.1f, 99999, 0, 99994, 99999},
+      {"one page", 1, 0.1f, 0, 0, 0, 0},
+      {"no pages", 0, 0, 0, 0, 0, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Document doc(std::vector<PageSize>(static_cast<size_t>(c.pages), kLetter));
+    doc.rows.zoom = c.selector;
+    doc.rows.currentRow = c.current;
+    PageLayout layout(doc.rows);
+    layout.anchorY = c.anchorY;
+    const Rect client{0, 0, 1000, 800};
+    Point origin;
+    const float zoom = layout.computeZoom(&client, &origin);
+    const VisibleRows rows = layout.visibleRows(client, origin, zoom);
+    EXPECT_EQ(rows.first, c.first);
+    EXPECT_EQ(rows.last, c.last);
+    if (c.pages > 0) EXPECT_EQ(rows.firstTop, layout.rowPointToClient(&client, rows.first, 0, 0).y);
+  }
+}
+
 TEST(PageLayout, PagePointsAndRowPointsInEveryLayout) {
   struct Case {
     const char* what;
