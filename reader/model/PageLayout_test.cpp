@@ -320,7 +320,9 @@ TEST(PageLayout, APaintWalksOnlyTheRowsInView) {
     const VisibleRows rows = layout.visibleRows(client, origin, zoom);
     EXPECT_EQ(rows.first, c.first);
     EXPECT_EQ(rows.last, c.last);
-    if (c.pages > 0) EXPECT_EQ(rows.firstTop, layout.rowPointToClient(&client, rows.first, 0, 0).y);
+    if (c.pages > 0) {
+      EXPECT_EQ(rows.firstTop, layout.rowPointToClient(&client, rows.first, 0, 0).y);
+    }
   }
 }
 
