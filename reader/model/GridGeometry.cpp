@@ -44,8 +44,8 @@ GridGeometry computeGridGeometry(const RowModel& rows, int32_t thumbnailRows, co
   const float spare = static_cast<float>(width - (int64_t{grid.cellWidth} + m) * grid.columns - m) / grid.columns;
   grid.x0 = clampPixels(int64_t{paint.left} + m + truncPixels(spare / 2));
   grid.columnPitch = spare + m + grid.cellWidth;
-  grid.rowPitch = std::max(1, clampPixels(int64_t{truncPixels(spare + m)} + grid.labelHeight + grid.textGap +
-                                          grid.cellHeight));
+  grid.rowPitch =
+      std::max(1, clampPixels(int64_t{truncPixels(spare + m)} + grid.labelHeight + grid.textGap + grid.cellHeight));
 
   const int32_t current = std::max(rows.currentRow, 0);
   const int32_t column = current % grid.columns;
@@ -56,10 +56,9 @@ GridGeometry computeGridGeometry(const RowModel& rows, int32_t thumbnailRows, co
   grid.target.bottom = clampPixels(int64_t{grid.target.top} + grid.cellHeight);
 
   const int64_t gridRows = (int64_t{rows.rowCount()} + grid.columns - 1) / grid.columns;
-  grid.maxScroll = clampPixels(std::max<int64_t>(
-      0, int64_t{grid.rowPitch} * gridRows + 2 * m + paint.top - paint.bottom));
-  const int64_t centre = (2 * int64_t{grid.target.top} + grid.cellHeight) / 2 -
-                         (int64_t{paint.top} + paint.bottom) / 2;
+  grid.maxScroll =
+      clampPixels(std::max<int64_t>(0, int64_t{grid.rowPitch} * gridRows + 2 * m + paint.top - paint.bottom));
+  const int64_t centre = (2 * int64_t{grid.target.top} + grid.cellHeight) / 2 - (int64_t{paint.top} + paint.bottom) / 2;
   grid.centre = clampPixels(std::clamp<int64_t>(centre, 0, grid.maxScroll));
   return grid;
 }

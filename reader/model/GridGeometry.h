@@ -16,12 +16,12 @@ struct GridGeometry {
   int32_t columns = 1;
   int32_t cellWidth = 0;
   int32_t cellHeight = 0;
-  int32_t x0 = 0;           // left of column 0
-  float columnPitch = 0;    // column c starts at x0 + trunc(c x columnPitch)
+  int32_t x0 = 0;         // left of column 0
+  float columnPitch = 0;  // column c starts at x0 + trunc(c x columnPitch)
   int32_t rowPitch = 1;
-  Rect target;              // the current row's cell, unscrolled
+  Rect target;  // the current row's cell, unscrolled
   int32_t maxScroll = 0;
-  int32_t centre = 0;       // the scroll that centres the current row, within 0..maxScroll
+  int32_t centre = 0;  // the scroll that centres the current row, within 0..maxScroll
 };
 
 // thumbnailRows: the user's "1 row" .. "10 rows", the limit of thumbnails side by side.

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < recent; ++i) {
     const CString path = store.getReaderRecentPath(i);
     uint32_t words[8] = {};
-    const bool known = store.getReaderFileState(path, {&words[0], &words[1], &words[2], &words[3], &words[4],
-                                                       &words[5], &words[6], &words[7]});
+    const bool known = store.getReaderFileState(
+        path, {&words[0], &words[1], &words[2], &words[3], &words[4], &words[5], &words[6], &words[7]});
     check(!known || !path.IsEmpty());
   }
 
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(store.getReaderRecentPath(0) == file);
   check(store.getReaderRecentCount() <= 10);
   StateWords back = {};
-  check(store.getReaderFileState(file, {&back[0], &back[1], &back[2], &back[3], &back[4], &back[5], &back[6],
-                                        &back[7]}));
+  check(
+      store.getReaderFileState(file, {&back[0], &back[1], &back[2], &back[3], &back[4], &back[5], &back[6], &back[7]}));
   check(back == written);
 
   int items = 0;

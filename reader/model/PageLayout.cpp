@@ -87,8 +87,7 @@ DocumentExtent PageLayout::documentExtent(int32_t yOff, float zoom) const {
   return {clampPixels(int64_t{yOff} - truncPixels(above)), clampPixels(int64_t{yOff} + truncPixels(below))};
 }
 
-bool PageLayout::halfPageRect(int32_t page, Rect& out, const Rect& client, int32_t x, int32_t y,
-                              float zoom) const {
+bool PageLayout::halfPageRect(int32_t page, Rect& out, const Rect& client, int32_t x, int32_t y, float zoom) const {
   out = {};
   if (page < 0 || page >= rows_.pageCount()) return false;
   const PageSize size = rows_.displaySize(page);
@@ -100,8 +99,7 @@ bool PageLayout::halfPageRect(int32_t page, Rect& out, const Rect& client, int32
   return out.intersects(client);
 }
 
-bool PageLayout::singlePageRect(int32_t page, Rect& out, const Rect& client, int32_t x, int32_t y,
-                                float zoom) const {
+bool PageLayout::singlePageRect(int32_t page, Rect& out, const Rect& client, int32_t x, int32_t y, float zoom) const {
   out = {};
   if (page < 0 || page >= rows_.pageCount()) return false;
   const PageSize size = rows_.displaySize(page);
@@ -257,7 +255,9 @@ int32_t PageLayout::pageToRow(float page, float& x) const {
   const float widest = rows_.widestRow;
   // Rows are indexed directly (row of page d); a model whose rows do not follow the
   // pages finds nothing.
-  auto rowPage = [&](int64_t row) { return row >= 0 && row < n ? rows_.rowList[static_cast<size_t>(row)].page : -2.0f; };
+  auto rowPage = [&](int64_t row) {
+    return row >= 0 && row < n ? rows_.rowList[static_cast<size_t>(row)].page : -2.0f;
+  };
   switch (rows_.currentLayout()) {
     case kHalfPage: {
       float m = truncPixels(page * 2) * 0.5f;

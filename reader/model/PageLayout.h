@@ -71,8 +71,8 @@ class PageLayout {
   bool singlePageRect(int32_t page, Rect& out, const Rect& client, int32_t x, int32_t y, float zoom) const;
   // The pages of a two-page row whose first page is `first` (-1 for the lone first page)
   // and whose height is rowHeight: bit 1 the left page is visible, bit 2 the right one.
-  int32_t pagePairRects(int32_t first, Rect& left, Rect& right, const Rect& client, int32_t x, int32_t y,
-                        float zoom, float rowHeight) const;
+  int32_t pagePairRects(int32_t first, Rect& left, Rect& right, const Rect& client, int32_t x, int32_t y, float zoom,
+                        float rowHeight) const;
 
   // The part of a page worth rendering: whole tiles anchored at the page's corner
   // covering the visible part and half a tile around it, cut at the client and the page.

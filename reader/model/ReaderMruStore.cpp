@@ -36,7 +36,9 @@ void ReaderMruStore::deleteValue(const wchar_t* family, int64_t position) {
   profile_.WriteProfileString(section_, valueName(family, position), nullptr);
 }
 
-CString ReaderMruStore::readItem(int64_t number) { return profile_.GetProfileString(section_, valueName(kItem, number)); }
+CString ReaderMruStore::readItem(int64_t number) {
+  return profile_.GetProfileString(section_, valueName(kItem, number));
+}
 
 int32_t ReaderMruStore::countList(const wchar_t* family) {
   int32_t count = 0;

@@ -57,9 +57,9 @@ class ReaderMruStore {
   int32_t findItem(const CString& key, int32_t* freeNumber, CString* value);
   void prune();
 
-  CProfile& profile_;         // not owned
-  MruLock* lock_;             // not owned, may be null
-  const MruFilePaths& paths_; // not owned
+  CProfile& profile_;          // not owned
+  MruLock* lock_;              // not owned, may be null
+  const MruFilePaths& paths_;  // not owned
   CString section_;
 };
 

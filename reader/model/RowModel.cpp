@@ -1,6 +1,7 @@
 #include "reader/model/RowModel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "reader/model/PixelMath.h"
 
@@ -94,7 +95,10 @@ void RowModel::moveCurrentRow(int32_t delta) {
 
 PageSize RowModel::displaySize(int32_t page) const {
   if (page < 0 || page >= pageCount()) return {};
-  const PageSize size = pageSizes[static_cast<size_t>(page)];
+  // A size that is no positive number (a damaged file's box) takes no room.
+  auto room = [](float value) { return value > 0 && value < std::numeric_limits<float>::infinity() ? value : 0.0f; };
+  const PageSize size = {room(pageSizes[static_cast<size_t>(page)].width),
+                         room(pageSizes[static_cast<size_t>(page)].height)};
   if (rotation & 1) return {size.height, size.width};
   return size;
 }

@@ -43,7 +43,7 @@ class RowModel {
   void moveCurrentRow(int32_t delta);
 
   // Page i's size in display orientation (swapped for rotation 1 and 3); 0 x 0 outside
-  // the pages.
+  // the pages, and 0 for a side that is no positive finite number.
   PageSize displaySize(int32_t page) const;
   int32_t pageCount() const { return static_cast<int32_t>(pageSizes.size()); }
   int32_t rowCount() const { return static_cast<int32_t>(rowList.size()); }

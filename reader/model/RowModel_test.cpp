@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace reader::model {
@@ -52,6 +53,8 @@ TEST(RowModel, BuildsTheRowsOfEveryLayout) {
       {"one page alone", {{612, 792}}, kTwoPages, 0, 1, {{-1, 792, 0}}, 612},
       {"no pages", {}, kTwoPages, 0, 1, {}, 0},
       {"zero-height pages", {{100, 0}, {200, 0}}, kSinglePage, 0, 0, {{0, 0, 0}, {1, 0, 0}}, 200},
+      {"sizes that are no numbers take no room", {{NAN, -5}, {INFINITY, 100}}, kSinglePage, 0, 0,
+       {{0, 0, 0}, {1, 100, 0}}, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -31,11 +31,12 @@ float finiteOr0(float value) { return std::isfinite(value) ? value : 0.0f; }
 void getViewState(const PageLayout& layout, ReaderViewState& state) {
   const RowModel& rows = layout.rows();
   state.flags &= 0xCFFFFF00u;
-  state.flags |= fitWidthBits(rows.fitWidthLayout) | fitPageBits(rows.fitPageLayout) |
-                 zoomLayoutBits(rows.zoomLayout) | (static_cast<uint32_t>(rows.rotation & 3) << 4) |
-                 (layout.pageGap > 0 ? 0x40u : 0u) | (rows.firstPageAlone ? 0x80u : 0u);
+  state.flags |= fitWidthBits(rows.fitWidthLayout) | fitPageBits(rows.fitPageLayout) | zoomLayoutBits(rows.zoomLayout) |
+                 (static_cast<uint32_t>(rows.rotation & 3) << 4) | (layout.pageGap > 0 ? 0x40u : 0u) |
+                 (rows.firstPageAlone ? 0x80u : 0u);
 
-  state.pageWord = (state.pageWord & ~0x0FFF0000u) | ((static_cast<uint32_t>(int64_t{rows.firstPageNumber} + 30) & 0xFFFu) << 16);
+  state.pageWord =
+      (state.pageWord & ~0x0FFF0000u) | ((static_cast<uint32_t>(int64_t{rows.firstPageNumber} + 30) & 0xFFFu) << 16);
   state.colourWord = (state.colourWord & 0xFC000000u) | (rows.invertBrightness ? 0x2000000u : 0u) |
                      (rows.invertColor ? 0x1000000u : 0u) | (static_cast<uint32_t>(rows.backgroundColor) & 0xFFFFFFu);
 
