@@ -10,6 +10,7 @@
 #include "classlib/RegistryProfileStore.h"
 #include "reader/model/ReaderMruStore.h"
 #include "reader/mruwin/MruNamedMutex.h"
+#include "reader/mruwin/SystemMruStore.h"
 #include "reader/mruwin/SystemFilePaths.h"
 
 namespace reader::mruwin {
@@ -66,9 +67,8 @@ TEST(MruStoreOnTheRegistry, ValuesHaveTheirTypesAndReadBack) {
   ScratchSection scratch(L"TestReaderMru");
   RegistryProfileStore registry;
   CProfile profile(&registry);
-  SystemFilePaths paths;
-  MruNamedMutex lock;
-  ReaderMruStore store(profile, &lock, paths, scratch.section());
+  SystemMruStore system(profile, scratch.section());
+  ReaderMruStore& store = system.store();
 
   store.addReaderRecent(CString(L"C:\\Docs\\.\\Sub\\..\\A.pdf"), {0xFFFFFFFF, 1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(profile.GetProfileString(scratch.section(), CString(L"Item1")),
