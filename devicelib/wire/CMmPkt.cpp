@@ -33,8 +33,8 @@ size_t minSize(size_t a, size_t b) { return a < b ? a : b; }
 
 // Starts a record: head filled, payload zeroed up to its size, name = tag plus the part
 // suffix ("1" or "2" for the cameras, then "-1" for their sub-cameras).
-void begin(MmPacket& record, uint16_t kind, uint16_t tick, const char* tag, size_t tagMax, uint16_t word,
-           bool suffix, uint16_t size) {
+void begin(MmPacket& record, uint16_t kind, uint16_t tick, const char* tag, size_t tagMax, uint16_t word, bool suffix,
+           uint16_t size) {
   record.kind = kind;
   record.tick = tick;
   std::memset(record.name, 0, sizeof record.name);
@@ -44,10 +44,14 @@ void begin(MmPacket& record, uint16_t kind, uint16_t tick, const char* tag, size
   if (!suffix) return;
   const unsigned part = word >> 12;
   const char* text = nullptr;
-  if (part == 0x2) text = "1";
-  else if (part == 0x4) text = "2";
-  else if (part == 0xA) text = "1-1";
-  else if (part == 0xC) text = "2-1";
+  if (part == 0x2)
+    text = "1";
+  else if (part == 0x4)
+    text = "2";
+  else if (part == 0xA)
+    text = "1-1";
+  else if (part == 0xC)
+    text = "2-1";
   if (text == nullptr) return;
   size_t at = 1;
   while (at < 4 && record.name[at] != '\0') ++at;
@@ -166,8 +170,10 @@ void CMmPkt::Decode(const uint8_t* p, size_t length, size_t dataBase, bool await
   const uint16_t type = word & 0xFFF;
   const uint16_t tick = u16(p + 2);
   if (dataBase != 0) {
-    if (type == 0x801 || type == 0x802) DecodeLineData(p, dataBase, length, type);
-    else if (type == 0x805) DecodePictureRow(p, dataBase, length);
+    if (type == 0x801 || type == 0x802)
+      DecodeLineData(p, dataBase, length, type);
+    else if (type == 0x805)
+      DecodePictureRow(p, dataBase, length);
     return;
   }
   MmPacket record;
@@ -217,8 +223,11 @@ void CMmPkt::Decode(const uint8_t* p, size_t length, size_t dataBase, bool await
       const uint16_t n = u16(p + 6);
       if (8 + size_t{n} > length) return;
       const bool rse = type == 0x00A;
-      begin(record, rse ? kMmRse : kMmRsp, tick, type == 0x008 ? "RSP" : type == 0x009 ? "RSC" : "RSE", 3, word,
-            true, 517);
+      begin(record, rse ? kMmRse : kMmRsp, tick,
+            type == 0x008   ? "RSP"
+            : type == 0x009 ? "RSC"
+                            : "RSE",
+            3, word, true, 517);
       put16(out, p[5]);
       out[2] = type == 0x009 ? 0 : 1;
       const size_t take = minSize(n, kTextMax);

@@ -13,7 +13,8 @@ namespace qm8_hid_library {
 
 inline std::vector<uint8_t> fromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -63,8 +64,9 @@ class RecordingNotify : public CMmPkt::IMmPktNotify {
   }
   void OnPacket(const MmPacket& record, bool awaited) override {
     SeenRecord seen{record.kind, record.tick, std::string(record.name, strnlen(record.name, sizeof record.name)),
-                    record.size, {}, awaited};
-    if (record.size >= kMmHeadBytes && record.size <= kMmPacketBytes) seen.payload.assign(record.payload, record.payload + (record.size - kMmHeadBytes));
+                    record.size, {},          awaited};
+    if (record.size >= kMmHeadBytes && record.size <= kMmPacketBytes)
+      seen.payload.assign(record.payload, record.payload + (record.size - kMmHeadBytes));
     records.push_back(seen);
     events.push_back("record " + seen.name);
   }

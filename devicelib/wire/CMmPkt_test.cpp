@@ -71,8 +71,7 @@ const Reports kVer = {"00012100c002010700020003000208323032362d4465632d313631323
 const Reports kRsp = {"00011008100a00000406006f6b0078797aa6d7"};
 const Reports kTpt = {"00011e00230d00020001000a0014000300040002001e00280005000600000038c1"};
 const Reports kDvc = {"00011e02130e000102030405060708090a0b0c0d0e0f101112131415161718f3bc"};
-const Reports kIrd = {"00811e01280f0008008002400002000000803e0000403f01000200030004009f06",
-                      "008108a0a1a2a3a4a5a6a7"};
+const Reports kIrd = {"00811e01280f0008008002400002000000803e0000403f01000200030004009f06", "008108a0a1a2a3a4a5a6a7"};
 const Reports kPrv = {
     "00810c052813004000e001fdff1789",
     "00803d000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f202122232425262728292a2b2c2d2e2f30313233"
@@ -87,7 +86,8 @@ std::string prvPixels() {
 
 TEST(CMmPktTest, DecodesEveryKindFromItsReports) {
   const std::vector<DecodeCase> cases = {
-      {"VER of camera 2's sub-camera", kVer,
+      {"VER of camera 2's sub-camera",
+       kVer,
        {{kMmVer, 0x0102, "VER2-1", 41, "0700020003000208323032362d4465632d313631323a33343a3536"}}},
       {"MSG with a 4-character tag from camera 1's sub-camera",
        {"00011106a0050041424344050068656c6c6f9b6d"},
@@ -100,7 +100,10 @@ TEST(CMmPktTest, DecodesEveryKindFromItsReports) {
        {{kMmGst, 7, "GST", 272, "0385f0006400c8001e0028000000c03f7a696e"}}},
       {"OBJ keeps its count and fills the sent pairs",
        {"00011a03200800020000000000803f0000004000004040000080403890"},
-       {{kMmObj, 8, "OBJ1", 104, "0200" "0000803f00004040" + zeros(36) + "0000004000008040"}}},
+       {{kMmObj, 8, "OBJ1", 104,
+         "0200"
+         "0000803f00004040" +
+             zeros(36) + "0000004000008040"}}},
       {"CMD", {"00010e071009000003040070696e672545"}, {{kMmCmd, 9, "CMD", 516, "030070696e67"}}},
       {"RSP text is taken as a string", kRsp, {{kMmRsp, 10, "RSP", 517, "0400016f6b"}}},
       {"RSE text is taken as bytes",
@@ -108,13 +111,20 @@ TEST(CMmPktTest, DecodesEveryKindFromItsReports) {
        {{kMmRse, 11, "RSE", 517, "04000165720078797a"}}},
       {"STT from camera 2", {"00010d0c400c000000030072756ed7d0"}, {{kMmStt, 12, "STT2", 514, "72756e"}}},
       {"short version answer", {"0001080541230100002cd9"}, {{kMmVer, 0x0123, "VER2", 41, "0000000000002301"}}},
-      {"TPT with two points", kTpt,
-       {{kMmTpt, 13, "TPT", 38, "010002000a001400030004000200" "1e002800050006000000"}}},
+      {"TPT with two points",
+       kTpt,
+       {{kMmTpt, 13, "TPT", 38,
+         "010002000a001400030004000200"
+         "1e002800050006000000"}}},
       {"DVC", kDvc, {{kMmDvc, 14, "DVC", 38, "0102030405060708090a0b0c0d0e0f101112131415161718"}}},
-      {"IRD gives IRD, OBC and DTC in that order", kIrd,
+      {"IRD gives IRD, OBC and DTC in that order",
+       kIrd,
        {{kMmIrd, 15, "IRD1", 28, "800240000800a0a1a2a3a4a5a6a7"},
         {kMmObc, 15, "OBC1", 24, "02000000803e0000403f"},
-        {kMmDtc, 15, "DTC1", 96, "0200" "0100000003000000" + zeros(32) + "0200000004000000"}}},
+        {kMmDtc, 15, "DTC1", 96,
+         "0200"
+         "0100000003000000" +
+             zeros(32) + "0200000004000000"}}},
       {"ITD without ranges takes its data from behind the head",
        {"0081160228100004008002000000000000003f0000003f0332", "008104d1d2d3d4"},
        {{kMmItd, 16, "ITD1", 24, "800200000400d1d2d3d4"},
@@ -134,7 +144,8 @@ TEST(CMmPktTest, DecodesEveryKindFromItsReports) {
 TEST(CMmPktTest, DropsPacketsWhoseDeclaredSizesExceedTheBytesPresent) {
   const std::vector<DecodeCase> cases = {
       {"TPT announcing 3 points with 2 present",
-       {"00011e00131400030001000a0014000300040002000a001400030004000200610b"}, {}},
+       {"00011e00131400030001000a0014000300040002000a001400030004000200610b"},
+       {}},
       {"MSG with n = 300 in a 20-byte packet", {"000116061015004c4f4e472c01303132333435363738398d9b"}, {}},
       {"IRD with 11 ranges",
        {"00803d012811000400800200000b000000003f0000003f0100010001000100010001000100010001000100010001000100010001"
@@ -142,11 +153,10 @@ TEST(CMmPktTest, DropsPacketsWhoseDeclaredSizesExceedTheBytesPresent) {
         "008105000100f961", "008104d1d2d3d4"},
        {}},
       {"IRD announcing 2 ranges with 1 in its head",
-       {"00811a0128120004008002000002000000003f0000003f01000200bd8f", "008104d1d2d3d4"}, {}},
-      {"PRV announcing 64 bytes with 63 present",
-       {kPrv[0], kPrv[1], "0081023d3e"}, {}},
-      {"PRV announcing 64 bytes with 65 present",
-       {kPrv[0], kPrv[1], "0081043d3e3f40"}, {}},
+       {"00811a0128120004008002000002000000003f0000003f01000200bd8f", "008104d1d2d3d4"},
+       {}},
+      {"PRV announcing 64 bytes with 63 present", {kPrv[0], kPrv[1], "0081023d3e"}, {}},
+      {"PRV announcing 64 bytes with 65 present", {kPrv[0], kPrv[1], "0081043d3e3f40"}, {}},
       {"RSP whose byte 4 is not 0", {"00011008100a00010406006f6b0078797a81fb"}, {}},
   };
   for (const DecodeCase& c : cases) {
@@ -183,8 +193,14 @@ Reports packetReports(std::vector<uint8_t> packet, bool withCrc, uint8_t lastKin
 std::vector<uint8_t> sttPacket(size_t total) {  // total bytes with the CRC
   std::vector<uint8_t> p(total - 2, 'x');
   const size_t n = total - 10;
-  p[0] = 0x0C; p[1] = 0x10; p[2] = 1; p[3] = 0; p[4] = 0; p[5] = 0;
-  p[6] = static_cast<uint8_t>(n & 0xFF); p[7] = static_cast<uint8_t>(n >> 8);
+  p[0] = 0x0C;
+  p[1] = 0x10;
+  p[2] = 1;
+  p[3] = 0;
+  p[4] = 0;
+  p[5] = 0;
+  p[6] = static_cast<uint8_t>(n & 0xFF);
+  p[7] = static_cast<uint8_t>(n >> 8);
   return p;
 }
 
@@ -197,7 +213,8 @@ TEST(CMmPktTest, ReassemblyBoundsOfBothBuffers) {
   // A PRV row whose head and data fill the long buffer to the given total.
   auto prvRow = [](size_t total) {
     const size_t d = total - 10;
-    std::vector<uint8_t> head = {0x05, 0x18, 2, 0, static_cast<uint8_t>(d & 0xFF), static_cast<uint8_t>(d >> 8), 1, 0, 0, 0};
+    std::vector<uint8_t> head = {0x05, 0x18, 2, 0, static_cast<uint8_t>(d & 0xFF), static_cast<uint8_t>(d >> 8),
+                                 1,    0,    0, 0};
     Reports reports = packetReports(head, true, 0x81);
     const Reports data = packetReports(std::vector<uint8_t>(d, 0x7E), false, 0x81);
     reports.insert(reports.end(), data.begin(), data.end());
@@ -258,8 +275,8 @@ TEST(CMmPktTest, OtherShortPacketsReportTheirWordAndFirmwareKind) {
   feedReports(codec, kTpt);
   feedReports(codec, packetReports({0x04, 0x21, 0x03, 0x00, 0, 0}, true, 1));
   feedReports(codec, packetReports({0x77, 0x17, 0, 0}, true, 1));  // unknown type
-  EXPECT_EQ(notify.events, (std::vector<std::string>{"record TPT", "word 2300", "firmware 2000 0003", "word 2104",
-                                                    "word 1777"}));
+  EXPECT_EQ(notify.events,
+            (std::vector<std::string>{"record TPT", "word 2300", "firmware 2000 0003", "word 2104", "word 1777"}));
 }
 
 TEST(CMmPktTest, UnknownFragmentKindResetsBothBuffers) {
@@ -337,7 +354,10 @@ class CountingNotify : public CMmPkt::IMmPktNotify {
   bool IsAwaited(uint8_t) override { return true; }
   void OnAnswered(uint8_t) override {}
   void OnPacketWord(uint16_t) override {}
-  void OnPacket(const MmPacket& record, bool) override { bytes += record.size; ++records; }
+  void OnPacket(const MmPacket& record, bool) override {
+    bytes += record.size;
+    ++records;
+  }
   void OnFirmwareKind(uint16_t, uint16_t) override {}
   long records = 0;
   long bytes = 0;

@@ -16,8 +16,6 @@ uint16_t Crc16Compute(const uint8_t* data, size_t length);
 // length + 2; the buffer must hold two more bytes.
 size_t Crc16Append(uint8_t* data, size_t length);
 
-inline bool Crc16Good(const uint8_t* data, size_t length) {
-  return Crc16Compute(data, length) == kCrcGoodResidue;
-}
+inline bool Crc16Good(const uint8_t* data, size_t length) { return Crc16Compute(data, length) == kCrcGoodResidue; }
 
 }  // namespace qm8_hid_library

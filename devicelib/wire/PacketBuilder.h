@@ -17,7 +17,7 @@ constexpr uint16_t kTypeShortVersion = 0x105;
 
 constexpr size_t kFirmwareKindQueryBytes = 8;  // word, tick, uint16 0, CRC
 constexpr size_t kShortVersionQueryBytes = 8;
-constexpr size_t kVersionRequestBytes = 35;    // word, tick, 29 zero bytes, CRC
+constexpr size_t kVersionRequestBytes = 35;  // word, tick, 29 zero bytes, CRC
 constexpr size_t kQueryMaxBytes = kVersionRequestBytes;
 
 // Builds the query of the given type (one of the three above) into out and returns its

@@ -46,9 +46,9 @@ TEST(PacketWritingTest, CommandPacketByteForByte) {
   EXPECT_EQ(toHex(packet, length),
             "0710000000011e00696e7374616e745f6d6f64653d432c313030302c30783030303030303031003171");
 
-  EXPECT_EQ(codec.BuildCommand(std::string(CMmPkt::kCommandTextMax + 1, 'a').data(), CMmPkt::kCommandTextMax + 1,
-                               1, &length),
-            nullptr);
+  EXPECT_EQ(
+      codec.BuildCommand(std::string(CMmPkt::kCommandTextMax + 1, 'a').data(), CMmPkt::kCommandTextMax + 1, 1, &length),
+      nullptr);
   EXPECT_EQ(length, 0u);
 }
 
@@ -61,8 +61,7 @@ TEST(PacketWritingTest, QueriesAreTheListedFieldsWithTheirCrc) {
   const Query queries[] = {
       {kTypeFirmwareKind, Part::Camera1, "042100000000f68c"},
       {kTypeShortVersion, Part::MainModule, "0511000000000c5c"},
-      {kTypeVersion, Part::Camera2_1,
-       "00c000000000000000000000000000000000000000000000000000000000000000e5d0"},
+      {kTypeVersion, Part::Camera2_1, "00c000000000000000000000000000000000000000000000000000000000000000e5d0"},
   };
   for (const Query& q : queries) {
     SCOPED_TRACE(q.hex);
