@@ -25,6 +25,8 @@ CString loadTitle(HINSTANCE module, UINT id, bool* found) {
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_SETFOCUS()
@@ -45,20 +47,37 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
   if (titleFound) m_strTitle = title;
   m_hAccelTable = LoadAcceleratorsW(module, name);
   // Each is optional: FindResource first, so that a missing one is not an error.
-  HMENU menu = FindResourceW(module, name, RT_MENU) ? LoadMenuW(module, name) : nullptr;
+  const bool hasMenu = FindResourceW(module, name, RT_MENU) != nullptr;
   classIcon_ = FindResourceW(module, name, RT_GROUP_ICON) ? LoadIconW(module, name) : nullptr;
-
-  const BOOL made = CreateEx(0, nullptr, m_strTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             parent ? parent->GetSafeHwnd() : nullptr, menu);
+  const BOOL made = Create(nullptr, m_strTitle, style, rectDefault, parent, hasMenu ? name : nullptr);
   classIcon_ = nullptr;
-  if (!made) {
-    if (menu) DestroyMenu(menu);
-    return FALSE;
-  }
+  if (!made) return FALSE;
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
   if (!m_pViewActive) SetActiveView(paneView(), FALSE);
-  OnUpdateFrameTitle(TRUE);
+  // The text stays as Create made it (the title, or what a derived Create chose) until
+  // there is a name to add.
+  if (!documentName_.IsEmpty()) OnUpdateFrameTitle(TRUE);
   return TRUE;
+}
+
+BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                       LPCWSTR menuName, DWORD exStyle) {
+  HMENU menu = nullptr;
+  if (menuName) {
+    menu = LoadMenuW(AfxGetResourceHandle(), menuName);
+    if (!menu) {
+      AfxTraceLastError(AFX_HERE, GetLastError(), L"LoadMenuW");
+      return FALSE;
+    }
+  }
+  const bool useDefault = EqualRect(&rect, &rectDefault) != FALSE;
+  const BOOL made =
+      CreateEx(exStyle, className, windowName, style, useDefault ? CW_USEDEFAULT : rect.left,
+               useDefault ? CW_USEDEFAULT : rect.top, useDefault ? CW_USEDEFAULT : rect.right - rect.left,
+               useDefault ? CW_USEDEFAULT : rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr, menu);
+  // The window owns its menu only once it exists.
+  if (!made && menu) DestroyMenu(menu);
+  return made;
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -245,7 +264,8 @@ CFrameWnd* CFrameWnd::FromDescendant(HWND hwnd) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-  if (m_hAccelTable && m_hWnd && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+  // A disabled frame has a modal window over it: its keys are not the frame's commands.
+  if (m_hAccelTable && m_hWnd && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && IsWindowEnabled() &&
       TranslateAcceleratorW(m_hWnd, m_hAccelTable, msg)) {
     return TRUE;
   }

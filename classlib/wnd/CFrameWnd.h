@@ -46,11 +46,22 @@ class CFrameWnd : public CWnd {
 
   CFrameWnd() = default;
 
+  // The system's default place and size, for Create.
+  static const CRect rectDefault;
+
+  // Makes the frame's window: a null class is the frame class (PreCreateWindow); menuName
+  // a menu resource the window takes (null: no menu). FALSE when the menu cannot be
+  // loaded or the window cannot be made. LoadFrame makes the window through this, so a
+  // derived frame can change the text, style or menu on the way.
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style = WS_OVERLAPPEDWINDOW,
+                      const RECT& rect = rectDefault, CWnd* parent = nullptr, LPCWSTR menuName = nullptr,
+                      DWORD exStyle = 0);
+
   // The frame's window from the resources of resourceId (above), at the system's
-  // default place and size, a child of nothing (parent: the owner). After it is made,
-  // every descendant with an object gets WM_INITIALUPDATE, the view with the pane id
-  // becomes the active view and the title shows its form. FALSE when the window
-  // cannot be made.
+  // default place and size, a child of nothing (parent: the owner), made by Create with
+  // the title as its text. After it is made,
+  // every descendant with an object gets WM_INITIALUPDATE and the view with the pane id
+  // becomes the active view. FALSE when the window cannot be made.
   virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr);
 
   // Lays out the bars and the pane in the client area (once at a time: a layout asked
@@ -99,7 +110,7 @@ class CFrameWnd : public CWnd {
   // The nearest ancestor of hwnd (hwnd excluded) that is a frame, or null.
   static CFrameWnd* FromDescendant(HWND hwnd);
 
-  // Keys of the accelerator table become commands of the frame.
+  // Keys of the accelerator table become commands of the frame, while it is enabled.
   BOOL PreTranslateMessage(MSG* msg) override;
   // The active view, then the frame, then the application.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;

@@ -89,6 +89,34 @@ TEST(CFrameWndTitle, AnIdWithoutResourcesStillMakesTheFrameAndKeepsTheTitleGiven
   EXPECT_EQ(frame.GetAccelerators(), nullptr);
 }
 
+// Adds a version to the text the window is made with, as a product's frame does.
+class VersionFrame : public TestFrame {
+ public:
+  BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, LPCWSTR menuName,
+              DWORD exStyle) override {
+    made.Format(L"%s %s", windowName, L"3.1");
+    return TestFrame::Create(className, made, style, rect, parent, menuName, exStyle);
+  }
+  CString made;
+};
+
+TEST(CFrameWndTitle, ADerivedCreateChoosesTheTextTheFrameKeeps) {
+  VersionFrame frame;
+  ASSERT_TRUE(frame.LoadFrame(IDR_FRAME, WS_POPUP | FWS_ADDTOTITLE | FWS_PREFIXTITLE));
+  EXPECT_EQ(frame.GetWindowText(), CString(L"Lesson Board 3.1"));
+  frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame.GetWindowText(), CString(L"Lesson Board 3.1"));
+}
+
+TEST(CFrameWndTitle, TheMenuOfTheIdBecomesTheWindowsMenu) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.LoadFrame(IDR_MENU, WS_OVERLAPPEDWINDOW));
+  CMenu menu(frame.GetMenu());
+  ASSERT_NE(menu.GetSafeHmenu(), nullptr);
+  EXPECT_EQ(menu.GetMenuItemCount(), 2);
+  EXPECT_EQ(frame.GetTitle(), CString()) << "the id has no string";
+}
+
 TEST(CFrameWndTitle, TitleFormsWithTheDocumentName) {
   struct Case {
     DWORD style;
@@ -290,9 +318,12 @@ TEST_F(FrameCommands, AcceleratorKeysBecomeCommandsInTheMessageLoop) {
     UINT key;
     BYTE control, shift;
     std::vector<std::wstring> expected;
+    BOOL frameEnabled = TRUE;
   };
   const Case cases[] = {
       {VK_F6, 0, 0, {L"frame next pane"}},
+      // While a modal window disables the frame, its keys are not the frame's.
+      {VK_F6, 0, 0, {}, FALSE},
       {VK_F6, 0, 0x80, {L"frame previous pane"}},
       // Routed like any command: the view has copy.
       {'C', 0x80, 0, {L"view copy"}},
@@ -304,12 +335,14 @@ TEST_F(FrameCommands, AcceleratorKeysBecomeCommandsInTheMessageLoop) {
     keys[VK_CONTROL] = c.control;
     keys[VK_SHIFT] = c.shift;
     ASSERT_TRUE(SetKeyboardState(keys));
+    frame.EnableWindow(c.frameEnabled);
     handled.clear();
     // At the view, which has the focus in a real frame: the frame's table still applies.
     ASSERT_TRUE(view->PostMessage(WM_KEYDOWN, c.key, 1));
     MSG peek;
     while (PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) thread.PumpMessage();
-    EXPECT_EQ(handled, c.expected) << "key " << c.key << " control " << int{c.control} << " shift " << int{c.shift};
+    EXPECT_EQ(handled, c.expected) << "key " << c.key << " control " << int{c.control} << " shift " << int{c.shift}
+                                   << " frame enabled " << c.frameEnabled;
   }
   keys[VK_CONTROL] = saved[0];
   keys[VK_SHIFT] = saved[1];
