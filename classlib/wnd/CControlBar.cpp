@@ -14,6 +14,23 @@ constexpr int kBorderWidth = 1;
 // Along an edge a stretched bar asks for this; the layout cuts it to what there is.
 constexpr int kStretched = 32767;
 
+// Whether a command nobody handles may disable the control: a button that only gives a
+// command. An edit, a slider or a self-toggling check box is also a field the user
+// fills in, which a bar keeps usable without a handler.
+bool disabledWithoutHandler(HWND control) {
+  wchar_t name[16] = L"";
+  if (GetClassNameW(control, name, 16) == 0 || lstrcmpiW(name, L"Button") != 0) return false;
+  switch (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_GROUPBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+      return false;
+    default:
+      return true;
+  }
+}
+
 LPCWSTR barClassName() {
   static const CString name =
       AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
@@ -118,7 +135,7 @@ void CControlBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
     if (id == 0 || id == 0xFFFF) continue;
     state.m_nID = id;
     state.m_pOther = child;
-    state.DoUpdate(target, disableIfNoHandler);
+    state.DoUpdate(target, disableIfNoHandler && disabledWithoutHandler(child));
   }
 }
 

@@ -69,9 +69,9 @@ class CControlBar : public CWnd {
   virtual void CalcInsideRect(CRect& rect, BOOL horizontal) const;
 
   // Updates what the bar shows of each command against target's routing. The default
-  // runs one CCmdUI per child window with a control id (a button, a check box): update
-  // handlers enable, check or rename it; with disableIfNoHandler a command nobody
-  // handles is disabled.
+  // runs one CCmdUI per child window with a control id: update handlers enable, check
+  // or rename it; with disableIfNoHandler a command button nobody handles is disabled
+  // (fields such as edits and self-toggling check boxes stay as they are).
   virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);
 
   // The frame the bar belongs to: its nearest ancestor that is a frame, or null.

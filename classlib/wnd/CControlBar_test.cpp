@@ -153,7 +153,10 @@ class BarIdleUpdate : public ::testing::Test {
       open = button(L"Open", BS_PUSHBUTTON, ID_FILE_OPEN, 1);
       save = button(L"Save", BS_PUSHBUTTON, ID_FILE_SAVE, 2);
       grid = button(L"Grid", BS_AUTOCHECKBOX, ID_VIEW_GRID, 3);
-      return copy && open && save && grid &&
+      ruler = button(L"Ruler", BS_AUTOCHECKBOX, ID_VIEW_RULER, 4);
+      name = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 2 + 5 * 62, 2, 60, 24, bar,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_NAME)), nullptr, nullptr);
+      return copy && open && save && grid && ruler && name &&
              view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(), &f, AFX_IDW_PANE_FIRST);
     };
     ASSERT_TRUE(frame.LoadFrame(IDR_FRAME, WS_POPUP));
@@ -168,25 +171,31 @@ class BarIdleUpdate : public ::testing::Test {
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
   }
   std::vector<int> states() const {
-    return {IsWindowEnabled(copy), IsWindowEnabled(open), IsWindowEnabled(save), IsWindowEnabled(grid),
-            static_cast<int>(SendMessageW(grid, BM_GETCHECK, 0, 0))};
+    return {IsWindowEnabled(copy),
+            IsWindowEnabled(open),
+            IsWindowEnabled(save),
+            IsWindowEnabled(grid),
+            static_cast<int>(SendMessageW(grid, BM_GETCHECK, 0, 0)),
+            IsWindowEnabled(ruler),
+            IsWindowEnabled(name)};
   }
 
   CWinThread thread;
   ToolbarFrame frame;
   ColourBar bar{28};
   PermissionView view;
-  HWND copy = nullptr, open = nullptr, save = nullptr, grid = nullptr;
+  HWND copy = nullptr, open = nullptr, save = nullptr, grid = nullptr, ruler = nullptr, name = nullptr;
 };
 
 TEST_F(BarIdleUpdate, ButtonsFollowTheRoutedCommandStates) {
-  // copy: the view's update handler; open: a frame handler; save: nobody; grid: checked.
+  // copy: the view's update handler; open: a frame handler; save: nobody; grid: checked
+  // by the frame; ruler and the name field: nobody, but fields stay usable.
   thread.OnIdle(0);
-  EXPECT_EQ(states(), (std::vector<int>{FALSE, TRUE, FALSE, TRUE, BST_CHECKED}));
+  EXPECT_EQ(states(), (std::vector<int>{FALSE, TRUE, FALSE, TRUE, BST_CHECKED, TRUE, TRUE}));
   view.copyAllowed = true;
   frame.gridShown = false;
   thread.OnIdle(0);
-  EXPECT_EQ(states(), (std::vector<int>{TRUE, TRUE, FALSE, TRUE, BST_UNCHECKED}));
+  EXPECT_EQ(states(), (std::vector<int>{TRUE, TRUE, FALSE, TRUE, BST_UNCHECKED, TRUE, TRUE}));
 }
 
 TEST_F(BarIdleUpdate, AHiddenBarIsLeftAsItIs) {
