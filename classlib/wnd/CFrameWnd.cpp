@@ -4,6 +4,7 @@
 #include "classlib/wnd/CControlBar.h"
 #include "classlib/wnd/CView.h"
 #include "classlib/wnd/CWinApp.h"
+#include "classlib/wnd/CWinThread.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_DESTROY()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
+
+CFrameWnd::~CFrameWnd() {
+  // The idle pass would otherwise reach a deleted object.
+  CWinThread* thread = AfxGetThread();
+  if (thread && thread->m_pMainWnd == this) thread->m_pMainWnd = nullptr;
+}
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
   if (m_hWnd) {

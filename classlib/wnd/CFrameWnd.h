@@ -45,6 +45,8 @@ class CFrameWnd : public CWnd {
   enum RepositionFlags : UINT { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
 
   CFrameWnd() = default;
+  // A frame that is its thread's main window stops being it.
+  ~CFrameWnd() override;
 
   // The system's default place and size, for Create.
   static const CRect rectDefault;

@@ -393,4 +393,15 @@ TEST(CFrameWndDestroy, NoChildWindowOutlivesTheFrame) {
   }
 }
 
+TEST(CFrameWndDestroy, ADeletedMainFrameIsNoLongerTheThreadsMainWindow) {
+  CWinThread thread;
+  auto frame = std::make_unique<TestFrame>();
+  ASSERT_TRUE(frame->LoadFrame(IDR_FRAME, WS_POPUP));
+  frame->ShowWindow(SW_SHOWNA);
+  thread.m_pMainWnd = frame.get();
+  frame.reset();
+  EXPECT_EQ(thread.m_pMainWnd, nullptr);
+  EXPECT_FALSE(thread.OnIdle(0));
+}
+
 }  // namespace
