@@ -124,8 +124,11 @@ BOOL CVideoCamBox::attach(HWND parent) {
     parent = screen.window;
   } else {
     screenName_.clear();
+    screenRect_ = RECT{};
   }
   overlayFrame_ = 100;
+  // A new window shows nothing until it is given the picture again.
+  reshow_ = true;
   return createWindow(parent);
 }
 
@@ -142,7 +145,8 @@ int CVideoCamBox::draw(uint32_t now, const AdviceLayout& layout) {
   ++draws_;
   if (!window_ || layout.fontHeight == 0) return 0;
   const RECT target = {layout.left, layout.top, layout.right, layout.bottom};
-  const bool ownScreen = screenName_.empty() || EqualRect(&screenRect_, &target);
+  // A pinned screen the main window gave no rectangle for stays on the layout's.
+  const bool ownScreen = screenName_.empty() || IsRectEmpty(&screenRect_) || EqualRect(&screenRect_, &target);
   const RECT area = ownScreen ? target : screenRect_;
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   const bool bottom = position_ == 1 || position_ == 2;
@@ -157,7 +161,8 @@ int CVideoCamBox::draw(uint32_t now, const AdviceLayout& layout) {
     owner_.removeBox(this);
     return 0;
   }
-  bool changed = step == PopupFade::kChanged;
+  bool changed = step == PopupFade::kChanged || reshow_;
+  reshow_ = false;
   if (const quillora::video::VideoFrame* frame = buffers_.takeReady()) {
     const quillora::video::BoxSize size = quillora::video::cameraBoxSize(frame->width, frame->height, orientation_);
     if (size.width > 0 && picture_.draw(*frame, orientation_, size.width, size.height)) {
@@ -267,6 +272,7 @@ void CVideoCamBox::onClick(POINT point) {
           screenName_ = monitor.szDevice;
           profile_.WriteProfileString(CString(kSection), CString(L"Screen"), CString(screenName_.c_str()));
           CameraBoxScreen screen = {};
+          screenRect_ = RECT{};
           if (askScreen(screenName_, &screen)) screenRect_ = screen.rect;
         }
       }

@@ -83,6 +83,7 @@ class CVideoCamBox : public CAdviceBox {
   RECT screenRect_ = {};
   int32_t overlayFrame_ = kOverlayHidden;
   RECT placed_ = {};
+  bool reshow_ = false;
   platform_windows::DibFrameStore store_;
   quillora::video::FrameDoubleBuffer buffers_;
   platform_windows::PreviewPicture picture_;  // the frame at the box size, edge applied

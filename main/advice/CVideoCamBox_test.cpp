@@ -309,6 +309,10 @@ TEST_F(CameraBoxTest, TheOverlayMovesTheBoxPinsItAndItsCrossClosesIt) {
             box()->screenName());
   // A click during the overlay starts its fade-out.
   EXPECT_EQ(box()->overlayFrame(), 90);
+  // This main window gives no rectangle for the monitor: the box stays where it was.
+  tick();
+  EXPECT_EQ(box()->placed().left, 12);
+  EXPECT_EQ(box()->placed().bottom, 800 - 40);
   tick(12);
   EXPECT_EQ(box()->overlayFrame(), CVideoCamBox::kOverlayHidden);
 
