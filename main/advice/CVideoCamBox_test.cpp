@@ -34,11 +34,16 @@ class ManualClock : public quillora::gui::AnimationClock {
   uint32_t now_ = 100000;
 };
 
-// A hidden main window that answers whether the settings are open.
+// A hidden main window that answers whether the settings are open, and the rectangle of
+// one other monitor when it is given one.
 struct MainWindow {
   static LRESULT& settingsOpen() {
     static LRESULT open = 0;
     return open;
+  }
+  static RECT& otherScreen() {
+    static RECT rect = {};
+    return rect;
   }
   static HWND& handle() {
     static HWND window = nullptr;
@@ -46,6 +51,11 @@ struct MainWindow {
   }
   static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kAskCameraAllowed) return settingsOpen();
+    if (message == kCameraBoxScreen && !IsRectEmpty(&otherScreen()) &&
+        wcscmp(reinterpret_cast<const wchar_t*>(wParam), L"\\\\.\\DISPLAY2") == 0) {
+      *reinterpret_cast<CameraBoxScreen*>(lParam) = CameraBoxScreen{otherScreen(), nullptr};
+      return 1;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
   }
   static HWND find() { return handle(); }
@@ -58,6 +68,7 @@ struct MainWindow {
     handle() = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                nullptr, windowClass.hInstance, nullptr);
     settingsOpen() = 0;
+    otherScreen() = RECT{};
   }
   ~MainWindow() {
     DestroyWindow(handle());
@@ -121,13 +132,14 @@ class CameraBoxTest : public ::testing::Test {
       advice_.tick();
     }
   }
-  // A frame of four quadrants (red, green / blue, white) through the real conversion.
-  void pushFrame(int32_t width, int32_t height) {
+  // A frame of four quadrants (red, green / blue, white), or of one colour, through the
+  // real conversion.
+  void pushFrame(int32_t width, int32_t height, const Yuv* only = nullptr) {
     ASSERT_NE(cameras_.target, nullptr);
     std::vector<uint8_t> data(static_cast<size_t>(width) * height * 2);
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; x += 2) {
-        const Yuv& c = y < height / 2 ? (x < width / 2 ? kRed : kGreen) : (x < width / 2 ? kBlue : kWhite);
+        const Yuv& c = only ? *only : y < height / 2 ? (x < width / 2 ? kRed : kGreen) : (x < width / 2 ? kBlue : kWhite);
         uint8_t* p = &data[(static_cast<size_t>(y) * width + x) * 2];
         p[0] = c.y, p[1] = c.u, p[2] = c.y, p[3] = c.v;
       }
@@ -220,6 +232,8 @@ TEST_F(CameraBoxTest, TheChosenCameraInTheBottomRightCornerWithASoftEdgeAndASeco
   tick();
   EXPECT_EQ(box()->placed().right, box()->placed().left) << "nothing shown before the first frame";
 
+  // Two frames before a tick: only the newer is shown.
+  pushFrame(640, 480, &kWhite);
   pushFrame(640, 480);
   tick();
   // 320 pixels along the frame's width; its right edge 1/100 of the screen in, its
@@ -273,6 +287,27 @@ TEST_F(CameraBoxTest, AQuarterTurnStandsTheBoxUpAndTheTopRightBoxPushesNoticesBe
   }
   ASSERT_NE(notice, nullptr);
   EXPECT_GE(notice->top(), p.bottom);
+}
+
+TEST_F(CameraBoxTest, PinnedToAnotherMonitorTheTopRightBoxLeavesTheNoticesWhereTheyAre) {
+  cameras_.devices = {{L"Desk", L"USB", L"usb#desk"}};
+  MainWindow::otherScreen() = RECT{1280, 0, 2560, 800};
+  profile_.WriteProfileInt(CString(L"Camera"), CString(L"Position"), 0);
+  profile_.WriteProfileString(CString(L"Camera"), CString(L"Screen"), CString(L"\\\\.\\DISPLAY2"));
+  toggle();
+  ASSERT_NE(box(), nullptr);
+  EXPECT_EQ(box()->screenName(), L"\\\\.\\DISPLAY2");
+  pushFrame(640, 480);
+  advice_.showAdvice(0, u"A notice", 1, 10000, 0);
+  tick(10);
+  EXPECT_EQ(box()->placed().right, 2560 - 12);
+  EXPECT_EQ(box()->placed().top, 12);
+  CAdviceBox* notice = nullptr;
+  for (CAdviceBox* popup : advice_.popups()) {
+    if (popup->kind() == 1) notice = popup;
+  }
+  ASSERT_NE(notice, nullptr);
+  EXPECT_LT(notice->top(), 100);
 }
 
 TEST_F(CameraBoxTest, TheOverlayMovesTheBoxPinsItAndItsCrossClosesIt) {
