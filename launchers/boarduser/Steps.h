@@ -150,6 +150,13 @@ bool seePropertiesPage(Run& run);
 // its tab is shown.
 bool seeRecordPage(Run& run);
 
+// CameraSteps.cpp: the Camera page seen while its tab is shown (no device under Wine);
+// the camera's hot key in the idle board: the notice on top that says why no box opens,
+// clicked away.
+bool seeCameraPage(Run& run);
+bool toggleCameraWithoutDevice(Run& run);
+bool clickCameraNoticeAway(Run& run);
+
 // HotkeySteps.cpp: on the Hotkeys page, a chord captured in the first row's key-name box,
 // then that row's Reset.
 bool captureHotkey(Run& run);

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <iterator>
 
+#include "classlib/CProfile.h"
+
 #include "main/advice/CAdviceBox.h"
 #include "main/advice/CConfirmBox.h"
 #include "main/advice/CSplashBox.h"
+#include "main/advice/CVideoCamBox.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
@@ -337,8 +340,14 @@ void CAdviceMainWnd::toggleCameraBox(bool show, int32_t move) {
   if (main && SendMessageW(main, kAskCameraAllowed, 0, 0) != 0) {
     failure = 11;
   } else {
-    // The camera preview box is not built yet: every request fails as a missing device.
-    failure = -1;
+    CameraBoxFailure why = CameraBoxFailure::None;
+    std::unique_ptr<CVideoCamBox> box = CVideoCamBox::open(*this, cameras_, cameraProfile_ ? *cameraProfile_ : AfxGetProfile(), &why);
+    if (box && box->createOn(parent_)) {
+      popups_.push_back(box.release());
+      startTimer();
+      return;
+    }
+    failure = box ? 9 : static_cast<int>(why);
   }
   struct Failure {
     int code;

@@ -16,6 +16,9 @@
 #include "main/advice/AdviceLayout.h"
 #include "main/advice/AdviceRecord.h"
 #include "platform/gui/AnimationClock.h"
+#include "platform_windows/video/CameraSeams.h"
+
+class CProfile;
 
 namespace main {
 
@@ -56,7 +59,14 @@ class CAdviceMainWnd {
   void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand);
   void showNotice(std::u16string text, int32_t command);
   void showSplash();
+  // Opens the camera box, or closes the one open; a box that cannot open leaves a notice.
   void toggleCameraBox(bool show, int32_t move);
+  // The capture devices the camera box asks for and the profile it reads and writes
+  // (null: the process's); tests put their own in.
+  void setCamera(platform_windows::CameraSeams seams, CProfile* profile) {
+    cameras_ = std::move(seams);
+    cameraProfile_ = profile;
+  }
   // Destroys the popup's window, deletes it and takes it out of the list.
   void removeBox(CAdviceBox* box);
   void setTarget(const RECT* rect, UINT dpiY, HWND parent);
@@ -99,6 +109,8 @@ class CAdviceMainWnd {
   bool deleteWithWindow_ = false;
   quillora::gui::AnimationClock& clock_;  // not owned
   MainWindowFinder mainWindow_;
+  platform_windows::CameraSeams cameras_;
+  CProfile* cameraProfile_ = nullptr;  // not owned
   HWND window_ = nullptr;
   std::vector<CAdviceBox*> popups_;  // owned, each; the last is drawn on top
   UINT_PTR timer_ = 0;

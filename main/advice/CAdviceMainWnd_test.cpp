@@ -563,12 +563,15 @@ TEST_F(AdviceWindowTest, ANullTargetDestroysTheWindowsButKeepsThePopups) {
   }
 }
 
-TEST_F(AdviceWindowTest, TheCameraBoxStandInShowsWhyItCannotOpen) {
+// Wine has no capture device: the camera box's request leaves a notice (its own tests
+// give it cameras).
+TEST_F(AdviceWindowTest, WithoutACameraTheCameraBoxSaysWhyItCannotOpen) {
   struct Case {
     LRESULT settingsOpen;
     std::u16string text;
   };
-  const Case kCases[] = {{0, u"No video device was found."},
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Camera");  // no camera chosen either
+  const Case kCases[] = {{0, u"No camera is connected."},
                          {1, u"The camera cannot be opened while the settings are open."}};
   for (const Case& c : kCases) {
     main_.settingsOpen = c.settingsOpen;

@@ -49,6 +49,7 @@ enum Command : UINT {
   kGoAnnotationPen4 = 32786,
   kSelectPen1 = 32788,
   kUseHotkeys = 32862,
+  kToggleVideoCam = 32846,
   kReShowQuickLauncher = 32874,
   kGoDocumentWindow = 32878,
   kGoSplit = 32879,
@@ -313,6 +314,11 @@ BOOL CMainWnd::handleCommand(UINT id) {
     }
     case kSettings:
       showSettingsPage(-1);
+      return TRUE;
+    case kToggleVideoCam:
+      // The advice window opens the camera box, closes the one open, or says why not.
+      quillora::logInfo(QX_HERE, "Main", "toggle camera box");
+      showAdviceByKey(host::kNoticeNone, 4, -1, 0);
       return TRUE;
     case kExit:
       quillora::logInfo(QX_HERE, "Main", "Exit");

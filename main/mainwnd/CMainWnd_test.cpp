@@ -549,6 +549,12 @@ TEST_F(CMainWndTest, TrayIconAndItsCommands) {
   }
   pumpPending();
 
+  // The camera command (menu entry and hot key) asks the advice window for the camera box,
+  // which opens it, closes the open one or says why not.
+  host.clearCalls();
+  main.SendMessage(WM_COMMAND, 32846);
+  EXPECT_EQ(host.calls(), std::vector<std::string>{"box 1 0 null 4 -1 0"});
+
   // Settings: the settings window opens, and the host is asked to close the camera box.
   host.clearCalls();
   main.SendMessage(WM_COMMAND, 32773);

@@ -7,6 +7,7 @@
 
 #include "classlib/wnd/CWinApp.h"
 
+#include "main/dialogs/settings/DSettingCamera.h"
 #include "main/dialogs/settings/DSettingGeneral.h"
 #include "main/dialogs/settings/DSettingHotkey.h"
 #include "main/dialogs/settings/DSettingProperties.h"
@@ -110,6 +111,8 @@ int DQuilloraSetting::OnCreate(LPCREATESTRUCTW cs) {
       page = std::make_unique<DSettingTouchsensor>(owner_, this);
     } else if (kind == kRecordPage) {
       page = std::make_unique<DSettingRecord>(owner_, profile_, seams_.record);
+    } else if (kind == kCameraPage) {
+      page = std::make_unique<DSettingCamera>(owner_, profile_, seams_.camera);
     } else if (kind == kRemotePage) {
       page = std::make_unique<DSettingRemote>(owner_, profile_, seams_.addresses);
     } else if (kind == kPropertiesPage) {

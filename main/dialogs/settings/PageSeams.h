@@ -1,6 +1,6 @@
 // What the Remote, Properties and Record pages ask of the system, so that a test can answer in
 // its place: the board's IPv4 addresses, the shell that opens a web link, and the
-// compressors and sound endpoints (RecordSeams.h).
+// compressors and sound endpoints (RecordSeams.h), and the Camera page's capture devices.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "classlib/CString.h"
 #include "main/dialogs/settings/RecordSeams.h"
+#include "platform_windows/video/CameraSeams.h"
 
 namespace main::setting {
 
@@ -26,6 +27,7 @@ struct PageSeams {
   AddressList addresses = systemAddresses;
   OpenLink openLink = shellOpenLink;
   RecordSeams record;
+  platform_windows::CameraSeams camera;
 };
 
 }  // namespace main::setting
