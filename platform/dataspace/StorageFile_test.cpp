@@ -989,14 +989,24 @@ class GatedFileSystem : public os::FileSystem {
 };
 
 // The checkpoint of a log past its size writes and flushes its files on the writer's
-// thread: the commit returns while it waits at the gate, and once it is done the log set
-// aside is gone and the files survive a power cut. One that fails keeps that log, and the
-// next commit checkpoints first; nothing is lost.
+// thread: the commit returns while it waits at the gate, and so does the next one past the
+// size (the log grows on); once it is done the log set aside is gone and the files survive
+// a power cut. One that fails keeps that log, and the next commit checkpoints first;
+// nothing is lost.
 TEST_F(StorageFileTest, ACheckpointOfAFullLogRunsBesideTheCommitAndAFailedOneIsCaughtUpByTheNext) {
   makeThreeVersions();
+  // The size for a checkpoint: the log of the first commit, read while its store is open.
+  int64_t checkpointBytes = 0;
+  {
+    MemoryFileSystem probe = files_.clone();
+    DiskWorkspace workspace(probe);
+    Ptr<StorageFile> store = workspace.open();
+    workspace.commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+    checkpointBytes = static_cast<int64_t>(probe.content("W\\doc_edit\\commit.log").size());
+  }
   GatedFileSystem gated(files_);
   DiskWorkspace workspace(gated);
-  workspace.setCheckpointBytes(1);
+  workspace.setCheckpointBytes(checkpointBytes);
   Ptr<StorageFile> store = workspace.open();
 
   gated.shut();
@@ -1004,14 +1014,18 @@ TEST_F(StorageFileTest, ACheckpointOfAFullLogRunsBesideTheCommitAndAFailedOneIsC
   EXPECT_TRUE(gated.someoneWaits());
   EXPECT_FALSE(gated.timedOut()) << "the commit waited for its checkpoint";
   EXPECT_TRUE(files_.has("W\\doc_edit\\commit.older.log"));
+  // Past the size again while that checkpoint still runs: the log grows on.
+  EXPECT_EQ(workspace.commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13}), Lines{"History 4 of [1 5 8 11 14]"});
+  EXPECT_FALSE(gated.timedOut()) << "the second commit waited for the first one's checkpoint";
   gated.open();
   store->waitForWrites();
   EXPECT_FALSE(files_.has("W\\doc_edit\\commit.older.log"));
+  EXPECT_FALSE(files_.content("W\\doc_edit\\commit.log").empty());
   MemoryFileSystem afterPowerCut = files_.clone();
   afterPowerCut.recover(true);
   {
     DiskWorkspace reopened(afterPowerCut);
-    EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 3 of [1 5 8 11]");
+    EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 4 of [1 5 8 11 14]");
   }
 
   const std::string scratch = os::utf16ToAnsi(os::kScratchSuffix);
@@ -1021,20 +1035,21 @@ TEST_F(StorageFileTest, ACheckpointOfAFullLogRunsBesideTheCommitAndAFailedOneIsC
     return op == MemoryFileSystem::Op::create && isScratch && failOnce.exchange(false) ? os::kErrorDiskFull : 0;
   };
   TraceRecorder trace;
-  EXPECT_EQ(workspace.commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13}), Lines{"History 4 of [1 5 8 11 14]"});
+  EXPECT_EQ(workspace.commit(*store, {15}, 16, {3, 6, 9, 12, 15}, 17, {16}), Lines{"History 5 of [1 5 8 11 14 17]"});
   store->waitForWrites();
   EXPECT_EQ(tracesWith(trace.take(), "not written").size(), 1u);
   EXPECT_TRUE(files_.has("W\\doc_edit\\commit.older.log"));
 
-  EXPECT_EQ(workspace.commit(*store, {15}, 16, {3, 6, 9, 12, 15}, 17, {16}), Lines{"History 5 of [1 5 8 11 14 17]"});
+  EXPECT_EQ(workspace.commit(*store, {18}, 19, {3, 6, 9, 12, 15, 18}, 20, {19}),
+            Lines{"History 6 of [1 5 8 11 14 17 20]"});
   store->waitForWrites();
   EXPECT_FALSE(files_.has("W\\doc_edit\\commit.older.log"));
   afterPowerCut = files_.clone();
   afterPowerCut.recover(true);
-  // Without the logs: every file of the three commits is durable in its place.
+  // Without the logs: every file of the four commits is durable in its place.
   afterPowerCut.remove(u16("W\\doc_edit\\commit.log"));
   DiskWorkspace reopened(afterPowerCut);
-  EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 5 of [1 5 8 11 14 17]");
+  EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 6 of [1 5 8 11 14 17 20]");
   files_.failWith = nullptr;
 }
 

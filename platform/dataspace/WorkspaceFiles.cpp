@@ -330,8 +330,11 @@ void WorkspaceFiles::collectCheckpointBehind(bool wait) {
 }
 
 void WorkspaceFiles::checkpointBehind() {
-  // One log set aside at a time: the one before must be done (it mostly is by now).
-  collectCheckpointBehind(true);
+  // One log set aside at a time. While the checkpoint of the one before still runs (a
+  // burst of large commits outruns the disk's flushes), the log grows on, and only one
+  // several times the size waits for it.
+  collectCheckpointBehind(log_->size() / kBehindLogs >= checkpointBytes_);
+  if (behind_) return;
   // The ways back from a failure, and the removals a replay left, stay on this thread.
   if (mustCheckpoint_ || !removedByLog_.empty() || writer_->failed()) {
     checkpoint(false);

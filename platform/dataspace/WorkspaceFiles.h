@@ -109,7 +109,8 @@ class WorkspaceFiles {
   // one commit and flushed once (the one flush of a commit, all it waits for); the files
   // are written in place by the writer's thread, and made durable together by a checkpoint: when the
   // log reaches its size for that (kCheckpointBytes unless told) the log is set aside and
-  // its checkpoint runs on the writer's thread, the commits after it going to a new log;
+  // its checkpoint runs on the writer's thread, the commits after it going to a new log
+  // (while one still runs the log grows on, up to kBehindLogs times the size);
   // before the next commit after a failure, and when the store closes or a backup or
   // restore asks for it, on the calling thread. An open replays what a previous run left
   // in the logs, the older first, before anything reads the workspace.
@@ -203,6 +204,8 @@ class WorkspaceFiles {
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::unique_ptr<Behind> behind_;
+  // A log this many times the size for a checkpoint waits for the checkpoint still running.
+  static constexpr int64_t kBehindLogs = 4;
   os::Utf16String olderLogPath_;  // W\doc_edit\commit.older.log
   std::unique_ptr<InPlaceWriter> writer_;  // made by replayLog: the files of logged commits in place
   // The files a replayed log removed, by name in the edit folder: the checkpoint removes them.
