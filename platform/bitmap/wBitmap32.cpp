@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/bitmap/BackgroundSpans.h"
 #include "platform/bitmap/DiscScan.h"
 #include "platform/bitmap/PixelRows.h"
 #include "platform/bitmap/ScanMath.h"
@@ -253,7 +254,7 @@ int wBitmap32::drawToVkBitmapOver(int left, int top, int right, int bottom, cons
 }
 
 int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bottom, const DisplayTarget& target,
-                                            int dstX, int dstY, wBitmap32* background) const {
+                                            int dstX, int dstY, wBitmap32* background, BackgroundSpans* spans) const {
   if (!pixels_ || !validTarget(target)) return 0;
   // The background is read at this bitmap's coordinates, so it must cover all of them.
   if (!background || !background->pixels_ || background->width_ < width_ || background->height_ < height_) {
@@ -267,6 +268,14 @@ int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bo
   const PixelRows& rows = pixelRows();
   const auto overBackground = int64_t{t.width} * t.height * 4 >= kStreamedBytes ? rows.overBackgroundStreamed
                                                                                  : rows.overBackground;
+  if (spans) {
+    spans->fit(target.width, target.height, background);
+    for (int32_t i = 0; i < t.height; ++i) {
+      spans->transferRow(t.dstY + i, t.dstX, target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left,
+                         background->row(t.top + i) + t.left, t.width, rows.overBackground, overBackground);
+    }
+    return 1;
+  }
   for (int32_t i = 0; i < t.height; ++i) {
     overBackground(target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left, background->row(t.top + i) + t.left,
                    t.width);

@@ -16,6 +16,8 @@
 namespace quillora {
 namespace bitmap {
 
+class BackgroundSpans;
+
 class wBitmap32 : public wSingleBufferBitmap {
  public:
   // pitch = width; the content is undefined (callers Clear it). Null when a side is not
@@ -73,9 +75,11 @@ class wBitmap32 : public wSingleBufferBitmap {
   int drawToVkBitmapOver(int left, int top, int right, int bottom, const DisplayTarget& target, int dstX,
                          int dstY, DWORD colour) const;
   // Each pixel over the background's pixel at the same place, opaque. REQUIRES a
-  // background at least as large as this bitmap: 0, drawing nothing, otherwise.
+  // background at least as large as this bitmap: 0, drawing nothing, otherwise. With
+  // spans (fitted here to the target and background), the target's blocks it knows to
+  // hold the background where this bitmap is clear are passed over, and it learns them.
   int drawToVkBitmapWithBackground(int left, int top, int right, int bottom, const DisplayTarget& target,
-                                   int dstX, int dstY, wBitmap32* background) const;
+                                   int dstX, int dstY, wBitmap32* background, BackgroundSpans* spans = nullptr) const;
 
   // The primitives behind the soft erasing. Quadrilateral corners run counter-clockwise
   // on the screen (y downwards); corners in the other order cover nothing.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bitmap/BackgroundSpans.h"
 #include "platform/bitmap/PixelRows.h"
 #include "platform/bitmap/wBitmap32.h"
 
@@ -110,8 +111,10 @@ BENCHMARK(BM_PixmanOverFullScreen)
     ->Unit(benchmark::kMicrosecond);
 
 // The three transfers into a bottom-up display bitmap: premultiplied, over an opaque
-// colour (the page colour), and over an opaque background layer (the page picture).
-enum Transfer { kPremultiplied, kOverColour, kOverBackground };
+// colour (the page colour), and over an opaque background layer (the page picture); the
+// last again with the record of the display's blocks that hold the background, as the
+// annotation's paints use it (the display already holds the same layer's transfer).
+enum Transfer { kPremultiplied, kOverColour, kOverBackground, kOverBackgroundRecorded };
 
 void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
   const Screen screen(state.range(2));
@@ -121,6 +124,10 @@ void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
   std::vector<uint32_t> display(screen.pixels());
   const DisplayTarget target = {reinterpret_cast<uint8_t*>(display.data()), width, height, width * 4, 32, true};
   const Transfer transfer = static_cast<Transfer>(state.range(1));
+  BackgroundSpans spans;
+  if (transfer == kOverBackgroundRecorded) {
+    source->drawToVkBitmapWithBackground(0, 0, width, height, target, 0, 0, background.get(), &spans);
+  }
   for (auto _ : state) {
     switch (transfer) {
       case kPremultiplied:
@@ -132,6 +139,9 @@ void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
       case kOverBackground:
         source->drawToVkBitmapWithBackground(0, 0, width, height, target, 0, 0, background.get());
         break;
+      case kOverBackgroundRecorded:
+        source->drawToVkBitmapWithBackground(0, 0, width, height, target, 0, 0, background.get(), &spans);
+        break;
     }
     benchmark::ClobberMemory();
   }
@@ -140,7 +150,7 @@ void BM_DrawToVkBitmapFullScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawToVkBitmapFullScreen)
     ->ArgNames({"content", "transfer", "height"})
     ->ArgsProduct(
-        {{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, {kPremultiplied, kOverColour, kOverBackground},
+        {{kTransparent, kOpaque, kTranslucent, kInk, kTranslucentVaried}, {kPremultiplied, kOverColour, kOverBackground, kOverBackgroundRecorded},
          kHeights})
     ->Unit(benchmark::kMicrosecond);
 

@@ -183,6 +183,16 @@ OsError CommitLog::empty() {
   return 0;
 }
 
+OsError CommitLog::setAside(const Utf16String& older) {
+  file_.reset();
+  if (const OsError error = files_.replace(path_, older)) {
+    failed_ = true;
+    return error;
+  }
+  size_ = 0;
+  return 0;
+}
+
 OsError CommitLog::remove() {
   file_.reset();
   os::PathKind kind = os::PathKind::absent;

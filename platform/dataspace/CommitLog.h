@@ -76,6 +76,11 @@ class CommitLog {
   // After a checkpoint that leaves the folder as a reader without a log expects: the
   // log removed, and its folder flushed.
   os::OsError remove();
+  // The log's file moved to older in one step that reaches the disk (an older file of
+  // that name replaced), so that a checkpoint of its commits can run while the next ones
+  // go to a new log: an open replays older first. After a failure no append until empty
+  // or remove.
+  os::OsError setAside(const os::Utf16String& older);
   // The bytes appended since the log was last made empty; what a checkpoint threshold
   // looks at.
   int64_t size() const { return size_; }

@@ -23,15 +23,25 @@ void InPlaceWriter::write(os::Utf16String path, Content content) { queue(Job{std
 
 void InPlaceWriter::remove(os::Utf16String path) { queue(Job{std::move(path), nullptr}); }
 
-void InPlaceWriter::queue(Job job) {
+uint64_t InPlaceWriter::run(Task task) { return queue(Job{os::Utf16String(), nullptr, std::move(task)}); }
+
+bool InPlaceWriter::isDone(uint64_t job) {
+  os::WaitableMutexLock held(mutex_);
+  return done_ >= job;
+}
+
+uint64_t InPlaceWriter::queue(Job job) {
+  uint64_t number = 0;
   {
     os::WaitableMutexLock held(mutex_);
     jobs_.push_back(std::move(job));
+    number = ++queued_;
   }
   mutex_.notifyAll();
-  if (thread_.running()) return;
+  if (thread_.running()) return number;
   // Without a thread of its own the job is done here and now.
-  if (!thread_.start([this] { run(); })) doHere();
+  if (!thread_.start([this] { loop(); })) doHere();
+  return number;
 }
 
 void InPlaceWriter::doHere() {
@@ -43,10 +53,10 @@ void InPlaceWriter::doHere() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    if (!perform(job)) {
-      os::WaitableMutexLock held(mutex_);
-      failed_ = true;
-    }
+    const bool ok = perform(job);
+    os::WaitableMutexLock held(mutex_);
+    if (!ok) failed_ = true;
+    ++done_;
   }
 }
 
@@ -69,11 +79,12 @@ bool InPlaceWriter::failed() {
   return failed_;
 }
 
-void InPlaceWriter::run() {
+void InPlaceWriter::loop() {
   for (;;) {
     Job job;
     {
       os::WaitableMutexLock held(mutex_);
+      if (busy_) ++done_;
       busy_ = false;
       mutex_.notifyAll();
       while (jobs_.empty() && !stop_) mutex_.wait();
@@ -90,6 +101,7 @@ void InPlaceWriter::run() {
 }
 
 bool InPlaceWriter::perform(const Job& job) {
+  if (job.task) return job.task();
   OsError error = 0;
   if (job.content) {
     std::unique_ptr<os::File> file;

@@ -1,7 +1,8 @@
 // Writes the files of logged commits in their places on a thread of its own, in the order
 // handed over, so that a commit waits only for the flush of its log: a file is written
 // without a scratch file and without a flush (the log holds it, and the checkpoint makes
-// it durable), and a removal of such a file goes the same way, after the writes before it.
+// it durable), and a removal of such a file goes the same way, after the writes before it;
+// a task (the checkpoint of a log set aside) runs there too, in its turn.
 // The thread is started by the first job and ends with the writer.
 //
 // Threads: write, remove, finish and the destructor from one thread (the store's), the
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,8 @@ namespace dataspace {
 class InPlaceWriter {
  public:
   using Content = std::shared_ptr<const std::vector<uint8_t>>;
+  // Runs on the writer's thread; false (traced by it) when it failed.
+  using Task = std::function<bool()>;
 
   // files: not owned, must outlive this.
   explicit InPlaceWriter(os::FileSystem& files) : files_(files) {}
@@ -35,6 +39,10 @@ class InPlaceWriter {
   void write(os::Utf16String path, Content content);
   // path removed (a missing one is no failure), after every job handed over before.
   void remove(os::Utf16String path);
+  // task run after every job handed over before; its number for isDone.
+  uint64_t run(Task task);
+  // Whether the job of that number is done, without waiting.
+  bool isDone(uint64_t job);
   // Waits until every job handed over is done.
   void wait();
   // wait, then false (each traced) when a job failed since the last finish.
@@ -48,12 +56,14 @@ class InPlaceWriter {
 
   struct Job {
     os::Utf16String path;
-    Content content;  // null: a removal
+    Content content;  // null and no task: a removal
+    Task task;
   };
-  void queue(Job job);
+  // The job's number.
+  uint64_t queue(Job job);
   // The jobs that wait, done on the calling thread (when the writer's could not start).
   void doHere();
-  void run();
+  void loop();
   // False (traced) when it failed.
   bool perform(const Job& job);
 
@@ -63,6 +73,8 @@ class InPlaceWriter {
   bool busy_ GUARDED_BY(mutex_) = false;  // the thread works on a job taken from jobs_
   bool stop_ GUARDED_BY(mutex_) = false;
   bool failed_ GUARDED_BY(mutex_) = false;
+  uint64_t queued_ GUARDED_BY(mutex_) = 0;  // jobs handed over
+  uint64_t done_ GUARDED_BY(mutex_) = 0;    // of them, done
   os::Thread thread_;  // started by the first job
 };
 

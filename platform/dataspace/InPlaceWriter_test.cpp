@@ -69,6 +69,26 @@ TEST(InPlaceWriterTest, AFailedJobIsReportedOnceAndTheRestDone) {
   EXPECT_TRUE(files.has("W\\x.bin"));
 }
 
+// A task runs on the writer's thread after the jobs handed over before it, and is done
+// by number; one that fails is reported as a failed write is.
+TEST(InPlaceWriterTest, ATaskRunsInItsTurnAndItsFailureIsReported) {
+  MemoryFileSystem files;
+  files.putFolder("W");
+  InPlaceWriter writer(files);
+  writer.write(u16("W\\a.bin"), content("a"));
+  std::vector<uint8_t> seen;
+  const uint64_t job = writer.run([&] {
+    seen = files.content("W\\a.bin");
+    return false;
+  });
+  writer.remove(u16("W\\a.bin"));
+  writer.wait();
+  EXPECT_TRUE(writer.isDone(job));
+  EXPECT_EQ(seen, std::vector<uint8_t>{'a'});
+  EXPECT_FALSE(files.has("W\\a.bin"));
+  EXPECT_FALSE(writer.finish());
+}
+
 }  // namespace
 }  // namespace dataspace
 }  // namespace quillora

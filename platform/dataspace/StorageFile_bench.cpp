@@ -97,6 +97,7 @@ void reportSpread(benchmark::State& state, std::vector<double>& micros, const st
   std::sort(micros.begin(), micros.end());
   state.counters[prefix + "median_us"] = micros[micros.size() / 2];
   state.counters[prefix + "p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  state.counters[prefix + "max_us"] = micros.back();
 }
 
 double microsSince(std::chrono::steady_clock::time_point start) {
@@ -196,6 +197,11 @@ class Editor {
       if (size <= static_cast<size_t>(log.end() - start)) history.assign(start, start + static_cast<std::ptrdiff_t>(size));
       break;
     }
+    if (history.empty()) {
+      // The commit set its log aside for a checkpoint: history.bin is in place once it is done.
+      store_->waitForWrites();
+      os::readWholeFile(os::nativeFileSystem(), temp_ / "W\\doc_edit\\history.bin", history);
+    }
     files.emplace_back("history.bin", ByteVector(history.begin(), history.end()));
     return files;
   }
@@ -290,6 +296,25 @@ void BM_PasteOf100StrokesInOneCommit(benchmark::State& state) {
   paired.report();
 }
 BENCHMARK(BM_PasteOf100StrokesInOneCommit)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// Pastes of 100 strokes, one after the other on one page, each timed alone: the page's
+// record grows with each, so the commit log passes its size for a checkpoint every 20 or
+// so of the 400. A checkpoint the commit waits for shows in the tail (p95, p99, max).
+void BM_PastesPastCheckpoints(benchmark::State& state) {
+  TempFolder temp;
+  Editor editor(temp);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    editor.commitStrokes(100);
+    micros.push_back(microsSince(start));
+  }
+  editor.settle();
+  std::sort(micros.begin(), micros.end());
+  state.counters["p95_us"] = micros[micros.size() * 95 / 100];
+  reportSpread(state, micros);
+}
+BENCHMARK(BM_PastesPastCheckpoints)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The files of the edit folder read whole, one after the other, without making
 // anything of them: what an open cannot do without.

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -19,6 +23,7 @@
 #endif
 
 #include "os/CreateDirectories.h"
+#include "os/AnsiText.h"
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
 #include "platform/ByteOrder.h"
@@ -878,6 +883,174 @@ TEST_F(StorageFileTest, ARemovalInTheLogSurvivesACrashAndAReplay) {
     }
     EXPECT_TRUE(c.files->has("W\\doc_edit\\12.object.bin"));
   }
+}
+
+// A log that reached its size is set aside while its checkpoint runs on the writer's
+// thread, and the next commits go to a new log: an open after a power cut in between
+// replays the log set aside first, so that the newer commits win, and removes both.
+TEST_F(StorageFileTest, AnOpenReplaysALogSetAsideBeforeTheNewOne) {
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+  const std::vector<uint8_t> older = files_.content("W\\doc_edit\\commit.log");
+  commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13});
+  MemoryFileSystem atPowerCut = files_.clone();
+  const std::vector<uint8_t> log = atPowerCut.content("W\\doc_edit\\commit.log");
+  ASSERT_GT(log.size(), older.size());
+  const std::vector<uint8_t> newer(log.begin() + static_cast<std::ptrdiff_t>(older.size()), log.end());
+  store = nullptr;
+
+  struct Case {
+    const char* what;
+    bool withNewer;
+    size_t newerLength;
+    const char* history;
+  };
+  const Case kCases[] = {
+      {"both logs", true, newer.size(), "History 4 of [1 5 8 11 14]"},
+      {"only the log set aside", false, 0, "History 3 of [1 5 8 11]"},
+      {"the new log cut short", true, newer.size() - 3, "History 3 of [1 5 8 11]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files = atPowerCut.clone();
+    files.recover(true);
+    files.put("W\\doc_edit\\commit.older.log", older);
+    if (c.withNewer) {
+      files.put("W\\doc_edit\\commit.log", std::vector<uint8_t>(newer.begin(), newer.begin() + c.newerLength));
+    } else {
+      files.remove(u16("W\\doc_edit\\commit.log"));
+    }
+    DiskWorkspace workspace(files);
+    Ptr<StorageFile> reopened = workspace.open();
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    EXPECT_FALSE(files.has("W\\doc_edit\\commit.log"));
+    EXPECT_FALSE(files.has("W\\doc_edit\\commit.older.log"));
+  }
+}
+
+// The memory file system with a gate before the scratch files: while it is shut, every
+// thread that makes one waits there (at most ten seconds, then it goes on and the gate
+// says so).
+class GatedFileSystem : public os::FileSystem {
+ public:
+  explicit GatedFileSystem(MemoryFileSystem& files) : files_(files) {}
+
+  void shut() {
+    const std::lock_guard<std::mutex> held(mutex_);
+    shut_ = true;
+  }
+  void open() {
+    {
+      const std::lock_guard<std::mutex> held(mutex_);
+      shut_ = false;
+    }
+    changed_.notify_all();
+  }
+  // Whether a thread came to the shut gate within ten seconds.
+  bool someoneWaits() {
+    std::unique_lock<std::mutex> held(mutex_);
+    return changed_.wait_for(held, std::chrono::seconds(10), [&] { return waiting_ > 0; });
+  }
+  bool timedOut() {
+    const std::lock_guard<std::mutex> held(mutex_);
+    return timedOut_;
+  }
+
+  os::OsError open(os::Utf16View path, OpenMode mode, std::unique_ptr<os::File>& out) override {
+    const os::Utf16String scratch(os::kScratchSuffix);
+    if (mode == OpenMode::create && path.size() > scratch.size() &&
+        os::Utf16String(path.substr(path.size() - scratch.size())) == scratch) {
+      std::unique_lock<std::mutex> held(mutex_);
+      ++waiting_;
+      changed_.notify_all();
+      if (!changed_.wait_for(held, std::chrono::seconds(10), [&] { return !shut_; })) timedOut_ = true;
+      --waiting_;
+    }
+    return files_.open(path, mode, out);
+  }
+  os::OsError replace(os::Utf16View from, os::Utf16View to) override { return files_.replace(from, to); }
+  os::OsError rename(os::Utf16View from, os::Utf16View to) override { return files_.rename(from, to); }
+  os::OsError flushFolder(os::Utf16View folder) override { return files_.flushFolder(folder); }
+  os::OsError move(os::Utf16View from, os::Utf16View to) override { return files_.move(from, to); }
+  os::OsError remove(os::Utf16View path) override { return files_.remove(path); }
+  os::OsError makeFolder(os::Utf16View path) override { return files_.makeFolder(path); }
+  os::OsError removeFolder(os::Utf16View path) override { return files_.removeFolder(path); }
+  os::OsError kindOf(os::Utf16View path, os::PathKind& kind) override { return files_.kindOf(path, kind); }
+  os::OsError list(os::Utf16View folder, std::vector<os::FolderEntry>& out) override { return files_.list(folder, out); }
+
+ private:
+  MemoryFileSystem& files_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool shut_ = false;
+  int waiting_ = 0;
+  bool timedOut_ = false;
+};
+
+// The checkpoint of a log past its size writes and flushes its files on the writer's
+// thread: the commit returns while it waits at the gate, and so does the next one past the
+// size (the log grows on); once it is done the log set aside is gone and the files survive
+// a power cut. One that fails keeps that log, and the next commit checkpoints first;
+// nothing is lost.
+TEST_F(StorageFileTest, ACheckpointOfAFullLogRunsBesideTheCommitAndAFailedOneIsCaughtUpByTheNext) {
+  makeThreeVersions();
+  // The size for a checkpoint: the log of the first commit, read while its store is open.
+  int64_t checkpointBytes = 0;
+  {
+    MemoryFileSystem probe = files_.clone();
+    DiskWorkspace workspace(probe);
+    Ptr<StorageFile> store = workspace.open();
+    workspace.commit(*store, {9}, 10, {3, 6, 9}, 11, {10});
+    checkpointBytes = static_cast<int64_t>(probe.content("W\\doc_edit\\commit.log").size());
+  }
+  GatedFileSystem gated(files_);
+  DiskWorkspace workspace(gated);
+  workspace.setCheckpointBytes(checkpointBytes);
+  Ptr<StorageFile> store = workspace.open();
+
+  gated.shut();
+  EXPECT_EQ(workspace.commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+  EXPECT_TRUE(gated.someoneWaits());
+  EXPECT_FALSE(gated.timedOut()) << "the commit waited for its checkpoint";
+  EXPECT_TRUE(files_.has("W\\doc_edit\\commit.older.log"));
+  // Past the size again while that checkpoint still runs: the log grows on.
+  EXPECT_EQ(workspace.commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13}), Lines{"History 4 of [1 5 8 11 14]"});
+  EXPECT_FALSE(gated.timedOut()) << "the second commit waited for the first one's checkpoint";
+  gated.open();
+  store->waitForWrites();
+  EXPECT_FALSE(files_.has("W\\doc_edit\\commit.older.log"));
+  EXPECT_FALSE(files_.content("W\\doc_edit\\commit.log").empty());
+  MemoryFileSystem afterPowerCut = files_.clone();
+  afterPowerCut.recover(true);
+  {
+    DiskWorkspace reopened(afterPowerCut);
+    EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 4 of [1 5 8 11 14]");
+  }
+
+  const std::string scratch = os::utf16ToAnsi(os::kScratchSuffix);
+  std::atomic<bool> failOnce{true};
+  files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+    const bool isScratch = path.size() > scratch.size() && path.compare(path.size() - scratch.size(), scratch.size(), scratch) == 0;
+    return op == MemoryFileSystem::Op::create && isScratch && failOnce.exchange(false) ? os::kErrorDiskFull : 0;
+  };
+  TraceRecorder trace;
+  EXPECT_EQ(workspace.commit(*store, {15}, 16, {3, 6, 9, 12, 15}, 17, {16}), Lines{"History 5 of [1 5 8 11 14 17]"});
+  store->waitForWrites();
+  EXPECT_EQ(tracesWith(trace.take(), "not written").size(), 1u);
+  EXPECT_TRUE(files_.has("W\\doc_edit\\commit.older.log"));
+
+  EXPECT_EQ(workspace.commit(*store, {18}, 19, {3, 6, 9, 12, 15, 18}, 20, {19}),
+            Lines{"History 6 of [1 5 8 11 14 17 20]"});
+  store->waitForWrites();
+  EXPECT_FALSE(files_.has("W\\doc_edit\\commit.older.log"));
+  afterPowerCut = files_.clone();
+  afterPowerCut.recover(true);
+  // Without the logs: every file of the four commits is durable in its place.
+  afterPowerCut.remove(u16("W\\doc_edit\\commit.log"));
+  DiskWorkspace reopened(afterPowerCut);
+  EXPECT_EQ(reopened.send(*reopened.open(), command(0xF1F)).at(1), "History 6 of [1 5 8 11 14 17 20]");
+  files_.failWith = nullptr;
 }
 
 TEST_F(StorageFileTest, FilesGoOnlyOnceTheHistoryOnTheDiskNoLongerListsThem) {

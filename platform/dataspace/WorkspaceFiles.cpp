@@ -213,81 +213,173 @@ void WorkspaceFiles::forgetLogged(const Utf16String& path) {
 bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
   checkpointBytes_ = checkpointBytes;
   const Utf16String path = editFolder_ + u16("commit.log");
+  olderLogPath_ = editFolder_ + u16("commit.older.log");
   log_.reset(new CommitLog(files_, editFolder_.substr(0, editFolder_.size() - 1), path));
   writer_.reset(new InPlaceWriter(files_));
-  os::PathKind kind = os::PathKind::absent;
-  if (files_.kindOf(path, kind) != 0 || kind == os::PathKind::absent) return true;
-  CommitLog::Contents contents;
-  if (const OsError error = CommitLog::read(files_, path, contents)) {
-    // Its first append makes it anew.
-    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be read (error %u); it is not replayed",
-             static_cast<unsigned>(error));
-    return false;
-  }
-  for (CommitLog::Commit& commit : contents.commits) {
-    for (CommitLog::Entry& entry : commit) {
-      const Utf16String name = u16(entry.name);
-      if (entry.removed) {
-        logged_.erase(name);
-        removedByLog_.insert(name);
-      } else {
-        logged_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
-        removedByLog_.erase(name);
+  int replayed = 0;
+  bool found = false;
+  // A log set aside holds the older commits: a checkpoint of it was cut short.
+  for (const Utf16String* log : {static_cast<const Utf16String*>(&olderLogPath_), &path}) {
+    os::PathKind kind = os::PathKind::absent;
+    if (files_.kindOf(*log, kind) != 0 || kind == os::PathKind::absent) continue;
+    found = true;
+    CommitLog::Contents contents;
+    if (const OsError error = CommitLog::read(files_, *log, contents)) {
+      // Its first append makes it anew.
+      logError(QX_HERE, "QX", "StorageFile: the commit log %s cannot be read (error %u); it is not replayed",
+               ansi(*log).c_str(), static_cast<unsigned>(error));
+      return false;
+    }
+    for (CommitLog::Commit& commit : contents.commits) {
+      for (CommitLog::Entry& entry : commit) {
+        const Utf16String name = u16(entry.name);
+        if (entry.removed) {
+          logged_.erase(name);
+          removedByLog_.insert(name);
+        } else {
+          logged_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
+          removedByLog_.erase(name);
+        }
       }
     }
+    if (contents.ignoredBytes > 0) {
+      logError(QX_HERE, "QX", "StorageFile: the commit log ends in %lld bytes of a commit cut short; they are ignored",
+               static_cast<long long>(contents.ignoredBytes));
+    }
+    replayed += static_cast<int>(contents.commits.size());
   }
-  if (contents.ignoredBytes > 0) {
-    logError(QX_HERE, "QX", "StorageFile: the commit log ends in %lld bytes of a commit cut short; they are ignored",
-             static_cast<long long>(contents.ignoredBytes));
-  }
-  if (!contents.commits.empty()) {
-    logInfo(QX_HERE, "QX", "StorageFile: %d commits replayed from the commit log",
-            static_cast<int>(contents.commits.size()));
-  }
+  if (!found) return true;
+  if (replayed > 0) logInfo(QX_HERE, "QX", "StorageFile: %d commits replayed from the commit log", replayed);
   mustCheckpoint_ = true;
   return checkpoint(true);
 }
 
+bool WorkspaceFiles::putDurably(os::FileSystem& files, const Utf16String& editFolder, const Logged& logged,
+                                const std::set<Utf16String>& removed) {
+  std::vector<os::WholeFilePut> puts;
+  const Utf16String history = editFolder + u16("history.bin");
+  const InPlaceWriter::Content* historyContent = nullptr;
+  for (const auto& [name, data] : logged) {
+    const Utf16String path = editFolder + name;
+    if (path == history) {
+      historyContent = &data;
+      continue;
+    }
+    puts.push_back(os::WholeFilePut{path, *data, 0});
+  }
+  // history.bin goes in place after every record it lists.
+  if (historyContent) puts.push_back(os::WholeFilePut{history, **historyContent, 0, true});
+  os::putWholeFiles(files, puts, kPutThreads);
+  bool whole = true;
+  for (const os::WholeFilePut& put : puts) whole = written(put.path, put.error) && whole;
+  if (historyContent) {
+    if (whole) {
+      whole = written(history, os::placeScratch(files, history));
+    } else if (!puts.back().error) {
+      files.remove(history + os::kScratchSuffix);
+    }
+  }
+  // Removed by a logged commit, once the history in place no longer lists them.
+  if (whole) {
+    for (const Utf16String& name : removed) {
+      const OsError error = files.remove(editFolder + name);
+      if (error && !os::isNotFound(error)) whole = written(editFolder + name, error);
+    }
+  }
+  if (!whole) return false;
+  if (const OsError error = files.flushFolder(editFolder)) {
+    logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be flushed (error %u)",
+             ansi(editFolder.substr(0, editFolder.size() - 1)).c_str(), static_cast<unsigned>(error));
+    return false;
+  }
+  return true;
+}
+
+bool WorkspaceFiles::removeOlderLog() {
+  os::PathKind kind = os::PathKind::absent;
+  OsError error = files_.kindOf(olderLogPath_, kind);
+  if (!error && kind != os::PathKind::absent) {
+    error = files_.remove(olderLogPath_);
+    if (os::isNotFound(error)) error = 0;
+    if (!error) error = files_.flushFolder(editFolder_);
+  }
+  if (error) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log %s cannot be removed (error %u)", ansi(olderLogPath_).c_str(),
+             static_cast<unsigned>(error));
+  }
+  return !error;
+}
+
+void WorkspaceFiles::collectCheckpointBehind(bool wait) {
+  if (!behind_) return;
+  if (wait) {
+    writer_->wait();
+  } else if (!writer_->isDone(behind_->job)) {
+    return;
+  }
+  if (*behind_->done) {
+    // A file logged again since is still to be made durable.
+    for (const auto& [name, content] : behind_->files) {
+      const auto at = logged_.find(name);
+      if (at != logged_.end() && at->second == content) logged_.erase(at);
+    }
+  } else {
+    mustCheckpoint_ = true;
+  }
+  behind_.reset();
+}
+
+void WorkspaceFiles::checkpointBehind() {
+  // One log set aside at a time. While the checkpoint of the one before still runs (a
+  // burst of large commits outruns the disk's flushes), the log grows on, and only one
+  // several times the size waits for it.
+  collectCheckpointBehind(log_->size() / kBehindLogs >= checkpointBytes_);
+  if (behind_) return;
+  // The ways back from a failure, and the removals a replay left, stay on this thread.
+  if (mustCheckpoint_ || !removedByLog_.empty() || writer_->failed()) {
+    checkpoint(false);
+    return;
+  }
+  if (const OsError error = log_->setAside(olderLogPath_)) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be set aside (error %u)", static_cast<unsigned>(error));
+    checkpoint(false);
+    return;
+  }
+  std::unique_ptr<Behind> behind(new Behind{0, logged_, std::make_shared<std::atomic<bool>>(false)});
+  // The task holds its own copies: the files by their shared contents, the folder's names.
+  behind->job = writer_->run([&files = files_, folder = editFolder_, older = olderLogPath_, logged = behind->files,
+                              done = behind->done] {
+    if (!putDurably(files, folder, logged, {})) return false;
+    OsError error = files.remove(older);
+    if (os::isNotFound(error)) error = 0;
+    if (!error) error = files.flushFolder(folder);
+    if (error) {
+      logError(QX_HERE, "QX", "StorageFile: the commit log %s cannot be removed (error %u)", ansi(older).c_str(),
+               static_cast<unsigned>(error));
+      return false;
+    }
+    *done = true;
+    return true;
+  });
+  behind_ = std::move(behind);
+}
+
 bool WorkspaceFiles::checkpoint(bool removeLog) {
   if (!log_) return true;
+  collectCheckpointBehind(true);
   // Its files are written again here, durably: nothing of the writer may come after.
   writer_->finish();
   if (!logged_.empty() || !removedByLog_.empty()) {
-    std::vector<os::WholeFilePut> puts;
-    const Utf16String history = historyPath();
-    bool withHistory = false;
-    for (const auto& [name, data] : logged_) {
-      const Utf16String path = editFolder_ + name;
-      if (path == history) {
-        withHistory = true;
-        continue;
-      }
-      puts.push_back(os::WholeFilePut{path, *data, 0});
-    }
-    // history.bin goes in place after every record it lists.
-    if (withHistory) puts.push_back(os::WholeFilePut{history, *logged_[u16("history.bin")], 0, true});
-    os::putWholeFiles(files_, puts, kPutThreads);
-    bool whole = true;
-    for (const os::WholeFilePut& put : puts) whole = written(put.path, put.error) && whole;
-    if (withHistory) {
-      if (whole) {
-        whole = written(history, os::placeScratch(files_, history));
-      } else if (!puts.back().error) {
-        files_.remove(history + os::kScratchSuffix);
-      }
-    }
-    // Removed by a logged commit, once the history in place no longer lists them.
-    if (whole) {
-      for (const Utf16String& name : removedByLog_) {
-        const OsError error = files_.remove(editFolder_ + name);
-        if (error && !os::isNotFound(error)) whole = written(editFolder_ + name, error);
-      }
-    }
-    unsettled_ = true;
-    if (!whole || !flushEditFolder()) {
+    if (!putDurably(files_, editFolder_, logged_, removedByLog_)) {
+      unsettled_ = true;
       mustCheckpoint_ = true;
       return false;
     }
+    unsettled_ = false;
+  }
+  if (!removeOlderLog()) {
+    mustCheckpoint_ = true;
+    return false;
   }
   const OsError error = removeLog ? log_->remove() : log_->size() > 0 || mustCheckpoint_ ? log_->empty() : 0;
   if (error) {
@@ -335,7 +427,7 @@ WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path,
     writer_->write(target, std::move(content));
   }
   kept_.clear();
-  if (log_->size() >= checkpointBytes_) checkpoint(false);
+  if (log_->size() >= checkpointBytes_) checkpointBehind();
   return Placed::yes;
 }
 

@@ -1,7 +1,8 @@
 // The files of a disk store's workspace W: one record file per item in W\doc_edit, named
 // by the item's id and kind ("42.page.bin"), a brief page per page in W\doc_brief, and
 // W\doc_edit\history.bin; while a store is open, W\doc_edit\commit.log (CommitLog), which a
-// checkpoint removes before a backup or when the store closes; record files no version lists that may still be someone's
+// checkpoint removes before a backup or when the store closes, and for a while
+// W\doc_edit\commit.older.log, a full log set aside while its checkpoint runs on the writer's thread; record files no version lists that may still be someone's
 // are kept aside in W\doc_unlisted, which no store reads. A file the log does not hold is written beside its place,
 // flushed and then put in place, so a crash leaves the old file or the new one whole;
 // such records of an edit are put in place together, their flushes overlapping,
@@ -13,6 +14,7 @@
 // replay does not bring it back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,12 +107,15 @@ class WorkspaceFiles {
   // Once history.bin is on the disk, settleThenWriteDurably takes the commit log's way:
   // the records kept by write and history.bin's new content are appended to the log as
   // one commit and flushed once (the one flush of a commit, all it waits for); the files
-  // are written in place by the writer's thread, and made durable together by a checkpoint, when the
-  // log reaches its size for that (kCheckpointBytes unless told), before the next commit
-  // after a failure, and when the store closes or a backup or restore asks for it. An
-  // open replays what a previous run left in the log before anything reads the workspace.
+  // are written in place by the writer's thread, and made durable together by a checkpoint: when the
+  // log reaches its size for that (kCheckpointBytes unless told) the log is set aside and
+  // its checkpoint runs on the writer's thread, the commits after it going to a new log
+  // (while one still runs the log grows on, up to kBehindLogs times the size);
+  // before the next commit after a failure, and when the store closes or a backup or
+  // restore asks for it, on the calling thread. An open replays what a previous run left
+  // in the logs, the older first, before anything reads the workspace.
   static constexpr int64_t kCheckpointBytes = 4 << 20;
-  // Puts the whole commits a previous run left in W\doc_edit\commit.log in their files
+  // Puts the whole commits a previous run left in W\doc_edit\commit.older.log and commit.log in their files
   // (and removes the files they removed), makes them durable and removes the log; a
   // commit cut short at its end is ignored.
   // Call once, after open and before any read; the log is checkpointed when it reaches
@@ -119,7 +124,7 @@ class WorkspaceFiles {
   bool replayLog(int64_t checkpointBytes = kCheckpointBytes);
   // Every file put in place from the log since the last checkpoint written again beside
   // its place, flushed and put in place (history.bin after the records), their folder
-  // flushed, then the log emptied; with removeLog the log removed, so that the folder
+  // flushed, then a log set aside removed and the log emptied; with removeLog the log removed, so that the folder
   // holds the files a store without a log knows. False (traced) when it could not; the
   // next commit tries again before it is logged.
   bool checkpoint(bool removeLog);
@@ -146,6 +151,21 @@ class WorkspaceFiles {
   WorkspaceFiles(const WorkspaceFiles&) = delete;
   WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
 
+  using Logged = std::map<os::Utf16String, InPlaceWriter::Content>;
+  // The files of logged by name in editFolder written beside their places, flushed and put
+  // in place (history.bin after the records), the files of removed removed, and their
+  // folder flushed: false (traced) when not all reached the disk. Any thread.
+  static bool putDurably(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
+                         const std::set<os::Utf16String>& removed);
+  // Once the log reached the size for a checkpoint: the log set aside and its files made
+  // durable on the writer's thread, or, when that cannot be, the checkpoint here.
+  void checkpointBehind();
+  // What the checkpoint of a log set aside did, once done (with wait, once it has waited
+  // for it): its files no longer wait for a checkpoint, or, when it failed, the next
+  // commit checkpoints first.
+  void collectCheckpointBehind(bool wait);
+  // Removes a log set aside whose files are durable; false (traced) when it is still there.
+  bool removeOlderLog();
   // Puts the file in place (its name on the disk too when durable), giving up a deletion
   // of path still waiting; false (traced) on failure.
   bool put(const os::Utf16String& path, const uint8_t* data, int32_t size, bool durable);
@@ -175,7 +195,18 @@ class WorkspaceFiles {
   std::unique_ptr<CommitLog> log_;  // made by replayLog
   // The files put in place from the log since the last checkpoint, by name in the edit
   // folder, as last logged.
-  std::map<os::Utf16String, InPlaceWriter::Content> logged_;
+  Logged logged_;
+  // The checkpoint of a log set aside, on the writer's thread: its job, the files it makes
+  // durable, and whether it did (set by the writer's thread before the job is done).
+  struct Behind {
+    uint64_t job = 0;
+    Logged files;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::unique_ptr<Behind> behind_;
+  // A log this many times the size for a checkpoint waits for the checkpoint still running.
+  static constexpr int64_t kBehindLogs = 4;
+  os::Utf16String olderLogPath_;  // W\doc_edit\commit.older.log
   std::unique_ptr<InPlaceWriter> writer_;  // made by replayLog: the files of logged commits in place
   // The files a replayed log removed, by name in the edit folder: the checkpoint removes them.
   std::set<os::Utf16String> removedByLog_;
