@@ -443,6 +443,14 @@ void CWnd::ScreenToClient(RECT* rect) const {
   MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
 }
 
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT adjustType) {
+  const DWORD style = GetStyle();
+  AdjustWindowRectEx(clientRect, style, FALSE, GetExStyle());
+  if (adjustType != adjustOutside) return;
+  if (style & WS_VSCROLL) clientRect->right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) clientRect->bottom += GetSystemMetrics(SM_CYHSCROLL);
+}
+
 CString CWnd::GetWindowText() const { return windowText(m_hWnd); }
 
 CString CWnd::GetDlgItemText(int id) const { return windowText(GetDlgItem(id)); }

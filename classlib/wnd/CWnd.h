@@ -138,6 +138,11 @@ class CWnd : public CCmdTarget {
   BOOL IsChild(HWND hwnd) const { return ::IsChild(m_hWnd, hwnd); }
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
   DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
+  // Grows a client rectangle (parent coordinates) to the window rectangle that has it
+  // as its client area: the window's border and edges; adjustOutside also adds its
+  // scroll bars. How a frame places a pane so that its client area is what is left.
+  enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+  virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
   // Removes then adds style bits; with flags, SetWindowPos(flags | SWP_NOSIZE |
   // SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) so a frame change takes effect.
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);

@@ -30,3 +30,16 @@
 #define ID_VIEW_TOOLBAR 40010
 #define ID_VIEW_GRID 40011
 #define ID_VIEW_RULER 40012
+
+// The frame tests' resources: IDR_FRAME has a title string with further parts and an
+// accelerator table; IDR_FRAME_BARE has nothing.
+#define IDR_FRAME 130
+#define IDR_FRAME_BARE 131
+#define ID_EDIT_COPY 40020
+#define ID_NEXT_PANE 40021
+#define ID_PREV_PANE 40022
+#define ID_FRAME_ONLY 40023
+#define ID_VIEW_ONLY 40024
+#define ID_BOTH 40025
+#define ID_APP_ONLY 40026
+#define ID_NOBODY 40027
