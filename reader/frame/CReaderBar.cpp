@@ -1,22 +1,16 @@
 #include "reader/frame/CReaderBar.h"
 
-#include "classlib/wnd/CPaintDC.h"
-
 namespace reader {
 
-BEGIN_MESSAGE_MAP(CReaderBar, CWnd)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-BOOL CReaderBar::CreateBar(CWnd* parent, DWORD style, UINT id) {
-  return Create(nullptr, L"", style, CRect(0, 0, 0, 0), parent, id);
+BOOL CReaderBar::CreateReaderBar(CWnd* parent, DWORD style, UINT id) {
+  if (!CreateBar(style, parent, id)) return FALSE;
+  setScale(scale_);
+  return TRUE;
 }
 
-void CReaderBar::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  FillRect(dc.GetSafeHdc(), &client, GetSysColorBrush(COLOR_BTNFACE));
+void CReaderBar::setScale(double scale) {
+  scale_ = scale;
+  SetBarSize(static_cast<int>(thickness_ * scale_));
 }
 
 }  // namespace reader

@@ -1,29 +1,23 @@
 // The frame's bars until their own windows are built: the tool bar along the bottom and
-// the side bar that holds the docked index panel. Each is a plain child window with the
-// style and id the frame gives it, a fixed thickness and the colour of a bar.
+// the side bar that holds the docked index panel. Each is a control bar with the style
+// and id the frame gives it and a fixed thickness, scaled with the monitor's DPI.
 #pragma once
 
 #include <windows.h>
 
-#include "classlib/wnd/CWnd.h"
+#include "classlib/wnd/CControlBar.h"
 
 namespace reader {
 
-class CReaderBar : public CWnd {
+class CReaderBar : public CControlBar {
  public:
   explicit CReaderBar(int thickness) : thickness_(thickness) {}
-  BOOL CreateBar(CWnd* parent, DWORD style, UINT id);
-  // Height of a bottom bar, width of a side bar, in pixels at the primary DPI.
-  int thickness() const { return thickness_; }
   // The least width the bar needs to show itself whole.
   virtual int minimumWidth() const { return 0; }
-  // The DPI scale of the monitor the frame is on against the primary monitor.
-  void setScale(double scale) { scale_ = scale; }
+  // The DPI scale of the frame's monitor against the primary monitor.
+  void setScale(double scale);
   double scale() const { return scale_; }
-
- protected:
-  void OnPaint();
-  DECLARE_MESSAGE_MAP()
+  BOOL CreateReaderBar(CWnd* parent, DWORD style, UINT id);
 
  private:
   int thickness_;
@@ -42,7 +36,6 @@ class CReaderSideBar : public CReaderBar {
  public:
   CReaderSideBar() : CReaderBar(200) {}
   bool panelAttached = false;
-  bool rightSide = false;
 };
 
 }  // namespace reader

@@ -38,11 +38,10 @@ const wchar_t CReaderFrame::kTitle[] = L"Quillora3 Reader 3.12.5.4363";
 CReaderFrame* currentReaderFrame() { return processFrame; }
 void setCurrentReaderFrame(CReaderFrame* frame) { processFrame = frame; }
 
-BEGIN_MESSAGE_MAP(CReaderFrame, CWnd)
+BEGIN_MESSAGE_MAP(CReaderFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
-ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_WM_GETMINMAXINFO()
 ON_WM_WINDOWPOSCHANGED()
@@ -79,14 +78,7 @@ CReaderFrame::~CReaderFrame() {
   resetCurrent();
 }
 
-BOOL CReaderFrame::LoadFrame() {
-  if (!CreateEx(0, nullptr, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                nullptr, nullptr)) {
-    return FALSE;
-  }
-  OnUpdateFrameTitle();
-  return TRUE;
-}
+BOOL CReaderFrame::LoadFrame() { return LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE); }
 
 BOOL CReaderFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   if (!cs.lpszClass) {
@@ -100,16 +92,22 @@ BOOL CReaderFrame::PreCreateWindow(CREATESTRUCTW& cs) {
     if (!AfxRegisterClass(wc)) return FALSE;
     cs.lpszClass = kClassName;
   }
-  return CWnd::PreCreateWindow(cs);
+  // The document's name goes in front of the title, which carries the version.
+  cs.style |= FWS_PREFIXTITLE;
+  CString title = GetTitle();
+  title += CString(L" 3.12.5.4363");
+  SetTitle(title);
+  cs.lpszName = GetTitle();
+  return CFrameWnd::PreCreateWindow(cs);
 }
 
 int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
-  if (CWnd::OnCreate(cs) == -1) return -1;
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
   threadId_.store(GetCurrentThreadId());
   dispatchWindow_.store(m_hWnd);
-  if (!toolBar_.CreateBar(this, kToolBarStyle, kToolBarId)) return -1;
+  if (!toolBar_.CreateReaderBar(this, kToolBarStyle, kToolBarId)) return -1;
   toolBar_.wanted = true;
-  if (!sideBar_.CreateBar(this, kSideBarStyle, kSideBarId)) return -1;
+  if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   pageView_.showPages(&pageSizes_);
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
@@ -126,7 +124,7 @@ void CReaderFrame::OnDestroy() {
   if (timerId_) ::KillTimer(m_hWnd, timerId_);
   timerId_ = 0;
   dispatchWindow_.store(nullptr);
-  CWnd::OnDestroy();
+  CFrameWnd::OnDestroy();
   PostQuitMessage(0);
 }
 
@@ -135,7 +133,7 @@ void CReaderFrame::OnClose() {
       AfxMessageBox(platform_windows::GetText(L"Reader", L"IDS_RD_CHECK_OPEN"), MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return;
   }
-  CWnd::OnClose();
+  CFrameWnd::OnClose();
 }
 
 int CReaderFrame::OpenFile(const wchar_t* path) {
@@ -155,71 +153,29 @@ int CReaderFrame::OpenFile(const wchar_t* path) {
   documentPath_ = CString(wanted.c_str());
   pageSizes_ = document->pages;
   startPage_ = 0;
-  OnUpdateFrameTitle();
+  if (m_hWnd) SetDocumentPath(documentPath_);
   RecalcLayout();
   if (m_hWnd) pageView_.Invalidate();
   return 1;
 }
 
-void CReaderFrame::OnUpdateFrameTitle() {
+void CReaderFrame::RecalcLayout(BOOL notify) {
   if (!m_hWnd) return;
-  CString title(kTitle);
-  if (!documentPath_.IsEmpty()) {
-    int slash = documentPath_.ReverseFind(L'\\');
-    if (slash < 0) slash = documentPath_.ReverseFind(L'/');
-    if (slash >= 0) {
-      CString name = documentPath_.Mid(slash + 1);
-      const int dot = name.ReverseFind(L'.');
-      if (dot >= 0) name = name.Left(dot);
-      if (!name.IsEmpty()) {
-        name += CString(L" - ");
-        name += title;
-        title = name;
-      }
-    }
-  }
-  SetWindowText(title);
-}
-
-void CReaderFrame::RecalcLayout() {
-  if (!m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
   const auto visible = [](const CWnd& wnd) { return wnd.GetSafeHwnd() && (wnd.GetStyle() & WS_VISIBLE) != 0; };
   if (startPage_) {
     fileView_.ShowWindow(SW_SHOW);
     pageView_.ShowWindow(SW_HIDE);
     toolBar_.ShowWindow(SW_HIDE);
     sideBar_.ShowWindow(SW_HIDE);
-    fileView_.MoveWindow(client);
+    // The start page takes what the bars that stay (none of the reader's own) leave.
+    RepositionBars(0, 0xFFFF, kFileViewId);
     return;
   }
   fileView_.ShowWindow(SW_HIDE);
   pageView_.ShowWindow(SW_SHOW);
   if (toolBar_.wanted && !visible(toolBar_) && !pageView_.annotationMode()) toolBar_.ShowWindow(SW_SHOW);
   if (sideBar_.panelAttached && !visible(sideBar_)) sideBar_.ShowWindow(SW_SHOW);
-  CRect rest = client;
-  if (visible(toolBar_)) {
-    const int height = std::min(rest.Height(), static_cast<int>(toolBar_.thickness() * toolBar_.scale()));
-    toolBar_.MoveWindow(CRect(rest.left, rest.bottom - height, rest.right, rest.bottom));
-    rest.bottom -= height;
-  }
-  if (visible(sideBar_)) {
-    const int width = std::min(rest.Width(), static_cast<int>(sideBar_.thickness() * sideBar_.scale()));
-    if (sideBar_.rightSide) {
-      sideBar_.MoveWindow(CRect(rest.right - width, rest.top, rest.right, rest.bottom));
-      rest.right -= width;
-    } else {
-      sideBar_.MoveWindow(CRect(rest.left, rest.top, rest.left + width, rest.bottom));
-      rest.left += width;
-    }
-  }
-  pageView_.MoveWindow(rest);
-}
-
-void CReaderFrame::OnSize(UINT type, int cx, int cy) {
-  CWnd::OnSize(type, cx, cy);
-  RecalcLayout();
+  CFrameWnd::RecalcLayout(notify);
 }
 
 void CReaderFrame::OnSetFocus(HWND) {
@@ -228,17 +184,17 @@ void CReaderFrame::OnSetFocus(HWND) {
 }
 
 void CReaderFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
-  CWnd::OnGetMinMaxInfo(info);
+  CFrameWnd::OnGetMinMaxInfo(info);
   info->ptMinTrackSize.x = minimumTrackingWidth(toolBar_.minimumWidth(), GetSystemMetrics(SM_CXSCREEN), 0);
 }
 
 void CReaderFrame::OnWindowPosChanged(WINDOWPOS* pos) {
-  CWnd::OnWindowPosChanged(pos);
+  CFrameWnd::OnWindowPosChanged(pos);
   checkWindowDpi();
 }
 
 void CReaderFrame::OnSettingChange(UINT flags, LPCWSTR section) {
-  CWnd::OnSettingChange(flags, section);
+  CFrameWnd::OnSettingChange(flags, section);
   if (parts_.profile && parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")).IsEmpty()) {
     reloadLanguage();
   }
@@ -339,14 +295,12 @@ void CReaderFrame::reloadLanguage() {
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 
-BOOL CReaderFrame::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
-
 BOOL CReaderFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   CCmdTarget* const targets[] = {&pageView_, &fileView_, &toolBar_};
   for (CCmdTarget* target : targets) {
     if (target->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
   }
-  return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+  return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 // The dispatcher, as CDispatcherWnd does it.
@@ -391,7 +345,7 @@ LRESULT CReaderFrame::OnRefreshTimer(WPARAM, LPARAM) {
 
 void CReaderFrame::OnTimer(UINT_PTR id) {
   if (timerId_ && id == timerId_) onTimer();
-  CWnd::OnTimer(id);
+  CFrameWnd::OnTimer(id);
 }
 
 // Commands.
@@ -447,8 +401,8 @@ void CReaderFrame::dockPanel(bool right) {
   floatingShown_ = false;
   pageView_.rightSide = right ? 1 : 0;
   pinned_ = 1;
-  sideBar_.rightSide = right;
-  sideBar_.ModifyStyle(kLeftBarAlign | kRightBarAlign, right ? kRightBarAlign : kLeftBarAlign);
+  sideBar_.SetBarStyle((sideBar_.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) |
+                       (right ? kRightBarAlign : kLeftBarAlign));
   sideBar_.panelAttached = true;
   RecalcLayout();
 }

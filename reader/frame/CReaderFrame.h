@@ -15,7 +15,7 @@
 
 #include "classlib/CProfile.h"
 #include "classlib/CString.h"
-#include "classlib/wnd/CWnd.h"
+#include "classlib/wnd/CFrameWnd.h"
 #include "platform/Handler.h"
 #include "platform_windows/host/SharedInterface.h"
 #include "reader/frame/CReaderBar.h"
@@ -34,10 +34,11 @@ struct ReaderFrameParts {
   DpiForMonitor dpiForMonitor = nullptr;         // null: the screen's LOGPIXELS
 };
 
-class CReaderFrame : public CWnd, public quillora::Handler::HandlerDispatcher {
+class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatcher {
  public:
   static const wchar_t kClassName[];
   static const wchar_t kTitle[];    // the title without a document
+  static constexpr UINT kFrameResource = 1056;  // the title string and the accelerators
   static constexpr UINT kHandlerMessage = WM_USER + 252;  // lParam: the Handler
   static constexpr UINT_PTR kTimerId = 21;
   static constexpr UINT kHostCommand = 1524;     // wParam kReloadLanguage, lParam 1
@@ -66,7 +67,8 @@ class CReaderFrame : public CWnd, public quillora::Handler::HandlerDispatcher {
   ~CReaderFrame() override;
 
   // Registers the class and creates the window (overlapped, no menu, hidden) with its
-  // children. FALSE when the class or any child cannot be made.
+  // children from the frame resource. FALSE when the class or any child cannot be made.
+  using CFrameWnd::LoadFrame;
   BOOL LoadFrame();
 
   // Opens the document at path and shows it: 1. On failure the start page is shown, the
@@ -79,10 +81,7 @@ class CReaderFrame : public CWnd, public quillora::Handler::HandlerDispatcher {
 
   // Places the children for what is shown: the start page alone, or the document with
   // its bars.
-  void RecalcLayout();
-  // The window title: the title alone, or the document's name without its extension,
-  // " - " and the title.
-  void OnUpdateFrameTitle();
+  void RecalcLayout(BOOL notify = TRUE) override;
 
   // The index panel: docked in the side bar, floating beside the frame, or hidden.
   void dockPanel(bool right);
@@ -110,12 +109,10 @@ class CReaderFrame : public CWnd, public quillora::Handler::HandlerDispatcher {
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
 
   int OnCreate(LPCREATESTRUCTW cs);
   void OnDestroy();
   void OnClose();
-  void OnSize(UINT type, int cx, int cy);
   void OnSetFocus(HWND previous);
   void OnGetMinMaxInfo(MINMAXINFO* info);
   void OnWindowPosChanged(WINDOWPOS* pos);

@@ -1,28 +1,18 @@
 #include "reader/frame/CReaderPane.h"
 
-#include "classlib/wnd/CPaintDC.h"
-#include "classlib/wnd/ScopedWin32.h"
+#include "classlib/wnd/CRect.h"
 
 namespace reader {
-
-BEGIN_MESSAGE_MAP(CReaderPane, CWnd)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
 
 BOOL CReaderPane::CreatePane(CWnd* parent, UINT id) {
   return Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), parent, id);
 }
 
-void CReaderPane::OnPaint() {
-  CPaintDC dc(this);
+void CReaderPageView::OnDraw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  paint(dc.GetSafeHdc(), client);
-}
-
-void CReaderPageView::paint(HDC dc, const CRect& client) {
   HBRUSH back = CreateSolidBrush(RGB(0x52, 0x56, 0x5C));
-  FillRect(dc, &client, back);
+  FillRect(dc->GetSafeHdc(), &client, back);
   DeleteObject(back);
   if (!pages_) return;
   // The pages one below the other at the width of the view less its margins.
@@ -33,14 +23,16 @@ void CReaderPageView::paint(HDC dc, const CRect& client) {
     if (top >= client.bottom || width <= 0 || page.width <= 0) break;
     const int height = static_cast<int>(width * page.height / page.width);
     const RECT sheet = {margin, top, margin + width, top + height};
-    FillRect(dc, &sheet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc->GetSafeHdc(), &sheet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     top += height + margin;
   }
 }
 
-void CReaderFileView::paint(HDC dc, const CRect& client) {
+void CReaderFileView::OnDraw(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
   HBRUSH back = CreateSolidBrush(RGB(0xF3, 0xF4, 0xF6));
-  FillRect(dc, &client, back);
+  FillRect(dc->GetSafeHdc(), &client, back);
   DeleteObject(back);
 }
 

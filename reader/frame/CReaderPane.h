@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "classlib/wnd/CWnd.h"
+#include "classlib/wnd/CView.h"
 #include "reader/frame/ReaderDocument.h"
 
 namespace reader {
 
-class CReaderPane : public CWnd {
+class CReaderPane : public CView {
  public:
   BOOL CreatePane(CWnd* parent, UINT id);
   void setScale(double x, double y) {
@@ -20,11 +20,6 @@ class CReaderPane : public CWnd {
     scaleY_ = y;
   }
   double scaleY() const { return scaleY_; }
-
- protected:
-  void OnPaint();
-  virtual void paint(HDC dc, const CRect& client) = 0;
-  DECLARE_MESSAGE_MAP()
 
  private:
   double scaleX_ = 1.0;
@@ -40,10 +35,9 @@ class CReaderPageView : public CReaderPane {
   bool annotationMode() const { return annotationMode_; }
   // The side the index panel is on: 0 left, 1 right.
   int rightSide = 0;
-  int panelWidth = 400;
 
  protected:
-  void paint(HDC dc, const CRect& client) override;
+  void OnDraw(CDC* dc) override;
 
  private:
   const std::vector<PdfPageSize>* pages_ = nullptr;  // not owned: the frame's list
@@ -53,7 +47,7 @@ class CReaderPageView : public CReaderPane {
 
 class CReaderFileView : public CReaderPane {
  protected:
-  void paint(HDC dc, const CRect& client) override;
+  void OnDraw(CDC* dc) override;
 };
 
 }  // namespace reader
