@@ -56,8 +56,8 @@ class ReaderModeTest : public ::testing::Test {
   void SetUp() override {
     // The first-start question about the default PDF viewer was answered before.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Reader", 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Reader", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const wchar_t answered[] = L"1";
     RegSetValueExW(key, L"FirstRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(answered), sizeof answered);
@@ -108,7 +108,8 @@ TEST_F(ReaderModeTest, AnEmptyCommandLineOpensTheReaderUntilTheUserClosesIt) {
 TEST_F(ReaderModeTest, AMissingFileIsToldAndTheReaderEnds) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring missing = std::wstring(temp) + L"no such lesson " + std::to_wstring(GetCurrentProcessId()) + L".pdf";
+  const std::wstring missing =
+      std::wstring(temp) + L"no such lesson " + std::to_wstring(GetCurrentProcessId()) + L".pdf";
   std::wstring said;
   const int32_t result = run(L"\"" + missing + L"\"", [&](DWORD thread) {
     const HWND box = waitFor(thread, L"#32770", 30000);

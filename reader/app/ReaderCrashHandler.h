@@ -18,12 +18,12 @@
 namespace reader {
 
 struct ReaderCrashSetup {
-  SharedInterface* host = nullptr;     // not owned; may be null
-  INT_PTR hostBase = 0;                // what the host answered to query 30
-  const void* exportAddress = nullptr; // the library's export
+  SharedInterface* host = nullptr;      // not owned; may be null
+  INT_PTR hostBase = 0;                 // what the host answered to query 30
+  const void* exportAddress = nullptr;  // the library's export
   bool dumpEnabled = false;
-  std::wstring programFolder;          // where procdump.exe is looked for
-  std::wstring workFolder;             // the documents folder: the current folder on a crash
+  std::wstring programFolder;  // where procdump.exe is looked for
+  std::wstring workFolder;     // the documents folder: the current folder on a crash
 };
 
 // Registers the handler first in the chain with this setup (kept until removed).

@@ -126,8 +126,7 @@ Crash crash(const std::wstring& folder, const std::wstring& program, const std::
 }
 
 std::wstring freshFolder(const wchar_t* name) {
-  const std::wstring folder =
-      testsupport::temporaryFolder() + name + L" " + std::to_wstring(GetCurrentProcessId());
+  const std::wstring folder = testsupport::temporaryFolder() + name + L" " + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }

@@ -23,15 +23,15 @@ using PdfLibraryLoader = int (*)();
 int standInLoadPdfLibrary();
 
 struct ReaderEntryParts {
-  SharedInterface* host = nullptr;           // not owned; may be null
-  HMODULE module = nullptr;                  // holds the language packs
-  CProfile* profile = nullptr;               // not owned; required
+  SharedInterface* host = nullptr;  // not owned; may be null
+  HMODULE module = nullptr;         // holds the language packs
+  CProfile* profile = nullptr;      // not owned; required
   PdfLibraryLoader loadPdfLibrary = standInLoadPdfLibrary;
-  ReaderDocumentSource* documents = nullptr; // not owned; null: the stand-in source
+  ReaderDocumentSource* documents = nullptr;   // not owned; null: the stand-in source
   void (*promptDefaultPdfReader)() = nullptr;  // the first-start question; null: none
   DpiForMonitor dpiForMonitor = nullptr;
   ReaderCrashSetup crash;
-  std::wstring temporaryFolder;              // empty: the user's temporary folder
+  std::wstring temporaryFolder;  // empty: the user's temporary folder
 };
 
 // 1 when the frame was made (whatever became of the file), 0 when the PDF library or the

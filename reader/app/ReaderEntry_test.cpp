@@ -136,7 +136,10 @@ TEST_F(ReaderEntryTest, ThreeQuotedPathsGoDownAChainOfReaders) {
 TEST_F(ReaderEntryTest, AnUnbalancedQuoteShowsNoWindow) {
   for (const wchar_t* line : {L"\"", L"  \"  ", L"\"C:\\a b.pdf C:\\c.pdf"}) {
     HWND shown = reinterpret_cast<HWND>(1);
-    EXPECT_EQ(run(line, [&](HWND frame) { shown = frame; }, 1500), 1) << narrow(line);
+    EXPECT_EQ(run(
+                  line, [&](HWND frame) { shown = frame; }, 1500),
+              1)
+        << narrow(line);
     EXPECT_EQ(shown, nullptr) << narrow(line);
     EXPECT_TRUE(prompts_.boxes().empty());
   }
@@ -154,7 +157,9 @@ TEST_F(ReaderEntryTest, AFileThatCannotBeOpenedIsToldAndTheRestHandedOn) {
   size_t asked = 0;
   for (const std::wstring& path : bad) {
     HWND shown = reinterpret_cast<HWND>(1);
-    EXPECT_EQ(run(L"\"" + path + L"\" \"" + next + L"\"", [&](HWND frame) { shown = frame; }, 1500), 1);
+    EXPECT_EQ(run(
+                  L"\"" + path + L"\" \"" + next + L"\"", [&](HWND frame) { shown = frame; }, 1500),
+              1);
     EXPECT_EQ(shown, nullptr) << narrow(path);
     const auto boxes = prompts_.boxes();
     ASSERT_EQ(boxes.size(), asked + 1) << narrow(path);
@@ -186,7 +191,9 @@ int refuse() { return 0; }
 TEST_F(ReaderEntryTest, WithoutThePdfLibraryTheUserIsToldAndNoWindowShows) {
   parts_.loadPdfLibrary = refuse;
   HWND shown = reinterpret_cast<HWND>(1);
-  EXPECT_EQ(run(L"", [&](HWND frame) { shown = frame; }, 1500), 0);
+  EXPECT_EQ(run(
+                L"", [&](HWND frame) { shown = frame; }, 1500),
+            0);
   EXPECT_EQ(shown, nullptr);
   const auto boxes = prompts_.boxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -245,12 +245,11 @@ void CReaderFrame::onDpiChanged(UINT x, UINT y) {
     const POINT offset = workAreaOffset(monitor);
     RECT normal = placement.rcNormalPosition;
     OffsetRect(&normal, offset.x, offset.y);
-    const FrameRect moved = dpiChangedRect(
-        frameRect(normal), FramePoint{cursor.x, cursor.y}, sx, sy, frameRect(info.rcMonitor),
-        [monitor](const FrameRect& rect) {
-          const RECT r = winRect(rect);
-          return MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST) == monitor;
-        });
+    const FrameRect moved = dpiChangedRect(frameRect(normal), FramePoint{cursor.x, cursor.y}, sx, sy,
+                                           frameRect(info.rcMonitor), [monitor](const FrameRect& rect) {
+                                             const RECT r = winRect(rect);
+                                             return MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST) == monitor;
+                                           });
     placement.rcNormalPosition = winRect(moved);
     OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
     SetWindowPlacement(m_hWnd, &placement);

@@ -28,20 +28,20 @@ namespace reader {
 using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int32_t dpiType, UINT* dpiX, UINT* dpiY);
 
 struct ReaderFrameParts {
-  SharedInterface* host = nullptr;               // not owned; may be null
-  CProfile* profile = nullptr;                   // not owned; "General" / "Language"
-  ReaderDocumentSource* documents = nullptr;     // not owned; null: the stand-in
-  DpiForMonitor dpiForMonitor = nullptr;         // null: the screen's LOGPIXELS
+  SharedInterface* host = nullptr;            // not owned; may be null
+  CProfile* profile = nullptr;                // not owned; "General" / "Language"
+  ReaderDocumentSource* documents = nullptr;  // not owned; null: the stand-in
+  DpiForMonitor dpiForMonitor = nullptr;      // null: the screen's LOGPIXELS
 };
 
 class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatcher {
  public:
   static const wchar_t kClassName[];
-  static const wchar_t kTitle[];    // the title without a document
-  static constexpr UINT kFrameResource = 1056;  // the title string and the accelerators
+  static const wchar_t kTitle[];                          // the title without a document
+  static constexpr UINT kFrameResource = 1056;            // the title string and the accelerators
   static constexpr UINT kHandlerMessage = WM_USER + 252;  // lParam: the Handler
   static constexpr UINT_PTR kTimerId = 21;
-  static constexpr UINT kHostCommand = 1524;     // wParam kReloadLanguage, lParam 1
+  static constexpr UINT kHostCommand = 1524;  // wParam kReloadLanguage, lParam 1
   static constexpr WPARAM kReloadLanguage = 34365;
 
   static constexpr UINT kToolBarId = 0xE800;
@@ -162,8 +162,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   CReaderPageView pageView_;
   int startPage_ = 1;
   int pinned_ = 0;
-  bool floatingShown_ = false;  // the floating panel (its window comes with the panels)
-  UINT_PTR timerId_ = 0;        // window thread only
+  bool floatingShown_ = false;                 // the floating panel (its window comes with the panels)
+  UINT_PTR timerId_ = 0;                       // window thread only
   std::atomic<HWND> dispatchWindow_{nullptr};  // read by wake on any thread
   std::atomic<DWORD> threadId_{0};
 };

@@ -16,7 +16,7 @@ FrameRect placed(int32_t left, int32_t top, int32_t width, int32_t height) {
 // The edge of low..high nearest to centre; the high edge on a tie.
 int32_t nearestEdge(int32_t centre, int32_t low, int32_t high) {
   return std::llabs(static_cast<long long>(centre) - low) < std::llabs(static_cast<long long>(centre) - high) ? low
-                                                                                                               : high;
+                                                                                                              : high;
 }
 
 long long gap(int32_t aLow, int32_t aHigh, int32_t bLow, int32_t bHigh) {
