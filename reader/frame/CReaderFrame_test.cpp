@@ -271,6 +271,33 @@ TEST_F(CReaderFrameTest, TheWindowIsNeverNarrowerThanAThirdOfTheScreen) {
   EXPECT_EQ(info.ptMinTrackSize.x, static_cast<LONG>(0.33 * GetSystemMetrics(SM_CXSCREEN)));
 }
 
+// "Fit to Height of Screen" asks the system to stretch the window as a double click on
+// its top edge does; it is offered only while the window is in its normal state, and
+// checked once the window no longer has its normal rectangle.
+TEST_F(CReaderFrameTest, FitToHeightAsksForTheTopEdgesDoubleClick) {
+  State fit = state(CReaderFrame::kFitHeightCommand);
+  EXPECT_TRUE(fit.enabled);
+  EXPECT_EQ(fit.checked, 0);
+  command(CReaderFrame::kFitHeightCommand);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, frame_->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, WM_NCLBUTTONDBLCLK, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>(HTTOP));
+  // Stretched as the system does it: the window, not its normal rectangle, changes.
+  WINDOWPLACEMENT placement = {sizeof placement};
+  GetWindowPlacement(frame_->GetSafeHwnd(), &placement);
+  const RECT normal = placement.rcNormalPosition;
+  frame_->ShowWindow(SW_MAXIMIZE);
+  fit = state(CReaderFrame::kFitHeightCommand);
+  EXPECT_FALSE(fit.enabled);
+  EXPECT_EQ(fit.checked, 1);
+  frame_->ShowWindow(SW_RESTORE);
+  GetWindowPlacement(frame_->GetSafeHwnd(), &placement);
+  ASSERT_TRUE(EqualRect(&placement.rcNormalPosition, &normal));
+  fit = state(CReaderFrame::kFitHeightCommand);
+  EXPECT_TRUE(fit.enabled);
+  EXPECT_EQ(fit.checked, 0);
+}
+
 // A drop as the shell makes it: DROPFILES and the paths, each ended, then an empty one.
 HGLOBAL dropOf(const std::vector<std::wstring>& paths) {
   size_t units = 1;
