@@ -120,12 +120,19 @@ TEST_F(ReaderProcessTest, ThreeQuotedPathsOpenThreeReaders) {
   const auto shown = frames(3);
   std::vector<std::wstring> titles;
   std::vector<DWORD> processes;
+  std::vector<HANDLE> handles;
   for (const auto& frame : shown) {
     titles.push_back(frame.second.substr(0, frame.second.find(L" - ")));
     DWORD process = 0;
     GetWindowThreadProcessId(frame.first, &process);
     processes.push_back(process);
+    if (HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process)) handles.push_back(handle);
     PostMessageW(frame.first, WM_CLOSE, 0, 0);
+  }
+  // Every reader ends when its window closes.
+  for (HANDLE handle : handles) {
+    EXPECT_EQ(WaitForSingleObject(handle, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(handle);
   }
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(titles, (std::vector<std::wstring>{L"a" + id_, L"b c" + id_, L"c" + id_}));

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kQueryCrashText = 29;
 
 ReaderCrashSetup processSetup;
-void* registration = nullptr;
+std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
 std::atomic<bool> textStarted{false};
 std::atomic<bool> textDone{false};
 
@@ -74,14 +74,20 @@ bool writeTraceFile(const CString& text) {
 
 }  // namespace
 
+static LONG passOn(EXCEPTION_POINTERS* pointers) {
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = previousFilter.load();
+  return previous ? previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 void installReaderCrashHandler(const ReaderCrashSetup& setup) {
   processSetup = setup;
-  if (!registration) registration = AddVectoredExceptionHandler(1, readerCrashHandler);
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(readerCrashHandler);
+  if (previous != readerCrashHandler) previousFilter.store(previous);
 }
 
 void removeReaderCrashHandler() {
-  if (registration) RemoveVectoredExceptionHandler(registration);
-  registration = nullptr;
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
+  if (current != readerCrashHandler) SetUnhandledExceptionFilter(current);
 }
 
 CString readerCrashText(const ReaderCrashFacts& f) {
@@ -97,7 +103,7 @@ CString readerCrashText(const ReaderCrashFacts& f) {
 
 LONG WINAPI readerCrashHandler(EXCEPTION_POINTERS* pointers) {
   const uint32_t code = pointers->ExceptionRecord->ExceptionCode;
-  if ((code >> 24) != 0xC0) return EXCEPTION_CONTINUE_SEARCH;
+  if ((code >> 24) != 0xC0) return passOn(pointers);
   if (!processSetup.workFolder.empty()) SetCurrentDirectoryW(processSetup.workFolder.c_str());
   if (!textStarted.exchange(true)) {
     const bool dumped = runProcdump();
@@ -112,7 +118,7 @@ LONG WINAPI readerCrashHandler(EXCEPTION_POINTERS* pointers) {
     for (int waited = 0; !textDone.load() && waited < 60000; waited += 10) Sleep(10);
   }
   if ((code & 0xFFFFFF) <= 0x500) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
-  return EXCEPTION_CONTINUE_SEARCH;
+  return passOn(pointers);
 }
 
 }  // namespace reader

@@ -88,6 +88,8 @@ int crashingProcess(const std::wstring& log, const std::wstring& program, const 
   setup.programFolder = program;
   setup.workFolder = work;
   installReaderCrashHandler(setup);
+  // A fault Windows raises and handles itself is none of the handler's business.
+  if (!IsBadReadPtr(reinterpret_cast<void*>(1), 4)) return 3;
   host.write("alive\n");
   HANDLE thread = CreateThread(nullptr, 0, fault, nullptr, 0, nullptr);
   WaitForSingleObject(thread, INFINITE);
