@@ -337,6 +337,21 @@ TEST_F(CReaderFrameTest, TheHostsLanguageMessageReloadsTheLanguageOfTheProfile) 
   EXPECT_EQ(text(), L"Die Datei kann nicht ge\u00F6ffnet werden");
 }
 
+// A reader that follows the user's UI language (no language in the profile) takes it
+// again when the system says its settings changed; one with its own language keeps it.
+TEST_F(CReaderFrameTest, ASettingChangeReloadsTheUsersLanguageOnlyWhenTheReaderFollowsIt) {
+  const auto text = [] { return platform_windows::GetText(L"Reader", L"IDS_RD_OPEN_FAILED").toWide(); };
+  platform_windows::LoadLanguage(L"");
+  const std::wstring users = text();
+  profile_.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L"DE_DE"));
+  platform_windows::LoadLanguage(L"DE_DE");
+  frame_->SendMessage(WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(text(), L"Die Datei kann nicht ge\u00F6ffnet werden");
+  profile_.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L""));
+  frame_->SendMessage(WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(text(), users);
+}
+
 TEST_F(CReaderFrameTest, ClosingWithUnsavedAnnotationsAsksFirst) {
   frame_->pageView().setUnsavedChanges(true);
   prompts_.answerBox(IDNO);
@@ -435,12 +450,13 @@ TEST_F(CReaderFrameTest, HandlerMessagesArriveAsMessage1276AndDelayedOnesOnTimer
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, frame_->GetSafeHwnd(), 1276, 1276, PM_NOREMOVE));
   EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(&handler));
+  // Due in 10 ms, before the one the worker posts for 200 ms after it.
+  ASSERT_TRUE(handler.postDelayed(new Numbered(99), 10));
   std::thread worker([&] {
     for (int n = 2; n <= 20; ++n) handler.post(new Numbered(n));
-    handler.postDelayed(new Numbered(100), 30);
+    handler.postDelayed(new Numbered(100), 200);
   });
   worker.join();
-  ASSERT_TRUE(handler.postDelayed(new Numbered(99), 10));
   std::vector<MSG> seen;
   const DWORD start = GetTickCount();
   while (handler.received.size() < 22 && GetTickCount() - start < 10000) {
