@@ -152,7 +152,9 @@ TEST_F(ReaderEntryTest, AFileThatCannotBeOpenedIsToldAndTheRestHandedOn) {
   const std::wstring text = folder_ + L"notes.txt";
   testsupport::writeFile(text, "plain text, not a PDF\n");
   CreateDirectoryW((folder_ + L"folder.pdf").c_str(), nullptr);
-  const std::wstring bad[] = {folder_ + L"missing.pdf", text, folder_ + L"folder.pdf", L""};
+  // The longest command line a process can have: a first path that long cannot be opened.
+  const std::wstring longest = folder_ + std::wstring(32762 - next.size() - folder_.size(), L'x');
+  const std::wstring bad[] = {folder_ + L"missing.pdf", text, folder_ + L"folder.pdf", L"", longest};
   std::string expected;
   size_t asked = 0;
   for (const std::wstring& path : bad) {
@@ -168,7 +170,7 @@ TEST_F(ReaderEntryTest, AFileThatCannotBeOpenedIsToldAndTheRestHandedOn) {
     ++asked;
     expected += narrow(L" \"" + next + L"\"\n");
   }
-  EXPECT_EQ(children(4), expected);
+  EXPECT_EQ(children(5), expected);
 }
 
 // Only the board's hand-over copy in the temporary folder goes when the reader closes.
