@@ -23,8 +23,7 @@ using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
 const std::vector<std::string> kVersionAndBase = {"query 1", "query 30 0"};
 const std::vector<std::string> kRefused = {"query 1", "query 14"};
-// The notices of the launchers' modes that are not built yet.
-const std::string kReaderNotice = "box 1 0 \"The PDF reader is not available in this version.\" 2 0 0";
+// The notice of the launcher's mode that is not built yet.
 const std::string kRecorderNotice = "box 1 0 \"The screen recorder is not available in this version.\" 2 0 0";
 
 class Quillora3Test : public ::testing::Test {
@@ -69,12 +68,13 @@ TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
   for (const Case& c : cases) {
     host_.clearCalls();
     host_.answerQuery(host::kQueryVersion, static_cast<INT_PTR>(c.version));
-    const std::string commandLine = unique("version ") + " " + std::to_string(c.version);
-    EXPECT_EQ(entry_(&host_, host::kModeReader, wide(commandLine).GetString()), c.accepted ? host::kModeNotBuilt : 0);
+    const std::string path = unique("version ") + " " + std::to_string(c.version);
+    EXPECT_EQ(entry_(&host_, host::kModeRecorder, 1, 2, 3, 4, wide(path).GetString()),
+              c.accepted ? host::kModeNotBuilt : 0);
     std::vector<std::string> expected = c.accepted ? kVersionAndBase : kRefused;
-    if (c.accepted) expected.push_back(kReaderNotice);
+    if (c.accepted) expected.push_back(kRecorderNotice);
     EXPECT_EQ(host_.calls(), expected) << std::hex << c.version;
-    EXPECT_EQ(traced("xReader - mode not built: \"" + commandLine + "\""), c.accepted) << std::hex << c.version;
+    EXPECT_EQ(traced("xRecorder - mode not built: 1 2 3 4 \"" + path + "\""), c.accepted) << std::hex << c.version;
   }
 }
 
@@ -87,17 +87,16 @@ TEST_F(Quillora3Test, AnUnknownModeAsksVersionAndBaseAndReturns0) {
   }
 }
 
-// The board runs for real; its own tests drive it (BoardMain_test).
+// The board and the reader run for real; their own tests drive them (BoardMain_test,
+// ReaderMode_test).
 TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const std::string id = std::to_string(GetCurrentProcessId());
-  const CString pdf = wide("C:\\doc " + id + ".pdf");
   const CString video = wide("C:\\rec " + id + ".mp4");
   const CString command = wide("/cmd:register " + id);
   const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
 
-  // The reader and the recorder are stand-ins still: they have the user told so, in the
-  // language pack's words, and answer that they are not built.
-  EXPECT_EQ(entry_(&host_, host::kModeReader, pdf.GetString()), host::kModeNotBuilt);
+  // The recorder is a stand-in still: it has the user told so, in the language pack's
+  // words, and answers that it is not built.
   EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), host::kModeNotBuilt);
   EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
   EXPECT_EQ(entry_(&host_, host::kModeCastServer, unique), 0);
@@ -106,7 +105,6 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
 
   const std::string text = traces();
   for (const std::string& expected : {
-           "xReader - mode not built: \"C:\\doc " + id + ".pdf\"",
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
            std::string("xCast - mode not built"),
            "xCastSvr - mode not built: display " + id,
@@ -116,10 +114,9 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   std::vector<std::string> everyCall;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 5; ++i) {
     everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
-    if (i == 0) everyCall.push_back(kReaderNotice);
-    if (i == 1) everyCall.push_back(kRecorderNotice);
+    if (i == 0) everyCall.push_back(kRecorderNotice);
   }
   EXPECT_EQ(host_.calls(), everyCall);
 }

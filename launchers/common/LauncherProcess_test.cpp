@@ -316,9 +316,10 @@ class AdviceCatcher {
   }
 };
 
-// The real library, whose reader and recorder are still stand-ins: each launcher has the
-// user told on the board's advice window in the language pack's words, says it on stderr
-// and in its trace, and ends with an error instead of 0.
+// The real library, whose recorder is still a stand-in: its launcher has the user told on
+// the board's advice window in the language pack's words, says it on stderr and in its
+// trace, and ends with an error instead of 0. (The reader runs for real:
+// launchers/reader/ReaderProcess_test.)
 TEST_F(LauncherProcessTest, AModeNotBuiltInTheLibraryEndsTheLauncherWithItsMessage) {
   place(L"..\\..\\main\\Quillora.dll", L"Quillora.dll");
   makeState(folder_ + L"Quillora.dll");
@@ -333,8 +334,6 @@ TEST_F(LauncherProcessTest, AModeNotBuiltInTheLibraryEndsTheLauncherWithItsMessa
     const char* trace;
     const char* stderrLine;
   } cases[] = {
-      {L"QuilloraReader.exe", L"a.pdf", L"The PDF reader is not available in this version.",
-       "ReaderApp: reader mode not built in this library: exit 3", "Quillora3: the reader is not available in this version."},
       {L"QuilloraRecorder.exe", L"/record 1,2,3,4 x.mp4", L"The screen recorder is not available in this version.",
        "RecordApp: recorder mode not built in this library: exit 3",
        "Quillora3: the recorder is not available in this version."},

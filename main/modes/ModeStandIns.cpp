@@ -8,6 +8,7 @@
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
 #include "main/modes/CommandMode.h"
+#include "main/modes/ReaderMode.h"
 #include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
@@ -28,12 +29,6 @@ int32_t notBuiltMode(view::NotBuilt mode) {
   platform_windows::LoadLanguage(AfxGetProfile().GetProfileString(CString(L"General"), CString(L"Language")).GetString());
   showAdviceBox(view::notBuiltText(mode), 2, 0, 0);
   return host::kModeNotBuilt;
-}
-
-int32_t reader(va_list args) {
-  const std::string commandLine = textOf(va_arg(args, const wchar_t*));
-  quillora::logError(QX_HERE, kCategory, "xReader - mode not built: \"%s\"", commandLine.c_str());
-  return notBuiltMode(view::NotBuilt::kReader);
 }
 
 int32_t recorder(va_list args) {
@@ -67,7 +62,7 @@ int32_t command(int32_t callerMode, const wchar_t* commandLine) {
   return 0;
 }
 
-const ModeEntries kStandIns = {xMain, reader, recorder, cast, castServer, remoteServer, command};
+const ModeEntries kStandIns = {xMain, readerMode, recorder, cast, castServer, remoteServer, command};
 
 }  // namespace
 

@@ -1,0 +1,175 @@
+// The reader's only top-level window: the start page or the document with its tool bar
+// and side bar, the frame's own commands and their states, the DPI of the monitor it is
+// on, dropped files, the host's messages, and the UI-thread end of the process's handler
+// dispatcher (message 1276 and timer 21, as CDispatcherWnd). One per reader process,
+// reached through currentReaderFrame(). UI thread only, except wake, setTimer and
+// killTimer.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "classlib/CProfile.h"
+#include "classlib/CString.h"
+#include "classlib/wnd/CFrameWnd.h"
+#include "platform/Handler.h"
+#include "platform_windows/host/SharedInterface.h"
+#include "reader/frame/CReaderBar.h"
+#include "reader/frame/CReaderPane.h"
+#include "reader/frame/ReaderDocument.h"
+
+namespace reader {
+
+// GetDpiForMonitor's form; the frame asks for the effective DPI (type 0).
+using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int32_t dpiType, UINT* dpiX, UINT* dpiY);
+
+struct ReaderFrameParts {
+  SharedInterface* host = nullptr;            // not owned; may be null
+  CProfile* profile = nullptr;                // not owned; "General" / "Language"
+  ReaderDocumentSource* documents = nullptr;  // not owned; null: the stand-in
+  DpiForMonitor dpiForMonitor = nullptr;      // null: the screen's LOGPIXELS
+};
+
+class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatcher {
+ public:
+  static const wchar_t kClassName[];
+  static const wchar_t kTitle[];                          // the title without a document
+  static constexpr UINT kFrameResource = 1056;            // the title string and the accelerators
+  static constexpr UINT kHandlerMessage = WM_USER + 252;  // lParam: the Handler
+  static constexpr UINT_PTR kTimerId = 21;
+  static constexpr UINT kHostCommand = 1524;  // wParam kReloadLanguage, lParam 1
+  static constexpr WPARAM kReloadLanguage = 34365;
+
+  static constexpr UINT kToolBarId = 0xE800;
+  static constexpr UINT kSideBarId = 0xE805;
+  static constexpr UINT kPageViewId = 0xE900;
+  static constexpr UINT kFileViewId = 0xE901;
+  static constexpr DWORD kToolBarStyle = 0x50008200;  // visible child, bottom, top border
+  static constexpr DWORD kSideBarStyle = 0x40001400;  // hidden child, left, right border
+  static constexpr DWORD kLeftBarAlign = 0x1400;
+  static constexpr DWORD kRightBarAlign = 0x4100;
+
+  enum Command : UINT {
+    kFileCommand = 32803,
+    kShowDocumentCommand = 32804,
+    kFitHeightCommand = 32805,
+    kToolBarCommand = 32802,
+    kLeftPanelCommand = 32815,
+    kRightPanelCommand = 32816,
+    kPinPanelCommand = 32817,
+  };
+
+  explicit CReaderFrame(const ReaderFrameParts& parts);
+  ~CReaderFrame() override;
+
+  // Registers the class and creates the window (overlapped, no menu, hidden) with its
+  // children from the frame resource. FALSE when the class or any child cannot be made.
+  using CFrameWnd::LoadFrame;
+  BOOL LoadFrame();
+
+  // Opens the document at path and shows it: 1. On failure the start page is shown, the
+  // user told "Can not open the file", the document open before (if any) stays, and 0.
+  int OpenFile(const wchar_t* path);
+  const CString& documentPath() const { return documentPath_; }
+  const std::vector<PdfPageSize>& pageSizes() const { return pageSizes_; }
+  bool startPageShown() const { return startPage_ != 0; }
+  bool pinned() const { return pinned_ != 0; }
+
+  // Places the children for what is shown: the start page alone, or the document with
+  // its bars.
+  void RecalcLayout(BOOL notify = TRUE) override;
+
+  // The index panel: docked in the side bar, floating beside the frame, or hidden.
+  void dockPanel(bool right);
+  void floatPanel(bool right);
+  void hidePanels();
+  bool panelShownOn(bool right) const;
+
+  CReaderPageView& pageView() { return pageView_; }
+  CReaderFileView& fileView() { return fileView_; }
+  CReaderToolBar& toolBar() { return toolBar_; }
+  CReaderSideBar& sideBar() { return sideBar_; }
+  // The DPI of the window's monitor as last seen (0 until known).
+  UINT windowDpiX() const { return windowDpiX_; }
+  UINT windowDpiY() const { return windowDpiY_; }
+  // The window's monitor changed its DPI to x, y: moves the normal rectangle and
+  // rescales the children.
+  void onDpiChanged(UINT x, UINT y);
+
+  // The handler dispatcher. Any thread.
+  BOOL wake(quillora::Handler* handler) override;
+  void setTimer(int ms) override;
+  void killTimer() override;
+
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+
+  int OnCreate(LPCREATESTRUCTW cs);
+  void OnDestroy();
+  void OnClose();
+  void OnSetFocus(HWND previous);
+  void OnGetMinMaxInfo(MINMAXINFO* info);
+  void OnWindowPosChanged(WINDOWPOS* pos);
+  void OnSettingChange(UINT flags, LPCWSTR section);
+  void OnDropFiles(HDROP drop);
+  void OnTimer(UINT_PTR id);
+  LRESULT OnHandlerMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRefreshTimer(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHostCommand(WPARAM wParam, LPARAM lParam);
+
+  void OnFile();
+  void OnUpdateFile(CCmdUI* ui);
+  void OnShowDocument();
+  void OnFitHeight();
+  void OnUpdateFitHeight(CCmdUI* ui);
+  void OnToolBar();
+  void OnUpdateToolBar(CCmdUI* ui);
+  void OnLeftPanel();
+  void OnUpdateLeftPanel(CCmdUI* ui);
+  void OnRightPanel();
+  void OnUpdateRightPanel(CCmdUI* ui);
+  void OnPinPanel();
+  void OnUpdatePinPanel(CCmdUI* ui);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  static constexpr UINT kRefreshTimerMessage = WM_APP + 1;
+
+  void reloadLanguage();
+  void checkWindowDpi();
+  void monitorDpi(HMONITOR monitor, UINT* x, UINT* y) const;
+  void refreshMenuBar();
+  bool onWindowThread() const { return GetCurrentThreadId() == threadId_.load(); }
+
+  ReaderFrameParts parts_;
+  StandInDocumentSource standInDocuments_;
+  std::vector<PdfPageSize> pageSizes_;
+  UINT windowDpiX_ = 0;
+  UINT windowDpiY_ = 0;
+  UINT primaryDpiX_ = 96;
+  UINT primaryDpiY_ = 96;
+  CString documentPath_;
+  CReaderToolBar toolBar_;
+  CReaderSideBar sideBar_;
+  CReaderFileView fileView_;
+  CReaderPageView pageView_;
+  int startPage_ = 1;
+  int pinned_ = 0;
+  bool floatingShown_ = false;                 // the floating panel (its window comes with the panels)
+  UINT_PTR timerId_ = 0;                       // window thread only
+  std::atomic<HWND> dispatchWindow_{nullptr};  // read by wake on any thread
+  std::atomic<DWORD> threadId_{0};
+};
+
+// The process's frame: set by the reader's entry once made, cleared after its loop.
+CReaderFrame* currentReaderFrame();
+void setCurrentReaderFrame(CReaderFrame* frame);
+
+}  // namespace reader
