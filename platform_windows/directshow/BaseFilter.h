@@ -66,6 +66,7 @@ class CBaseFilter : public IBaseFilter {
   // Without the lock: a streaming thread asks while a state change waits for it.
   bool IsStopped() const { return state_.load() == State_Stopped; }
   bool IsActive() const { return state_.load() != State_Stopped; }
+  bool IsRunning() const { return state_.load() == State_Running; }
   // Not AddRef'd: a filter never holds a reference on its graph (the graph holds it).
   IFilterGraph* graph() const { return graph_; }
 

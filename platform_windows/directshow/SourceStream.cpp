@@ -99,6 +99,15 @@ DWORD CSourceStream::ThreadProc() {
   }
 }
 
+bool CSourceStream::WaitForRunning() {
+  DWORD command;
+  while (!source_->IsRunning()) {
+    if (CheckRequest(&command)) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
 HRESULT CSourceStream::DoBufferProcessingLoop() {
   OnThreadStartPlay();
   DWORD command;

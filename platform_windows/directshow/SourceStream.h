@@ -38,6 +38,9 @@ class CSourceStream : public CBaseOutputPin, public CAMThread {
   virtual HRESULT OnThreadStartPlay() { return S_OK; }
   // Delivers until a stop or exit request, the end of the stream or a refusal downstream.
   virtual HRESULT DoBufferProcessingLoop();
+  // For FillBuffer: waits for the filter to run; false as soon as a request is pending,
+  // as a graph stopped before it ran would otherwise wait for this wait.
+  bool WaitForRunning();
 
   DWORD ThreadProc() override;
 
