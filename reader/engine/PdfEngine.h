@@ -62,6 +62,15 @@ typedef struct PdfPagePicture {
   int32_t result;
 } PdfPagePicture;
 
+// A render's cancel flag. Set `raised` to non-zero from any thread to end the render it
+// was given to; the rest is the engine's working space while that render runs, so one
+// PdfCancel serves one render at a time. Zero it before handing it to a render.
+typedef struct PdfCancel {
+  volatile int32_t raised;
+  int32_t engineUse0;
+  uint64_t engineUse[3];
+} PdfCancel;
+
 typedef struct PdfEngine {
   int32_t version;  // PDF_ENGINE_INTERFACE_VERSION of the engine that filled the table
   // Opens a file with the empty password. On failure *doc is left as it was.
@@ -72,11 +81,12 @@ typedef struct PdfEngine {
   // page's rotation plus extraTurns quarter turns clockwise and scaled by zoom (pixels
   // per point), into 32-bit 0x00RRGGBB pixels: `bits` is the tile's top row, `stride`
   // the signed byte distance to the next row down (negative for a bottom-up DIB).
-  // The tile is first filled white. `cancel` (may be null) is watched while drawing:
-  // a non-zero value ends the render with kPdfCancelled.
+  // The tile is first filled white and stays white when the page cannot be drawn.
+  // `cancel` (may be null) is watched while drawing: raising it ends the render with
+  // kPdfCancelled.
   int32_t (*renderTile)(PdfDocument* doc, int32_t page, int32_t extraTurns, double zoom,
                         int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* bits,
-                        int32_t stride, const volatile int32_t* cancel);
+                        int32_t stride, PdfCancel* cancel);
   // Writes a copy of `source` to `target` with each picture in an optional-content
   // group "Quillora" on its page, and one new content stream on every page. The source
   // is opened on its own; no open document is touched. kPdfPictureSkipped when the file

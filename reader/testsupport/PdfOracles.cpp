@@ -1,0 +1,214 @@
+#include "reader/testsupport/PdfOracles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+namespace quillora::pdf::testsupport {
+
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string runCommand(const std::string& command, int* exitCode) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    if (exitCode) *exitCode = -1;
+    return out;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+bool oraclesInstalled() {
+  int code = 0;
+  runCommand("command -v qpdf pdfinfo pdftoppm pdfimages >/dev/null 2>&1", &code);
+  return code == 0;
+}
+
+std::vector<PdfinfoPage> pdfinfoPages(const std::string& path) {
+  std::vector<PdfinfoPage> pages;
+  std::istringstream text(runCommand("pdfinfo -box -f 1 -l 1000000 " + shellQuote(path) + " 2>/dev/null"));
+  std::string line;
+  auto pageAt = [&](int index) -> PdfinfoPage& {
+    if (static_cast<int>(pages.size()) < index) pages.resize(static_cast<size_t>(index));
+    return pages[static_cast<size_t>(index - 1)];
+  };
+  while (std::getline(text, line)) {
+    int index;
+    double a, b, c, d;
+    char name[32];
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &index, &a, &b) == 3) {
+      pageAt(index).width = a;
+      pageAt(index).height = b;
+    } else if (std::sscanf(line.c_str(), "Page %d rot: %lf", &index, &a) == 2) {
+      pageAt(index).rotation = static_cast<int32_t>(a);
+    } else if (std::sscanf(line.c_str(), "Page %d %31[A-Za-z]: %lf %lf %lf %lf", &index, name, &a, &b, &c, &d) == 6) {
+      if (std::string(name) == "MediaBox") pageAt(index).media = {a, b, c, d};
+      if (std::string(name) == "CropBox") pageAt(index).crop = {a, b, c, d};
+    }
+  }
+  return pages;
+}
+
+bool qpdfCheckClean(const std::string& path, std::string* report) {
+  int code = 0;
+  std::string out = runCommand("qpdf --check " + shellQuote(path) + " 2>&1", &code);
+  if (report) *report = out;
+  return code == 0 && out.find("No syntax or stream encoding errors") != std::string::npos &&
+         out.find("WARNING") == std::string::npos;
+}
+
+std::string qpdfJson(const std::string& path) {
+  return runCommand("qpdf --json=2 " + shellQuote(path) + " 2>/dev/null");
+}
+
+std::vector<std::vector<std::string>> qpdfPageContents(const std::string& json) {
+  std::vector<std::vector<std::string>> pages;
+  size_t pagesAt = json.find("\"pages\": [");
+  size_t end = json.find("\n  ],", pagesAt);
+  std::string section = json.substr(pagesAt, end - pagesAt);
+  std::regex contents("\"contents\": \\[([^\\]]*)\\]");
+  std::regex object("\"(\\d+ \\d+ R)\"");
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), contents); it != std::sregex_iterator(); ++it) {
+    std::vector<std::string> refs;
+    std::string list = (*it)[1];
+    for (auto o = std::sregex_iterator(list.begin(), list.end(), object); o != std::sregex_iterator(); ++o)
+      refs.push_back((*o)[1]);
+    pages.push_back(refs);
+  }
+  return pages;
+}
+
+std::vector<std::string> qpdfGroupNames(const std::string& json) {
+  // qpdf writes each dictionary's keys sorted: /Name comes before /Type.
+  std::vector<std::string> names;
+  std::regex group("\"/Name\": \"u:([^\"]*)\",\\s*\"/Type\": \"/OCG\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), group); it != std::sregex_iterator(); ++it)
+    names.push_back((*it)[1]);
+  return names;
+}
+
+bool qpdfEncrypted(const std::string& path) {
+  std::string out = runCommand("qpdf --show-encryption --password='' " + shellQuote(path) + " 2>&1");
+  return out.find("File is not encrypted") == std::string::npos && out.find("R = ") != std::string::npos;
+}
+
+bool qpdfObjectStreams(const std::string& in, const std::string& out) {
+  int code = 0;
+  runCommand("qpdf --object-streams=generate " + shellQuote(in) + " " + shellQuote(out) + " 2>&1", &code);
+  return code == 0;
+}
+
+bool qpdfEncrypt(const std::string& in, const std::string& out, const std::string& user, const std::string& owner) {
+  int code = 0;
+  runCommand("qpdf --encrypt " + shellQuote(user) + " " + shellQuote(owner) + " 256 --print=none -- " +
+                 shellQuote(in) + " " + shellQuote(out) + " 2>&1",
+             &code);
+  return code == 0;
+}
+
+uint32_t RgbImage::at(int32_t x, int32_t y) const {
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+  return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+
+RgbImage pdftoppm(const std::string& path, int32_t page, int32_t width, int32_t height) {
+  RgbImage image;
+  std::string ppm = runCommand("pdftoppm -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                               " -scale-to-x " + std::to_string(width) + " -scale-to-y " + std::to_string(height) +
+                               " -singlefile " + shellQuote(path) + " 2>/dev/null");
+  int w = 0, h = 0, max = 0, consumed = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &consumed) != 3) return image;
+  size_t start = static_cast<size_t>(consumed) + 1;
+  size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+  if (ppm.size() < start + bytes) return image;
+  image.width = w;
+  image.height = h;
+  image.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                   ppm.begin() + static_cast<std::ptrdiff_t>(start + bytes));
+  return image;
+}
+
+RgbImage fromEnginePixels(const uint8_t* bits, int32_t width, int32_t height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+    image.rgb[i * 3] = bits[i * 4 + 2];
+    image.rgb[i * 3 + 1] = bits[i * 4 + 1];
+    image.rgb[i * 3 + 2] = bits[i * 4];
+  }
+  return image;
+}
+
+RgbImage turned(const RgbImage& image, int32_t quarterTurns) {
+  RgbImage out = image;
+  for (int32_t t = 0; t < ((quarterTurns % 4) + 4) % 4; ++t) {
+    RgbImage next;
+    next.width = out.height;
+    next.height = out.width;
+    next.rgb.resize(out.rgb.size());
+    for (int32_t y = 0; y < out.height; ++y) {
+      for (int32_t x = 0; x < out.width; ++x) {
+        // Clockwise: (x, y) goes to (height - 1 - y, x).
+        size_t from = (static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 3;
+        size_t to = (static_cast<size_t>(x) * static_cast<size_t>(next.width) +
+                     static_cast<size_t>(out.height - 1 - y)) * 3;
+        for (int c = 0; c < 3; ++c) next.rgb[to + static_cast<size_t>(c)] = out.rgb[from + static_cast<size_t>(c)];
+      }
+    }
+    out = next;
+  }
+  return out;
+}
+
+PixelRuleResult pixelRule(const RgbImage& engine, const RgbImage& reference, const std::vector<PixelSpot>& spots) {
+  PixelRuleResult result;
+  result.sizesEqual = engine.width == reference.width && engine.height == reference.height && engine.width > 0;
+  if (!result.sizesEqual) return result;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < engine.rgb.size(); ++i) sum += static_cast<uint64_t>(std::abs(engine.rgb[i] - reference.rgb[i]));
+  result.meanDifference = static_cast<double>(sum) / static_cast<double>(engine.rgb.size());
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 4) return false;
+    return true;
+  };
+  for (const PixelSpot& spot : spots) {
+    uint32_t a = engine.at(spot.x, spot.y), b = reference.at(spot.x, spot.y);
+    if (!near(a, spot.rgb) || !near(b, spot.rgb)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "(%d, %d) want %06X, engine %06X, pdftoppm %06X", spot.x, spot.y, spot.rgb, a, b);
+      result.failures.push_back(text);
+    }
+  }
+  return result;
+}
+
+std::vector<PdfimagesEntry> pdfimagesList(const std::string& path) {
+  std::vector<PdfimagesEntry> entries;
+  std::istringstream text(runCommand("pdfimages -list " + shellQuote(path) + " 2>/dev/null"));
+  std::string line;
+  while (std::getline(text, line)) {
+    PdfimagesEntry entry;
+    int num;
+    char type[16];
+    if (std::sscanf(line.c_str(), "%d %d %15s %d %d", &entry.page, &num, type, &entry.width, &entry.height) == 5) {
+      entry.type = type;
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+}  // namespace quillora::pdf::testsupport
