@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reader/testsupport/PdfFixtures.h"
+#include "reader/testsupport/PixelRule.h"
 
 namespace quillora::pdf::testsupport {
 
@@ -41,32 +42,8 @@ bool qpdfObjectStreams(const std::string& in, const std::string& out);
 bool qpdfEncrypt(const std::string& in, const std::string& out, const std::string& user,
                  const std::string& owner);
 
-struct RgbImage {
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top-down rows, 3 bytes a pixel
-  uint32_t at(int32_t x, int32_t y) const;
-};
 // pdftoppm's render of one page (from 1) at exactly width x height pixels.
 RgbImage pdftoppm(const std::string& path, int32_t page, int32_t width, int32_t height);
-// The engine's 0x00RRGGBB pixels (top-down, tight rows) as an RgbImage.
-RgbImage fromEnginePixels(const uint8_t* bits, int32_t width, int32_t height);
-// The image turned by quarter turns clockwise.
-RgbImage turned(const RgbImage& image, int32_t quarterTurns);
-
-struct PixelSpot {
-  int32_t x, y;
-  uint32_t rgb;  // the flat colour expected there
-};
-struct PixelRuleResult {
-  bool sizesEqual = false;
-  double meanDifference = 0;         // over every channel of every pixel
-  std::vector<std::string> failures; // spots outside +-4, with their values
-  bool agrees() const { return sizesEqual && failures.empty() && meanDifference < 12; }
-};
-// Two renders of one page agree when they have one size, every spot of a flat area is
-// within 4 per channel of its colour in both, and the mean difference is below 12.
-PixelRuleResult pixelRule(const RgbImage& engine, const RgbImage& reference,
-                          const std::vector<PixelSpot>& spots);
 
 struct PdfimagesEntry {
   int32_t page = 0;
