@@ -136,10 +136,63 @@ pdf_obj* addPicture(fz_context* ctx, pdf_document* doc, const PdfPagePicture& pi
   return added;
 }
 
+// Whether the chunks after the header lie within the bytes and hold image data before
+// the end chunk: mupdf draws a PNG without image data as an empty (black) picture.
+bool pngChunksComplete(const uint8_t* png, uint32_t length) {
+  bool data = false;
+  for (uint64_t at = kPngHeaderBytes; at + 12 <= length;) {
+    uint32_t size = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    const uint8_t* type = png + at + 4;
+    if (at + 12 + size > length) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0 && size > 0) data = true;
+    if (std::memcmp(type, "IEND", 4) == 0) return data;
+    at += 12 + uint64_t{size};
+  }
+  return false;
+}
+
 bool pictureAccepted(const PdfPagePicture& picture, int32_t pages) {
   PngHeader header;
   return picture.page >= 0 && picture.page < pages && picture.png && picture.length <= INT32_MAX &&
-         readPngHeader(picture.png, static_cast<int32_t>(picture.length), header) == PngHeaderCheck::kOk;
+         readPngHeader(picture.png, static_cast<int32_t>(picture.length), header) == PngHeaderCheck::kOk &&
+         pngChunksComplete(picture.png, picture.length);
+}
+
+// Page i of the copy: its earlier content, then its stamp or an empty stream.
+void writePage(fz_context* ctx, pdf_document* doc, int32_t i, int32_t chosenPicture, PdfPagePicture* pictures,
+               pdf_obj* group, pdf_obj* open, bool* anySkipped) {
+  pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
+  pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+  pdf_obj* contents = pdf_new_array(ctx, doc, 4);
+  fz_try(ctx) {
+    if (pdf_is_array(ctx, old)) {
+      for (int k = 0; k < pdf_array_len(ctx, old); ++k) pdf_array_push(ctx, contents, pdf_array_get(ctx, old, k));
+    } else if (old) {
+      pdf_array_push(ctx, contents, old);
+    }
+    pdf_obj* image = nullptr;
+    if (chosenPicture >= 0) {
+      image = addPicture(ctx, doc, pictures[chosenPicture]);
+      if (!image) {
+        pictures[chosenPicture].result = kPdfPictureSkipped;
+        *anySkipped = true;
+      }
+    }
+    if (image) {
+      fz_try(ctx) stampPage(ctx, doc, page, image, group, open, contents);
+      fz_always(ctx) pdf_drop_obj(ctx, image);
+      fz_catch(ctx) fz_rethrow(ctx);
+    } else {
+      // A page without a picture still gets its stream, so every save adds one per page.
+      fz_buffer* empty = fz_new_buffer(ctx, 1);
+      fz_try(ctx) pdf_array_push_drop(ctx, contents, pdf_add_stream(ctx, doc, empty, nullptr, 0));
+      fz_always(ctx) fz_drop_buffer(ctx, empty);
+      fz_catch(ctx) fz_rethrow(ctx);
+    }
+    pdf_dict_put(ctx, page, PDF_NAME(Contents), contents);
+  }
+  fz_always(ctx) pdf_drop_obj(ctx, contents);
+  fz_catch(ctx) fz_rethrow(ctx);
 }
 
 }  // namespace
@@ -172,7 +225,7 @@ int32_t saveAnnotated(const PdfPathChar* source, const PdfPathChar* target, PdfP
   int32_t* chosen = pictureOfPage.data();
 
   volatile int32_t result = kPdfOk;
-  volatile bool anySkipped = skipped;
+  bool anySkipped = skipped;
   pdf_obj* open = nullptr;
   fz_var(open);
   fz_try(ctx) {
@@ -182,40 +235,7 @@ int32_t saveAnnotated(const PdfPathChar* source, const PdfPathChar* target, PdfP
     fz_always(ctx) fz_drop_buffer(ctx, q);
     fz_catch(ctx) fz_rethrow(ctx);
 
-    for (int32_t i = 0; i < pages; ++i) {
-      pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
-      pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-      pdf_obj* contents = pdf_new_array(ctx, doc, 4);
-      fz_try(ctx) {
-        if (pdf_is_array(ctx, old)) {
-          for (int k = 0; k < pdf_array_len(ctx, old); ++k) pdf_array_push(ctx, contents, pdf_array_get(ctx, old, k));
-        } else if (old) {
-          pdf_array_push(ctx, contents, old);
-        }
-        pdf_obj* image = nullptr;
-        if (chosen[i] >= 0) {
-          image = addPicture(ctx, doc, pictures[chosen[i]]);
-          if (!image) {
-            pictures[chosen[i]].result = kPdfPictureSkipped;
-            anySkipped = true;
-          }
-        }
-        if (image) {
-          fz_try(ctx) stampPage(ctx, doc, page, image, group, open, contents);
-          fz_always(ctx) pdf_drop_obj(ctx, image);
-          fz_catch(ctx) fz_rethrow(ctx);
-        } else {
-          // A page without a picture still gets its stream, so every save adds one per page.
-          fz_buffer* empty = fz_new_buffer(ctx, 1);
-          fz_try(ctx) pdf_array_push_drop(ctx, contents, pdf_add_stream(ctx, doc, empty, nullptr, 0));
-          fz_always(ctx) fz_drop_buffer(ctx, empty);
-          fz_catch(ctx) fz_rethrow(ctx);
-        }
-        pdf_dict_put(ctx, page, PDF_NAME(Contents), contents);
-      }
-      fz_always(ctx) pdf_drop_obj(ctx, contents);
-      fz_catch(ctx) fz_rethrow(ctx);
-    }
+    for (int32_t i = 0; i < pages; ++i) writePage(ctx, doc, i, chosen[i], pictures, group, open, &anySkipped);
 
     pdf_write_options options = pdf_default_write_options;
     options.do_compress = 1;

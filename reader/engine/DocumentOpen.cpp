@@ -18,9 +18,6 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
   if (status != kPdfOk) return status;
   std::string name = mupdfPath(path);
   if (name.empty()) return kPdfNotFound;
-  // mupdf repairs files whose structure is broken; one without a header and nothing to
-  // repair is not a PDF at all.
-  const int32_t failed = head.find("%PDF-") == std::string::npos ? kPdfNotPdf : kPdfDamaged;
   std::unordered_set<int> seen;
   pdf_document* doc = nullptr;
   volatile int32_t result = kPdfOk;
@@ -36,7 +33,11 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
       else if (count == 0) result = kPdfNoPages;
     }
   }
-  fz_catch(ctx) result = statusOfCaught(ctx, failed);
+  fz_catch(ctx) {
+    // mupdf repairs files whose structure is broken; one without a header and nothing to
+    // repair is not a PDF at all.
+    result = statusOfCaught(ctx, head.find("%PDF-") == std::string::npos ? kPdfNotPdf : kPdfDamaged);
+  }
   if (result != kPdfOk) {
     pdf_drop_document(ctx, doc);
     return result;

@@ -39,7 +39,9 @@ TEST(PdfEngineHostile, EveryFixtureIsRefusedOrDrawnWithinItsLimits) {
         Render render = renderPage(doc, page, 0, 800 / std::max(info.width, info.height));
         EXPECT_TRUE(render.status == kPdfOk || render.status == kPdfRenderFailed || render.status == kPdfOutOfMemory)
             << render.status;
-        if (render.status != kPdfOk) EXPECT_TRUE(allWhite(render));
+        if (render.status != kPdfOk) {
+          EXPECT_TRUE(allWhite(render));
+        }
         peak = std::max(peak, pdfEngineMemoryInUse());
       }
       engine().close(doc);

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "reader/engine/EngineTestSupport.h"
@@ -28,7 +30,10 @@ void expectAgreesWithPdftoppm(const std::string& path, PdfDocument* doc, int32_t
                               const std::vector<PixelSpot>& spots) {
   Render render = renderPage(doc, page, turns, zoom);
   ASSERT_EQ(render.status, kPdfOk);
-  bool across = turns % 2 == 1;
+  // pdftoppm scales the page before turning it by its own rotation.
+  PdfPageInfo info{};
+  engine().pageInfo(doc, page, &info);
+  bool across = (turns + info.rotation / 90) % 2 == 1;
   RgbImage reference = turned(
       pdftoppm(path, page + 1, across ? render.height : render.width, across ? render.width : render.height), turns);
   PixelRuleResult rule = pixelRule(render.rgb(), reference, spots);

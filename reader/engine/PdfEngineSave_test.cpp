@@ -32,11 +32,12 @@ std::string blockPicture(double shownWidth, double shownHeight) {
 
 struct Shown {
   double width, height;
+  bool across = false;  // the page's rotation is a quarter or three quarter turn
 };
 Shown shownSize(PdfDocument* doc, int32_t page) {
   PdfPageInfo info{};
   engine().pageInfo(doc, page, &info);
-  return info.rotation % 180 ? Shown{info.height, info.width} : Shown{info.width, info.height};
+  return info.rotation % 180 ? Shown{info.height, info.width, true} : Shown{info.width, info.height};
 }
 
 bool reddish(uint32_t rgb) { return (rgb >> 16) > 0xF0 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20; }
@@ -45,7 +46,9 @@ bool reddish(uint32_t rgb) { return (rgb >> 16) > 0xF0 && ((rgb >> 8) & 0xFF) < 
 // own pixels elsewhere.
 void expectBlockInPlace(const std::string& source, const std::string& saved, int32_t page, Shown shown) {
   int32_t w = static_cast<int32_t>(std::lround(shown.width)), h = static_cast<int32_t>(std::lround(shown.height));
-  RgbImage after = pdftoppm(saved, page + 1, w, h), before = pdftoppm(source, page + 1, w, h);
+  // pdftoppm scales the page before turning it by its rotation.
+  int32_t sw = shown.across ? h : w, sh = shown.across ? w : h;
+  RgbImage after = pdftoppm(saved, page + 1, sw, sh), before = pdftoppm(source, page + 1, sw, sh);
   ASSERT_EQ(after.width, w);
   auto at = [&](const RgbImage& image, double rx, double ry) {
     return image.at(static_cast<int32_t>(rx * w), static_cast<int32_t>(ry * h));

@@ -259,7 +259,19 @@ std::vector<HostileFixture> hostileSet() {
 
   set.push_back({"deep array nesting", onePage(std::string(100000, '[')), true});
   set.push_back({"q-bomb", qBomb(), true});
-  set.push_back({"operator bomb", operatorBomb(100000), true});
+  {
+    // 400,000 path operators: short strokes, one path.
+    std::string content;
+    content.reserve(400000 * 16);
+    Lcg random;
+    content += "0.5 w\n";
+    for (int i = 0; i < 200000; ++i) {
+      double x = random.next() * 600, y = random.next() * 780;
+      content += num(x) + " " + num(y) + " m " + num(x + 2) + " " + num(y + 1) + " l\n";
+    }
+    content += "S\n";
+    set.push_back({"operator bomb", onePage(content), true});
+  }
   {
     PdfFixtureWriter pdf;
     int32_t catalog = pdf.reserve();

@@ -60,7 +60,7 @@ std::vector<HostileFixture> hostileSet();
 
 // The q-bomb alone: 500,000 q without Q, then a path.
 std::string qBomb();
-// A page that takes long to draw: `count` filled and stroked Bezier shapes.
+// A page that takes long to draw: `count` large filled and stroked Bezier shapes.
 std::string operatorBomb(int32_t count);
 
 }  // namespace quillora::pdf::testsupport

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace quillora::pdf::testsupport {
@@ -73,27 +72,34 @@ std::string qpdfJson(const std::string& path) {
 
 std::vector<std::vector<std::string>> qpdfPageContents(const std::string& json) {
   std::vector<std::vector<std::string>> pages;
-  size_t pagesAt = json.find("\"pages\": [");
-  size_t end = json.find("\n  ],", pagesAt);
-  std::string section = json.substr(pagesAt, end - pagesAt);
-  std::regex contents("\"contents\": \\[([^\\]]*)\\]");
-  std::regex object("\"(\\d+ \\d+ R)\"");
-  for (auto it = std::sregex_iterator(section.begin(), section.end(), contents); it != std::sregex_iterator(); ++it) {
+  size_t at = json.find("\"pages\": [");
+  size_t end = json.find("\n  ],", at);
+  const std::string key = "\"contents\": [";
+  for (at = json.find(key, at); at < end; at = json.find(key, at)) {
+    at += key.size();
+    size_t close = json.find(']', at);
     std::vector<std::string> refs;
-    std::string list = (*it)[1];
-    for (auto o = std::sregex_iterator(list.begin(), list.end(), object); o != std::sregex_iterator(); ++o)
-      refs.push_back((*o)[1]);
+    for (size_t quote = json.find('"', at); quote < close; quote = json.find('"', quote)) {
+      size_t next = json.find('"', quote + 1);
+      refs.push_back(json.substr(quote + 1, next - quote - 1));
+      quote = next + 1;
+    }
     pages.push_back(refs);
+    at = close;
   }
   return pages;
 }
 
 std::vector<std::string> qpdfGroupNames(const std::string& json) {
-  // qpdf writes each dictionary's keys sorted: /Name comes before /Type.
   std::vector<std::string> names;
-  std::regex group("\"/Name\": \"u:([^\"]*)\",\\s*\"/Type\": \"/OCG\"");
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), group); it != std::sregex_iterator(); ++it)
-    names.push_back((*it)[1]);
+  const std::string type = "\"/Type\": \"/OCG\"", name = "\"/Name\": \"u:";
+  for (size_t at = json.find(type); at != std::string::npos; at = json.find(type, at + 1)) {
+    size_t open = json.rfind('{', at);
+    size_t named = json.find(name, open);
+    if (named == std::string::npos || named > at) continue;
+    named += name.size();
+    names.push_back(json.substr(named, json.find('"', named) - named));
+  }
   return names;
 }
 
@@ -117,7 +123,7 @@ bool qpdfEncrypt(const std::string& in, const std::string& out, const std::strin
 }
 
 RgbImage pdftoppm(const std::string& path, int32_t page, int32_t width, int32_t height) {
-  return readPpm(runCommand("pdftoppm -f " + std::to_string(page) + " -l " + std::to_string(page) +
+  return readPpm(runCommand("pdftoppm -cropbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
                             " -scale-to-x " + std::to_string(width) + " -scale-to-y " + std::to_string(height) +
                             " -singlefile " + shellQuote(path) + " 2>/dev/null"));
 }

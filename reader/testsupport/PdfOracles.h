@@ -42,7 +42,7 @@ bool qpdfObjectStreams(const std::string& in, const std::string& out);
 bool qpdfEncrypt(const std::string& in, const std::string& out, const std::string& user,
                  const std::string& owner);
 
-// pdftoppm's render of one page (from 1) at exactly width x height pixels.
+// pdftoppm's render of one page (from 1), its crop box, at exactly width x height pixels.
 RgbImage pdftoppm(const std::string& path, int32_t page, int32_t width, int32_t height);
 
 struct PdfimagesEntry {
