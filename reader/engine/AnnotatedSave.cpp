@@ -222,7 +222,6 @@ int32_t saveAnnotated(const PdfPathChar* source, const PdfPathChar* target, PdfP
       skipped = true;
     }
   }
-  int32_t* chosen = pictureOfPage.data();
 
   volatile int32_t result = kPdfOk;
   bool anySkipped = skipped;
@@ -235,7 +234,8 @@ int32_t saveAnnotated(const PdfPathChar* source, const PdfPathChar* target, PdfP
     fz_always(ctx) fz_drop_buffer(ctx, q);
     fz_catch(ctx) fz_rethrow(ctx);
 
-    for (int32_t i = 0; i < pages; ++i) writePage(ctx, doc, i, chosen[i], pictures, group, open, &anySkipped);
+    for (int32_t i = 0; i < pages; ++i)
+      writePage(ctx, doc, i, pictureOfPage[static_cast<size_t>(i)], pictures, group, open, &anySkipped);
 
     pdf_write_options options = pdf_default_write_options;
     options.do_compress = 1;

@@ -45,6 +45,15 @@ std::string write(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+// Writes through the wide file API: the narrow one would turn the names into the ANSI code page.
+void writeWide(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 class PdfLibrary : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(loadPdfLibrary()); }
@@ -73,16 +82,15 @@ TEST_F(PdfLibrary, MissingOrOtherVersionDllIsRefused) {
 
 TEST_F(PdfLibrary, PathsOfEveryKind) {
   std::string pdf = plain({PlainPage{}});
-  std::string korean = write("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.pdf", pdf);
-  std::string arabic = write("\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A.pdf", pdf);
+  write("plain.pdf", pdf);
+  std::wstring korean = fullPath(kWin64OutputFolder) + L"\\" + wide("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.pdf");
+  std::wstring arabic = fullPath(kWin64OutputFolder) + L"\\" + wide("\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A.pdf");
+  writeWide(korean, pdf);
+  writeWide(arabic, pdf);
   std::wstring longFolder = fullPath(kWin64OutputFolder) + L"\\" + std::wstring(200, L'd');
   CreateDirectoryW((L"\\\\?\\" + longFolder).c_str(), nullptr);
   std::wstring longPath = longFolder + L"\\" + std::wstring(100, L'f') + L".pdf";
-  HANDLE file = CreateFileW((L"\\\\?\\" + longPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, pdf.data(), static_cast<DWORD>(pdf.size()), &written, nullptr);
-  CloseHandle(file);
+  writeWide(L"\\\\?\\" + longPath, pdf);
   std::string lockedPath = write("locked.pdf", pdf);
   HANDLE locked = CreateFileW(wide(lockedPath).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
@@ -91,8 +99,8 @@ TEST_F(PdfLibrary, PathsOfEveryKind) {
     std::wstring path;
     int32_t status;
   } cases[] = {
-      {fullPath(korean), kPdfOk},
-      {fullPath(arabic), kPdfOk},
+      {korean, kPdfOk},
+      {arabic, kPdfOk},
       {longPath, kPdfOk},
       {fullPath(kWin64OutputFolder) + L"\\missing.pdf", kPdfNotFound},
       {fullPath(kWin64OutputFolder), kPdfNotFound},
