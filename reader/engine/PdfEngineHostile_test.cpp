@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "reader/engine/EngineContext.h"
@@ -12,6 +14,17 @@
 
 namespace quillora::pdf::testsupport {
 namespace {
+
+// Processes this one has started (and not yet reaped), from every thread's list.
+size_t childProcesses() {
+  size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    std::string pid;
+    while (children >> pid) ++count;
+  }
+  return count;
+}
 
 bool allWhite(const Render& render) {
   for (size_t i = 0; i < render.bits.size(); i += 4)
@@ -46,6 +59,7 @@ TEST(PdfEngineHostile, EveryFixtureIsRefusedOrDrawnWithinItsLimits) {
       }
       engine().close(doc);
     }
+    EXPECT_EQ(childProcesses(), 0u) << "a program was started";
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-32s status %2d  %.3f s\n", fixture.name.c_str(), status, seconds);
     EXPECT_LE(peak, engine::memoryCap());
