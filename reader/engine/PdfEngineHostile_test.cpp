@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <map>
 
 #include "reader/engine/EngineContext.h"
@@ -15,13 +16,18 @@
 namespace quillora::pdf::testsupport {
 namespace {
 
-// Processes this one has started (and not yet reaped), from every thread's list.
+// Processes whose parent is this one (from every process's stat line in /proc).
 size_t childProcesses() {
   size_t count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream children(task.path() / "children");
-    std::string pid;
-    while (children >> pid) ++count;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t close = line.rfind(')');
+    int parent = 0;
+    if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %*c %d", &parent) == 1 &&
+        parent == getpid())
+      ++count;
   }
   return count;
 }
