@@ -1,0 +1,50 @@
+#include "reader/engine/DocumentOpen.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "reader/engine/EnginePaths.h"
+#include "reader/engine/PageTree.h"
+
+namespace quillora::pdf::engine {
+
+int32_t statusOfCaught(fz_context* ctx, int32_t otherwise) {
+  return fz_caught(ctx) == FZ_ERROR_MEMORY ? kPdfOutOfMemory : otherwise;
+}
+
+int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** out, int32_t* pages) {
+  std::string head;
+  int32_t status = checkReadableFile(path, head);
+  if (status != kPdfOk) return status;
+  std::string name = mupdfPath(path);
+  if (name.empty()) return kPdfNotFound;
+  std::unordered_set<int> seen;
+  pdf_document* doc = nullptr;
+  volatile int32_t result = kPdfOk;
+  volatile int32_t count = 0;
+  fz_var(doc);
+  fz_try(ctx) {
+    doc = pdf_open_document(ctx, name.c_str());
+    if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, "")) {
+      result = kPdfPasswordNeeded;
+    } else {
+      count = walkPageTree(ctx, doc, kPdfMaxPages, seen);
+      if (count < 0) result = kPdfTooManyPages;
+      else if (count == 0) result = kPdfNoPages;
+    }
+  }
+  fz_catch(ctx) {
+    // mupdf repairs files whose structure is broken; one without a header and nothing to
+    // repair is not a PDF at all.
+    result = statusOfCaught(ctx, head.find("%PDF-") == std::string::npos ? kPdfNotPdf : kPdfDamaged);
+  }
+  if (result != kPdfOk) {
+    pdf_drop_document(ctx, doc);
+    return result;
+  }
+  *out = doc;
+  *pages = count;
+  return kPdfOk;
+}
+
+}  // namespace quillora::pdf::engine
