@@ -21,7 +21,10 @@ namespace {
 
 using host::testsupport::placeBuilt;
 
-const char kPdf[] = "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+// One letter page; no cross-reference table, which the engine rebuilds.
+const char kPdf[] =
+    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
 
 struct Frames {
   std::wstring suffix;
@@ -72,6 +75,7 @@ class ReaderProcessTest : public ::testing::Test {
     folder_ = host::testsupport::makeScratchFolder(L"reader process");
     ASSERT_TRUE(placeBuilt(L"QuilloraReader.exe", folder_, L"QuilloraReader.exe"));
     ASSERT_TRUE(placeBuilt(L"Quillora.dll", folder_, L"Quillora.dll"));
+    ASSERT_TRUE(placeBuilt(L"QuilloraPdf.dll", folder_, L"QuilloraPdf.dll"));
     ASSERT_EQ(state_.createOrOpen(), host::StateMemory::Opened::kCreated) << "another host holds the state memory";
     state_.write32(host::state::kVersion, host::kHostVersion);
     state_.writeText(host::state::kLibraryPath, host::state::kLibraryPathUnits, (folder_ + L"Quillora.dll").c_str());

@@ -7,9 +7,17 @@
 #include "main/host/ModeDispatch.h"
 #include "main/modes/CommandMode.h"
 #include "main/process/EntryPoints.h"
+#include "reader/app/EngineDocumentSource.h"
 #include "reader/app/ReaderEntry.h"
+#include "reader/engine/PdfLibrary.h"
 
 namespace main {
+
+namespace {
+
+int loadReaderEngine() { return quillora::pdf::loadPdfLibrary() ? 1 : 0; }
+
+}  // namespace
 
 int32_t readerMode(va_list args) {
   const wchar_t* commandLine = va_arg(args, const wchar_t*);
@@ -18,6 +26,9 @@ int32_t readerMode(va_list args) {
   parts.host = getHost();
   parts.module = codeModule();
   parts.profile = &profile;
+  parts.loadPdfLibrary = loadReaderEngine;
+  reader::EngineDocumentSource documents;
+  parts.documents = &documents;
   parts.promptDefaultPdfReader = [] { promptDefaultPdfReader(); };
   parts.dpiForMonitor = entryPoints().getDpiForMonitor;
   const CrashDumpPlan plan = crashDumpPlanFor(profile, CString(L"QuilloraReader.exe"));
@@ -27,7 +38,9 @@ int32_t readerMode(va_list args) {
   parts.crash.dumpEnabled = plan.enabled;
   parts.crash.programFolder = plan.programFolder.toWide();
   parts.crash.workFolder = plan.workFolder.toWide();
-  return reader::xReader(commandLine, parts);
+  const int32_t result = reader::xReader(commandLine, parts);
+  quillora::pdf::unloadPdfLibrary();
+  return result;
 }
 
 }  // namespace main

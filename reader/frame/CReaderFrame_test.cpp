@@ -78,6 +78,8 @@ HRESULT WINAPI testDpiForMonitor(HMONITOR, int32_t, UINT* x, UINT* y) {
 class CReaderFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The texts the frame shows, whatever the desktop's messages did before.
+    platform_windows::LoadLanguage(L"EN_US");
     monitorDpi.store(96);
     app_.SetPrompts(&prompts_);
     ReaderFrameParts parts;

@@ -1,0 +1,18 @@
+// Documents from the bound PDF engine: a file opens when the engine opens it, and its
+// pages come with their sizes as displayed (the page's own rotation applied).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "reader/frame/ReaderDocument.h"
+
+namespace reader {
+
+class EngineDocumentSource : public ReaderDocumentSource {
+ public:
+  // Null while no engine is bound, and for any file the engine refuses.
+  std::unique_ptr<ReaderDocument> open(const std::wstring& path) override;
+};
+
+}  // namespace reader
