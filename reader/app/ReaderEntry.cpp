@@ -9,7 +9,7 @@
 #include "platform/Log.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
-#include "reader/rules/HandOverFile.h"
+#include "reader/model/MruFilePaths.h"
 #include "reader/rules/ReaderCommandLine.h"
 
 namespace reader {
@@ -124,7 +124,8 @@ int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
 
   if (opened) {
     const std::wstring full = longPathOf(fullPathOf(openedPath));
-    if (isBoardHandOverFile(full, longPathOf(fullPathOf(temporaryFolder(parts))))) DeleteFileW(full.c_str());
+    const std::wstring temporary = longPathOf(fullPathOf(temporaryFolder(parts)));
+    if (model::isBoardHandOverFile(CString(full.c_str()), CString(temporary.c_str()))) DeleteFileW(full.c_str());
   }
   return 1;
 }

@@ -19,7 +19,7 @@ bool isBoardHandOverFile(const CString& fullPath, const CString& temporaryFolder
   if (folder.GetAt(folder.GetLength() - 1) != u'\\') folder += CString(L"\\");
   if (file.GetLength() <= folder.GetLength() || file.Left(folder.GetLength()) != folder) return false;
   const CString name = file.Mid(folder.GetLength());
-  return name.GetLength() > 8 && name.Left(4) == CString(L"~bqx") && name.Right(4) == CString(L".tmp") &&
+  return name.GetLength() >= 8 && name.Left(4) == CString(L"~bqx") && name.Right(4) == CString(L".tmp") &&
          name.Find(u'\\') < 0 && name.Find(CString(L"..")) < 0;
 }
 

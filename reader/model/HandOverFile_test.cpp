@@ -1,9 +1,13 @@
-#include "reader/rules/HandOverFile.h"
+#include "reader/model/MruFilePaths.h"
 
 #include <gtest/gtest.h>
 
-namespace reader {
+namespace reader::model {
 namespace {
+
+bool isBoardHandOverFile(const wchar_t* path, const wchar_t* temp) {
+  return model::isBoardHandOverFile(CString(path), CString(temp));
+}
 
 TEST(HandOverFile, OnlyTheBoardsTemporaryCopyIsDeleted) {
   const wchar_t temp[] = L"C:\\users\\ann\\Temp\\";
@@ -34,4 +38,4 @@ TEST(HandOverFile, OnlyTheBoardsTemporaryCopyIsDeleted) {
 }
 
 }  // namespace
-}  // namespace reader
+}  // namespace reader::model
