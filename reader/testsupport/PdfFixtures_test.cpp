@@ -14,13 +14,17 @@ class PdfFixtures : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!oraclesInstalled()) GTEST_SKIP() << "qpdf and poppler-utils are not installed";
-    std::filesystem::create_directories("pdf-fixtures");
+    // A folder per test: the tests run in parallel and write files of the same names.
+    folder_ = std::string("pdf-fixtures/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder_);
   }
   std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = "pdf-fixtures/" + name;
+    std::string path = folder_ + "/" + name;
     writeFileBytes(path, bytes);
     return path;
   }
+
+  std::string folder_;
 };
 
 TEST_F(PdfFixtures, SoundFixturesPassQpdfCheck) {
