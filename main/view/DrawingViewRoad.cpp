@@ -105,6 +105,7 @@ void DrawingViewRoad::onDestroy() {
   if (archive_) archive_->setNotify(nullptr);  // unlocks the channel: queued records still reach the store
   listenerBar_ = nullptr;
   dib_.release();
+  backgroundSpans_.forget();
   view_ = nullptr;
 }
 
@@ -175,6 +176,7 @@ void DrawingViewRoad::layoutPage() {
   eraseLayer_ = clearedLayer(place.width, place.height);
   composite_ = clearedLayer(w, h);
   dib_.create(32, w, h);
+  backgroundSpans_.forget();  // a new display of the same size holds nothing yet
   if (!lineInfo_) lineInfo_ = LineInfo::fromBytes(quillora::stroke::SolidLineInfo::toBytes(0.5f, 0xFFFF0000u));
   if (!toolInfo_) {
     toolInfo_ = quillora::stroke::StrokeDrawNormal::createToolInfo(quillora::stroke::StrokeDrawNormal::kDefaultReleaseDelay);
@@ -285,8 +287,10 @@ void DrawingViewRoad::paint(HDC dc, const RECT& rect) {
   if (left >= right || top >= bottom) return;
   wBitmap32* background = owner_->background();
   if (background && background->width() >= w && background->height() >= h) {
-    platform_windows::drawToVkBitmapWithBackground(*composite_, left, top, right, bottom, dib_, left, top, background);
+    platform_windows::drawToVkBitmapWithBackground(*composite_, left, top, right, bottom, dib_, left, top, background,
+                                                   &backgroundSpans_);
   } else {
+    backgroundSpans_.forget();
     // The paper is opaque: over a colour of alpha 0 translucent ink would show as over black.
     const DWORD paper = owner_->paperColour() | 0xFF000000u;
     platform_windows::drawToVkBitmapOver(*composite_, left, top, right, bottom, dib_, left, top, paper);

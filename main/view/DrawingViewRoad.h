@@ -21,6 +21,7 @@
 #include "platform/JObject.h"
 #include "platform/Matrix23.h"
 #include "platform/archive/QuilloraArchive.h"
+#include "platform/bitmap/BackgroundSpans.h"
 #include "platform/bitmap/DrawBitmapCache.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform/dataspace/EditIO.h"
@@ -299,6 +300,8 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   quillora::Ptr<quillora::bitmap::wBitmap32> eraseLayer_;  // counted; objects of mask 1
   quillora::Ptr<quillora::bitmap::wBitmap32> composite_;   // counted; page layer and live strokes
   platform_windows::CVkBitmap dib_;                        // the screen output
+  // Where dib_ holds the background untouched, so a clear layer there is not read again.
+  quillora::bitmap::BackgroundSpans backgroundSpans_;
   quillora::bitmap::DrawBitmapCache bitmapCache_;
   BOOL fullRedraw_ = FALSE;
   quillora::view::controlbar::ControlBar* listenerBar_ = nullptr;  // not owned

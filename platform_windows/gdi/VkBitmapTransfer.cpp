@@ -18,9 +18,10 @@ int drawToVkBitmapOver(const quillora::bitmap::wBitmap32& layer, int left, int t
 }
 
 int drawToVkBitmapWithBackground(const quillora::bitmap::wBitmap32& layer, int left, int top, int right, int bottom,
-                                 CVkBitmap& target, int dstX, int dstY, quillora::bitmap::wBitmap32* background) {
+                                 CVkBitmap& target, int dstX, int dstY, quillora::bitmap::wBitmap32* background,
+                                 quillora::bitmap::BackgroundSpans* spans) {
   return layer.drawToVkBitmapWithBackground(left, top, right, bottom, displayTarget(target), dstX, dstY,
-                                            background);
+                                            background, spans);
 }
 
 }  // namespace platform_windows

@@ -3,6 +3,7 @@
 // of the display bitmap, dstY counted from its top row. UI thread of the owner only.
 #pragma once
 
+#include "platform/bitmap/BackgroundSpans.h"
 #include "platform/bitmap/DisplayTarget.h"
 #include "platform/bitmap/wBitmap32.h"
 #include "platform_windows/gdi/CVkBitmap.h"
@@ -19,8 +20,10 @@ int drawToVkBitmap(const quillora::bitmap::wBitmap32& layer, int left, int top, 
 int drawToVkBitmapOver(const quillora::bitmap::wBitmap32& layer, int left, int top, int right, int bottom,
                        CVkBitmap& target, int dstX, int dstY, DWORD colour);
 // Each pixel over the background's pixel at the same place, opaque. The background must
-// be at least as large as the layer (0, nothing drawn, otherwise).
+// be at least as large as the layer (0, nothing drawn, otherwise). With spans, the blocks
+// the record holds as background where the layer is clear are left as they are.
 int drawToVkBitmapWithBackground(const quillora::bitmap::wBitmap32& layer, int left, int top, int right, int bottom,
-                                 CVkBitmap& target, int dstX, int dstY, quillora::bitmap::wBitmap32* background);
+                                 CVkBitmap& target, int dstX, int dstY, quillora::bitmap::wBitmap32* background,
+                                 quillora::bitmap::BackgroundSpans* spans = nullptr);
 
 }  // namespace platform_windows
