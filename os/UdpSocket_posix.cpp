@@ -10,23 +10,10 @@
 
 #include <climits>
 
+#include "os/SocketNative.h"
+
 namespace quillora::os {
 namespace {
-
-static_assert(sizeof(sockaddr_in) == sizeof(SocketAddress), "sockaddr_in is 16 bytes");
-static_assert(AF_INET == SocketAddress::kFamilyInet, "AF_INET");
-
-sockaddr_in toNative(const SocketAddress& a) {
-  sockaddr_in s;
-  std::memcpy(&s, &a, sizeof s);
-  return s;
-}
-
-SocketAddress fromNative(const sockaddr_in& s) {
-  SocketAddress a;
-  std::memcpy(static_cast<void*>(&a), &s, sizeof a);
-  return a;
-}
 
 void closeFd(intptr_t& fd) {
   if (fd >= 0) ::close(static_cast<int>(fd));

@@ -4,47 +4,13 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include "os/SocketNative.h"
+
 namespace quillora::os {
 namespace {
 
-static_assert(sizeof(sockaddr_in) == sizeof(SocketAddress), "sockaddr_in is 16 bytes");
-static_assert(AF_INET == SocketAddress::kFamilyInet, "AF_INET");
-
-// Winsock is started on the first socket and cleaned up when the process ends.
-class WinsockSession {
- public:
-  WinsockSession() {
-    WSADATA data;
-    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }
-  ~WinsockSession() {
-    if (started_) WSACleanup();
-  }
-  bool started() const { return started_; }
-
- private:
-  bool started_;
-};
-
-bool winsockStarted() {
-  static WinsockSession session;
-  return session.started();
-}
-
 SOCKET native(intptr_t s) { return static_cast<SOCKET>(s); }
 HANDLE handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-sockaddr_in toNative(const SocketAddress& a) {
-  sockaddr_in s;
-  std::memcpy(&s, &a, sizeof s);
-  return s;
-}
-
-SocketAddress fromNative(const sockaddr_in& s) {
-  SocketAddress a;
-  std::memcpy(static_cast<void*>(&a), &s, sizeof a);
-  return a;
-}
 
 void closeHandle(intptr_t& h) {
   if (h != -1 && h != 0) CloseHandle(handle(h));
