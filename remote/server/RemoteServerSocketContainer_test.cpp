@@ -1,0 +1,251 @@
+#include "remote/server/RemoteServerSocketContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os/FileSystemTestSupport.h"
+#include "platform/net/NetTestSupport.h"
+
+namespace quillora::remote {
+namespace {
+
+using os::TcpSocket;
+using Wait = TcpSocket::Wait;
+constexpr uint32_t kLong = 20000;
+
+// Records the callbacks, one line each, under the container's callback lock.
+class RecordingServer : public RemoteServerSocketContainer {
+ public:
+  explicit RecordingServer(Setup setup) : RemoteServerSocketContainer(std::move(setup)) {}
+  ~RecordingServer() override { stop(); }
+
+  std::vector<std::string> events() {
+    os::MutexLock lock(callbackLock());
+    return events_;
+  }
+  // Waits until an event line equal to line was recorded; false after kLong.
+  bool waitFor(const std::string& line) {
+    for (int i = 0; i < 2000; ++i) {
+      {
+        os::MutexLock lock(callbackLock());
+        for (const std::string& e : events_)
+          if (e == line) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  os::Utf16String fileToSend;
+
+ protected:
+  void onConnect(uint32_t) override { record("connect"); }
+  void onDisconnect(uint32_t) override { events_.push_back("disconnect"); }
+  void onCommand(uint32_t, const char* text, size_t length) override {
+    events_.push_back("cmd " + std::string(text, length));
+  }
+  void onUpload(uint32_t, uint8_t kind, uint32_t size) override {
+    events_.push_back("upload " + std::to_string(kind) + " " + std::to_string(size));
+  }
+  void onSendQueued() override {
+    record("queued");
+    if (!fileToSend.empty()) record(sendFile(fileToSend) ? "file sent" : "file not sent");
+  }
+  void onSendProgress(int percent) override { events_.push_back("sent " + std::to_string(percent)); }
+  void onReceiveProgress(uint8_t kind, int percent) override {
+    events_.push_back("progress " + std::to_string(kind) + " " + std::to_string(percent));
+  }
+  void onApprovalNeeded(uint32_t peer) override { events_.push_back("ask " + std::to_string(peer & 255)); }
+
+ private:
+  void record(const std::string& line) {
+    os::MutexLock lock(callbackLock());
+    events_.push_back(line);
+  }
+  std::vector<std::string> events_;
+};
+
+struct Fixture {
+  net::testsupport::ManualClock clock;
+  os::testsupport::MemoryFileSystem files;
+  RecordingServer server;
+
+  Fixture() : server(setup()) {
+    EXPECT_EQ(files.makeFolder(os::utf8ToUtf16("C:\\up")), 0u);
+    EXPECT_TRUE(server.start());
+  }
+
+  RemoteServerSocketContainer::Setup setup() {
+    RemoteServerSocketContainer::Setup s;
+    s.listenOn = os::SocketAddress::loopback(0);
+    s.clock = &clock;
+    s.files = &files;
+    s.uploadPath = os::utf8ToUtf16("C:\\up\\~BQ1");
+    return s;
+  }
+
+  // A phone on 127.0.0.<host>.
+  std::unique_ptr<TcpSocket> connect(uint8_t host = 2) {
+    auto phone = std::make_unique<TcpSocket>();
+    EXPECT_TRUE(phone->open());
+    EXPECT_TRUE(phone->bind(os::SocketAddress::ipv4(0x7F000000u | host, 0)));
+    EXPECT_EQ(phone->connect(os::SocketAddress::loopback(server.port()), kLong), Wait::kReady);
+    return phone;
+  }
+};
+
+bool send(TcpSocket& phone, const std::string& bytes) {
+  return phone.sendAll(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), kLong);
+}
+
+std::string receive(TcpSocket& phone, size_t count) {
+  std::string got;
+  uint8_t buffer[4096];
+  while (got.size() < count) {
+    int32_t length = 0;
+    if (phone.receive(buffer, sizeof buffer, length, kLong) != Wait::kReady || length == 0) break;
+    got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(length));
+  }
+  return got;
+}
+
+// Whether the server closed the phone's connection.
+bool closedByServer(TcpSocket& phone) {
+  uint8_t buffer[64];
+  for (;;) {
+    int32_t length = 0;
+    const Wait got = phone.receive(buffer, sizeof buffer, length, kLong);
+    if (got == Wait::kError || (got == Wait::kReady && length == 0)) return true;
+    if (got != Wait::kReady) return false;
+  }
+}
+
+std::string frame(uint8_t kind, const std::string& data) {
+  std::string out(1, static_cast<char>(kind));
+  const uint32_t total = static_cast<uint32_t>(data.size() + 5);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(total >> (8 * i));
+  return out + data;
+}
+
+TEST(RemoteServerSocketContainer, RequestsWaitForThePresenterAndRunInOrderOnceAllowed) {
+  Fixture f;
+  auto phone = f.connect();
+  ASSERT_TRUE(f.server.waitFor("connect"));
+  ASSERT_TRUE(send(*phone, R"({"cmd":"undo"}{"cmd":"redo"})"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  EXPECT_EQ(f.server.events(), (std::vector<std::string>{"connect", "ask 2"}));
+
+  f.server.answerApproval(true);
+  EXPECT_EQ(f.server.events(),
+            (std::vector<std::string>{"connect", "ask 2", R"(cmd {"cmd":"undo"})", R"(cmd {"cmd":"redo"})"}));
+  // Allowed now: requests and uploads go straight through, however the reads fall.
+  const std::string upload = frame(0x40, "0123456789");
+  ASSERT_TRUE(send(*phone, upload.substr(0, 8)));
+  ASSERT_TRUE(f.server.waitFor("progress 64 30"));
+  ASSERT_TRUE(send(*phone, upload.substr(8) + "{}"));
+  ASSERT_TRUE(f.server.waitFor("cmd {}"));
+  EXPECT_TRUE(f.server.waitFor("upload 64 10"));
+
+  // Replies and a file go out on the send thread.
+  ASSERT_TRUE(f.server.sendText("{\"type\":\"response\",\"code\":0}", 28));
+  EXPECT_EQ(receive(*phone, 28), "{\"type\":\"response\",\"code\":0}");
+  std::unique_ptr<os::File> file;
+  ASSERT_EQ(f.files.open(os::utf8ToUtf16("C:\\out.bin"), os::FileSystem::OpenMode::create, file), 0u);
+  const std::string content(10'000, 'q');
+  ASSERT_EQ(file->write(content.data(), static_cast<uint32_t>(content.size())), 0u);
+  file.reset();
+  f.server.fileToSend = os::utf8ToUtf16("C:\\out.bin");
+  f.server.queueSend();
+  const std::string got = receive(*phone, 10'005);
+  EXPECT_EQ(got.substr(0, 5), std::string("\x80\x15\x27\0\0", 5));
+  EXPECT_EQ(got.substr(5), content);
+  ASSERT_TRUE(f.server.waitFor("file sent"));
+  EXPECT_TRUE(f.server.waitFor("sent 40") && f.server.waitFor("sent 81") && f.server.waitFor("sent 100"))
+      << ::testing::PrintToString(f.server.events());
+
+  phone.reset();
+  EXPECT_TRUE(f.server.waitFor("disconnect"));
+}
+
+TEST(RemoteServerSocketContainer, ADeniedOrUnansweredPhoneIsDroppedAndTurnedAway) {
+  Fixture f;
+  auto phone = f.connect(3);
+  ASSERT_TRUE(send(*phone, R"({"cmd":"getBackup"})"));
+  ASSERT_TRUE(f.server.waitFor("ask 3"));
+  f.server.answerApproval(false);
+  EXPECT_TRUE(closedByServer(*phone));
+  ASSERT_TRUE(f.server.waitFor("disconnect"));
+  // Turned away at once now, without a word to the board.
+  auto again = f.connect(3);
+  EXPECT_TRUE(closedByServer(*again));
+
+  // Another phone that gets no answer within the time is dropped too.
+  auto other = f.connect(4);
+  ASSERT_TRUE(send(*other, "{}"));
+  ASSERT_TRUE(f.server.waitFor("ask 4"));
+  f.clock.advance(RemoteAccessGate::kAnswerWithinMs);
+  EXPECT_TRUE(closedByServer(*other));
+  for (const std::string& e : f.server.events()) EXPECT_NE(e.rfind("cmd", 0), 0u) << e;
+}
+
+TEST(RemoteServerSocketContainer, AFrameBeforeApprovalOrABadByteDropsThePhone) {
+  Fixture f;
+  auto phone = f.connect();
+  ASSERT_TRUE(send(*phone, frame(0x80, "abc")));
+  EXPECT_TRUE(closedByServer(*phone));
+  ASSERT_TRUE(f.server.waitFor("disconnect"));
+
+  auto next = f.connect();
+  ASSERT_TRUE(send(*next, "{}"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  f.server.answerApproval(true);
+  ASSERT_TRUE(send(*next, "\x41zzzzz"));
+  EXPECT_TRUE(closedByServer(*next));
+}
+
+TEST(RemoteServerSocketContainer, OneAppAtATime) {
+  Fixture f;
+  auto first = f.connect(2);
+  ASSERT_TRUE(f.server.waitFor("connect"));
+  auto second = f.connect(5);  // waits in the backlog
+  ASSERT_TRUE(send(*second, "{}"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const std::string& e : f.server.events()) EXPECT_NE(e, "ask 5");
+  first.reset();
+  EXPECT_TRUE(f.server.waitFor("ask 5"));
+}
+
+TEST(RemoteServerSocketContainer, AnUploadThatCannotBeWrittenDropsThePhone) {
+  Fixture f;
+  f.files.failWith = [](os::testsupport::MemoryFileSystem::Op op, const std::string&) -> os::OsError {
+    return op == os::testsupport::MemoryFileSystem::Op::write ? os::kErrorDiskFull : 0;
+  };
+  auto phone = f.connect();
+  ASSERT_TRUE(send(*phone, "{}"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  f.server.answerApproval(true);
+  ASSERT_TRUE(send(*phone, frame(0x40, "data")));
+  EXPECT_TRUE(closedByServer(*phone));
+  for (const std::string& e : f.server.events()) EXPECT_NE(e.rfind("upload", 0), 0u) << e;
+  f.files.failWith = nullptr;
+  auto again = f.connect();
+  ASSERT_TRUE(send(*again, frame(0x40, "data")));
+  EXPECT_TRUE(f.server.waitFor("upload 64 4"));
+}
+
+TEST(RemoteServerSocketContainer, StartsOnceAndStopsWithAPhoneConnected) {
+  Fixture f;
+  EXPECT_FALSE(f.server.start());
+  auto phone = f.connect();
+  ASSERT_TRUE(f.server.waitFor("connect"));
+  f.server.stop();
+  EXPECT_TRUE(closedByServer(*phone));
+  EXPECT_FALSE(f.server.sendText("{}", 2));
+}
+
+}  // namespace
+}  // namespace quillora::remote
