@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillora::media {
 namespace {
 
@@ -17,23 +21,45 @@ const uint8_t* sourceRow(const Rgb32Picture& s, int32_t y) {
   return s.pixels + static_cast<size_t>(row) * static_cast<size_t>(s.stride);
 }
 
-inline uint8_t luma(const uint8_t* p) {
-  return static_cast<uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
+inline uint8_t luma(int b, int g, int r) { return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
+
+// The Y of each pixel of an RGB32 row; eight at a time with SSE2 (every x86 build has it),
+// the same integers as the scalar form.
+void lumaRow(const uint8_t* __restrict rgb, int32_t width, uint8_t* __restrict y) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weights = _mm_setr_epi16(25, 129, 66, 0, 25, 129, 66, 0);
+  const __m128i round = _mm_set1_epi32(128);
+  const __m128i offset = _mm_set1_epi32(16);
+  // Four pixels: per pixel 25 B + 129 G and 66 R as 32-bit pairs, the pairs added.
+  auto four = [&](const uint8_t* p) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(px, zero), weights));
+    const __m128 hi = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(px, zero), weights));
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), round), 8), offset);
+  };
+  for (; x + 8 <= width; x += 8) {
+    const __m128i values = _mm_packs_epi32(four(rgb + x * 4), four(rgb + x * 4 + 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(y + x), _mm_packus_epi16(values, values));
+  }
+#endif
+  for (; x < width; ++x) y[x] = luma(rgb[x * 4], rgb[x * 4 + 1], rgb[x * 4 + 2]);
 }
 
 // Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V.
-void convertRowPair(const uint8_t* r0, const uint8_t* r1, int32_t width, uint8_t* y0, uint8_t* y1, uint8_t* u,
-                    uint8_t* v) {
+void convertRowPair(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int32_t width,
+                    uint8_t* __restrict y0, uint8_t* __restrict y1, uint8_t* __restrict u, uint8_t* __restrict v) {
+  lumaRow(r0, width, y0);
+  lumaRow(r1, width, y1);
   for (int32_t x = 0; x < width; x += 2) {
     const uint8_t* a = r0 + x * 4;
     const uint8_t* b = r1 + x * 4;
-    y0[x] = luma(a);
-    y0[x + 1] = luma(a + 4);
-    y1[x] = luma(b);
-    y1[x + 1] = luma(b + 4);
-    const int aB = (a[0] + a[4] + b[0] + b[4]) / 4;
-    const int aG = (a[1] + a[5] + b[1] + b[5]) / 4;
-    const int aR = (a[2] + a[6] + b[2] + b[6]) / 4;
+    const int aB = (a[0] + a[4] + b[0] + b[4]) >> 2;
+    const int aG = (a[1] + a[5] + b[1] + b[5]) >> 2;
+    const int aR = (a[2] + a[6] + b[2] + b[6]) >> 2;
     u[x / 2] = static_cast<uint8_t>(((112 * aB - 74 * aG - 38 * aR + 128) >> 8) + 128);
     v[x / 2] = static_cast<uint8_t>(((112 * aR - 94 * aG - 18 * aB + 128) >> 8) + 128);
   }

@@ -71,6 +71,33 @@ TEST(Rgb32ToI420, ChromaComesFromTheBlockAverageAndLumaFromEachPixel) {
   EXPECT_EQ(out[5], ((112 * 127 - 94 * 63 - 18 * 127 + 128) >> 8) + 128);
 }
 
+TEST(Rgb32ToI420, EveryPixelOfAVariedPictureFollowsTheFormula) {
+  // 22 wide: the eight-pixel rows of the vector form and a tail of the plain one.
+  const int32_t w = 22, h = 6;
+  uint32_t seed = 7;
+  const auto p = picture(w, h, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    return Bgr{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)};
+  });
+  const auto out = convert(of(p, w, h), w, h);
+  auto at = [&](int x, int y, int c) { return int{p[(static_cast<size_t>(y) * w + x) * 4 + c]}; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int expected = ((66 * at(x, y, 2) + 129 * at(x, y, 1) + 25 * at(x, y, 0) + 128) >> 8) + 16;
+      ASSERT_EQ(out[y * w + x], expected) << x << ", " << y;
+    }
+  }
+  for (int y = 0; y < h; y += 2) {
+    for (int x = 0; x < w; x += 2) {
+      int sum[3] = {};
+      for (int c = 0; c < 3; ++c) sum[c] = (at(x, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + at(x + 1, y + 1, c)) / 4;
+      const size_t chroma = static_cast<size_t>(y / 2) * (w / 2) + x / 2;
+      ASSERT_EQ(out[w * h + chroma], ((112 * sum[0] - 74 * sum[1] - 38 * sum[2] + 128) >> 8) + 128) << x << ", " << y;
+      ASSERT_EQ(out[w * h * 5 / 4 + chroma], ((112 * sum[2] - 94 * sum[1] - 18 * sum[0] + 128) >> 8) + 128);
+    }
+  }
+}
+
 TEST(Rgb32ToI420, BottomUpRowsGiveTheSamePictureAsTopDown) {
   const int32_t w = 8, h = 6;
   const auto topDown = picture(w, h, [](int x, int y) { return Bgr{uint8_t(x * 30), uint8_t(y * 40), 90}; });
