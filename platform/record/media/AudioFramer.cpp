@@ -50,7 +50,9 @@ bool AudioFramer::push(const uint8_t* data, size_t size, uint32_t frames, int64_
     const auto expected = mulDiv(static_cast<uint64_t>(time - start_), kRate, kTicksPerSecond100ns);
     if (expected) {
       const int64_t difference = static_cast<int64_t>(*expected) - static_cast<int64_t>(samplesOut());
-      if (difference > kToleranceSamples) {
+      if (difference > kMaxSilenceSamples) {
+        jumpTo(time);
+      } else if (difference > kToleranceSamples) {
         appendSilence(static_cast<uint64_t>(difference));
       } else if (difference < -kToleranceSamples) {
         dropInput_ = mulDiv(static_cast<uint64_t>(-difference), format_.rate, kRate).value_or(0);
@@ -103,6 +105,12 @@ void AudioFramer::append(int16_t left, int16_t right) {
 void AudioFramer::appendSilence(uint64_t samples) {
   silenceInserted_ += samples;
   for (uint64_t i = 0; i < samples; ++i) append(0, 0);
+}
+
+void AudioFramer::jumpTo(int64_t time) {
+  flush();
+  ++jumps_;
+  start_ = time - audioFrameTime(0, framesOut_, kFrameSamples, kRate);
 }
 
 void AudioFramer::flush() {

@@ -3,8 +3,8 @@
 // (100-ns units). Mono is doubled, more than two channels give their first two, any rate
 // is resampled (linear). The packets' times steer the sample count: when the samples
 // handed on and a packet's time differ by more than 20 ms (a glitch, a gap, a device
-// clock off the counter), silence is put in or samples are left out, so the sound stays
-// with the picture. Not thread-safe: one capture thread feeds it.
+// clock off the counter), silence is put in (up to 10 s; beyond, the frames' times jump)
+// or samples are left out, so the sound stays with the picture. Not thread-safe: one capture thread feeds it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,10 @@ class AudioFramer {
   static constexpr uint32_t kChannels = 2;
   // Beyond this difference between the count and the packets' times the count follows.
   static constexpr int64_t kToleranceSamples = kRate / 50;  // 20 ms
+  // A gap longer than this is not filled with silence (a bad time must not make the
+  // capture thread write an hour of it): the last frame is closed and the frames go on
+  // from the packet's time, leaving a gap in the track's times.
+  static constexpr int64_t kMaxSilenceSamples = kRate * 10;
 
   // One frame: kFrameSamples x kChannels interleaved samples, its start and duration.
   using FrameSink = std::function<void(const int16_t* samples, int64_t time, int64_t duration)>;
@@ -43,17 +47,21 @@ class AudioFramer {
   uint64_t samplesOut() const { return framesOut_ * kFrameSamples + pending_.size() / kChannels; }
   // Samples of silence put in and samples left out to follow the packets' times.
   uint64_t silenceInserted() const { return silenceInserted_; }
+  // Gaps too long for silence, where the frames' times jump.
+  uint64_t jumps() const { return jumps_; }
   uint64_t samplesDropped() const { return samplesDropped_; }
 
  private:
   void convert(const uint8_t* data, uint32_t frames);
   void append(int16_t left, int16_t right);
   void appendSilence(uint64_t samples);
+  // Closes the partial frame and makes the next frame start at `time`.
+  void jumpTo(int64_t time);
 
   AudioFormat format_;
   FrameSink sink_;
   bool started_ = false;
-  int64_t start_ = 0;      // time of the first sample
+  int64_t start_ = 0;      // time of the first sample, or where the last jump puts it
   int64_t lastTime_ = 0;   // the last packet's time
   // Resampling: the next output sample's position in 1/2^32 input samples after the
   // last input sample, and that sample, per channel.
@@ -66,6 +74,7 @@ class AudioFramer {
   uint64_t framesOut_ = 0;
   uint64_t silenceInserted_ = 0;
   uint64_t samplesDropped_ = 0;
+  uint64_t jumps_ = 0;
 };
 
 }  // namespace quillora::media

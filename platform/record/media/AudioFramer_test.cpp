@@ -213,6 +213,25 @@ TEST(AudioFramer, AGapInThePacketsBecomesSilenceInItsPlace) {
   EXPECT_EQ(out.samples[2 * 19200], 200) << "the packet after the gap at 400 ms";
 }
 
+TEST(AudioFramer, AGapTooLongForSilenceMakesTheTimesJump) {
+  Collected out;
+  AudioFramer framer(format(SampleType::Int16, 2, 48000), out.sink());
+  // Most of a frame, then a packet an hour later (a bad time, or a stalled device).
+  feed(framer, 1, 7, [](int) { return int64_t{0}; });
+  feed(framer, 1, 8, [](int) { return int64_t{36'000'000'000}; });
+  feed(framer, 1, 9, [](int) { return int64_t{36'000'200'000}; });
+  framer.flush();
+  EXPECT_EQ(framer.silenceInserted(), 0u);
+  EXPECT_EQ(framer.jumps(), 1u);
+  ASSERT_EQ(out.times.size(), 3u);
+  EXPECT_EQ(out.times[0], 0) << "the frame before the gap, filled with silence";
+  EXPECT_EQ(out.samples[2 * 959], 7);
+  EXPECT_EQ(out.samples[2 * 960], 0);
+  EXPECT_EQ(out.times[1], 36'000'000'000);
+  EXPECT_EQ(out.samples[2048], 8);
+  EXPECT_EQ(out.times[2], 36'000'000'000 + 213'333);
+}
+
 TEST(AudioFramer, DifferencesWithinToleranceChangeNothing) {
   Collected out;
   AudioFramer framer(format(SampleType::Int16, 2, 48000), out.sink());
