@@ -67,10 +67,10 @@ TEST(AudioEncoder, RoundTripThroughFfmpegKeepsEachChannelsTone) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(frames, 94);  // 96,000 samples in frames of 1024, the last one filled
 
-  const std::string folder = test::tempFolder();
-  test::writeFile(folder + "/tone.aac", stream);
-  ASSERT_TRUE(test::ffmpeg("-f aac -i " + folder + "/tone.aac -f s16le -ac 2 -ar 48000 " + folder + "/tone.raw"));
-  const std::vector<uint8_t> raw = test::readFile(folder + "/tone.raw");
+  const test::TempFolder folder;
+  test::writeFile(folder / "tone.aac", stream);
+  ASSERT_TRUE(test::ffmpeg("-f aac -i " + folder / "tone.aac" + " -f s16le -ac 2 -ar 48000 " + folder / "tone.raw"));
+  const std::vector<uint8_t> raw = test::readFile(folder / "tone.raw");
   std::vector<int16_t> decoded(raw.size() / 2);
   std::memcpy(decoded.data(), raw.data(), decoded.size() * 2);
   EXPECT_NEAR(static_cast<double>(decoded.size() / 2), 94 * 1024, 2048) << "decoded samples per channel";

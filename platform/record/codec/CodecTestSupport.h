@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,13 +14,26 @@
 
 namespace quillora::codec::test {
 
-// A fresh folder under /tmp for one test.
-inline std::string tempFolder() {
-  char path[] = "/tmp/codec_test_XXXXXX";
-  const char* made = mkdtemp(path);
-  EXPECT_NE(made, nullptr);
-  return made ? made : "/tmp";
-}
+// A fresh folder under /tmp for one test, removed with what it holds when the test ends.
+class TempFolder {
+ public:
+  TempFolder() {
+    char path[] = "/tmp/codec_test_XXXXXX";
+    const char* made = mkdtemp(path);
+    EXPECT_NE(made, nullptr);
+    if (made != nullptr) path_ = made;
+  }
+  ~TempFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // A file name in the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
 
 inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

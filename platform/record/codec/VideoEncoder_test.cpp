@@ -90,11 +90,11 @@ TEST(VideoEncoder, RoundTripThroughFfmpegKeepsThePicture) {
   ASSERT_GE(encoder.pps().size(), 2u);
   EXPECT_EQ(encoder.pps()[0] & 0x1F, 8);
 
-  const std::string folder = test::tempFolder();
-  test::writeFile(folder + "/pattern.h264", stream);
-  ASSERT_TRUE(test::ffmpeg("-f h264 -i " + folder + "/pattern.h264 -f rawvideo -pix_fmt yuv420p " + folder +
-                           "/decoded.yuv"));
-  const std::vector<uint8_t> decoded = test::readFile(folder + "/decoded.yuv");
+  const test::TempFolder folder;
+  test::writeFile(folder / "pattern.h264", stream);
+  ASSERT_TRUE(test::ffmpeg("-f h264 -i " + folder / "pattern.h264" + " -f rawvideo -pix_fmt yuv420p " +
+                           folder / "decoded.yuv"));
+  const std::vector<uint8_t> decoded = test::readFile(folder / "decoded.yuv");
   const size_t frameSize = media::i420Size(kW, kH);
   ASSERT_EQ(decoded.size(), frameSize * frames);
   double worst = 99;
@@ -161,11 +161,11 @@ TEST(VideoEncoder, APictureTooDetailedForTheLibrarysBufferIsStillEncoded) {
   appendAnnexB(stream, encoder.sps());
   appendAnnexB(stream, encoder.pps());
   appendSample(stream, out.sample);
-  const std::string folder = test::tempFolder();
-  test::writeFile(folder + "/noise.h264", stream);
-  ASSERT_TRUE(test::ffmpeg("-f h264 -i " + folder + "/noise.h264 -f rawvideo -pix_fmt yuv420p " + folder +
-                           "/decoded.yuv"));
-  const auto decoded = test::readFile(folder + "/decoded.yuv");
+  const test::TempFolder folder;
+  test::writeFile(folder / "noise.h264", stream);
+  ASSERT_TRUE(test::ffmpeg("-f h264 -i " + folder / "noise.h264" + " -f rawvideo -pix_fmt yuv420p " +
+                           folder / "decoded.yuv"));
+  const auto decoded = test::readFile(folder / "decoded.yuv");
   const size_t frameSize = media::i420Size(kW, kH);
   ASSERT_EQ(decoded.size(), 4 * frameSize);
   EXPECT_GE(psnr(flat.data(), decoded.data() + 3 * frameSize, frameSize), 40.0) << "the quality's range again";
