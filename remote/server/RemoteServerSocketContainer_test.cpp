@@ -237,6 +237,25 @@ TEST(RemoteServerSocketContainer, AnUploadThatCannotBeWrittenDropsThePhone) {
   EXPECT_TRUE(f.server.waitFor("upload 64 4"));
 }
 
+TEST(RemoteServerSocketContainer, APhoneThatLeavesInTheMiddleOfAFileEndsTheSend) {
+  Fixture f;
+  std::unique_ptr<os::File> file;
+  ASSERT_EQ(f.files.open(os::utf8ToUtf16("C:\\big.bin"), os::FileSystem::OpenMode::create, file), 0u);
+  const std::string block(1 << 20, 'b');
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(file->write(block.data(), static_cast<uint32_t>(block.size())), 0u);
+  file.reset();
+  auto phone = f.connect();
+  ASSERT_TRUE(send(*phone, "{}"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  f.server.answerApproval(true);
+  f.server.fileToSend = os::utf8ToUtf16("C:\\big.bin");
+  f.server.queueSend();
+  EXPECT_GE(receive(*phone, 100'000).size(), 100'000u);
+  phone.reset();
+  EXPECT_TRUE(f.server.waitFor("file not sent"));
+  EXPECT_TRUE(f.server.waitFor("disconnect"));
+}
+
 TEST(RemoteServerSocketContainer, StartsOnceAndStopsWithAPhoneConnected) {
   Fixture f;
   EXPECT_FALSE(f.server.start());
