@@ -108,6 +108,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (!toolBar_.CreateReaderBar(this, kToolBarStyle, kToolBarId)) return -1;
   toolBar_.wanted = true;
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
+  fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   pageView_.showPages(&pageSizes_);
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
