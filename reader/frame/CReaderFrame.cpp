@@ -292,6 +292,7 @@ void CReaderFrame::reloadLanguage() {
   const CString code =
       parts_.profile ? parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")) : CString();
   platform_windows::LoadLanguage(code.GetString());
+  if (fileView_.recents().GetSafeHwnd()) fileView_.recents().updateTexts();
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 

@@ -47,6 +47,7 @@ class CReaderFileRecentView : public CView {
   void reload();
   void updateTexts();
 
+  const CString& bookmarksTitle() const { return bookmarksTitle_; }
   const startpage::StartPageLayout& layout() const { return layout_; }
   const startpage::StartPagePointer& entries() const { return pointer_; }
   int32_t scrollOffset() const { return scrollOffset_; }

@@ -275,6 +275,15 @@ TEST_F(StartPageTest, TheStartPageReadsTheStoreAgainWhenShown) {
   EXPECT_EQ(rows()[0].path, landscape_);
 }
 
+TEST_F(StartPageTest, TheTitlesFollowTheHostsLanguageChange) {
+  open({portrait_}, {});
+  EXPECT_EQ(view().bookmarksTitle(), CString(L"Bookmarks"));
+  profile_.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L"DE_DE"));
+  frame_->SendMessage(CReaderFrame::kHostCommand, CReaderFrame::kReloadLanguage, 1);
+  EXPECT_EQ(view().bookmarksTitle(), CString(L"Lesezeichen"));
+  platform_windows::LoadLanguage(L"EN_US");
+}
+
 TEST_F(StartPageTest, TheWheelScrollsByItsStepsAndStopsAtBothEnds) {
   std::vector<std::wstring> recents;
   for (int i = 0; i < 10; ++i) recents.push_back(write(L"Lesson " + std::to_wstring(i) + L".pdf", "%PDF-1.4\n"));
