@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CReaderFileView, CReaderPane)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_SHOWWINDOW()
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 int CReaderFileView::OnCreate(LPCREATESTRUCTW) {
@@ -50,6 +51,11 @@ void CReaderFileView::OnShowWindow(BOOL show, UINT) {
 
 void CReaderFileView::OnSize(UINT, int cx, int cy) {
   if (recents_.GetSafeHwnd()) recents_.MoveWindow(0, 0, cx, cy);
+}
+
+// The start page takes the keyboard focus, and with it the wheel.
+void CReaderFileView::OnSetFocus(HWND) {
+  if (recents_.GetSafeHwnd()) recents_.SetFocus();
 }
 
 void CReaderFileView::setScale(double x, double y) {

@@ -58,6 +58,7 @@ class CReaderFileView : public CReaderPane {
   int OnCreate(LPCREATESTRUCTW cs);
   void OnSize(UINT type, int cx, int cy);
   void OnShowWindow(BOOL show, UINT status);
+  void OnSetFocus(HWND previous);
 
   DECLARE_MESSAGE_MAP()
 

@@ -290,10 +290,15 @@ TEST_F(StartPageTest, TheWheelScrollsByItsStepsAndStopsAtBothEnds) {
   open(recents, recents, 900, 420);
   const int32_t over = view().layout().overflow();
   ASSERT_GT(over, 240) << "taller than the window";
+  // The wheel goes to the window with the focus, which the frame gives its start page.
+  frame_->SetForegroundWindow();
+  frame_->SetFocus();
+  ::testsupport::pumpFor(50);
+  ASSERT_EQ(GetFocus(), view().GetSafeHwnd());
   const auto wheel = [&](int notches) {
     CRect rect;
     view().GetWindowRect(&rect);
-    view().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))),
+    ::SendMessageW(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))),
                        MAKELPARAM(rect.left + 50, rect.top + 50));
     return view().scrollOffset();
   };
