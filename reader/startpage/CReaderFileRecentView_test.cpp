@@ -1,5 +1,5 @@
-// The start page inside the real reader frame under Wine: the recent-files store over a
-// profile in memory with the system's path rules and lock, covers drawn by the real
+// The start page inside the real reader frame under Wine: the recent-files store in the
+// prefix's registry (a section of the test's own) with the system's path rules and lock, covers drawn by the real
 // QuilloraPdf.dll from files the test writes, scripted message boxes, and a document
 // source that records what the frame opens.
 #include "reader/startpage/CReaderFileRecentView.h"
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
+#include "classlib/RegistryProfileStore.h"
 #include "classlib/wnd/CWinApp.h"
 #include "classlib/wnd/WndTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -71,6 +72,7 @@ class StartPageTest : public ::testing::Test {
   }
   void TearDown() override {
     frame_.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, (CString(L"Software\\Varnoke\\Quillora3\\") + mruSection_).toWide().c_str());
     MSG quit;
     PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
@@ -152,7 +154,10 @@ class StartPageTest : public ::testing::Test {
   ::testsupport::ScriptedPrompts prompts_;
   MemoryProfileStore memory_;
   CProfile profile_{&memory_};
-  mruwin::SystemMruStore mru_{profile_};
+  RegistryProfileStore registry_;
+  CProfile registryProfile_{&registry_};
+  const CString mruSection_ = CString(L"TestStartPage") + CString(std::to_wstring(GetCurrentProcessId()).c_str());
+  mruwin::SystemMruStore mru_{registryProfile_, mruSection_};
   startpage::EngineCoverSource covers_{&quillora::pdf::pdfEngine};
   RecordingSource source_;
   std::wstring folder_, portrait_, landscape_, broken_, missing_;
