@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ class RecordingSource : public ReaderDocumentSource {
   std::vector<std::wstring> opened;
 };
 
+// The DPI every monitor has, as the test sets it.
+std::atomic<UINT> monitorDpi{96};
+HRESULT WINAPI testDpiForMonitor(HMONITOR, int32_t, UINT* x, UINT* y) {
+  *x = *y = monitorDpi.load();
+  return S_OK;
+}
+
 std::string narrow(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) out += static_cast<char>(c);
@@ -72,6 +80,7 @@ class StartPageTest : public ::testing::Test {
   }
   void TearDown() override {
     frame_.reset();
+    monitorDpi.store(96);
     RegDeleteTreeW(HKEY_CURRENT_USER, (CString(L"Software\\Varnoke\\Quillora3\\") + mruSection_).toWide().c_str());
     MSG quit;
     PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -97,6 +106,7 @@ class StartPageTest : public ::testing::Test {
     parts.documents = &source_;
     parts.recentFiles = &store();
     parts.covers = &covers_;
+    parts.dpiForMonitor = testDpiForMonitor;
     // The pointer away from the page, so that no entry shows it by chance.
     SetCursorPos(0, 0);
     frame_ = std::make_unique<CReaderFrame>(parts);
@@ -287,6 +297,26 @@ TEST_F(StartPageTest, TheTitlesFollowTheHostsLanguageChange) {
   frame_->SendMessage(CReaderFrame::kHostCommand, CReaderFrame::kReloadLanguage, 1);
   EXPECT_EQ(view().bookmarksTitle(), CString(L"Lesezeichen"));
   platform_windows::LoadLanguage(L"EN_US");
+}
+
+// The frame's monitor goes to twice the DPI: the titles and names grow with it (on this
+// 1280 x 800 screen the tiles and rows, which follow the work area, do not); looked at
+// in startpage-scaled.png.
+TEST_F(StartPageTest, TheTextsGrowWithTheDisplayScale) {
+  open({landscape_, portrait_}, {portrait_, landscape_}, 600, 400);
+  const int32_t titleAtOne = view().layout().titleHeight;
+  monitorDpi.store(192);
+  frame_->onDpiChanged(192, 192);
+  // The frame grew around the pointer: back onto the screen for the picture.
+  frame_->SetWindowPos(HWND_TOP, 0, 0, 1200, 780, SWP_NOACTIVATE);
+  ::testsupport::pumpFor(50);
+  EXPECT_EQ(view().layout().titleHeight, static_cast<int32_t>(view().lineHeight() * 2 * 3 + 0.5f));
+  EXPECT_GT(view().layout().titleHeight, titleAtOne * 3 / 2);
+  EXPECT_GE(view().layout().recentsTitle.top, tiles()[0].rect.bottom);
+  platform_windows::CVkBitmap shot;
+  ASSERT_TRUE(capture(shot));
+  EXPECT_TRUE(platform_windows::testsupport::savePng(shot, L"startpage-scaled.png"));
+  EXPECT_GT(countColour(shot, tiles()[0].rect, fixtures::plainSquareColor(0)), 20) << "the cover, drawn again";
 }
 
 TEST_F(StartPageTest, TheWheelScrollsByItsStepsAndStopsAtBothEnds) {

@@ -33,8 +33,10 @@ StartPageLayout layoutStartPage(const LayoutInput& in) {
   const int32_t bookmarks = std::max(in.bookmarks, 0), recents = std::max(in.recents, 0);
   const int32_t tileRows = std::max(1, (bookmarks + out.columns - 1) / out.columns);
   const int32_t bookmarkSection = D * tileRows + out.titleHeight + D / 4;
-  // A work area too low for ten rows still gives rows that hold their two lines.
-  out.rowHeight = std::max((avail - D - D / 4 - 2 * out.titleHeight - 2 * out.half) / 10, 2 * std::max(in.lineHeight, 1));
+  // A work area too low for ten rows (or a scale large for its size) still gives rows
+  // that hold their two lines at the scale.
+  const int32_t twoLines = std::max(static_cast<int32_t>(in.lineHeight * in.scaleY * 2.5f + 0.5f), 2);
+  out.rowHeight = std::max((avail - D - D / 4 - 2 * out.titleHeight - 2 * out.half) / 10, twoLines);
   out.contentHeight = out.titleHeight + out.half + recents * out.rowHeight + bookmarkSection;
 
   // The offset stays between the top and the point where the last row ends above the

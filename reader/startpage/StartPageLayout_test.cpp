@@ -84,6 +84,16 @@ TEST(StartPageLayout, TenRowsAndOneTileRowFillTheMaximisedFrame) {
   EXPECT_GT(l.contentHeight + l.half + l.rowHeight, avail);
 }
 
+// Twice the scale on a small work area: the larger titles must not squeeze the rows
+// below their two lines of text.
+TEST(StartPageLayout, RowsHoldTwoLinesAtTheScale) {
+  for (float scale : {1.0f, 1.5f, 2.0f, 3.0f}) {
+    LayoutInput in = input(1000, 600, 2, 2);
+    in.scaleX = in.scaleY = scale;
+    EXPECT_GE(layoutStartPage(in).rowHeight, static_cast<int32_t>(in.lineHeight * scale * 2.5f)) << scale;
+  }
+}
+
 TEST(StartPageLayout, TheOffsetStaysBetweenTheTopAndTheLastRow) {
   const StartPageLayout fits = layoutStartPage(input(1000, 700, 2, 2, -300));
   EXPECT_LT(fits.overflow(), 1);
