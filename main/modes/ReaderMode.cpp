@@ -10,6 +10,7 @@
 #include "reader/app/EngineDocumentSource.h"
 #include "reader/app/ReaderEntry.h"
 #include "reader/engine/PdfLibrary.h"
+#include "reader/startpage/EngineCoverSource.h"
 
 namespace main {
 
@@ -29,6 +30,8 @@ int32_t readerMode(va_list args) {
   parts.loadPdfLibrary = loadReaderEngine;
   reader::EngineDocumentSource documents;
   parts.documents = &documents;
+  reader::startpage::EngineCoverSource covers(&quillora::pdf::pdfEngine);
+  parts.covers = &covers;
   parts.promptDefaultPdfReader = [] { promptDefaultPdfReader(); };
   parts.dpiForMonitor = entryPoints().getDpiForMonitor;
   const CrashDumpPlan plan = crashDumpPlanFor(profile, CString(L"QuilloraReader.exe"));

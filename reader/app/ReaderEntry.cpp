@@ -10,6 +10,7 @@
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 #include "reader/model/MruFilePaths.h"
+#include "reader/mruwin/SystemMruStore.h"
 #include "reader/rules/ReaderCommandLine.h"
 
 namespace reader {
@@ -84,6 +85,9 @@ int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
   frameParts.profile = parts.profile;
   frameParts.documents = parts.documents;
   frameParts.dpiForMonitor = parts.dpiForMonitor;
+  mruwin::SystemMruStore recentFiles(*parts.profile);
+  frameParts.recentFiles = &recentFiles.store();
+  frameParts.covers = parts.covers;
   auto frame = std::make_unique<CReaderFrame>(frameParts);
   setCurrentReaderFrame(frame.get());
   // The loop's thread object: the frame is its main window, which the message boxes own.

@@ -30,6 +30,7 @@ struct ReaderEntryParts {
   ReaderDocumentSource* documents = nullptr;   // not owned; null: the stand-in source
   void (*promptDefaultPdfReader)() = nullptr;  // the first-start question; null: none
   DpiForMonitor dpiForMonitor = nullptr;
+  startpage::CoverSource* covers = nullptr;  // not owned; the start page's pictures
   ReaderCrashSetup crash;
   std::wstring temporaryFolder;  // empty: the user's temporary folder
 };

@@ -108,6 +108,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (!toolBar_.CreateReaderBar(this, kToolBarStyle, kToolBarId)) return -1;
   toolBar_.wanted = true;
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
+  fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   pageView_.showPages(&pageSizes_);
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
@@ -291,6 +292,7 @@ void CReaderFrame::reloadLanguage() {
   const CString code =
       parts_.profile ? parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")) : CString();
   platform_windows::LoadLanguage(code.GetString());
+  if (fileView_.recents().GetSafeHwnd()) fileView_.recents().updateTexts();
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 

@@ -32,6 +32,8 @@ struct ReaderFrameParts {
   CProfile* profile = nullptr;                // not owned; "General" / "Language"
   ReaderDocumentSource* documents = nullptr;  // not owned; null: the stand-in
   DpiForMonitor dpiForMonitor = nullptr;      // null: the screen's LOGPIXELS
+  model::ReaderMruStore* recentFiles = nullptr;  // not owned; null: the start page lists nothing
+  startpage::CoverSource* covers = nullptr;      // not owned; null: tiles without pictures
 };
 
 class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatcher {

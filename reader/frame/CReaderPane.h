@@ -1,6 +1,6 @@
-// The frame's two panes until their own windows are built: the page view, which shows
-// the open document's pages as blank sheets of their sizes, and the start page (the file
-// view), shown while no document is.
+// The frame's two panes: the page view (a stand-in until its own window is built), which
+// shows the open document's pages as blank sheets of their sizes, and the start page (the
+// file view, holding the recent files and bookmarks), shown while no document is.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 
 #include "classlib/wnd/CView.h"
 #include "reader/frame/ReaderDocument.h"
+#include "reader/startpage/CReaderFileRecentView.h"
 
 namespace reader {
 
@@ -46,8 +47,23 @@ class CReaderPageView : public CReaderPane {
 };
 
 class CReaderFileView : public CReaderPane {
+ public:
+  // Before the pane is made: where the start page's lists, covers and opening come from.
+  void setRecentParts(const CReaderFileRecentView::Parts& parts) { recents_.setParts(parts); }
+  void setScale(double x, double y);
+  CReaderFileRecentView& recents() { return recents_; }
+
  protected:
   void OnDraw(CDC* dc) override;
+  int OnCreate(LPCREATESTRUCTW cs);
+  void OnSize(UINT type, int cx, int cy);
+  void OnShowWindow(BOOL show, UINT status);
+  void OnSetFocus(HWND previous);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CReaderFileRecentView recents_;
 };
 
 }  // namespace reader
