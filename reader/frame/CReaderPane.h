@@ -1,11 +1,8 @@
-// The frame's two panes until their own windows are built: the page view, which shows
-// the open document's pages as blank sheets of their sizes, and the start page (the file
-// view), shown while no document is.
+// The frame's start page (the file view), shown while no document is, until its own
+// window is built.
 #pragma once
 
 #include <windows.h>
-
-#include <vector>
 
 #include "classlib/wnd/CView.h"
 #include "reader/frame/ReaderDocument.h"
@@ -24,25 +21,6 @@ class CReaderPane : public CView {
  private:
   double scaleX_ = 1.0;
   double scaleY_ = 1.0;
-};
-
-class CReaderPageView : public CReaderPane {
- public:
-  void showPages(const std::vector<PdfPageSize>* pages) { pages_ = pages; }
-  // Annotations not saved yet: closing asks first.
-  bool hasUnsavedChanges() const { return unsaved_; }
-  void setUnsavedChanges(bool unsaved) { unsaved_ = unsaved; }
-  bool annotationMode() const { return annotationMode_; }
-  // The side the index panel is on: 0 left, 1 right.
-  int rightSide = 0;
-
- protected:
-  void OnDraw(CDC* dc) override;
-
- private:
-  const std::vector<PdfPageSize>* pages_ = nullptr;  // not owned: the frame's list
-  bool unsaved_ = false;
-  bool annotationMode_ = false;
 };
 
 class CReaderFileView : public CReaderPane {
