@@ -290,6 +290,13 @@ TEST_F(CReaderPageViewTest, SizingRemakesTheBackBuffersAndMinimisingKeepsThem) {
   ASSERT_NE(smaller.Size(), client.Size());
   EXPECT_EQ(bufferSize(view().pageBuffer()), smaller.Size());
   EXPECT_EQ(bufferSize(view().screenBuffer()), smaller.Size());
+
+  // A client of one pixel still lays out and paints.
+  view().SetWindowPos(nullptr, 0, 0, 3, 3, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(viewClient().Size(), CSize(1, 1));
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(bufferSize(view().pageBuffer()), CSize(1, 1));
+  EXPECT_TRUE(IsWindow(view().GetSafeHwnd()));
 }
 
 TEST_F(CReaderPageViewTest, DestructionFreesTheThreeWorkersAndUnbindsTheirStrokeFirst) {
