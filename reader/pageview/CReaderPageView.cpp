@@ -147,13 +147,6 @@ int32_t CReaderPageView::showDocument(const std::vector<model::PageSize>& pages,
   return page;
 }
 
-void CReaderPageView::closeDocument() {
-  freeWorkers();
-  pageSizes.clear();
-  buildRows();
-  if (m_hWnd) Invalidate(FALSE);
-}
-
 void CReaderPageView::setScale(float s) {
   if (!(s > 0)) return;
   PageLayout::setScale(s);

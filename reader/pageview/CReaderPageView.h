@@ -60,8 +60,6 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
     return showDocument(sizes, model::ReaderViewState{model::kDefaultFlags, model::kDefaultColourWord,
                                                       model::kDefaultPageWord, 0, 0, 0});
   }
-  // No document: the rows and the workers go.
-  void closeDocument();
   bool hasDocument() const { return !pageSizes.empty(); }
 
   // The DPI scale of the monitor (its DPI / 96).
