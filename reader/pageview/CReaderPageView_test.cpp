@@ -267,6 +267,29 @@ TEST_F(CReaderPageViewTest, AStoredViewOfTwoPagesFittedIsPaintedAsAPairCentred) 
       << "the landscape page is centred in the row's height";
 }
 
+// Broken and malicious files: what opens is laid out and painted (a page without area as
+// ground alone), what does not leaves the document before it on view.
+TEST_F(CReaderPageViewTest, HostileFilesAreShownOrRefusedWithoutHarmToTheView) {
+  makeFrame();
+  ASSERT_EQ(frame_->OpenFile(writePdf(L"before.pdf", threePages()).c_str()), 1);
+  int index = 0;
+  for (const fixtures::HostileFixture& fixture : fixtures::hostileSet()) {
+    SCOPED_TRACE(fixture.name);
+    const std::wstring name = L"hostile " + std::to_wstring(index++) + L".pdf";
+    const int32_t pagesBefore = view().pageCount();
+    const int opened = frame_->OpenFile(writePdf(name, fixture.bytes).c_str());
+    if (opened) {
+      EXPECT_EQ(static_cast<size_t>(view().pageCount()), frame_->pageSizes().size());
+      EXPECT_GE(view().currentRow, 0);
+      EXPECT_LT(view().currentRow, std::max(view().rowCount(), 1));
+    } else {
+      EXPECT_EQ(view().pageCount(), pagesBefore) << "a failed open keeps the document shown";
+    }
+    view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(IsWindow(view().GetSafeHwnd()));
+  }
+}
+
 TEST_F(CReaderPageViewTest, SizingRemakesTheBackBuffersAndMinimisingKeepsThem) {
   makeFrame();
   ASSERT_EQ(frame_->OpenFile(writePdf(L"sizes.pdf", threePages()).c_str()), 1);
