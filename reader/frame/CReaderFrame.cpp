@@ -110,7 +110,6 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
-  pageView_.showPages(&pageSizes_);
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   RecalcLayout();
@@ -153,6 +152,7 @@ int CReaderFrame::OpenFile(const wchar_t* path) {
   }
   documentPath_ = CString(wanted.c_str());
   pageSizes_ = document->pages;
+  pageView_.showPages(pageSizes_);
   startPage_ = 0;
   if (m_hWnd) SetDocumentPath(documentPath_);
   RecalcLayout();
@@ -261,7 +261,7 @@ void CReaderFrame::onDpiChanged(UINT x, UINT y) {
   const double fx = static_cast<double>(windowDpiX_) / primaryDpiX_;
   const double fy = static_cast<double>(windowDpiY_) / primaryDpiY_;
   fileView_.setScale(fx, fy);
-  pageView_.setScale(fy, fy);
+  pageView_.setScale(static_cast<float>(fy));
   toolBar_.setScale(fy);
   sideBar_.setScale(fy);
   RecalcLayout();

@@ -21,6 +21,7 @@
 #include "reader/frame/CReaderBar.h"
 #include "reader/frame/CReaderPane.h"
 #include "reader/frame/ReaderDocument.h"
+#include "reader/pageview/CReaderPageView.h"
 
 namespace reader {
 

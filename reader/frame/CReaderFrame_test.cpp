@@ -422,8 +422,10 @@ TEST_F(CReaderFrameTest, PictureOfTheFrameWithADocument) {
     GetWindowRect(frame_->GetDlgItem(id), &child);
     return platform_windows::testsupport::pixelAt(picture, child.left - window.left + dx, child.top - window.top + dy);
   };
-  EXPECT_EQ(pixelIn(0xE900, 40, 40), 0xFFFFFFu) << "the first page";
-  EXPECT_EQ(pixelIn(0xE900, 8, 40), 0x52565Cu) << "the ground beside it";
+  CRect pageView;
+  frame_->pageView().GetClientRect(&pageView);
+  EXPECT_EQ(pixelIn(0xE900, pageView.Width() / 2, 40), 0xFFFFFFu) << "the first page, narrower than the widest";
+  EXPECT_EQ(pixelIn(0xE900, 8, 40), 0xAAAAAAu) << "the ground beside it";
   EXPECT_EQ(pixelIn(0xE800, 20, 20), platform_windows::testsupport::rgbOf(GetSysColor(COLOR_BTNFACE)))
       << "the tool bar";
 }

@@ -8,26 +8,6 @@ BOOL CReaderPane::CreatePane(CWnd* parent, UINT id) {
   return Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), parent, id);
 }
 
-void CReaderPageView::OnDraw(CDC* dc) {
-  CRect client;
-  GetClientRect(&client);
-  HBRUSH back = CreateSolidBrush(RGB(0x52, 0x56, 0x5C));
-  FillRect(dc->GetSafeHdc(), &client, back);
-  DeleteObject(back);
-  if (!pages_) return;
-  // The pages one below the other at the width of the view less its margins.
-  const int margin = 16;
-  const int width = client.Width() - 2 * margin;
-  int top = margin;
-  for (const PdfPageSize& page : *pages_) {
-    if (top >= client.bottom || width <= 0 || page.width <= 0) break;
-    const int height = static_cast<int>(width * page.height / page.width);
-    const RECT sheet = {margin, top, margin + width, top + height};
-    FillRect(dc->GetSafeHdc(), &sheet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    top += height + margin;
-  }
-}
-
 BEGIN_MESSAGE_MAP(CReaderFileView, CReaderPane)
   ON_WM_CREATE()
   ON_WM_SIZE()

@@ -1,11 +1,8 @@
-// The frame's two panes: the page view (a stand-in until its own window is built), which
-// shows the open document's pages as blank sheets of their sizes, and the start page (the
-// file view, holding the recent files and bookmarks), shown while no document is.
+// The frame's start page (the file view, holding the recent files and bookmarks), shown
+// while no document is.
 #pragma once
 
 #include <windows.h>
-
-#include <vector>
 
 #include "classlib/wnd/CView.h"
 #include "reader/frame/ReaderDocument.h"
@@ -25,25 +22,6 @@ class CReaderPane : public CView {
  private:
   double scaleX_ = 1.0;
   double scaleY_ = 1.0;
-};
-
-class CReaderPageView : public CReaderPane {
- public:
-  void showPages(const std::vector<PdfPageSize>* pages) { pages_ = pages; }
-  // Annotations not saved yet: closing asks first.
-  bool hasUnsavedChanges() const { return unsaved_; }
-  void setUnsavedChanges(bool unsaved) { unsaved_ = unsaved; }
-  bool annotationMode() const { return annotationMode_; }
-  // The side the index panel is on: 0 left, 1 right.
-  int rightSide = 0;
-
- protected:
-  void OnDraw(CDC* dc) override;
-
- private:
-  const std::vector<PdfPageSize>* pages_ = nullptr;  // not owned: the frame's list
-  bool unsaved_ = false;
-  bool annotationMode_ = false;
 };
 
 class CReaderFileView : public CReaderPane {

@@ -93,6 +93,11 @@ void StrokeWorker::bind(Stroke* stroke) {
   waitMs_.store(-1, std::memory_order_release);
 }
 
+JObject::Ptr<Stroke> StrokeWorker::boundStroke() {
+  os::MutexLock lock(mutex_);
+  return boundStroke_;
+}
+
 void StrokeWorker::Unbind(Stroke* stroke) {
   Ptr<Stroke> dropped;
   {

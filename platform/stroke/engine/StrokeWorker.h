@@ -78,6 +78,9 @@ class StrokeWorker : public StrokeBitmapCache, public JObject {
   // it), then waits until the worker thread has left that stroke's process. UI thread,
   // holding neither the stroke's render mutex nor this worker's mutex.
   void Unbind(Stroke* stroke);
+  // The stroke the worker runs now, or null. Only the owner thread binds, so on it the
+  // answer holds until it binds or unbinds itself.
+  Ptr<Stroke> boundStroke();
   // Asks for the bound stroke's release at once. With wait, returns once the bound stroke
   // is reported released, no stroke is bound, or a report was tried and could not be
   // posted (the caller then frees the stroke, whose free reports it on this thread). UI
