@@ -5,6 +5,8 @@
 #include <mmreg.h>
 #include <uuids.h>
 
+#include <cstddef>
+
 #include "platform_windows/directshow/MediaFormats.h"
 
 namespace quillora::directshow {
@@ -175,6 +177,15 @@ HRESULT CAviMux::startFile() {
   video.compression = bitmap.biCompression == BI_BITFIELDS ? BI_RGB : bitmap.biCompression;
   video.imageSize = GetBitmapSize(&bitmap);
   video.frameDuration = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : kDefaultFrameDuration;
+  if (bitmap.biBitCount <= 8) {
+    // The colour table after the header, as far as the format block holds it.
+    const CMediaType& type = video_->CurrentMediaType();
+    const size_t offered = (type.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader) - sizeof(BITMAPINFOHEADER)) / 4;
+    size_t colours = bitmap.biClrUsed != 0 ? bitmap.biClrUsed : size_t{1} << bitmap.biBitCount;
+    if (colours > offered) colours = offered;
+    const auto* table = reinterpret_cast<const uint32_t*>(&info->bmiHeader + 1);
+    video.palette.assign(table, table + colours);
+  }
 
   avi::AudioFormat audio;
   const WAVEFORMATEX* wave = sound_->IsConnected() ? pcmFormat(sound_->CurrentMediaType()) : nullptr;

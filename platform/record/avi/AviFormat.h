@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace quillora::avi {
 
@@ -18,6 +19,7 @@ struct VideoFormat {
   uint32_t compression = 0;  // 0: RGB; else the codec's four characters
   uint32_t imageSize = 0;    // bytes of one uncompressed frame (0 for compressed video)
   int64_t frameDuration = 0; // 100 ns units
+  std::vector<uint32_t> palette;  // RGBQUADs of an 8-bit (or RLE8) stream, after the header
 };
 
 struct AudioFormat {

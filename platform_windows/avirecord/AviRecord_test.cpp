@@ -1,0 +1,186 @@
+// The AVI road end to end in Wine's filter graph: the screen over a window of colour
+// bars through Wine's real MS-RLE compressor into the own multiplexer and writer, with
+// and without sound from a scripted device; the files are read by ffprobe and ffmpeg.
+#include "platform_windows/avirecord/AviRecord.h"
+
+#include <gtest/gtest.h>
+#include <uuids.h>
+
+#include <string>
+
+#include "platform_windows/avirecord/FakeSoundCapture.h"
+#include "platform_windows/avirecord/FilterLookup.h"
+#include "platform_windows/avirecord/HalftonePalette.h"
+#include "platform_windows/avirecord/TestBars.h"
+#include "platform_windows/directshow/ComTestSupport.h"
+#include "platform_windows/directshow/FfprobeSupport.h"
+
+namespace quillora::record {
+namespace {
+
+using directshow::fake::probe;
+
+constexpr const wchar_t* kMsRle = L"Wine MS-RLE video codec";
+const std::vector<COLORREF> kBars = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 255, 0),
+                                     RGB(255, 0, 255),   RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 0, 0)};
+
+std::wstring tempFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + name;
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class AviRecordTest : public directshow::fake::ComTest {
+ protected:
+  void SetUp() override {
+    ComTest::SetUp();
+    bars_ = std::make_unique<fake::BarsWindow>(RECT{40, 40, 200, 160}, kBars);
+  }
+  void TearDown() override {
+    bars_.reset();
+    ComTest::TearDown();
+  }
+  // Records for about ms milliseconds, pumping the test window's messages.
+  static void recordFor(DWORD ms) {
+    const DWORD until = GetTickCount() + ms;
+    MSG message;
+    while (GetTickCount() < until) {
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      Sleep(10);
+    }
+  }
+  std::unique_ptr<fake::BarsWindow> bars_;
+};
+
+TEST_F(AviRecordTest, LooksUpCompressorsByExactName) {
+  IBaseFilter* codec = nullptr;
+  EXPECT_EQ(findFilterByFriendlyName(CLSID_VideoCompressorCategory, kMsRle, &codec), S_OK);
+  ASSERT_NE(codec, nullptr);
+  codec->Release();
+  EXPECT_EQ(findFilterByFriendlyName(CLSID_VideoCompressorCategory, L"wine ms-rle video codec", &codec),
+            kFilterNotFound);
+  EXPECT_EQ(codec, nullptr);
+  // Wine's audio compressor category is empty.
+  EXPECT_EQ(findFilterByFriendlyName(CLSID_AudioCompressorCategory, L"PCM", &codec), kFilterNotFound);
+}
+
+// 8-bit frames through MS-RLE, at the rectangle's size and at half of it (stretched).
+TEST_F(AviRecordTest, RecordsThroughMsRleAtTheOutputSize) {
+  struct Row {
+    SIZE output;
+    const char* width;
+    const char* height;
+  };
+  const Row rows[] = {{{0, 0}, "160", "120"}, {{80, 60}, "80", "60"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    const std::wstring path = tempFile(L"avirecord-msrle.avi");
+    DeleteFileW(path.c_str());
+    CAviRecord record(nullptr, 2);
+    ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, kMsRle, row.output)) << std::hex << record.lastResult();
+    EXPECT_EQ(record.stateWord() & 0xFF000000u, CAviRecord::kRecording);
+    recordFor(1500);
+    record.stop();
+    EXPECT_EQ(record.stateWord(), 0u);
+
+    auto video = probe(path, "v");
+    EXPECT_EQ(video["codec_name"], "msrle");
+    EXPECT_EQ(video["width"], row.width);
+    EXPECT_EQ(video["height"], row.height);
+    EXPECT_GT(std::atoi(video["nb_read_frames"].c_str()), 0);
+    EXPECT_EQ(video["nb_streams"], "1");
+    DeleteFileW(path.c_str());
+  }
+}
+
+TEST_F(AviRecordTest, PausedGraphPushesNoFramesAndItsSecondsStandStill) {
+  const std::wstring path = tempFile(L"avirecord-pause.avi");
+  DeleteFileW(path.c_str());
+  CAviRecord record(nullptr, 2);
+  ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, kMsRle));
+  recordFor(1200);
+  record.pause();
+  const DWORD paused = record.stateWord();
+  EXPECT_EQ(paused & 0xFF000000u, CAviRecord::kRecording | CAviRecord::kPaused);
+  recordFor(200);  // a frame taken as the pause came is still delivered
+  const uint32_t frames = record.framesDelivered();
+  recordFor(2500);
+  EXPECT_EQ(record.framesDelivered(), frames);
+  EXPECT_EQ(record.stateWord(), paused);
+  record.resume();
+  EXPECT_EQ(record.stateWord() & 0xFF000000u, CAviRecord::kRecording);
+  recordFor(800);
+  EXPECT_GT(record.framesDelivered(), frames);
+  record.stop();
+  EXPECT_EQ(record.stateWord(), 0u);
+  // 30 frames a second of the time recorded, none of the pause.
+  const int written = std::atoi(probe(path, "v")["nb_read_frames"].c_str());
+  EXPECT_GT(written, 30 * 2 * 8 / 10);
+  EXPECT_LT(written, 30 * 2 * 12 / 10 + 5);
+  DeleteFileW(path.c_str());
+}
+
+TEST_F(AviRecordTest, SoundFromTheDeviceAddsAPcmStream) {
+  const std::wstring path = tempFile(L"avirecord-sound.avi");
+  DeleteFileW(path.c_str());
+  CAviRecord record(nullptr, 1);
+  record.setSoundCaptureFactory([] { return std::make_unique<fake::FakeSoundCapture>(); });
+  ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, kMsRle)) << std::hex << record.lastResult();
+  recordFor(1500);
+  record.stop();
+  auto sound = probe(path, "a");
+  EXPECT_EQ(sound["codec_name"], "pcm_s16le");
+  EXPECT_EQ(sound["sample_rate"], "48000");
+  EXPECT_EQ(sound["channels"], "2");
+  EXPECT_EQ(sound["nb_streams"], "2");
+  DeleteFileW(path.c_str());
+}
+
+TEST_F(AviRecordTest, FailedStartLeavesNoFileItMadeAndKeepsOneItDidNot) {
+  struct Row {
+    const char* what;
+    const wchar_t* codec;
+    int selectedAudio;
+    HRESULT deviceStart;
+    bool fileBefore;
+  };
+  const Row rows[] = {
+      {"no such codec", L"No Such Codec", 2, S_OK, false},
+      {"no such codec, file there", L"No Such Codec", 2, S_OK, true},
+      {"codec name differs in case", L"wine ms-rle video codec", 2, S_OK, false},
+      // Loopback refused by the device: the graph cannot run after the file was begun.
+      {"device without loopback", kMsRle, 0, static_cast<HRESULT>(0x88890003), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring path = tempFile(L"avirecord-fail.avi");
+    DeleteFileW(path.c_str());
+    if (row.fileBefore) {
+      HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD written = 0;
+      WriteFile(file, "keep", 4, &written, nullptr);
+      CloseHandle(file);
+    }
+    CAviRecord record(nullptr, row.selectedAudio);
+    const HRESULT deviceStart = row.deviceStart;
+    record.setSoundCaptureFactory([deviceStart] {
+      return std::make_unique<fake::FakeSoundCapture>(WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0},
+                                                      deviceStart);
+    });
+    EXPECT_FALSE(record.start(path.c_str(), 40, 40, 160, 120, row.codec));
+    EXPECT_TRUE(FAILED(record.lastResult()));
+    EXPECT_EQ(record.stateWord(), 0u);
+    EXPECT_EQ(exists(path), row.fileBefore);
+    if (row.fileBefore) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+      EXPECT_EQ(data.nFileSizeLow, 4u);
+    }
+    DeleteFileW(path.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace quillora::record
