@@ -22,7 +22,8 @@ using directshow::fake::probe;
 
 constexpr const wchar_t* kMsRle = L"Wine MS-RLE video codec";
 const std::vector<COLORREF> kBars = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 255, 0),
-                                     RGB(255, 0, 255),   RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 0, 0)};
+                                     RGB(255, 0, 255),   RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 0, 0),
+                                     RGB(200, 100, 30)};  // between the palette's colours
 
 std::wstring tempFile(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
@@ -91,6 +92,25 @@ TEST_F(AviRecordTest, RecordsThroughMsRleAtTheOutputSize) {
     EXPECT_EQ(video["height"], row.height);
     EXPECT_GT(std::atoi(video["nb_read_frames"].c_str()), 0);
     EXPECT_EQ(video["nb_streams"], "1");
+
+    // The file's palette means what the frames' indices meant: each bar decodes to the
+    // palette's nearest colour (a palette of zeros would make them all black).
+    const std::string frame = directshow::fake::runOnLinux(
+        "ffmpeg -v error -i '" + directshow::fake::unixPath(path) + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+        path + L".rgb");
+    const int width = std::atoi(row.width);
+    const int height = std::atoi(row.height);
+    ASSERT_EQ(frame.size(), static_cast<size_t>(width) * height * 3);
+    const int bars = static_cast<int>(kBars.size());
+    for (int i = 0; i < bars; ++i) {
+      const int x = width * (2 * i + 1) / (2 * bars);
+      const auto* pixel = reinterpret_cast<const uint8_t*>(frame.data()) + (static_cast<size_t>(height / 2) * width + x) * 3;
+      const RGBQUAD nearest = nearestHalftone(GetRValue(kBars[i]), GetGValue(kBars[i]), GetBValue(kBars[i]));
+      // Wine's RLE compressor takes black to the darkest grey: a few levels are allowed.
+      EXPECT_NEAR(pixel[0], nearest.rgbRed, 8) << "bar " << i;
+      EXPECT_NEAR(pixel[1], nearest.rgbGreen, 8) << "bar " << i;
+      EXPECT_NEAR(pixel[2], nearest.rgbBlue, 8) << "bar " << i;
+    }
     DeleteFileW(path.c_str());
   }
 }

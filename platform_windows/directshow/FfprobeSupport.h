@@ -28,25 +28,20 @@ inline std::string unixPath(const std::wstring& path) {
   return result;
 }
 
-// ffprobe's "key=value" lines for one stream of the file ("v" or "a"), run by a Linux
-// shell that Wine starts. Wine cannot wait for a Unix process, so the shell renames the
-// output into place when ffprobe is done and the test waits for that.
-inline std::map<std::string, std::string> probe(const std::wstring& file, const char* stream,
-                                                const char* entries = kProbeEntries) {
-  std::map<std::string, std::string> values;
-  const std::wstring outFile = file + L".probe.txt";
+// Runs command in a Linux shell that Wine starts, its output into outFile (a Windows path),
+// and returns that output. Wine cannot wait for a Unix process, so the shell renames the
+// output into place when the command is done and the test waits for that.
+inline std::string runOnLinux(const std::string& command, const std::wstring& outFile) {
   DeleteFileW(outFile.c_str());
   const std::string out = unixPath(outFile);
-  const std::string command = std::string("ffprobe -v error -count_frames -select_streams ") + stream +
-                              " -show_entries " + entries + " -of default=nw=1 '" + unixPath(file) + "' > '" + out +
-                              ".part' 2>&1; mv '" + out + ".part' '" + out + "'";
-  std::wstring commandLine = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
+  const std::string script = command + " > '" + out + ".part' 2>&1; mv '" + out + ".part' '" + out + "'";
+  std::wstring commandLine = L"/bin/sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
   STARTUPINFOW startup = {sizeof startup};
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    ADD_FAILURE() << "cannot start the shell for ffprobe: " << GetLastError();
-    return values;
+    ADD_FAILURE() << "cannot start the shell: " << GetLastError();
+    return {};
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -56,15 +51,25 @@ inline std::map<std::string, std::string> probe(const std::wstring& file, const 
     return handle != INVALID_HANDLE_VALUE;
   }, 60000);
   if (handle == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "no answer from ffprobe (scripts/setup installs ffmpeg)";
-    return values;
+    ADD_FAILURE() << "no answer from the shell (scripts/setup installs ffmpeg)";
+    return {};
   }
-  char buffer[4096];
+  std::string text;
+  char buffer[65536];
   DWORD read = 0;
-  ReadFile(handle, buffer, sizeof buffer - 1, &read, nullptr);
+  while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read != 0) text.append(buffer, read);
   CloseHandle(handle);
   DeleteFileW(outFile.c_str());
-  std::string text(buffer, read);
+  return text;
+}
+
+// ffprobe's "key=value" lines for one stream of the file ("v" or "a").
+inline std::map<std::string, std::string> probe(const std::wstring& file, const char* stream,
+                                                const char* entries = kProbeEntries) {
+  std::map<std::string, std::string> values;
+  const std::string command = std::string("ffprobe -v error -count_frames -select_streams ") + stream +
+                              " -show_entries " + entries + " -of default=nw=1 '" + unixPath(file) + "'";
+  const std::string text = runOnLinux(command, file + L".probe.txt");
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
