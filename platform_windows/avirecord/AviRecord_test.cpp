@@ -11,7 +11,9 @@
 #include "platform_windows/avirecord/FakeSoundCapture.h"
 #include "platform_windows/avirecord/FilterLookup.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
+#include "platform_windows/avirecord/ScreenSource.h"
 #include "platform_windows/avirecord/TestBars.h"
+#include "platform_windows/avirecord/TestCompressor.h"
 #include "platform_windows/directshow/ComTestSupport.h"
 #include "platform_windows/directshow/FfprobeSupport.h"
 
@@ -32,6 +34,28 @@ std::wstring tempFile(const wchar_t* name) {
 }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The first frame of the file as RGB, decoded by ffmpeg.
+std::string firstFrameRgb(const std::wstring& path) {
+  return directshow::fake::runOnLinux(
+      "ffmpeg -v error -i '" + directshow::fake::unixPath(path) + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+      path + L".rgb");
+}
+
+// Each bar's middle against the colour it should have become, within tolerance levels.
+void expectBars(const std::string& frame, int width, int height, bool halftone, int tolerance) {
+  ASSERT_EQ(frame.size(), static_cast<size_t>(width) * height * 3);
+  const int bars = static_cast<int>(kBars.size());
+  for (int i = 0; i < bars; ++i) {
+    const int x = width * (2 * i + 1) / (2 * bars);
+    const auto* pixel = reinterpret_cast<const uint8_t*>(frame.data()) + (static_cast<size_t>(height / 2) * width + x) * 3;
+    RGBQUAD want = {GetBValue(kBars[i]), GetGValue(kBars[i]), GetRValue(kBars[i]), 0};
+    if (halftone) want = nearestHalftone(want.rgbRed, want.rgbGreen, want.rgbBlue);
+    EXPECT_NEAR(pixel[0], want.rgbRed, tolerance) << "bar " << i;
+    EXPECT_NEAR(pixel[1], want.rgbGreen, tolerance) << "bar " << i;
+    EXPECT_NEAR(pixel[2], want.rgbBlue, tolerance) << "bar " << i;
+  }
+}
 
 class AviRecordTest : public directshow::fake::ComTest {
  protected:
@@ -94,23 +118,46 @@ TEST_F(AviRecordTest, RecordsThroughMsRleAtTheOutputSize) {
     EXPECT_EQ(video["nb_streams"], "1");
 
     // The file's palette means what the frames' indices meant: each bar decodes to the
-    // palette's nearest colour (a palette of zeros would make them all black).
-    const std::string frame = directshow::fake::runOnLinux(
-        "ffmpeg -v error -i '" + directshow::fake::unixPath(path) + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
-        path + L".rgb");
-    const int width = std::atoi(row.width);
-    const int height = std::atoi(row.height);
-    ASSERT_EQ(frame.size(), static_cast<size_t>(width) * height * 3);
-    const int bars = static_cast<int>(kBars.size());
-    for (int i = 0; i < bars; ++i) {
-      const int x = width * (2 * i + 1) / (2 * bars);
-      const auto* pixel = reinterpret_cast<const uint8_t*>(frame.data()) + (static_cast<size_t>(height / 2) * width + x) * 3;
-      const RGBQUAD nearest = nearestHalftone(GetRValue(kBars[i]), GetGValue(kBars[i]), GetBValue(kBars[i]));
-      // Wine's RLE compressor takes black to the darkest grey: a few levels are allowed.
-      EXPECT_NEAR(pixel[0], nearest.rgbRed, 8) << "bar " << i;
-      EXPECT_NEAR(pixel[1], nearest.rgbGreen, 8) << "bar " << i;
-      EXPECT_NEAR(pixel[2], nearest.rgbBlue, 8) << "bar " << i;
-    }
+    // palette's nearest colour (a palette of zeros would make them all black). Wine's RLE
+    // compressor takes black to the darkest grey: a few levels are allowed.
+    expectBars(firstFrameRgb(path), std::atoi(row.width), std::atoi(row.height), true, 8);
+    DeleteFileW(path.c_str());
+  }
+}
+
+// The uncompressed types through a compressor registered as a user's codec is.
+TEST_F(AviRecordTest, RecordsEachUncompressedTypeThroughARegisteredCompressor) {
+  struct Row {
+    const char* what;
+    GUID subtype;
+    const char* pixelFormat;
+    int tolerance;  // levels: 5-bit channels and 4:2:0 chroma lose some
+  };
+  const Row rows[] = {
+      {"RGB32", MEDIASUBTYPE_RGB32, "bgra", 0},
+      {"RGB24", MEDIASUBTYPE_RGB24, "bgr24", 0},
+      {"RGB565", MEDIASUBTYPE_RGB565, "rgb565le", 8},
+      {"RGB555", MEDIASUBTYPE_RGB555, "rgb555le", 8},
+      {"I420", kSubtypeI420, "yuv420p", 12},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake::TestCompressorRegistration compressor(row.subtype);
+    ASSERT_EQ(compressor.result(), S_OK);
+    const std::wstring path = tempFile(L"avirecord-raw.avi");
+    DeleteFileW(path.c_str());
+    CAviRecord record(nullptr, 2);
+    ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, fake::kTestCompressorName, SIZE{80, 60}))
+        << std::hex << record.lastResult();
+    recordFor(1000);
+    record.stop();
+    EXPECT_GT(fake::TestCompressorRegistration::framesPassed(), 0);
+    auto video = probe(path, "v");
+    EXPECT_EQ(video["codec_name"], "rawvideo");
+    EXPECT_EQ(video["width"], "80");
+    EXPECT_EQ(video["height"], "60");
+    EXPECT_EQ(video["pix_fmt"], row.pixelFormat);
+    expectBars(firstFrameRgb(path), 80, 60, false, row.tolerance + 4);
     DeleteFileW(path.c_str());
   }
 }

@@ -177,13 +177,21 @@ bool CScreenSourcePin::makeCaptureBitmap(const BITMAPINFOHEADER& header) {
   freeCaptureBitmap();
   const LONG width = outputRect_.right - outputRect_.left;
   const LONG height = outputRect_.bottom - outputRect_.top;
-  if (header.biBitCount == 8) {
-    // An 8-bit section with the offered palette: GDI maps every pixel to its nearest entry.
+  if (header.biBitCount == 8 || header.biBitCount == 16) {
+    // A section in the stream's own format, which the blit converts into: 8 bits with the
+    // offered palette (GDI maps every pixel to its nearest entry), 16 bits with the type's
+    // masks (Wine's GetDIBits does not honour them).
     FullBitmapInfo bitmap = {};
     bitmap.header = header;
-    bitmap.header.biCompression = BI_RGB;
-    bitmap.header.biClrUsed = kHalftoneColours;
-    std::memcpy(bitmap.colours, halftonePalette(), sizeof bitmap.colours);
+    bitmap.header.biWidth = width;
+    bitmap.header.biHeight = height;
+    if (header.biBitCount == 8) {
+      bitmap.header.biCompression = BI_RGB;
+      bitmap.header.biClrUsed = kHalftoneColours;
+      std::memcpy(bitmap.colours, halftonePalette(), sizeof bitmap.colours);
+    } else {
+      std::memcpy(bitmap.colours, &header + 1, 12);  // the three masks after the header
+    }
     void* bits = nullptr;
     captureBitmap_ = CreateDIBSection(screenDC_, reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, &bits,
                                       nullptr, 0);
@@ -227,7 +235,7 @@ void CScreenSourcePin::captureFrame(BYTE* data, const BITMAPINFOHEADER& header) 
   SelectObject(memory, old);
   if (captureBits_ != nullptr) {
     GdiFlush();
-    std::memcpy(data, captureBits_, static_cast<size_t>(rowBytes(width, 8)) * height);
+    std::memcpy(data, captureBits_, static_cast<size_t>(rowBytes(width, header.biBitCount)) * height);
   } else if (isI420_) {
     FullBitmapInfo bitmap = {};
     bitmap.header = header;

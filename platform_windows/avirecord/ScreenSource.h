@@ -63,8 +63,8 @@ class CScreenSourcePin : public CLiveSourceStream {
   avi::FramePacer pacer_;
   bool isI420_ = false;
   HDC screenDC_ = nullptr;
-  HBITMAP captureBitmap_ = nullptr;  // compatible with the screen, or an 8-bit DIB section
-  BYTE* captureBits_ = nullptr;      // the DIB section's pixels (8-bit only)
+  HBITMAP captureBitmap_ = nullptr;  // compatible with the screen, or an 8/16-bit DIB section
+  BYTE* captureBits_ = nullptr;      // the DIB section's pixels
   std::vector<BYTE> work_;           // 32-bit pixels for the I420 conversion
   std::atomic<int64_t> qpcFrequency_{1};
   std::atomic<int64_t> qpcStart_{0};

@@ -223,6 +223,25 @@ TEST_F(ScreenCaptureTest, SmallerOutputShowsTheWholeRectangleStretched) {
   EXPECT_EQ(frame[64 * 48 * 4], 0xEE);       // nothing past the image
 }
 
+TEST_F(ScreenCaptureTest, SixteenBitFramesFollowTheirMasks) {
+  struct Row {
+    int position;
+    WORD red;
+    WORD blue;
+  };
+  const Row rows[] = {{3, 0xF800, 0x001F}, {4, 0x7C00, 0x001F}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.position);
+    const std::vector<BYTE> frame = capture(row.position);
+    auto pixel = [&](int x, int y) {
+      const BYTE* p = frame.data() + (static_cast<size_t>(47 - y) * 64 + x) * 2;
+      return static_cast<WORD>(p[0] | p[1] << 8);
+    };
+    EXPECT_EQ(pixel(8, 24), row.red);
+    EXPECT_EQ(pixel(56, 24), row.blue);
+  }
+}
+
 TEST_F(ScreenCaptureTest, EightBitFramesIndexTheOfferedPalette) {
   const std::vector<BYTE> frame = capture(5);
   const RGBQUAD* palette = halftonePalette();

@@ -19,7 +19,9 @@ struct VideoFormat {
   uint32_t compression = 0;  // 0: RGB; else the codec's four characters
   uint32_t imageSize = 0;    // bytes of one uncompressed frame (0 for compressed video)
   int64_t frameDuration = 0; // 100 ns units
-  std::vector<uint32_t> palette;  // RGBQUADs of an 8-bit (or RLE8) stream, after the header
+  // After the header: the RGBQUADs of an 8-bit (or RLE8) stream, or the three masks of a
+  // BI_BITFIELDS one.
+  std::vector<uint32_t> palette;
 };
 
 struct AudioFormat {

@@ -141,7 +141,7 @@ bool AviWriter::start() {
       b.u32(video_.compression);
       b.u32(video_.imageSize);
       b.zeros(8);  // pixels per metre
-      b.u32(static_cast<uint32_t>(video_.palette.size()));
+      b.u32(video_.bitCount <= 8 ? static_cast<uint32_t>(video_.palette.size()) : 0);  // colours used
       b.u32(0);
       for (uint32_t colour : video_.palette) b.u32(colour);
     } else {
