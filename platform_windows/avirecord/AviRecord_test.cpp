@@ -12,10 +12,14 @@
 #include "platform_windows/avirecord/FilterLookup.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
 #include "platform_windows/avirecord/ScreenSource.h"
+#include "platform_windows/avirecord/SoundSource.h"
 #include "platform_windows/avirecord/TestBars.h"
 #include "platform_windows/avirecord/TestCompressor.h"
 #include "platform_windows/directshow/ComTestSupport.h"
+#include "platform_windows/directshow/AviMux.h"
 #include "platform_windows/directshow/FfprobeSupport.h"
+#include "platform_windows/directshow/FileWriter.h"
+#include "platform_windows/directshow/GraphState.h"
 
 namespace quillora::record {
 namespace {
@@ -160,6 +164,65 @@ TEST_F(AviRecordTest, RecordsEachUncompressedTypeThroughARegisteredCompressor) {
     expectBars(firstFrameRgb(path), 80, 60, false, row.tolerance + 4);
     DeleteFileW(path.c_str());
   }
+}
+
+// Both live sources in one graph that is paused and stopped without ever running: the
+// stop comes through at once (neither source waits for a run that does not come).
+TEST_F(AviRecordTest, GraphStoppedWhilePausedStopsBothSources) {
+  fake::TestCompressorRegistration compressor(MEDIASUBTYPE_RGB32);
+  ASSERT_EQ(compressor.result(), S_OK);
+  const std::wstring path = tempFile(L"avirecord-paused.avi");
+  DeleteFileW(path.c_str());
+  IGraphBuilder* graph = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                             reinterpret_cast<void**>(&graph)),
+            S_OK);
+  HRESULT made;
+  CScreenSource* screen = CScreenSource::create(&made, nullptr, 40, 40, 160, 120);
+  CDSSoundSource* sound = CDSSoundSource::create(&made, true, std::make_unique<fake::FakeSoundCapture>());
+  IBaseFilter* codec = nullptr;
+  ASSERT_EQ(findFilterByFriendlyName(CLSID_VideoCompressorCategory, fake::kTestCompressorName, &codec), S_OK);
+  auto* mux = directshow::CAviMux::create();
+  auto* writer = directshow::CFileWriter::create();
+  ASSERT_EQ(writer->SetFileName(path.c_str(), nullptr), S_OK);
+  graph->AddFilter(screen, L"ScreenSource");
+  graph->AddFilter(sound, L"SoundSource");
+  graph->AddFilter(codec, L"Codec");
+  graph->AddFilter(mux, L"AviMux");
+  graph->AddFilter(writer, L"Writer");
+  auto connect = [&](IBaseFilter* from, IBaseFilter* to) {
+    IPin* out = nullptr;
+    IPin* in = nullptr;
+    findUnconnectedPin(PINDIR_OUTPUT, from, &out);
+    findUnconnectedPin(PINDIR_INPUT, to, &in);
+    const HRESULT hr = out != nullptr && in != nullptr ? graph->Connect(out, in) : E_FAIL;
+    if (out != nullptr) out->Release();
+    if (in != nullptr) in->Release();
+    return hr;
+  };
+  ASSERT_EQ(connect(screen, codec), S_OK);
+  ASSERT_EQ(connect(codec, mux), S_OK);
+  ASSERT_EQ(connect(sound, mux), S_OK);
+  ASSERT_EQ(connect(mux, writer), S_OK);
+
+  IMediaControl* control = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  control->Pause();
+  EXPECT_EQ(directshow::waitForGraphState(control, State_Paused), S_OK);
+  recordFor(500);
+  EXPECT_EQ(screen->pin()->framesDelivered(), 0u);
+  const DWORD before = GetTickCount();
+  EXPECT_EQ(directshow::stopGraph(control, 4000), S_OK);
+  EXPECT_LT(GetTickCount() - before, 3000u);
+  control->Release();
+  graph->Release();
+  for (IUnknown* filter : {static_cast<IUnknown*>(static_cast<IBaseFilter*>(screen)),
+                           static_cast<IUnknown*>(static_cast<IBaseFilter*>(sound)), static_cast<IUnknown*>(codec),
+                           static_cast<IUnknown*>(static_cast<IBaseFilter*>(mux)),
+                           static_cast<IUnknown*>(static_cast<IBaseFilter*>(writer))}) {
+    filter->Release();
+  }
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(AviRecordTest, PausedGraphPushesNoFramesAndItsSecondsStandStill) {
