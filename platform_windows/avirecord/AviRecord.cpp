@@ -49,7 +49,10 @@ HRESULT CAviRecord::connect(IBaseFilter* from, IBaseFilter* to) {
 }
 
 BOOL CAviRecord::start(const wchar_t* path, int left, int top, int w, int h, const wchar_t* codecName, SIZE output) {
-  if (state_ != 0 || graph_ != nullptr) return fail(E_UNEXPECTED);
+  if (state_ != 0 || graph_ != nullptr) {
+    lastResult_ = E_UNEXPECTED;  // a recording runs: it is left alone
+    return FALSE;
+  }
   lastResult_ = S_OK;
   comInitialized_ = false;
   HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

@@ -111,6 +111,8 @@ TEST_F(AviRecordTest, RecordsThroughMsRleAtTheOutputSize) {
     ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, kMsRle, row.output)) << std::hex << record.lastResult();
     EXPECT_EQ(record.stateWord() & 0xFF000000u, CAviRecord::kRecording);
     recordFor(1500);
+    EXPECT_FALSE(record.start(path.c_str(), 40, 40, 160, 120, kMsRle));  // one recording at a time
+    EXPECT_EQ(record.stateWord() & 0xFF000000u, CAviRecord::kRecording);
     record.stop();
     EXPECT_EQ(record.stateWord(), 0u);
 
@@ -275,16 +277,20 @@ TEST_F(AviRecordTest, FailedStartLeavesNoFileItMadeAndKeepsOneItDidNot) {
     int selectedAudio;
     HRESULT deviceStart;
     bool fileBefore;
+    bool yuy2Compressor;  // the test compressor, taking only a type the screen never offers
   };
   const Row rows[] = {
-      {"no such codec", L"No Such Codec", 2, S_OK, false},
-      {"no such codec, file there", L"No Such Codec", 2, S_OK, true},
-      {"codec name differs in case", L"wine ms-rle video codec", 2, S_OK, false},
+      {"no such codec", L"No Such Codec", 2, S_OK, false, false},
+      {"no such codec, file there", L"No Such Codec", 2, S_OK, true, false},
+      {"codec name differs in case", L"wine ms-rle video codec", 2, S_OK, false, false},
+      {"codec refusing every type", fake::kTestCompressorName, 2, S_OK, false, true},
       // Loopback refused by the device: the graph cannot run after the file was begun.
-      {"device without loopback", kMsRle, 0, static_cast<HRESULT>(0x88890003), false},
+      {"device without loopback", kMsRle, 0, static_cast<HRESULT>(0x88890003), false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    std::unique_ptr<fake::TestCompressorRegistration> compressor;
+    if (row.yuy2Compressor) compressor = std::make_unique<fake::TestCompressorRegistration>(MEDIASUBTYPE_YUY2);
     const std::wstring path = tempFile(L"avirecord-fail.avi");
     DeleteFileW(path.c_str());
     if (row.fileBefore) {
@@ -301,6 +307,7 @@ TEST_F(AviRecordTest, FailedStartLeavesNoFileItMadeAndKeepsOneItDidNot) {
     });
     EXPECT_FALSE(record.start(path.c_str(), 40, 40, 160, 120, row.codec));
     EXPECT_TRUE(FAILED(record.lastResult()));
+    if (row.yuy2Compressor) EXPECT_NE(record.lastResult(), VFW_E_NOT_FOUND);  // found, then refused
     EXPECT_EQ(record.stateWord(), 0u);
     EXPECT_EQ(exists(path), row.fileBefore);
     if (row.fileBefore) {
