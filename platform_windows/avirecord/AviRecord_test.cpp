@@ -307,7 +307,9 @@ TEST_F(AviRecordTest, FailedStartLeavesNoFileItMadeAndKeepsOneItDidNot) {
     });
     EXPECT_FALSE(record.start(path.c_str(), 40, 40, 160, 120, row.codec));
     EXPECT_TRUE(FAILED(record.lastResult()));
-    if (row.yuy2Compressor) EXPECT_NE(record.lastResult(), VFW_E_NOT_FOUND);  // found, then refused
+    if (row.yuy2Compressor) {
+      EXPECT_NE(record.lastResult(), VFW_E_NOT_FOUND);  // found, then refused
+    }
     EXPECT_EQ(record.stateWord(), 0u);
     EXPECT_EQ(exists(path), row.fileBefore);
     if (row.fileBefore) {
