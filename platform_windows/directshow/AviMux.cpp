@@ -5,6 +5,8 @@
 #include <mmreg.h>
 #include <uuids.h>
 
+#include <cstddef>
+
 #include "platform_windows/directshow/MediaFormats.h"
 
 namespace quillora::directshow {
@@ -33,6 +35,12 @@ const WAVEFORMATEX* pcmFormat(const CMediaType& type) {
     return nullptr;
   }
   return wave;
+}
+
+// The three masks after the header of a BI_BITFIELDS type, when the format holds them.
+const uint32_t* type16Masks(const CMediaType& type) {
+  if (type.cbFormat < sizeof(VIDEOINFOHEADER) + 12) return nullptr;
+  return reinterpret_cast<const uint32_t*>(&reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader + 1);
 }
 
 }  // namespace
@@ -172,9 +180,23 @@ HRESULT CAviMux::startFile() {
   video.width = bitmap.biWidth;
   video.height = bitmap.biHeight;
   video.bitCount = bitmap.biBitCount;
-  video.compression = bitmap.biCompression == BI_BITFIELDS ? BI_RGB : bitmap.biCompression;
+  // Masks that are not the default (5-5-5 at 16 bits) stay in the stream format: 5-6-5.
+  const uint32_t* typeMasks = type16Masks(video_->CurrentMediaType());
+  const bool masks = bitmap.biCompression == BI_BITFIELDS && bitmap.biBitCount == 16 && typeMasks != nullptr &&
+                     !(typeMasks[0] == 0x7C00 && typeMasks[1] == 0x03E0 && typeMasks[2] == 0x001F);
+  video.compression = bitmap.biCompression == BI_BITFIELDS && !masks ? BI_RGB : bitmap.biCompression;
+  if (masks) video.palette.assign(typeMasks, typeMasks + 3);
   video.imageSize = GetBitmapSize(&bitmap);
   video.frameDuration = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : kDefaultFrameDuration;
+  if (bitmap.biBitCount <= 8) {
+    // The colour table after the header, as far as the format block holds it.
+    const CMediaType& type = video_->CurrentMediaType();
+    const size_t offered = (type.cbFormat - offsetof(VIDEOINFOHEADER, bmiHeader) - sizeof(BITMAPINFOHEADER)) / 4;
+    size_t colours = bitmap.biClrUsed != 0 ? bitmap.biClrUsed : size_t{1} << bitmap.biBitCount;
+    if (colours > offered) colours = offered;
+    const auto* table = reinterpret_cast<const uint32_t*>(&info->bmiHeader + 1);
+    video.palette.assign(table, table + colours);
+  }
 
   avi::AudioFormat audio;
   const WAVEFORMATEX* wave = sound_->IsConnected() ? pcmFormat(sound_->CurrentMediaType()) : nullptr;

@@ -13,6 +13,7 @@
 #include "platform_windows/directshow/ComTestSupport.h"
 #include "platform_windows/directshow/FakePcmSource.h"
 #include "platform_windows/directshow/FakeYuy2Source.h"
+#include "platform_windows/directshow/FfprobeSupport.h"
 #include "platform_windows/directshow/FileWriter.h"
 #include "platform_windows/directshow/GraphState.h"
 
@@ -23,73 +24,9 @@ using fake::FakePcmOptions;
 using fake::FakePcmSource;
 using fake::FakeSourceOptions;
 using fake::FakeYuy2Source;
+using fake::probe;
 
 constexpr long kEventWaitMs = 30000;  // the machine is shared: generous
-
-std::string unixPath(const std::wstring& path) {
-  using ToUnix = char*(CDECL*)(const WCHAR*);
-  auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (toUnix == nullptr) return {};
-  char* name = toUnix(path.c_str());
-  if (name == nullptr) return {};
-  std::string result(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-// ffprobe's "key=value" lines for one stream of the file ("v" or "a"), run by a Linux
-// shell that Wine starts. Wine cannot wait for a Unix process, so the shell renames the
-// output into place when ffprobe is done and the test waits for that.
-std::map<std::string, std::string> probe(const std::wstring& file, const char* stream) {
-  std::map<std::string, std::string> values;
-  const std::wstring outFile = file + L".probe.txt";
-  DeleteFileW(outFile.c_str());
-  const std::string out = unixPath(outFile);
-  const std::string command = std::string("ffprobe -v error -count_frames -select_streams ") + stream +
-                              " -show_entries stream=codec_name,width,height,pix_fmt,nb_read_frames,sample_rate,"
-                              "channels:format=nb_streams,size -of default=nw=1 '" + unixPath(file) + "' > '" + out +
-                              ".part' 2>&1; mv '" + out + ".part' '" + out + "'";
-  std::wstring commandLine = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
-  STARTUPINFOW startup = {sizeof startup};
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    ADD_FAILURE() << "cannot start the shell for ffprobe: " << GetLastError();
-    return values;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  fake::waitUntil([&] {
-    handle = CreateFileW(outFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    return handle != INVALID_HANDLE_VALUE;
-  }, 60000);
-  if (handle == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "no answer from ffprobe (scripts/setup installs ffmpeg)";
-    return values;
-  }
-  char buffer[4096];
-  DWORD read = 0;
-  ReadFile(handle, buffer, sizeof buffer - 1, &read, nullptr);
-  CloseHandle(handle);
-  DeleteFileW(outFile.c_str());
-  std::string text(buffer, read);
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) {
-      values[line.substr(0, eq)] = line.substr(eq + 1);
-    } else if (!line.empty()) {
-      ADD_FAILURE() << "ffprobe: " << line;
-    }
-    at = end + 1;
-  }
-  return values;
-}
 
 uint64_t fileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace quillora::avi {
 
@@ -18,6 +19,9 @@ struct VideoFormat {
   uint32_t compression = 0;  // 0: RGB; else the codec's four characters
   uint32_t imageSize = 0;    // bytes of one uncompressed frame (0 for compressed video)
   int64_t frameDuration = 0; // 100 ns units
+  // After the header: the RGBQUADs of an 8-bit (or RLE8) stream, or the three masks of a
+  // BI_BITFIELDS one.
+  std::vector<uint32_t> palette;
 };
 
 struct AudioFormat {

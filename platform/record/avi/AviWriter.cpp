@@ -140,7 +140,10 @@ bool AviWriter::start() {
       b.u16(video_.bitCount);
       b.u32(video_.compression);
       b.u32(video_.imageSize);
-      b.zeros(16);
+      b.zeros(8);  // pixels per metre
+      b.u32(video_.bitCount <= 8 ? static_cast<uint32_t>(video_.palette.size()) : 0);  // colours used
+      b.u32(0);
+      for (uint32_t colour : video_.palette) b.u32(colour);
     } else {
       b.u16(1);  // PCM
       b.u16(audio_.channels);
