@@ -10,6 +10,7 @@
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 #include "reader/model/MruFilePaths.h"
+#include "reader/mruwin/SystemMruStore.h"
 #include "reader/rules/ReaderCommandLine.h"
 
 namespace reader {
@@ -79,7 +80,10 @@ int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
   }
   if (parts.promptDefaultPdfReader) parts.promptDefaultPdfReader();
 
+  // Each file's view state and the recent files, shared with the user's other readers.
+  mruwin::SystemMruStore recent(*parts.profile);
   ReaderFrameParts frameParts;
+  frameParts.recent = &recent.store();
   frameParts.host = parts.host;
   frameParts.profile = parts.profile;
   frameParts.documents = parts.documents;

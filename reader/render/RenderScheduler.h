@@ -48,6 +48,9 @@ class RenderBackend {
   virtual void finished(int32_t key) = 0;
   // Worker thread: first thing the worker does (names the thread).
   virtual void workerStarted() {}
+  // Any thread, under the scheduler's lock: the render being drawn is cancelled (the
+  // flag given to draw is raised already); for an engine that watches a flag of its own.
+  virtual void cancelRequested() {}
 };
 
 template <class Item>
@@ -74,7 +77,7 @@ class RenderScheduler {
     {
       std::lock_guard<std::mutex> hold(mutex_);
       running_ = false;
-      cancel_.store(1);
+      raiseCancel();
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
@@ -233,7 +236,7 @@ class RenderScheduler {
       queue_.clear();
       cache_.clear();
       switching_ = true;
-      if (drawing_) cancel_.store(1);
+      if (drawing_) raiseCancel();
       idle_.wait(hold, [this] { return drawing_ == nullptr; });
     }
     if (swap) swap();
@@ -242,6 +245,14 @@ class RenderScheduler {
       switching_ = false;
     }
     wake_.notify_all();
+  }
+
+  // Worker thread, inside draw: the render's box changed (a cover fitted to its page).
+  // Under the lock, since the UI thread compares the queued request's size.
+  void resizeDrawn(Item& item, int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    item.width = width;
+    item.height = height;
   }
 
   // For tests and the frame's checks: copies of the lists, oldest first.
@@ -259,6 +270,11 @@ class RenderScheduler {
     ItemPtr item;
     uint64_t generation;
   };
+
+  void raiseCancel() {
+    cancel_.store(1);
+    backend_.cancelRequested();
+  }
 
   static std::vector<ItemPtr> items(const std::vector<Entry>& list) {
     std::vector<ItemPtr> out;

@@ -76,6 +76,7 @@ TEST_F(RenderSchedulerTest, FinishedRenderIsFoundExactlyAndItsWindowIsTold) {
   const Ptr<StubRender> got = cachedTile(kTile, kView, 1);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->ownerFlag, 0);
+  ASSERT_TRUE(ui.pumpUntil([&] { return !keys->keys.empty(); }));
   EXPECT_EQ(keys->keys, std::vector<int32_t>{kView});
   // Another window with another retention gets the same render; the retention is the caller's.
   EXPECT_EQ(ask(kTile, kPanel, 500), got);
@@ -103,6 +104,7 @@ TEST_F(RenderSchedulerTest, LookupsOfACachedTile) {
     scheduler.clear();
     const Ptr<StubRender> big = cachedTile({300, 200, 2.0f, -100, -50, 1.5f, 0});
     ASSERT_TRUE(big);
+    backend.hold(true);  // what the miss queues stays queued
     const Ptr<StubRender> got = ask(c.ask);
     EXPECT_EQ(got == big, c.same);
     if (c.same) {
@@ -110,6 +112,8 @@ TEST_F(RenderSchedulerTest, LookupsOfACachedTile) {
     }
     // Only a miss of exact and covering queues a request.
     EXPECT_EQ(scheduler.queued().empty(), c.same && !c.approximate);
+    backend.hold(false);
+    drawAll();
   }
 }
 
@@ -117,6 +121,7 @@ TEST_F(RenderSchedulerTest, FallbackKeepsTheClosestZoomAndOnEqualRatiosTheNewer)
   const Ptr<StubRender> half = cachedTile({100, 100, 0.0f, 0, 0, 0.5f, 0});
   const Ptr<StubRender> twice = cachedTile({100, 100, 0.0f, 0, 0, 2.0f, 0});
   const Ptr<StubRender> far = cachedTile({100, 100, 0.0f, 0, 0, 8.0f, 0});
+  backend.hold(true);  // the stand-ins stay the only renders of the page
   // 1.0 is as close to 0.5 as to 2.0: the newer (2.0) stays.
   EXPECT_EQ(ask({100, 100, 0.0f, 0, 0, 1.0f, 0}, kView, 3), twice);
   EXPECT_EQ(twice->ownerFlag, 1);
@@ -164,6 +169,7 @@ TEST_F(RenderSchedulerTest, UnaskedRendersAgeOut) {
   }
   EXPECT_EQ(traces.count("~~~ remove wdc in drawn"), 2);
   // Queued requests age with their own window's releases only.
+  backend.hold(true);
   ask(kTile);
   for (int i = 0; i < 2; ++i) scheduler.releaseUnusedRenders(kView);
   scheduler.releaseUnusedRenders(kPanel);
@@ -196,7 +202,8 @@ TEST_F(RenderSchedulerTest, CancelDropsQueuedKeepsCachedKeylessAndLetsTheOneBein
   EXPECT_EQ(scheduler.queued()[0]->tag, kPanel);
   EXPECT_EQ(traces.count("~~~ remove wdc in to-draw by release"), 2);
   backend.hold(false);
-  ASSERT_TRUE(ui.pumpUntil([&] { return scheduler.queued().empty() && backend.ended() == 3; }));
+  ASSERT_TRUE(
+      ui.pumpUntil([&] { return scheduler.queued().empty() && backend.ended() == 3 && keys->keys.size() == 2; }));
   bool landedKeyless = false;
   for (const Ptr<StubRender>& c : scheduler.cached()) landedKeyless |= c->position == 5.0f && c->tag == 0;
   EXPECT_TRUE(landedKeyless);
@@ -213,11 +220,13 @@ TEST_F(RenderSchedulerTest, EmphasisChangeMissesExactAndCoveringButTheFallbackRe
   EXPECT_EQ(plain->drawnWithEmphasis, 0);
   EXPECT_FALSE(scheduler.setEmphasisLevel(0));
   EXPECT_TRUE(scheduler.setEmphasisLevel(3));
+  backend.hold(true);
   const Ptr<StubRender> got = ask(kTile);
   EXPECT_EQ(got, plain);
   EXPECT_EQ(got->ownerFlag, 1);
   ASSERT_EQ(scheduler.queued().size(), 1u);
   EXPECT_EQ(scheduler.queued()[0]->emphasis, 3);
+  backend.hold(false);
   drawAll();
   const Ptr<StubRender> sharp = ask(kTile);
   ASSERT_NE(sharp, plain);
@@ -238,6 +247,7 @@ TEST_F(RenderSchedulerTest, CoversAreFoundByFileIgnoringCaseAndByEitherSide) {
   EXPECT_EQ(cover->ownerFlag, 0);
   EXPECT_EQ(scheduler.requestFileCover(50, 160, L"c:\\docs\\a.pdf", kPanel), cover);
   // Neither side equal: the old cover stands in and a new one is queued.
+  backend.hold(true);
   EXPECT_EQ(scheduler.requestFileCover(60, 80, L"c:\\docs\\a.pdf", kPanel), cover);
   EXPECT_EQ(cover->ownerFlag, 1);
   EXPECT_EQ(scheduler.queued().size(), 1u);
