@@ -92,6 +92,8 @@ class RenderScheduler {
       if (c.position == page && c.rotation == rotation && c.emphasis == e && c.width == width &&
           c.height == height && c.offsetX == x && c.offsetY == y && c.scale == zoom) {
         c.ownerValue = retention;
+        // Handed out as a stand-in before, it is the exact render now.
+        c.ownerFlag = 0;
         return it->item;
       }
     }
@@ -102,6 +104,7 @@ class RenderScheduler {
           ((c.offsetX == x && c.offsetY == y) ||
            (x == c.offsetX - (c.width - width) && y == c.offsetY - (c.height - height)))) {
         c.ownerValue = retention;
+        c.ownerFlag = 0;
         return it->item;
       }
     }
@@ -150,6 +153,7 @@ class RenderScheduler {
       Item& c = *it->item;
       if (sameFile(c) && c.emphasis == e && (c.width == width || c.height == height)) {
         c.ownerValue = kCoverRetention;
+        c.ownerFlag = 0;
         return it->item;
       }
     }

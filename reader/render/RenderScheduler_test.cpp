@@ -128,6 +128,9 @@ TEST_F(RenderSchedulerTest, FallbackKeepsTheClosestZoomAndOnEqualRatiosTheNewer)
   EXPECT_EQ(twice->ownerValue, 3);
   EXPECT_EQ(ask({100, 100, 0.0f, 0, 0, 6.0f, 0}), far);
   EXPECT_EQ(ask({100, 100, 0.0f, 0, 0, 0.6f, 0}), half);
+  // Asked for exactly, a former stand-in is exact again.
+  EXPECT_EQ(ask({100, 100, 0.0f, 0, 0, 2.0f, 0}), twice);
+  EXPECT_EQ(twice->ownerFlag, 0);
 }
 
 TEST_F(RenderSchedulerTest, QueueGroupsAWindowsTilesOfAPageAndNeverDisplacesTheFirst) {
@@ -250,6 +253,8 @@ TEST_F(RenderSchedulerTest, CoversAreFoundByFileIgnoringCaseAndByEitherSide) {
   backend.hold(true);
   EXPECT_EQ(scheduler.requestFileCover(60, 80, L"c:\\docs\\a.pdf", kPanel), cover);
   EXPECT_EQ(cover->ownerFlag, 1);
+  EXPECT_EQ(scheduler.requestFileCover(120, 160, L"c:\\docs\\a.pdf", kPanel), cover);
+  EXPECT_EQ(cover->ownerFlag, 0);
   EXPECT_EQ(scheduler.queued().size(), 1u);
   EXPECT_FALSE(scheduler.requestFileCover(120, 160, L"c:\\docs\\b.pdf", kPanel));
 }
