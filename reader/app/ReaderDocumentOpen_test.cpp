@@ -106,6 +106,27 @@ class TestSource : public EngineDocumentSource {
   SlowPage slow;
 };
 
+// The render as a BMP file beside the test, to be looked at.
+void saveBmp(const wDC& dc, const std::wstring& path) {
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  const DWORD bytes = static_cast<DWORD>(dc.width) * static_cast<DWORD>(dc.height) * 4;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + bytes;
+  info.biSize = sizeof info;
+  info.biWidth = dc.width;
+  info.biHeight = dc.height;  // bottom-up, as the section
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, &file, sizeof file, &written, nullptr);
+  WriteFile(h, &info, sizeof info, &written, nullptr);
+  WriteFile(h, dc.bits(), bytes, &written, nullptr);
+  CloseHandle(h);
+}
+
 class ReaderDocumentOpenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -319,6 +340,7 @@ TEST_F(ReaderDocumentOpenTest, TilesAreDrawnByTheWorkerFromTheEngine) {
   // Page 2 (index 1) turned a quarter: its square is now at the top-right corner.
   const Ptr<wDC> turned = rendered(792, 150, 1.0f, 0, 0, 1.0f, 1);
   ASSERT_TRUE(turned);
+  saveBmp(*turned, folder_ + L"turned-tile.bmp");
   EXPECT_EQ(turned->width, 792);
   EXPECT_TRUE(similar(pixel(*turned, 792 - 50, 50), fx::plainSquareColor(1))) << std::hex << pixel(*turned, 742, 50);
   EXPECT_TRUE(similar(pixel(*turned, 50, 50), 0xFFFFFF));
@@ -345,6 +367,7 @@ TEST_F(ReaderDocumentOpenTest, CoversFollowTheFilesStoredLayoutAndRotation) {
     frame_->renderScheduler().clear();
     const auto got = cover(other, 200, 200);
     ASSERT_TRUE(got);
+    saveBmp(*got, folder_ + L"cover-" + std::to_wstring(&c - cases) + L".bmp");
     EXPECT_EQ(got->width, c.width);
     EXPECT_EQ(got->height, c.height);
     const int32_t inSquare = static_cast<int32_t>(50 * c.zoom);
@@ -357,6 +380,7 @@ TEST_F(ReaderDocumentOpenTest, CoversOfUnreadableFilesAreCrossedOutAndOfFilesWit
   const std::wstring unreadable = file(L"text.pdf", "just some text, not a PDF");
   const auto crossed = cover(unreadable, 120, 80);
   ASSERT_TRUE(crossed);
+  saveBmp(*crossed, folder_ + L"crossed.bmp");
   EXPECT_EQ(crossed->width, 120);
   EXPECT_EQ(crossed->height, 80);
   EXPECT_EQ(pixel(*crossed, 0, 40), 0u);                  // the border
@@ -366,6 +390,7 @@ TEST_F(ReaderDocumentOpenTest, CoversOfUnreadableFilesAreCrossedOutAndOfFilesWit
   const std::wstring empty = file(L"empty.pdf", fx::plain({}));
   const auto square = cover(empty, 120, 80);
   ASSERT_TRUE(square);
+  saveBmp(*square, folder_ + L"empty.bmp");
   EXPECT_EQ(square->width, 80);
   EXPECT_EQ(square->height, 80);
   EXPECT_EQ(pixel(*square, 0, 40), 0u);
