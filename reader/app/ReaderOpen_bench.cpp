@@ -2,6 +2,9 @@
 // frame with the real engine, the time until OpenFile returns with every page's size,
 // and then until the first page's tiles at fit width (an 800 x 600 client, 256-pixel
 // tiles) are drawn by the worker. Prints the figures of each run and their median.
+// With --engine-thread it only renders one tile on a thread of its own and returns: under
+// Wine 8 such a process does not end (the engine's per-thread context), which is why the
+// program may have to be stopped once it printed its figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
@@ -17,6 +21,7 @@
 #include "platform_windows/gdi/wDC.h"
 #include "platform_windows/text/LanguageText.h"
 #include "reader/app/EngineDocumentSource.h"
+#include "reader/engine/PdfLibrary.h"
 #include "reader/engine/PdfLibraryLoad.h"
 #include "reader/frame/CReaderFrame.h"
 #include "reader/mruwin/SystemMruStore.h"
@@ -44,7 +49,7 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -59,6 +64,19 @@ int main() {
   quillora::pdf::testsupport::writeFileBytes("bench-many500.pdf", quillora::pdf::testsupport::many(500));
   quillora::pdf::testsupport::writeFileBytes("bench-one.pdf", quillora::pdf::testsupport::many(1));
 
+  if (argc > 1 && std::string(argv[1]) == "--engine-thread") {
+    const PdfEngine* engine = quillora::pdf::pdfEngine();
+    PdfDocument* doc = nullptr;
+    engine->open(path.c_str(), &doc);
+    std::vector<uint32_t> pixels(256 * 256);
+    std::thread worker([&] {
+      engine->renderTile(doc, 0, 0, 1.0, 0, 0, 256, 256, reinterpret_cast<uint8_t*>(pixels.data()), 1024, nullptr);
+    });
+    worker.join();
+    engine->close(doc);
+    std::printf("rendered on a thread; returning\n");
+    return 0;
+  }
   quillora::CountMutexScope countMutex;
   CWinApp app;
   MemoryProfileStore store;
