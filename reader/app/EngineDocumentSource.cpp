@@ -4,12 +4,36 @@
 
 namespace reader {
 
+namespace {
+
+// Kept open while the frame shows it: the worker draws its pages.
+struct EngineDocument : ReaderDocument {
+  EngineDocument(const PdfEngine* e, PdfDocument* d) : engine(e), pdf(d) {}
+  ~EngineDocument() override { engine->close(pdf); }
+  int32_t renderTile(int32_t page, int32_t extraTurns, double zoom, int32_t x, int32_t y, int32_t width,
+                     int32_t height, uint8_t* bits, int32_t stride, PdfCancel* cancel) override {
+    return engine->renderTile(pdf, page, extraTurns, zoom, x, y, width, height, bits, stride, cancel);
+  }
+  const PdfEngine* engine;
+  PdfDocument* pdf;
+};
+
+}  // namespace
+
 std::unique_ptr<ReaderDocument> EngineDocumentSource::open(const std::wstring& path) {
+  bool noPages = false;
+  return openForCover(path, &noPages);
+}
+
+std::unique_ptr<ReaderDocument> EngineDocumentSource::openForCover(const std::wstring& path, bool* noPages) {
+  *noPages = false;
   const PdfEngine* engine = quillora::pdf::pdfEngine();
   if (!engine) return nullptr;
   PdfDocument* pdf = nullptr;
-  if (engine->open(path.c_str(), &pdf) != kPdfOk) return nullptr;
-  auto document = std::make_unique<ReaderDocument>();
+  const int32_t status = engine->open(path.c_str(), &pdf);
+  *noPages = status == kPdfNoPages;
+  if (status != kPdfOk) return nullptr;
+  auto document = std::make_unique<EngineDocument>(engine, pdf);
   int32_t count = 0;
   bool ok = engine->pageCount(pdf, &count) == kPdfOk && count > 0;
   for (int32_t page = 0; ok && page < count; ++page) {
@@ -19,8 +43,6 @@ std::unique_ptr<ReaderDocument> EngineDocumentSource::open(const std::wstring& p
     document->pages.push_back({static_cast<float>(turned ? info.height : info.width),
                                static_cast<float>(turned ? info.width : info.height)});
   }
-  // The frame keeps only the sizes for now; the pages are drawn from a document of their own.
-  engine->close(pdf);
   if (!ok) return nullptr;
   return document;
 }

@@ -13,6 +13,7 @@ class EngineDocumentSource : public ReaderDocumentSource {
  public:
   // Null while no engine is bound, and for any file the engine refuses.
   std::unique_ptr<ReaderDocument> open(const std::wstring& path) override;
+  std::unique_ptr<ReaderDocument> openForCover(const std::wstring& path, bool* noPages) override;
 };
 
 }  // namespace reader

@@ -80,13 +80,14 @@ int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
   }
   if (parts.promptDefaultPdfReader) parts.promptDefaultPdfReader();
 
+  // Each file's view state and the recent files, shared with the user's other readers.
+  mruwin::SystemMruStore recent(*parts.profile);
   ReaderFrameParts frameParts;
+  frameParts.recentFiles = &recent.store();
   frameParts.host = parts.host;
   frameParts.profile = parts.profile;
   frameParts.documents = parts.documents;
   frameParts.dpiForMonitor = parts.dpiForMonitor;
-  mruwin::SystemMruStore recentFiles(*parts.profile);
-  frameParts.recentFiles = &recentFiles.store();
   frameParts.covers = parts.covers;
   auto frame = std::make_unique<CReaderFrame>(frameParts);
   setCurrentReaderFrame(frame.get());

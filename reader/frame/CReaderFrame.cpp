@@ -8,6 +8,7 @@
 #include "classlib/wnd/CWinApp.h"
 #include "platform/Log.h"
 #include "platform_windows/text/LanguageText.h"
+#include "reader/frame/FrameRenderer.h"
 #include "reader/rules/FrameGeometry.h"
 
 namespace reader {
@@ -68,11 +69,13 @@ END_MESSAGE_MAP()
 
 CReaderFrame::CReaderFrame(const ReaderFrameParts& parts) : parts_(parts) {
   if (!parts_.documents) parts_.documents = &standInDocuments_;
+  startRenders();
   monitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primaryDpiX_, &primaryDpiY_);
   setCurrent(this);
 }
 
 CReaderFrame::~CReaderFrame() {
+  stopRenders();
   // The children go while the frame is whole.
   DestroyWindow();
   resetCurrent();
@@ -109,6 +112,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   toolBar_.wanted = true;
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
+  pageView_.cancelRenders = [this](HWND view) { cancelRenders(view); };
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -118,6 +122,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
 }
 
 void CReaderFrame::OnDestroy() {
+  saveViewState();
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
   // Handlers posting from now on are refused rather than posting to a window that goes.
   resetCurrent();
@@ -134,30 +139,6 @@ void CReaderFrame::OnClose() {
     return;
   }
   CFrameWnd::OnClose();
-}
-
-int CReaderFrame::OpenFile(const wchar_t* path) {
-  if (pageView_.hasUnsavedChanges() &&
-      AfxMessageBox(platform_windows::GetText(L"Reader", L"IDS_RD_CHECK_OPEN"), MB_YESNO | MB_ICONQUESTION) == IDNO) {
-    return 0;
-  }
-  const std::wstring wanted = path ? path : L"";
-  std::unique_ptr<ReaderDocument> document = parts_.documents->open(wanted);
-  if (!document) {
-    startPage_ = 1;
-    RecalcLayout();
-    quillora::logError(QX_HERE, "Reader", "Can not open the file");
-    AfxMessageBox(platform_windows::GetText(L"Reader", L"IDS_RD_OPEN_FAILED"), MB_OK);
-    return 0;
-  }
-  documentPath_ = CString(wanted.c_str());
-  pageSizes_ = document->pages;
-  pageView_.showPages(pageSizes_);
-  startPage_ = 0;
-  if (m_hWnd) SetDocumentPath(documentPath_);
-  RecalcLayout();
-  if (m_hWnd) pageView_.Invalidate();
-  return 1;
 }
 
 void CReaderFrame::RecalcLayout(BOOL notify) {

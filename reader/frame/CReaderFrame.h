@@ -22,8 +22,17 @@
 #include "reader/frame/CReaderPane.h"
 #include "reader/frame/ReaderDocument.h"
 #include "reader/pageview/CReaderPageView.h"
+#include "reader/model/MruStateText.h"
+#include "reader/model/ReaderMruStore.h"
+#include "reader/render/RenderScheduler.h"
+
+namespace platform_windows {
+class wDC;
+}
 
 namespace reader {
+
+class FrameRenderer;
 
 // GetDpiForMonitor's form; the frame asks for the effective DPI (type 0).
 using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int32_t dpiType, UINT* dpiX, UINT* dpiY);
@@ -33,7 +42,8 @@ struct ReaderFrameParts {
   CProfile* profile = nullptr;                // not owned; "General" / "Language"
   ReaderDocumentSource* documents = nullptr;  // not owned; null: the stand-in
   DpiForMonitor dpiForMonitor = nullptr;      // null: the screen's LOGPIXELS
-  model::ReaderMruStore* recentFiles = nullptr;  // not owned; null: the start page lists nothing
+  // Each file's view state, the recent files and bookmarks (the start page's lists).
+  model::ReaderMruStore* recentFiles = nullptr;  // not owned; null: no state kept, the start page lists nothing
   startpage::CoverSource* covers = nullptr;      // not owned; null: tiles without pictures
 };
 
@@ -66,6 +76,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
     kPinPanelCommand = 32817,
   };
 
+  class wDCThumbnail;  // ReaderCover.h
+
   explicit CReaderFrame(const ReaderFrameParts& parts);
   ~CReaderFrame() override;
 
@@ -81,6 +93,26 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   const std::vector<PdfPageSize>& pageSizes() const { return pageSizes_; }
   bool startPageShown() const { return startPage_ != 0; }
   bool pinned() const { return pinned_ != 0; }
+
+  // Renders (CReaderFrameRender.cpp), UI thread. A finished render of the request, or
+  // the closest finished one of the same page (approximate), or null; what is not
+  // finished is queued for the drawing worker, which invalidates `key` when it is done.
+  quillora::Ptr<platform_windows::wDC> requestRender(int32_t width, int32_t height, float page, int32_t x, int32_t y,
+                                                     float zoom, int32_t rotation, HWND key, int32_t retention);
+  quillora::Ptr<wDCThumbnail> requestFileCover(int32_t width, int32_t height, const wchar_t* path, HWND key);
+  // At the end of each paint of `key`.
+  void releaseUnusedRenders(HWND key);
+  // When `key` detaches or closes.
+  void cancelRenders(HWND key);
+  void setEmphasisLevel(int32_t level);
+  int32_t emphasisLevel();
+  render::RenderScheduler<platform_windows::wDC>& renderScheduler() { return *scheduler_; }
+
+  // The view-state words of a file (CReaderFrameOpen.cpp): applied to the frame and the
+  // page view, and collected and stored for the current document.
+  void restoreViewState(const model::StateWords& words);
+  void saveViewState();
+  const model::StateWords& viewStateWords() const { return stateWords_; }
 
   // Places the children for what is shown: the start page alone, or the document with
   // its bars.
@@ -145,14 +177,23 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
  private:
   static constexpr UINT kRefreshTimerMessage = WM_APP + 1;
 
+  void startRenders();
+  void stopRenders();
   void reloadLanguage();
   void checkWindowDpi();
   void monitorDpi(HMONITOR monitor, UINT* x, UINT* y) const;
   void refreshMenuBar();
   bool onWindowThread() const { return GetCurrentThreadId() == threadId_.load(); }
 
+  // The .lnk target of path, or false after the error trace.
+  static bool resolveShortcut(const std::wstring& path, std::wstring* target);
+
   ReaderFrameParts parts_;
   StandInDocumentSource standInDocuments_;
+  std::unique_ptr<FrameRenderer> renderer_;
+  std::unique_ptr<render::RenderScheduler<platform_windows::wDC>> scheduler_;  // uses renderer_
+  std::unique_ptr<ReaderDocument> document_;  // swapped only while the worker takes nothing
+  model::StateWords stateWords_{};            // of the current document; the page view's bits pass through
   std::vector<PdfPageSize> pageSizes_;
   UINT windowDpiX_ = 0;
   UINT windowDpiY_ = 0;
