@@ -160,6 +160,13 @@ void CCastSvrMainWnd::onShowKey(std::string* key) {
   if (!keyWindow_.exists()) {
     RECT r{};
     GetWindowRect(window_, &r);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) {
+      // Not placed on any display: the key still has to be readable, so it goes to the
+      // primary display rather than into a 1 x 1 corner.
+      for (const Monitor& m : system_.monitors()) {
+        if (m.primary) r = RECT{m.left, m.top, m.right, m.bottom};
+      }
+    }
     if (!keyWindow_.create(window_, r)) return;
   }
   keyWindow_.showKey(owned ? *owned : std::string());

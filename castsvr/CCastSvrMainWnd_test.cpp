@@ -377,6 +377,19 @@ TEST_F(CastServerTest, TheKeyWindowShowsTheKeyInTheCornerAndFadesOut) {
   EXPECT_FALSE(key.exists());
 }
 
+TEST_F(CastServerTest, AKeyOfAServerOnNoDisplayShowsOnThePrimaryOne) {
+  system.list = {{0, 0, 1280, 800, true}, {1280, 0, 2304, 768, false}};
+  CCastSvrMainWnd server(0, parts);  // SvrDisplay 0 without the argument: the window stays 1 x 1
+  ASSERT_TRUE(server.start());
+  SendMessageW(server.window(), WM_COMMAND, CCastSvrMainWnd::kShowKey,
+               reinterpret_cast<LPARAM>(new std::string("ABCDEFGH")));
+  ASSERT_FALSE(system.updates.empty());
+  const ScriptedSystem::Update u = system.updates.back();
+  EXPECT_EQ(u.position.x + u.size.cx, 1280);
+  EXPECT_EQ(u.position.y + u.size.cy, 800 - 40);
+  DestroyWindow(server.window());
+}
+
 TEST_F(CastServerTest, DestroyingTheWindowSaysByeClosesEveryPeerAndQuits) {
   profile.WriteProfileInt(CString(L"Cast"), CString(L"SvrSecurity"), 0);
   CCastSvrMainWnd server(1, parts);

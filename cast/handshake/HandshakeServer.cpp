@@ -89,7 +89,9 @@ bool HandshakeServer::ensureKey() {
 
 void HandshakeServer::reportKeyWindow() {
   if (!listener_) return;
-  const bool waiting = std::any_of(users_.begin(), users_.end(), [](User* u) { return !u->accepted; });
+  // Without security there is no key to type: an empty key box would only puzzle.
+  const bool waiting = security_.load() != 0 &&
+                       std::any_of(users_.begin(), users_.end(), [](User* u) { return !u->accepted; });
   listener_->keyWindowChanged(waiting, key_);
 }
 

@@ -50,6 +50,7 @@ class RecordingListener : public HandshakeServer::Listener {
     if (!key.empty()) lastKey_ = key;
     if (!key.empty() && (keys_.empty() || keys_.back() != key)) keys_.push_back(key);
     waiting_ = waiting;
+    if (waiting) ++shown_;
   }
   void userConnected(std::string name) override { log.add("connected " + name); }
   void userRefused(std::string name) override { log.add("refused " + name); }
@@ -66,6 +67,10 @@ class RecordingListener : public HandshakeServer::Listener {
     std::lock_guard<std::mutex> lock(mutex_);
     return waiting_;
   }
+  int shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
 
   EventLog log;
 
@@ -74,6 +79,7 @@ class RecordingListener : public HandshakeServer::Listener {
   std::string lastKey_;
   std::vector<std::string> keys_;
   bool waiting_ = false;
+  int shown_ = 0;  // reports that a peer waits for its key
 };
 
 Bytes_ packet(uint8_t kind, const std::string& text = std::string()) {
@@ -161,6 +167,7 @@ TEST_F(HandshakeServerTest, WithoutSecurityTheFirstDataPacketIsAcceptedEmptyOrNo
   for (const Bytes_& data : {packet(0x82), packet(0x82, "CONNECTION_KEY=whatever"), packet(0x82, "x=y")}) {
     PeerSocket client;
     EXPECT_EQ(textOf(hello(client)), "NAME=Board\nCONNECTION_KEY=FALSE");
+    EXPECT_EQ(listener.shown(), 0);  // no key box: there is nothing to type
     EXPECT_EQ(send(client, data), Bytes_{0x8F});
   }
   EXPECT_EQ(server->countAccepted(), 3);
