@@ -133,7 +133,8 @@ TEST_F(HandshakeServerTest, ARightKeyAtTheSecondTryIsAccepted) {
   EXPECT_EQ(textOf(send(client, keyPacket("WRONG"))), "CONNECTION_KEY=TRUE\nTIMEOUT=14");
   EXPECT_EQ(send(client, keyPacket(key)), Bytes_{0x8F});
   ASSERT_TRUE(listener.log.waitFor("connected J\xC3\xBCrgen"));
-  EXPECT_FALSE(listener.waiting());
+  // Reported just after the accept went out.
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return !listener.waiting(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(server->countAccepted(), 1);
 }
 
