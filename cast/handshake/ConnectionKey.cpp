@@ -11,7 +11,8 @@ char drawKeyCharacter(KeySource& source) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     uint8_t byte = 0;
     if (!source.fill(&byte, 1)) return 0;
-    if (byte < kLimit) return kKeyAlphabet[byte % kSize];
+    const unsigned value = byte;
+    if (value < kLimit) return kKeyAlphabet[value % kSize];
   }
   return 0;  // a source stuck on high bytes is a broken source
 }
