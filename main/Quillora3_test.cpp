@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   for (const std::string& expected : {
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
            std::string("xCast - mode not built"),
-           "xCastSvr - mode not built: display " + id,
+           std::string("creating fail"),  // the cast server runs; this host makes no window
            "xRemoteSvr - mode not built: " + std::to_string(unique + 1),
            "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
@@ -118,7 +120,15 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
     everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
     if (i == 0) everyCall.push_back(kRecorderNotice);
   }
-  EXPECT_EQ(host_.calls(), everyCall);
+  // The cast server offers the host its window creator, whether or not its MDP port was free.
+  std::vector<std::string> calls = host_.calls();
+  const auto offer = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+    return c.rfind("setCastWindowCreator creator 1 ", 0) == 0 && c.size() > id.size() &&
+           c.compare(c.size() - id.size() - 1, std::string::npos, " " + id) == 0;
+  });
+  ASSERT_NE(offer, calls.end());
+  calls.erase(offer);
+  EXPECT_EQ(calls, everyCall);
 }
 
 // The set-up attaches the library to the trace ring and says so with this process's id:

@@ -7,6 +7,7 @@
 #include "main/board/BoardMain.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
+#include "main/modes/CastServerEntry.h"
 #include "main/modes/CommandMode.h"
 #include "main/modes/ReaderMode.h"
 #include "main/view/NotBuiltYet.h"
@@ -45,11 +46,7 @@ int32_t cast() {
   return 0;
 }
 
-int32_t castServer(va_list args) {
-  const int32_t display = va_arg(args, int32_t);
-  quillora::logError(QX_HERE, kCategory, "xCastSvr - mode not built: display %d", display);
-  return 0;
-}
+int32_t castServer(va_list args) { return castServerEntry(va_arg(args, int32_t)); }
 
 int32_t remoteServer(va_list args) {
   const int32_t value = va_arg(args, int32_t);

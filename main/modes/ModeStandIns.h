@@ -1,6 +1,6 @@
-// The mode entries: the board's xMain, the reader's, and for each mode not built yet a
-// stand-in that traces "mode not built" with the arguments it received and returns 0; the
-// recorder's also shows the notice that it is not built (NotBuiltYet.h) and answers
+// The mode entries: the board's xMain, the reader's, the cast server's, and for each mode
+// not built yet a stand-in that traces "mode not built" with the arguments it received and
+// returns 0; the recorder's also shows the notice that it is not built (NotBuiltYet.h) and answers
 // host::kModeNotBuilt, so that its launcher ends with an error.
 #pragma once
 
