@@ -397,8 +397,10 @@ TEST_F(CReaderFrameTest, ADpiChangeScalesTheWindowAroundTheCursor) {
   EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &expected))
       << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << ","
       << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom;
-  EXPECT_DOUBLE_EQ(frame_->toolBar().scale(), 2.0);
-  EXPECT_EQ(frame_->toolBar().GetThickness(), 80);
+  EXPECT_FLOAT_EQ(frame_->toolBar().scale(), 2.0f);
+  EXPECT_FLOAT_EQ(frame_->menuBar().scale(), 2.0f);
+  const int toolBarHeight = 2 * (2 * GetSystemMetrics(SM_CXDLGFRAME) + 2 * GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(frame_->toolBar().CalcFixedLayout(TRUE, TRUE).cy, toolBarHeight);
 }
 
 // The picture of the frame with a document, read back from the screen: the pages as
