@@ -327,7 +327,8 @@ void CReaderMenuBar::paint() {
     MENUITEMINFOW info = {sizeof info};
     info.fMask = MIIM_ID;
     GetMenuItemInfoW(menu_, static_cast<UINT>(i), TRUE, &info);
-    UINT state = menu_.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & 0xFF;
+    // MF_POPUP has the bit of ODS_FOCUS, which stands for the hot item here.
+    UINT state = menu_.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
     if (static_cast<int>(i) == hotItem_) state |= ODS_FOCUS;
     DRAWITEMSTRUCT draw = {};
     draw.CtlType = ODT_MENU;

@@ -349,6 +349,34 @@ TEST_F(ReaderBarsTest, TitleBorderAndMenuHidesTheBarUntilTheMenuIsUsed) {
   EXPECT_EQ(menuBar().CalcFixedLayout(TRUE, TRUE).cy, static_cast<int>(height * 1.5f));
 }
 
+// Without title and border, Alt shows the bar with "&File" hot; Right from there opens
+// "&Index View"; leaving the menu hides the bar again.
+TEST_F(ReaderBarsTest, AltShowsTheHiddenBarWithFileHot) {
+  openDocument();
+  frame_->SendMessage(WM_COMMAND, CReaderMenuBar::kTitleBorderMenuCommand, 0);
+  ASSERT_EQ(barHeight(), 0);
+  std::vector<int> heights;
+  MenuScript script(menuBar(), {
+                                   [this] {
+                                     frame_->PostMessage(WM_SYSKEYDOWN, VK_MENU, 0x20380001);
+                                     frame_->PostMessage(WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0380001));
+                                   },
+                                   key(VK_RIGHT),
+                                   key(VK_ESCAPE),
+                                   [] {},
+                               });
+  script.inspect = [&] { heights.push_back(barHeight()); };
+  const std::vector<Seen> seen = script.run();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].hot, 0) << "\"&File\" hot";
+  EXPECT_GT(heights[0], 0);
+  EXPECT_EQ(seen[1].hot, 1);
+  EXPECT_EQ(seen[1].popups, 1);
+  EXPECT_EQ(seen[3].hot, -1);
+  EXPECT_EQ(heights[3], 0) << "hidden again";
+  EXPECT_FALSE(CReaderMenuBar::hookInstalled());
+}
+
 // Posted keys while the real popup loop runs: Right and Left move between the popups
 // without wrapping; Right on "Rotate view" opens its submenu instead, Left closes it.
 TEST_F(ReaderBarsTest, ArrowKeysMoveBetweenOpenPopups) {
@@ -542,6 +570,8 @@ TEST_F(ReaderBarsTest, APressReleasedOffTheButtonSendsNothing) {
 TEST_F(ReaderBarsTest, PicturesOfTheBarsAndAPopup) {
   platform_windows::GdiplusSession gdiplus;
   openDocument();
+  menuBar().OnUpdateCmdUI(frame_.get(), FALSE);
+  toolBar().OnUpdateCmdUI(frame_.get(), FALSE);
   toolBar().singlePageButton.checked = 1;
   toolBar().fitPageButton.pointerOutside = 0;
   frame_->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -551,11 +581,11 @@ TEST_F(ReaderBarsTest, PicturesOfTheBarsAndAPopup) {
   capture(frame_->GetSafeHwnd(), L"reader_bars_frame.png");
   capture(toolBar().GetSafeHwnd(), L"reader_tool_bar.png");
 
-  bool captured = false;
-  MenuScript script(menuBar(), {key(VK_MENU, 2), [] {}, key(VK_ESCAPE)});
+  int captured = 0;
+  MenuScript script(menuBar(), {key(VK_MENU, 1), [] {}, key(VK_RIGHT), [] {}, key(VK_ESCAPE)});
   script.inspect = [&] {
-    if (captured || openPopups() == 0) return;
-    captured = true;
+    if (openPopups() == 0 || menuBar().hotItem() != captured + 1) return;
+    ++captured;
     HWND popup = FindWindowW(L"#32768", nullptr);
     CRect bar, menu;
     GetWindowRect(menuBar().GetSafeHwnd(), &bar);
@@ -564,10 +594,11 @@ TEST_F(ReaderBarsTest, PicturesOfTheBarsAndAPopup) {
     ::UnionRect(&both, &bar, &menu);
     platform_windows::CVkBitmap picture;
     ASSERT_TRUE(platform_windows::testsupport::captureScreen(both, picture));
-    EXPECT_TRUE(platform_windows::testsupport::savePng(picture, L"reader_menu_popup.png"));
+    EXPECT_TRUE(platform_windows::testsupport::savePng(
+        picture, captured == 1 ? L"reader_menu_index_view.png" : L"reader_menu_document_view.png"));
   };
   script.run();
-  EXPECT_TRUE(captured);
+  EXPECT_EQ(captured, 2);
 }
 
 }  // namespace
