@@ -431,6 +431,36 @@ TEST_F(ReaderBarsTest, TheMouseSlidesFromOnePopupToTheNext) {
   }
 }
 
+// "&File" is a plain command: a click sends it at once; held from the keyboard it waits
+// in the bar's own loop for Enter. Hovering the bar without a popup makes items hot and
+// leaving it lets them go.
+TEST_F(ReaderBarsTest, FileIsACommandAndItemsFollowThePointer) {
+  openDocument();
+  menuBar().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_GE(menuBar().itemWidths().size(), 5u);
+  const int fileX = menuBar().itemWidths()[0] / 2;
+  menuBar().PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fileX, 5));
+  ::testsupport::pumpFor(100);
+  EXPECT_TRUE(frame_->startPageShown()) << "File shows the start page";
+
+  MenuScript script(menuBar(), {key(VK_MENU, 0), key(VK_RETURN)});
+  const std::vector<Seen> seen = script.run();
+  ::testsupport::pumpFor(50);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].hot, 0);
+  EXPECT_EQ(seen[0].depth, 1) << "held";
+  EXPECT_EQ(seen[1].depth, 0);
+  EXPECT_FALSE(frame_->startPageShown()) << "Enter gave File again: the document";
+
+  const int windowX = menuBar().itemWidths()[0] + menuBar().itemWidths()[1] + menuBar().itemWidths()[2] + 3;
+  menuBar().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(windowX, 5));
+  EXPECT_EQ(menuBar().hotItem(), 3);
+  EXPECT_EQ(GetCapture(), menuBar().GetSafeHwnd());
+  menuBar().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(windowX, 500));
+  EXPECT_EQ(menuBar().hotItem(), -1);
+  EXPECT_NE(GetCapture(), menuBar().GetSafeHwnd());
+}
+
 // A DPI change while a popup is open rebuilds the menu once the popup has closed.
 TEST_F(ReaderBarsTest, ADpiChangeWaitsForTheOpenPopup) {
   openDocument();
@@ -599,6 +629,45 @@ TEST_F(ReaderBarsTest, PicturesOfTheBarsAndAPopup) {
   };
   script.run();
   EXPECT_EQ(captured, 2);
+
+  // While annotating, the turns show disabled; "Rotate view" shows the view's rotation.
+  menuBar().setViewState([] {
+    ReaderViewState view;
+    view.hasPageView = true;
+    view.annotationMode = true;
+    view.rotation = 1;
+    view.backgroundColour = 0x00FFFFFF;
+    view.invertBrightness = true;
+    view.emphasisLevel = -3;
+    return view;
+  });
+  bool rotateShown = false;
+  MenuScript rotate(menuBar(), {key(VK_MENU, 2), key(VK_DOWN), key(VK_DOWN), key(VK_DOWN), key(VK_RIGHT), [] {},
+                                key(VK_ESCAPE), key(VK_ESCAPE)});
+  rotate.inspect = [&] {
+    if (rotateShown || openPopups() < 2) return;
+    rotateShown = true;
+    RECT all = {};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM p) -> BOOL {
+          wchar_t name[16] = L"";
+          GetClassNameW(hwnd, name, 16);
+          if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            auto* u = reinterpret_cast<RECT*>(p);
+            if (IsRectEmpty(u)) *u = r; else UnionRect(u, u, &r);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    platform_windows::CVkBitmap picture;
+    ASSERT_TRUE(platform_windows::testsupport::captureScreen(all, picture));
+    EXPECT_TRUE(platform_windows::testsupport::savePng(picture, L"reader_menu_rotate_annotating.png"));
+  };
+  rotate.run();
+  EXPECT_TRUE(rotateShown);
 }
 
 }  // namespace
