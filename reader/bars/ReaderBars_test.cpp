@@ -490,6 +490,24 @@ TEST_F(ReaderBarsTest, PopupsOpenRightToLeftWithAnArabicPack) {
   EXPECT_EQ(mirrored, 1);
 }
 
+// Without any language pack the items show their keys, which measure as the English
+// texts do, and the popups still open.
+TEST_F(ReaderBarsTest, WithoutLanguagePacksTheKeysAreShown) {
+  menuBar().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const std::vector<int> english = menuBar().itemWidths();
+  platform_windows::setLanguageModule(GetModuleHandleW(L"kernel32.dll"));
+  EXPECT_FALSE(platform_windows::LoadLanguage(L"EN_US"));
+  EXPECT_EQ(platform_windows::GetText(L"ReaderMenu", L"&Index View"), CString(L"&Index View"));
+  menuBar().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(menuBar().itemWidths(), english);
+  MenuScript script(menuBar(), {key(VK_MENU, 1), key(VK_ESCAPE)});
+  const std::vector<Seen> seen = script.run();
+  platform_windows::setLanguageModule(nullptr);
+  platform_windows::LoadLanguage(L"EN_US");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].popups, 1);
+}
+
 // Every menu command reaches the frame through the bar while no document is open, and
 // none of them leaves the start page or harms the frame.
 TEST_F(ReaderBarsTest, MenuCommandsWithoutADocumentDoNoHarm) {
