@@ -140,27 +140,35 @@ BOOL testFrameBounds(HWND window, RECT* bounds) {
   return TRUE;
 }
 
-// Open popup menus of this thread.
-int openPopups(bool rightToLeft = false) {
-  struct Count {
-    int all = 0;
-    int rtl = 0;
-  } count;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        wchar_t name[16] = L"";
-        GetClassNameW(hwnd, name, 16);
-        if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
-          auto* c = reinterpret_cast<Count*>(p);
-          ++c->all;
-          if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ++c->rtl;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return rightToLeft ? count.rtl : count.all;
+// The open popup menus of this thread: how many, how many mirrored, where.
+struct Popups {
+  int all = 0;
+  int rtl = 0;
+  RECT bounds = {};
+};
+BOOL CALLBACK collectPopup(HWND hwnd, LPARAM p) {
+  wchar_t name[16] = L"";
+  GetClassNameW(hwnd, name, 16);
+  if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
+    auto* popups = reinterpret_cast<Popups*>(p);
+    ++popups->all;
+    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ++popups->rtl;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    if (IsRectEmpty(&popups->bounds)) {
+      popups->bounds = r;
+    } else {
+      UnionRect(&popups->bounds, &popups->bounds, &r);
+    }
+  }
+  return TRUE;
 }
+Popups popups() {
+  Popups found;
+  EnumThreadWindows(GetCurrentThreadId(), collectPopup, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+int openPopups(bool rightToLeft = false) { return rightToLeft ? popups().rtl : popups().all; }
 
 // Runs steps on the UI thread from a timer, also while a popup's own loop runs; after
 // each step's time the state is recorded.
@@ -216,6 +224,9 @@ class ReaderBarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform_windows::LoadLanguage(L"EN_US");
+    // The pointer away from the frame and its popups: a popup opening under it would
+    // select the item there.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     ReaderFrameParts parts;
     parts.host = &host_;
     parts.profile = &profile_;
@@ -665,21 +676,7 @@ TEST_F(ReaderBarsTest, PicturesOfTheBarsAndAPopup) {
   rotate.inspect = [&] {
     if (rotateShown || openPopups() < 2) return;
     rotateShown = true;
-    RECT all = {};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM p) -> BOOL {
-          wchar_t name[16] = L"";
-          GetClassNameW(hwnd, name, 16);
-          if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(hwnd)) {
-            RECT r;
-            GetWindowRect(hwnd, &r);
-            auto* u = reinterpret_cast<RECT*>(p);
-            if (IsRectEmpty(u)) *u = r; else UnionRect(u, u, &r);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
+    const RECT all = popups().bounds;
     platform_windows::CVkBitmap picture;
     ASSERT_TRUE(platform_windows::testsupport::captureScreen(all, picture));
     EXPECT_TRUE(platform_windows::testsupport::savePng(picture, L"reader_menu_rotate_annotating.png"));
