@@ -63,7 +63,8 @@ bool pointOverMenu(HMENU menu, POINT screen, int depth = 0) {
   for (int i = 0; i < count; ++i) {
     if (HMENU sub = GetSubMenu(menu, i)) {
       // Only a submenu that is open has a window to be over.
-      if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) && pointOverMenu(sub, screen, depth + 1))
+      if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) &&
+          pointOverMenu(sub, screen, depth + 1))
         return true;
     }
   }
@@ -320,7 +321,8 @@ void CReaderMenuBar::paint() {
   const HDC hdc = dc.GetSafeHdc();
   CRect client;
   GetClientRect(&client);
-  ::FillRect(hdc, CRect(client.left, client.bottom - 1, client.right, client.bottom), GetSysColorBrush(COLOR_BTNSHADOW));
+  ::FillRect(hdc, CRect(client.left, client.bottom - 1, client.right, client.bottom),
+             GetSysColorBrush(COLOR_BTNSHADOW));
   measureItems(hdc);
   int x = client.left;
   for (size_t i = 0; i < itemWidths_.size(); ++i) {
@@ -533,8 +535,7 @@ bool CReaderMenuBar::filter(MSG* msg, bool throughHook) {
         moveTo(hotItem_ - 1);
         return true;
       }
-      if (msg->wParam == VK_RIGHT && !selectedHasSubmenu_ && hotItem_ >= 0 &&
-          hotItem_ + 1 < menu_.GetMenuItemCount()) {
+      if (msg->wParam == VK_RIGHT && !selectedHasSubmenu_ && hotItem_ >= 0 && hotItem_ + 1 < menu_.GetMenuItemCount()) {
         moveTo(hotItem_ + 1);
         return true;
       }

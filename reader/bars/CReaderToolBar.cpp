@@ -26,10 +26,10 @@ struct ButtonSpec {
 
 // In member order.
 constexpr ButtonSpec kButtons[ToolBarLayout::kButtons] = {
-    {L"Fit Width", 32807, 1060},      {L"Fit Page", 32806, 1062},     {L"HalfPageView", 32810, 1061},
-    {L"SinglePageView", 32808, 1063}, {L"TwoPageView", 32809, 1064},  {L"PutGapsBetweenPages", 32813, 1067},
-    {L"MenuBar", 32801, 1065},        {L"FitToHeight", 32805, 1066},  {L"LeftAnnote", 32876, 1145},
-    {L"RightAnnote", 32876, 1145},    {L"LeftPageCount", 32815, 0},   {L"RightPageCount", 32816, 0},
+    {L"Fit Width", 32807, 1060},      {L"Fit Page", 32806, 1062},    {L"HalfPageView", 32810, 1061},
+    {L"SinglePageView", 32808, 1063}, {L"TwoPageView", 32809, 1064}, {L"PutGapsBetweenPages", 32813, 1067},
+    {L"MenuBar", 32801, 1065},        {L"FitToHeight", 32805, 1066}, {L"LeftAnnote", 32876, 1145},
+    {L"RightAnnote", 32876, 1145},    {L"LeftPageCount", 32815, 0},  {L"RightPageCount", 32816, 0},
 };
 // Creation order: the command buttons, the page numbers, then the annotation switches.
 constexpr int kCreationOrder[ToolBarLayout::kButtons] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 8, 9};
@@ -114,7 +114,8 @@ void CReaderToolBar::SquareButton::drawItem(DRAWITEMSTRUCT* item) {
   if (checked) {
     Gdiplus::SolidBrush shade(sysColour(COLOR_MENUHILIGHT, 0x40));
     graphics.FillRectangle(&shade, static_cast<INT>(r.left + 1), static_cast<INT>(r.top + 1), side, side);
-    if (image) graphics.DrawImage(image.get(), static_cast<INT>(r.left - 1), static_cast<INT>(r.top + 1), width, height);
+    if (image)
+      graphics.DrawImage(image.get(), static_cast<INT>(r.left - 1), static_cast<INT>(r.top + 1), width, height);
     Gdiplus::Pen frame(sysColour(COLOR_MENUHILIGHT, 0x99), 3.0f);
     graphics.DrawRectangle(&frame, static_cast<INT>(r.left), static_cast<INT>(r.top), width - 1, height - 1);
     return;
@@ -157,7 +158,7 @@ CReaderToolBar::~CReaderToolBar() {
 }
 
 std::array<CReaderToolBar::CommandButton*, ToolBarLayout::kButtons> CReaderToolBar::buttons() {
-  return {&fitWidthButton, &fitPageButton,  &halfPageButton, &singlePageButton, &twoPageButton, &gapsButton,
+  return {&fitWidthButton, &fitPageButton,   &halfPageButton, &singlePageButton, &twoPageButton, &gapsButton,
           &menuBarButton,  &fitHeightButton, &leftAnnote,     &rightAnnote,      &leftPageCount, &rightPageCount};
 }
 

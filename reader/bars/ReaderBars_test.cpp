@@ -34,12 +34,10 @@ TEST(PageColorTest, InvertsBrightnessOrColourAndKeepsTheTopByte) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {0x00FFFFFF, false, 0x00000000},  // white paper becomes black
-      {0x00000000, false, 0x00FFFFFF},
-      {0x000000FF, false, 0x005555FF},  // blue stays blue, lighter: the channel clamps
-      {0x7F808080, false, 0x7F7F7F7F},  // middle grey barely moves, the top byte stays
-      {0x12345678, true, 0x12CBA987},
-      {0x00FFFFFF, true, 0x00000000},
+      {0x00FFFFFF, false, 0x00000000},                                   // white paper becomes black
+      {0x00000000, false, 0x00FFFFFF}, {0x000000FF, false, 0x005555FF},  // blue stays blue, lighter: the channel clamps
+      {0x7F808080, false, 0x7F7F7F7F},                                   // middle grey barely moves, the top byte stays
+      {0x12345678, true, 0x12CBA987},  {0x00FFFFFF, true, 0x00000000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(invertPageColor(c.colour, c.invertColour), c.expected) << std::hex << c.colour << " " << c.invertColour;
@@ -87,10 +85,9 @@ TEST(ToolBarLayoutTest, TheCentredGroupSlidesWithTheBarWidth) {
     int fitWidthLeft;  // a + cy + 20
   };
   const Case cases[] = {
-      {10 * 40 + 130, 40, 60},      // a = 0
-      {10 * 40 + 130 + 200, 40, 160},
-      {10 * 40 + 130 - 100, 40, 10},  // a < 0: under the left buttons
-      {10 * 40 + 130 - 101, 40, 10},  // the half pixel is dropped towards 0
+      {10 * 40 + 130, 40, 60},                                         // a = 0
+      {10 * 40 + 130 + 200, 40, 160},  {10 * 40 + 130 - 100, 40, 10},  // a < 0: under the left buttons
+      {10 * 40 + 130 - 101, 40, 10},                                   // the half pixel is dropped towards 0
       {300, 44, (300 - 570) / 2 + 64},
   };
   for (const Case& c : cases) {
@@ -398,11 +395,13 @@ TEST_F(ReaderBarsTest, ArrowKeysMoveBetweenOpenPopups) {
                                    key(VK_LEFT),     // the first item: nothing
                                    key(VK_RIGHT),    // "&Index View"
                                    key(VK_RIGHT),    // "&Document View"
-                                   key(VK_DOWN), key(VK_DOWN), key(VK_DOWN),  // "Rotate view"
-                                   key(VK_RIGHT),                              // its submenu opens
-                                   key(VK_LEFT),                               // and closes
-                                   key(VK_LEFT),                               // "&Index View"
-                                   key(VK_MENU, 4),                            // "&Help" (eaten in the loop)
+                                   key(VK_DOWN),
+                                   key(VK_DOWN),
+                                   key(VK_DOWN),     // "Rotate view"
+                                   key(VK_RIGHT),    // its submenu opens
+                                   key(VK_LEFT),     // and closes
+                                   key(VK_LEFT),     // "&Index View"
+                                   key(VK_MENU, 4),  // "&Help" (eaten in the loop)
                                    key(VK_ESCAPE),
                                });
   const std::vector<Seen> seen = script.run();

@@ -1,5 +1,6 @@
-// The frame's side bar until its own window is built: it holds the docked index panel. Each is a control bar with the style
-// and id the frame gives it and a fixed thickness, scaled with the monitor's DPI.
+// The frame's side bar until its own window is built: it holds the docked index panel.
+// A control bar with the style and id the frame gives it and a fixed thickness, scaled
+// with the monitor's DPI.
 #pragma once
 
 #include <windows.h>
