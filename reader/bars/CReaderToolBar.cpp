@@ -18,14 +18,14 @@ namespace reader {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonInfo {
   const wchar_t* text;
   UINT id;
   UINT picture;  // 0: none
 };
 
 // In member order.
-constexpr ButtonSpec kButtons[ToolBarLayout::kButtons] = {
+constexpr ButtonInfo kButtons[ToolBarLayout::kButtons] = {
     {L"Fit Width", 32807, 1060},      {L"Fit Page", 32806, 1062},    {L"HalfPageView", 32810, 1061},
     {L"SinglePageView", 32808, 1063}, {L"TwoPageView", 32809, 1064}, {L"PutGapsBetweenPages", 32813, 1067},
     {L"MenuBar", 32801, 1065},        {L"FitToHeight", 32805, 1066}, {L"LeftAnnote", 32876, 1145},
@@ -173,11 +173,11 @@ BOOL CReaderToolBar::create(CWnd* frame, DWORD style, UINT id, float scale) {
 void CReaderToolBar::createButtons() {
   const std::array<CommandButton*, ToolBarLayout::kButtons> all = buttons();
   for (int index : kCreationOrder) {
-    const ButtonSpec& spec = kButtons[index];
+    const ButtonInfo& info = kButtons[index];
     CommandButton* button = all[static_cast<size_t>(index)];
-    const DWORD look = spec.picture ? BS_OWNERDRAW : BS_FLAT;
-    if (!button->Create(spec.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | look, CRect(), this, spec.id)) continue;
-    if (spec.picture) static_cast<SquareButton*>(button)->image = platform_windows::loadPngBitmap(spec.picture);
+    const DWORD look = info.picture ? BS_OWNERDRAW : BS_FLAT;
+    if (!button->Create(info.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | look, CRect(), this, info.id)) continue;
+    if (info.picture) static_cast<SquareButton*>(button)->image = platform_windows::loadPngBitmap(info.picture);
   }
 }
 
