@@ -1,6 +1,6 @@
-// The frame's bars until their own windows are built: the tool bar along the bottom and
-// the side bar that holds the docked index panel. Each is a control bar with the style
-// and id the frame gives it and a fixed thickness, scaled with the monitor's DPI.
+// The frame's side bar until its own window is built: it holds the docked index panel.
+// A control bar with the style and id the frame gives it and a fixed thickness, scaled
+// with the monitor's DPI.
 #pragma once
 
 #include <windows.h>
@@ -22,13 +22,6 @@ class CReaderBar : public CControlBar {
  private:
   int thickness_;
   double scale_ = 1.0;
-};
-
-// Bottom of the document, shown while the user wants it and no annotation runs.
-class CReaderToolBar : public CReaderBar {
- public:
-  CReaderToolBar() : CReaderBar(40) {}
-  bool wanted = false;
 };
 
 // Holds the index panel docked at the left or right of the document.

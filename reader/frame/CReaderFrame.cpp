@@ -48,6 +48,8 @@ ON_WM_GETMINMAXINFO()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETTINGCHANGE()
 ON_WM_DROPFILES()
+ON_WM_MENUSELECT()
+ON_WM_NCCALCSIZE()
 ON_WM_TIMER()
 ON_MESSAGE(CReaderFrame::kHandlerMessage, &CReaderFrame::OnHandlerMessage)
 ON_MESSAGE(CReaderFrame::kRefreshTimerMessage, &CReaderFrame::OnRefreshTimer)
@@ -108,7 +110,13 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   threadId_.store(GetCurrentThreadId());
   dispatchWindow_.store(m_hWnd);
-  if (!toolBar_.CreateReaderBar(this, kToolBarStyle, kToolBarId)) return -1;
+  UINT dpiX = 0;
+  UINT dpiY = 0;
+  monitorDpi(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &dpiX, &dpiY);
+  menuBar_.setViewState([this] { return barViewState(); });
+  toolBar_.setViewState([this] { return barViewState(); });
+  if (!menuBar_.create(this, static_cast<float>(dpiY) / static_cast<float>(primaryDpiY_))) return -1;
+  if (!toolBar_.create(this, kToolBarStyle, kToolBarId, static_cast<float>(dpiY) / 96.0f)) return -1;
   toolBar_.wanted = true;
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
@@ -167,7 +175,7 @@ void CReaderFrame::OnSetFocus(HWND) {
 
 void CReaderFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   CFrameWnd::OnGetMinMaxInfo(info);
-  info->ptMinTrackSize.x = minimumTrackingWidth(toolBar_.minimumWidth(), GetSystemMetrics(SM_CXSCREEN), 0);
+  info->ptMinTrackSize.x = minimumTrackingWidth(toolBar_.minWidth, GetSystemMetrics(SM_CXSCREEN), 0);
 }
 
 void CReaderFrame::OnWindowPosChanged(WINDOWPOS* pos) {
@@ -243,7 +251,8 @@ void CReaderFrame::onDpiChanged(UINT x, UINT y) {
   const double fy = static_cast<double>(windowDpiY_) / primaryDpiY_;
   fileView_.setScale(fx, fy);
   pageView_.setScale(static_cast<float>(fy));
-  toolBar_.setScale(fy);
+  menuBar_.setScale(static_cast<float>(fy));
+  toolBar_.setScale(static_cast<float>(windowDpiY_) / 96.0f);
   sideBar_.setScale(fy);
   RecalcLayout();
 }
@@ -261,7 +270,35 @@ void CReaderFrame::OnDropFiles(HDROP drop) {
 }
 
 void CReaderFrame::refreshMenuBar() {
-  // The menu bar's window comes with the menu bar itself.
+  if (!menuBar_.GetSafeHwnd()) return;
+  menuBar_.OnUpdateCmdUI(this, FALSE);
+  menuBar_.closeMenus();
+}
+
+void CReaderFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+  menuBar_.onMenuLoop(menu != nullptr);
+  CFrameWnd::OnMenuSelect(item, flags, menu);
+}
+
+void CReaderFrame::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
+  if (menuBar_.showFrame() || !params) {
+    CFrameWnd::OnNcCalcSize(calcValidRects, params);
+    return;
+  }
+  // Without title and border: the visible frame when maximized, else the whole window.
+  if (IsZoomed(m_hWnd)) {
+    RECT bounds;
+    if (menuBar_.visibleFrameBounds(m_hWnd, &bounds)) params->rgrc[0] = bounds;
+  }
+}
+
+// What the bars show of the page view.
+ReaderViewState CReaderFrame::barViewState() const {
+  ReaderViewState view;
+  view.hasPageView = !startPage_ && !documentPath_.IsEmpty();
+  view.pageCount = static_cast<int>(pageSizes_.size());
+  view.annotationMode = pageView_.annotationMode();
+  return view;
 }
 
 LRESULT CReaderFrame::OnHostCommand(WPARAM wParam, LPARAM lParam) {
@@ -278,7 +315,7 @@ void CReaderFrame::reloadLanguage() {
 }
 
 BOOL CReaderFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-  CCmdTarget* const targets[] = {&pageView_, &fileView_, &toolBar_};
+  CCmdTarget* const targets[] = {&pageView_, &fileView_, &menuBar_, &toolBar_};
   for (CCmdTarget* target : targets) {
     if (target->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
   }

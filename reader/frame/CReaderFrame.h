@@ -18,6 +18,8 @@
 #include "classlib/wnd/CFrameWnd.h"
 #include "platform/Handler.h"
 #include "platform_windows/host/SharedInterface.h"
+#include "reader/bars/CReaderMenuBar.h"
+#include "reader/bars/CReaderToolBar.h"
 #include "reader/frame/CReaderBar.h"
 #include "reader/frame/CReaderPane.h"
 #include "reader/frame/ReaderDocument.h"
@@ -126,6 +128,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
 
   CReaderPageView& pageView() { return pageView_; }
   CReaderFileView& fileView() { return fileView_; }
+  CReaderMenuBar& menuBar() { return menuBar_; }
   CReaderToolBar& toolBar() { return toolBar_; }
   CReaderSideBar& sideBar() { return sideBar_; }
   // The DPI of the window's monitor as last seen (0 until known).
@@ -153,6 +156,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSettingChange(UINT flags, LPCWSTR section);
   void OnDropFiles(HDROP drop);
+  void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+  void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
   void OnTimer(UINT_PTR id);
   LRESULT OnHandlerMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnRefreshTimer(WPARAM wParam, LPARAM lParam);
@@ -183,6 +188,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void checkWindowDpi();
   void monitorDpi(HMONITOR monitor, UINT* x, UINT* y) const;
   void refreshMenuBar();
+  ReaderViewState barViewState() const;
   bool onWindowThread() const { return GetCurrentThreadId() == threadId_.load(); }
 
   // The .lnk target of path, or false after the error trace.
@@ -200,6 +206,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   UINT primaryDpiX_ = 96;
   UINT primaryDpiY_ = 96;
   CString documentPath_;
+  CReaderMenuBar menuBar_;
   CReaderToolBar toolBar_;
   CReaderSideBar sideBar_;
   CReaderFileView fileView_;

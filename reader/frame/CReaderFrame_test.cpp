@@ -154,13 +154,15 @@ TEST_F(CReaderFrameTest, TheWindowHasItsClassTitleAndChildren) {
   }
   EXPECT_EQ(frame_->pageView().GetDlgCtrlID(), 0xE900);
   EXPECT_EQ(frame_->fileView().GetDlgCtrlID(), 0xE901);
-  // The start page: the file view fills the client area alone.
+  // The start page: the file view fills the client area under the menu bar.
   EXPECT_TRUE(shown(0xE901));
+  EXPECT_TRUE(shown(CReaderMenuBar::kBarId));
   for (int id : {0xE800, 0xE805, 0xE900}) EXPECT_FALSE(shown(id)) << std::hex << id;
-  CRect client, file;
+  CRect client, file, menu;
   frame_->GetClientRect(&client);
   frame_->fileView().GetClientRect(&file);
-  EXPECT_EQ(file.Size(), client.Size());
+  frame_->menuBar().GetWindowRect(&menu);
+  EXPECT_EQ(file.Size(), CSize(client.Width(), client.Height() - menu.Height()));
 
   EXPECT_EQ(notifies(), 1) << "at creation";
   frame_->DestroyWindow();
@@ -229,28 +231,38 @@ TEST_F(CReaderFrameTest, TheDocumentIsLaidOutAroundItsBars) {
   command(CReaderFrame::kPinPanelCommand);
   command(CReaderFrame::kRightPanelCommand);
   ASSERT_EQ(frame_->sideBar().GetBarStyle() & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY), 0x4100u);
-  CRect client, tool, side, page;
+  CRect client, tool, side, page, menu;
   frame_->GetClientRect(&client);
   // Client areas in the frame's client coordinates (a pane's border lies outside it).
   const auto placed = [&](int id, CRect* rect) {
     GetClientRect(frame_->GetDlgItem(id), rect);
     MapWindowPoints(frame_->GetDlgItem(id), frame_->GetSafeHwnd(), reinterpret_cast<POINT*>(rect), 2);
   };
-  placed(0xE800, &tool);
+  // The bars with their edges.
+  const auto window = [&](CWnd& bar, CRect* rect) {
+    bar.GetWindowRect(rect);
+    frame_->ScreenToClient(rect);
+  };
+  window(frame_->toolBar(), &tool);
+  window(frame_->menuBar(), &menu);
+  EXPECT_EQ(menu.top, 0);
+  EXPECT_EQ(menu.Width(), client.Width());
+  const int top = menu.bottom;
   placed(0xE805, &side);
   placed(0xE900, &page);
   EXPECT_EQ(tool.bottom, client.bottom);
   EXPECT_EQ(tool.Width(), client.Width());
   EXPECT_GT(tool.Height(), 0);
   EXPECT_EQ(side.right, client.right);
+  EXPECT_EQ(side.top, top);
   EXPECT_EQ(side.bottom, tool.top);
-  EXPECT_TRUE(page == CRect(0, 0, side.left, tool.top)) << page.left << "," << page.right;
+  EXPECT_TRUE(page == CRect(0, top, side.left, tool.top)) << page.left << "," << page.right;
 
   command(CReaderFrame::kLeftPanelCommand);
   placed(0xE805, &side);
   placed(0xE900, &page);
   EXPECT_EQ(side.left, 0);
-  EXPECT_TRUE(page == CRect(side.right, 0, client.right, tool.top)) << page.left << "," << page.right;
+  EXPECT_TRUE(page == CRect(side.right, top, client.right, tool.top)) << page.left << "," << page.right;
 }
 
 TEST_F(CReaderFrameTest, AFailedOpenShowsTheStartPageAndKeepsTheDocument) {
@@ -397,8 +409,10 @@ TEST_F(CReaderFrameTest, ADpiChangeScalesTheWindowAroundTheCursor) {
   EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &expected))
       << placement.rcNormalPosition.left << "," << placement.rcNormalPosition.top << ","
       << placement.rcNormalPosition.right << "," << placement.rcNormalPosition.bottom;
-  EXPECT_DOUBLE_EQ(frame_->toolBar().scale(), 2.0);
-  EXPECT_EQ(frame_->toolBar().GetThickness(), 80);
+  EXPECT_FLOAT_EQ(frame_->toolBar().scale(), 2.0f);
+  EXPECT_FLOAT_EQ(frame_->menuBar().scale(), 2.0f);
+  const int toolBarHeight = 2 * (2 * GetSystemMetrics(SM_CXDLGFRAME) + 2 * GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(frame_->toolBar().CalcFixedLayout(TRUE, TRUE).cy, toolBarHeight);
 }
 
 // The picture of the frame with a document, read back from the screen: the pages as
