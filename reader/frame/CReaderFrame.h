@@ -100,6 +100,17 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   // rescales the children.
   void onDpiChanged(UINT x, UINT y);
 
+  // The page pictures' emphasis level (-7 to 7); a change repaints the page view.
+  int emphasisLevel() const { return emphasisLevel_; }
+  void setEmphasisLevel(int level);
+  // The reader's dialogs, modal over the frame (CReaderFrameDialogs.cpp). The emphasis
+  // dialog applies its level as it moves and puts the old one back on any end but OK;
+  // the two questions give the answer after OK only.
+  void showAboutDialog();
+  void showEmphasisLevelDialog();
+  bool askFirstPageNumber(int current, int* chosen);
+  bool askBackgroundColor(COLORREF* chosen);
+
   // The handler dispatcher. Any thread.
   BOOL wake(quillora::Handler* handler) override;
   void setTimer(int ms) override;
@@ -161,6 +172,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   CReaderFileView fileView_;
   CReaderPageView pageView_;
   int startPage_ = 1;
+  int emphasisLevel_ = 0;
   int pinned_ = 0;
   bool floatingShown_ = false;                 // the floating panel (its window comes with the panels)
   UINT_PTR timerId_ = 0;                       // window thread only
