@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CReaderColorPicker, platform_windows::CChildDialog)
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_WM_CAPTURECHANGED()
+  ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_BN_CLICKED(IDC_PICKER_PICK, &CReaderColorPicker::OnPick)
   ON_BN_CLICKED(IDC_PICKER_REG, &CReaderColorPicker::OnReg)
@@ -163,6 +164,15 @@ void CReaderColorPicker::OnCaptureChanged(HWND) {
   picking_ = false;
   ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   refresh();
+}
+
+void CReaderColorPicker::OnDestroy() {
+  // Ended while picking (Escape, the frame closed): the capture goes with the dialog.
+  if (picking_) {
+    picking_ = false;
+    if (::GetCapture() == m_hWnd) ReleaseCapture();
+  }
+  Default();
 }
 
 void CReaderColorPicker::OnReg() {

@@ -44,6 +44,7 @@ class CReaderColorPicker : public platform_windows::CChildDialog {
   void OnMouseMove(UINT flags, CPoint point);
   BOOL OnSetCursor(HWND wnd, UINT hitTest, UINT message);
   void OnCaptureChanged(HWND gaining);
+  void OnDestroy();
   void OnSize(UINT type, int cx, int cy);
   void OnPick();
   void OnReg();
