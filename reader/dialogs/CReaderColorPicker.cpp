@@ -1,5 +1,6 @@
 #include "reader/dialogs/CReaderColorPicker.h"
 
+#include <cstring>
 #include <vector>
 
 #include "classlib/wnd/CDataExchange.h"
@@ -15,6 +16,33 @@ const COLORREF CReaderColorPicker::kFixedColours[kFixedCount] = {
 namespace {
 
 constexpr int kCursorSize = 64;
+
+// The cursor stored as the bytes of a .cur file (resource type "CUR"): its first image,
+// with its hot spot, at size x size. Null when missing or malformed.
+HCURSOR loadCursorFile(HMODULE module, UINT id, int size) {
+  const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"CUR");
+  const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
+  const DWORD length = found ? SizeofResource(module, found) : 0;
+  // ICONDIR (6 bytes), then the first entry (16): hot spot at 4, size at 8, offset at 12.
+  if (!bytes || length < 22) return nullptr;
+  WORD type = 0, count = 0, hotX = 0, hotY = 0;
+  DWORD imageSize = 0, imageOffset = 0;
+  memcpy(&type, bytes + 2, 2);
+  memcpy(&count, bytes + 4, 2);
+  memcpy(&hotX, bytes + 10, 2);
+  memcpy(&hotY, bytes + 12, 2);
+  memcpy(&imageSize, bytes + 14, 4);
+  memcpy(&imageOffset, bytes + 18, 4);
+  if (type != 2 || count == 0 || imageOffset > length || imageSize > length - imageOffset) return nullptr;
+  // A cursor resource is the hot spot followed by the image.
+  std::vector<BYTE> resource(4 + imageSize);
+  memcpy(resource.data(), &hotX, 2);
+  memcpy(resource.data() + 2, &hotY, 2);
+  memcpy(resource.data() + 4, bytes + imageOffset, imageSize);
+  return reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), FALSE,
+                                                            0x00030000, size, size, LR_DEFAULTCOLOR));
+}
 
 bool contains(HWND dialog, HWND control, POINT client) {
   RECT r;
@@ -132,9 +160,7 @@ void CReaderColorPicker::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CReaderColorPicker::OnPick() {
-  if (!pickCursor_)
-    pickCursor_ = static_cast<HCURSOR>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_READER_EYEDROPPER),
-                                                  IMAGE_CURSOR, kCursorSize, kCursorSize, LR_DEFAULTCOLOR));
+  if (!pickCursor_) pickCursor_ = loadCursorFile(AfxGetResourceHandle(), IDC_READER_EYEDROPPER, kCursorSize);
   hoverColour = currentColour;
   picking_ = true;
   ::SetCapture(m_hWnd);
