@@ -317,5 +317,46 @@ TEST_F(ColorPickerTest, PickTakesAnotherWindowsPixelAndNeverReplacesTheSystemPoi
   }
 }
 
+TEST_F(ColorPickerTest, TheControlsKeepTheirPlacesAsFractionsWhenTheDialogIsResized) {
+  auto* dialog = new CReaderColorPicker(key_.c_str());
+  platform_windows::CQuilloraDialog frame(dialog);
+  const int ids[] = {IDC_PICKER_FIXED_FIRST, IDC_PICKER_USER_FIRST + 4, IDC_PICKER_PREVIEW, IDC_PICKER_BLUE, IDCANCEL};
+  struct Place {
+    double left, top, width, height;
+  };
+  auto placeOf = [&](int id) {
+    RECT client, r;
+    GetClientRect(content_, &client);
+    GetWindowRect(item(id), &r);
+    MapWindowPoints(nullptr, content_, reinterpret_cast<POINT*>(&r), 2);
+    return Place{double(r.left) / client.right, double(r.top) / client.bottom, double(r.right - r.left) / client.right,
+                 double(r.bottom - r.top) / client.bottom};
+  };
+  std::vector<Place> before, after;
+  RECT grown = {};
+  ModalScript script({up(dialog),
+                      [&] {
+                        for (int id : ids) before.push_back(placeOf(id));
+                        RECT client;
+                        GetClientRect(content_, &client);
+                        SetWindowPos(content_, nullptr, 0, 0, client.right * 2, client.bottom * 3 / 2,
+                                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                        GetClientRect(content_, &grown);
+                        for (int id : ids) after.push_back(placeOf(id));
+                        return testsupport::pressKey(VK_ESCAPE);
+                      }});
+  EXPECT_EQ(frame.DoModal(), IDCANCEL);
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_GT(grown.right, 0);
+  // Truncated to whole pixels: within a pixel of the fractions.
+  const double dx = 1.0 / grown.right, dy = 1.0 / grown.bottom;
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(after[i].left, before[i].left, 2 * dx) << ids[i];
+    EXPECT_NEAR(after[i].top, before[i].top, 2 * dy) << ids[i];
+    EXPECT_NEAR(after[i].width, before[i].width, 2 * dx) << ids[i];
+    EXPECT_NEAR(after[i].height, before[i].height, 2 * dy) << ids[i];
+  }
+}
+
 }  // namespace
 }  // namespace reader
