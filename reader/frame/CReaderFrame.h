@@ -106,6 +106,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void releaseUnusedRenders(HWND key);
   // When `key` detaches or closes.
   void cancelRenders(HWND key);
+  // The page pictures' emphasis level (-7 to 7, clamped); a change redraws the pages.
   void setEmphasisLevel(int32_t level);
   int32_t emphasisLevel();
   render::RenderScheduler<platform_windows::wDC>& renderScheduler() { return *scheduler_; }
@@ -137,6 +138,14 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   // The window's monitor changed its DPI to x, y: moves the normal rectangle and
   // rescales the children.
   void onDpiChanged(UINT x, UINT y);
+
+  // The reader's dialogs, modal over the frame (CReaderFrameDialogs.cpp). The emphasis
+  // dialog applies its level as it moves and puts the old one back on any end but OK;
+  // the two questions give the answer after OK only.
+  void showAboutDialog();
+  void showEmphasisLevelDialog();
+  bool askFirstPageNumber(int current, int* chosen);
+  bool askBackgroundColor(COLORREF* chosen);
 
   // The handler dispatcher. Any thread.
   BOOL wake(quillora::Handler* handler) override;

@@ -1,5 +1,8 @@
 // The frame's render cache and queue: the drawing worker's life, the requests of the
 // windows that show pages and covers, and the emphasis level.
+#include <algorithm>
+
+#include "reader/dialogs/DReaderEmphasisLevel.h"
 #include "reader/frame/CReaderFrame.h"
 #include "reader/frame/FrameRenderer.h"
 #include "reader/frame/ReaderCover.h"
@@ -39,6 +42,7 @@ void CReaderFrame::cancelRenders(HWND key) {
 }
 
 void CReaderFrame::setEmphasisLevel(int32_t level) {
+  level = std::clamp<int32_t>(level, DReaderEmphasisLevel::kMinLevel, DReaderEmphasisLevel::kMaxLevel);
   if (!scheduler_->setEmphasisLevel(level) || !m_hWnd) return;
   // No erase: the old pictures stay until the new ones are drawn.
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
