@@ -5,10 +5,12 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
 #else
 #include <netinet/in.h>
 #endif
 
+#include <cstdint>
 #include <cstring>
 
 #include "os/SocketAddress.h"
@@ -33,6 +35,14 @@ inline SocketAddress fromNative(const sockaddr_in& s) {
 #ifdef _WIN32
 // Winsock is started on the first socket and cleaned up when the process ends.
 bool winsockStarted();
+
+// The adapters keep sockets and event handles as intptr_t (-1: none).
+inline SOCKET native(intptr_t s) { return static_cast<SOCKET>(s); }
+inline HANDLE handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+inline void closeHandle(intptr_t& h) {
+  if (h != -1 && h != 0) CloseHandle(handle(h));
+  h = -1;
+}
 #endif
 
 }  // namespace quillora::os

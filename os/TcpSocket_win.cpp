@@ -10,14 +10,6 @@
 namespace quillora::os {
 namespace {
 
-SOCKET native(intptr_t s) { return static_cast<SOCKET>(s); }
-HANDLE handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-void closeHandle(intptr_t& h) {
-  if (h != -1 && h != 0) CloseHandle(handle(h));
-  h = -1;
-}
-
 constexpr long kEvents = FD_ACCEPT | FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE;
 
 }  // namespace

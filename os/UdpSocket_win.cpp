@@ -7,17 +7,6 @@
 #include "os/SocketNative.h"
 
 namespace quillora::os {
-namespace {
-
-SOCKET native(intptr_t s) { return static_cast<SOCKET>(s); }
-HANDLE handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-void closeHandle(intptr_t& h) {
-  if (h != -1 && h != 0) CloseHandle(handle(h));
-  h = -1;
-}
-
-}  // namespace
 
 UdpSocket::UdpSocket() : socket_(-1), wake_{-1, -1}, interrupted_(false) {}
 

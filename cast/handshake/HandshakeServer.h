@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cast/handshake/AddressBackOff.h"
 #include "cast/handshake/AdviceName.h"
 #include "cast/handshake/ConnectionKey.h"
 #include "os/Mutex.h"
 #include "os/ThreadAnnotations.h"
+#include "platform/net/AddressBackOff.h"
 #include "platform/net/wMdpServerSocketContainer.h"
 
 namespace quillora::cast {
@@ -97,7 +97,7 @@ class HandshakeServer : public net::wMdpServerSocketContainer {
   std::string key_ GUARDED_BY(state_);
   int32_t wrongForKey_ GUARDED_BY(state_) = 0;
   std::vector<User*> users_ GUARDED_BY(state_);  // registered, waiting or accepted
-  AddressBackOff backOff_ GUARDED_BY(state_);
+  net::AddressBackOff backOff_ GUARDED_BY(state_);
   AdviceGate refusals_ GUARDED_BY(state_);
 };
 

@@ -1,20 +1,10 @@
 #include "remote/protocol/RemoteAccessGate.h"
 
-#include <algorithm>
-
 namespace quillora::remote {
-
-namespace {
-
-// Whether tick a lies before tick b, right across a wrap of the tick.
-bool before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
-
-}  // namespace
 
 RemoteAccessGate::Admit RemoteAccessGate::admit(uint32_t address) {
   if (allowed_.count(address)) return Admit::kAllowed;
-  const auto found = backOffs_.find(address);
-  if (found != backOffs_.end() && before(clock_.now(), found->second.until)) return Admit::kTurnAway;
+  if (backOffs_.blocked(address, clock_.now())) return Admit::kTurnAway;
   forgetHeld();
   asking_ = true;
   askedAddress_ = address;
@@ -33,7 +23,7 @@ std::vector<std::string> RemoteAccessGate::allow() {
   std::vector<std::string> held;
   if (!asking_) return held;
   allowed_.insert(askedAddress_);
-  backOffs_.erase(askedAddress_);
+  backOffs_.forget(askedAddress_);
   held.swap(held_);
   forgetHeld();
   return held;
@@ -41,7 +31,7 @@ std::vector<std::string> RemoteAccessGate::allow() {
 
 void RemoteAccessGate::deny() {
   if (!asking_) return;
-  turnAway(askedAddress_);
+  backOffs_.recordWrong(askedAddress_, clock_.now());
   forgetHeld();
 }
 
@@ -49,25 +39,6 @@ void RemoteAccessGate::abandon() { forgetHeld(); }
 
 bool RemoteAccessGate::answerOverdue() {
   return asking_ && net::ticksSince(clock_.now(), askedAt_) >= kAnswerWithinMs;
-}
-
-void RemoteAccessGate::turnAway(uint32_t address) {
-  const uint32_t now = clock_.now();
-  auto found = backOffs_.find(address);
-  if (found == backOffs_.end()) {
-    if (backOffs_.size() >= kMaxBackOffs) {
-      // Full: an address whose time is over goes first, else the one that ends soonest.
-      const auto remaining = [now](const BackOff& b) { return before(now, b.until) ? b.until - now : 0u; };
-      auto victim = std::min_element(backOffs_.begin(), backOffs_.end(), [&](const auto& x, const auto& y) {
-        return remaining(x.second) < remaining(y.second);
-      });
-      backOffs_.erase(victim);
-    }
-    found = backOffs_.emplace(address, BackOff{}).first;
-  }
-  BackOff& backOff = found->second;
-  backOff.lengthMs = backOff.lengthMs == 0 ? kFirstBackOffMs : std::min(backOff.lengthMs * 2, kLongestBackOffMs);
-  backOff.until = now + backOff.lengthMs;
 }
 
 void RemoteAccessGate::forgetHeld() {

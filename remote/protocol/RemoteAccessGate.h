@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/net/AddressBackOff.h"
 #include "platform/net/Clock.h"
 
 namespace quillora::remote {
@@ -21,9 +21,6 @@ namespace quillora::remote {
 class RemoteAccessGate {
  public:
   static constexpr uint32_t kAnswerWithinMs = 30'000;
-  static constexpr uint32_t kFirstBackOffMs = 60'000;
-  static constexpr uint32_t kLongestBackOffMs = 16 * 60'000;
-  static constexpr size_t kMaxBackOffs = 256;
   static constexpr size_t kMaxHeldBytes = 4096;
 
   explicit RemoteAccessGate(net::Clock& clock) : clock_(clock) {}
@@ -54,16 +51,11 @@ class RemoteAccessGate {
   bool isAllowed(uint32_t address) const { return allowed_.count(address) != 0; }
 
  private:
-  struct BackOff {
-    uint32_t until = 0;
-    uint32_t lengthMs = 0;
-  };
-  void turnAway(uint32_t address);
   void forgetHeld();
 
   net::Clock& clock_;
   std::unordered_set<uint32_t> allowed_;
-  std::unordered_map<uint32_t, BackOff> backOffs_;
+  net::AddressBackOff backOffs_{0};  // each refusal starts the next, longer back-off
   bool asking_ = false;
   uint32_t askedAddress_ = 0;
   uint32_t askedAt_ = 0;

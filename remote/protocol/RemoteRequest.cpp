@@ -56,6 +56,14 @@ size_t skipValue(std::string_view text, size_t i) {
   return i;
 }
 
+// The value of a hexadecimal digit, or -1.
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 size_t skipBlanks(std::string_view text, size_t i) {
   while (i < text.size() && isBlank(text[i])) ++i;
   return i;
@@ -68,12 +76,8 @@ uint32_t readHex(std::string_view text) {
   if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
+    const int digit = digitValue(text[i]);
+    if (digit < 0) break;
     value = value * 16 + static_cast<uint64_t>(digit);
     if (value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
   }
@@ -96,13 +100,8 @@ int32_t readNumberWithBase(std::string_view text) {
   }
   int64_t value = 0;
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
-    if (digit >= base) break;
+    const int digit = digitValue(text[i]);
+    if (digit < 0 || digit >= base) break;
     value = value * base + digit;
     if (value > int64_t{1} << 32) break;  // far past either end: the clamp below decides
   }

@@ -1,8 +1,8 @@
-#include "cast/handshake/AddressBackOff.h"
+#include "platform/net/AddressBackOff.h"
 
 #include <gtest/gtest.h>
 
-namespace quillora::cast {
+namespace quillora::net {
 namespace {
 
 constexpr uint32_t kA = 0x7F000005u;
@@ -55,4 +55,4 @@ TEST(AddressBackOffTest, TheTableStaysBoundedAndDropsTheOldest) {
 }
 
 }  // namespace
-}  // namespace quillora::cast
+}  // namespace quillora::net

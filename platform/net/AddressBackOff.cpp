@@ -1,8 +1,8 @@
-#include "cast/handshake/AddressBackOff.h"
+#include "platform/net/AddressBackOff.h"
 
 #include <algorithm>
 
-namespace quillora::cast {
+namespace quillora::net {
 
 const AddressBackOff::Entry* AddressBackOff::find(uint32_t address) const {
   for (const Entry& e : entries_) {
@@ -26,6 +26,11 @@ AddressBackOff::Entry& AddressBackOff::findOrAdd(uint32_t address, uint32_t now)
   return entries_.back();
 }
 
+void AddressBackOff::forget(uint32_t address) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [address](const Entry& e) { return e.address == address; }),
+                 entries_.end());
+}
+
 bool AddressBackOff::blocked(uint32_t address, uint32_t now) const {
   const Entry* e = find(address);
   return e && e->blockedFor != 0 && now - e->blockedSince < e->blockedFor;
@@ -39,7 +44,7 @@ bool AddressBackOff::recordWrong(uint32_t address, uint32_t now) {
   e.wrong.erase(std::remove_if(e.wrong.begin(), e.wrong.end(), [now](uint32_t t) { return now - t >= kWindowMs; }),
                 e.wrong.end());
   e.wrong.push_back(now);
-  if (static_cast<int>(e.wrong.size()) <= kWrongAllowed) return false;
+  if (static_cast<int>(e.wrong.size()) <= wrongAllowed_) return false;
   e.wrong.clear();
   e.blockedSince = now;
   e.blockedFor = e.nextBackOff;
@@ -47,4 +52,4 @@ bool AddressBackOff::recordWrong(uint32_t address, uint32_t now) {
   return true;
 }
 
-}  // namespace quillora::cast
+}  // namespace quillora::net
