@@ -535,6 +535,8 @@ TEST_F(ReaderBarsTest, MenuCommandsWithoutADocumentDoNoHarm) {
   ASSERT_EQ(ids.size(), 33u);
   for (UINT id : ids) {
     if (id == CReaderMenuBar::kTitleBorderMenuCommand) continue;  // the frame's look, tested above
+    // Modal dialogs of the frame, opened and closed in its dialogs' tests.
+    if (id == CReaderFrame::kAboutCommand || id == CReaderFrame::kEmphasisCommand) continue;
     menuBar().SendMessage(WM_COMMAND, id, 0);
     ::testsupport::pumpFor(10);
     ASSERT_TRUE(IsWindow(frame_->GetSafeHwnd())) << id;

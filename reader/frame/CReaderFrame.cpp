@@ -67,6 +67,8 @@ ON_COMMAND(CReaderFrame::kRightPanelCommand, &CReaderFrame::OnRightPanel)
 ON_UPDATE_COMMAND_UI(CReaderFrame::kRightPanelCommand, &CReaderFrame::OnUpdateRightPanel)
 ON_COMMAND(CReaderFrame::kPinPanelCommand, &CReaderFrame::OnPinPanel)
 ON_UPDATE_COMMAND_UI(CReaderFrame::kPinPanelCommand, &CReaderFrame::OnUpdatePinPanel)
+ON_COMMAND(CReaderFrame::kAboutCommand, &CReaderFrame::OnAbout)
+ON_COMMAND(CReaderFrame::kEmphasisCommand, &CReaderFrame::OnEmphasisLevel)
 END_MESSAGE_MAP()
 
 CReaderFrame::CReaderFrame(const ReaderFrameParts& parts) : parts_(parts) {

@@ -76,6 +76,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
     kLeftPanelCommand = 32815,
     kRightPanelCommand = 32816,
     kPinPanelCommand = 32817,
+    kEmphasisCommand = 32843,
+    kAboutCommand = 57664,
   };
 
   class wDCThumbnail;  // ReaderCover.h
@@ -184,6 +186,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void OnRightPanel();
   void OnUpdateRightPanel(CCmdUI* ui);
   void OnPinPanel();
+  void OnAbout() { showAboutDialog(); }
+  void OnEmphasisLevel() { showEmphasisLevelDialog(); }
   void OnUpdatePinPanel(CCmdUI* ui);
 
   DECLARE_MESSAGE_MAP()

@@ -173,5 +173,23 @@ TEST_F(FrameDialogsTest, AnyEndButOkPutsTheOldLevelBack) {
   }
 }
 
+// The menu's commands open the frame's dialogs, and each closes again with Escape.
+TEST_F(FrameDialogsTest, MenuCommandsOpenTheDialogsAndEscapeClosesThem) {
+  for (const UINT command : {CReaderFrame::kAboutCommand, CReaderFrame::kEmphasisCommand}) {
+    HWND dialog = nullptr;
+    ModalScript script({[&] {
+                          const HWND active = GetActiveWindow();
+                          if (!active || active == frame_->GetSafeHwnd() || !IsWindowVisible(active)) return false;
+                          dialog = active;
+                          return true;
+                        },
+                        [&] { return testsupport::pressKey(VK_ESCAPE); }});
+    frame_->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_FALSE(script.timedOut()) << command;
+    EXPECT_NE(dialog, nullptr) << command;
+    EXPECT_FALSE(IsWindow(dialog)) << command << ": closed";
+  }
+}
+
 }  // namespace
 }  // namespace reader
