@@ -1,7 +1,8 @@
 // The PDF reader reached from the running board: the page view's logo menu starts it (the
 // page view gives way), its frame is on top; its close button ends its process and the
 // board's launchers are on top again. Then a PDF from the phone, as the host passes it:
-// the download window's last record starts the reader on the file; Alt+F4 ends it.
+// the download window's last record starts the reader on the file, whose page view shows;
+// Alt+F4 ends it.
 #include <windows.h>
 
 #include <chrono>
@@ -49,11 +50,24 @@ std::vector<HWND> shownWindowsOf(const wchar_t* className) {
   return search.second;
 }
 
+// The reader's first start asks whether it should open PDF files from now on: the user
+// answers No, with a click on its button.
+void answerDefaultReaderQuestionNo() {
+  const HWND question = FindWindowW(L"#32770", L"Infomation");
+  if (!question || !IsWindowVisible(question)) return;
+  RECT no{};
+  if (!GetWindowRect(GetDlgItem(question, IDNO), &no)) return;
+  fwprintf(stdout, L"  the default reader question answered No\n");
+  clickAt((no.left + no.right) / 2, (no.top + no.bottom) / 2);
+  quillora::testsupport::awaitTrue([&] { return !IsWindow(question); }, kStackPatience);
+}
+
 // Waits for the one reader frame, shown and on top; keeps it and its process.
 bool readerFrameOnTop() {
   gFrame = nullptr;
   if (!quillora::testsupport::awaitTrue(
           [] {
+            answerDefaultReaderQuestionNo();
             const std::vector<HWND> frames = shownWindowsOf(kReaderClass);
             if (frames.size() == 1) gFrame = frames.front();
             return gFrame != nullptr;
@@ -115,15 +129,17 @@ void sendFileRecord(HWND board, int32_t percent, const std::wstring& path) {
   SendMessageTimeoutW(board, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), SMTO_NORMAL, 10000, &answer);
 }
 
-// Pixels of the colour on the screen.
-int pixelsOf(uint32_t rgb) {
+// The page view's grey ground at the frame's left edge, a white sheet in its middle.
+bool pageSheetShown(HWND frame) {
+  RECT client{};
+  if (!GetClientRect(frame, &client)) return false;
+  POINT middle{client.right / 2, client.bottom / 2};
+  POINT edge{4, client.bottom / 2};
+  ClientToScreen(frame, &middle);
+  ClientToScreen(frame, &edge);
   platform_windows::ReadPixels screen;
-  if (!platform_windows::readScreenPixels(screen)) return 0;
-  int count = 0;
-  for (int y = 0; y < screenHeight(); y += 2) {
-    for (int x = 0; x < screenWidth(); x += 2) count += screenPixel(screen, x, y) == rgb;
-  }
-  return count;
+  return platform_windows::readScreenPixels(screen) && screenPixel(screen, middle.x, middle.y) == 0xFFFFFFu &&
+         screenPixel(screen, edge.x, edge.y) == 0xAAAAAAu;
 }
 
 }  // namespace
@@ -185,20 +201,22 @@ bool openReaderWithFile(Run& run) {
   wchar_t title[256] = L"";
   GetWindowTextW(gFrame, title, 256);
   if (!wcsstr(title, L"board reader")) return failed(L"the reader's title does not name the file");
-  // The first page's corner square, in its own colour.
-  if (!quillora::testsupport::awaitTrue([] { return pixelsOf(fixtures::plainSquareColor(1)) > 100; },
-                                        kReaderPatience)) {
-    return failed(L"the first page is not drawn");
+  // The document's page view, not the start page: a white sheet on the grey ground.
+  const HWND frame = gFrame;
+  if (!quillora::testsupport::awaitTrue([frame] { return pageSheetShown(frame); }, kReaderPatience)) {
+    return failed(L"the reader does not show the document's page");
   }
-  return true;
+  return screenSettled();
 }
 
-// Alt+F4 on the reader's frame, which has the keyboard.
-bool closeReaderByKeys(Run&) {
+// Alt+F4 on the reader's frame, which has the keyboard. The download's notice, which
+// stays until clicked, is clicked away after: the steps after it find the notices' places
+// as before.
+bool closeReaderByKeys(Run& run) {
   if (!gFrame) return failed(L"no reader frame");
   if (GetForegroundWindow() != gFrame) return failed(L"the reader's frame does not have the keyboard");
   pressKeys({VK_MENU, VK_F4});
-  return readerGoneAndBoardOnTop();
+  return readerGoneAndBoardOnTop() && clickNoticesAway(run);
 }
 
 }  // namespace boarduser
