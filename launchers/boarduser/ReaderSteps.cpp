@@ -198,9 +198,17 @@ bool openReaderWithFile(Run& run) {
   }
   sendFileRecord(run.board, 100, path);
   if (!readerFrameOnTop()) return false;
-  wchar_t title[256] = L"";
-  GetWindowTextW(gFrame, title, 256);
-  if (!wcsstr(title, L"board reader")) return failed(L"the reader's title does not name the file");
+  // The frame shows before the file is open: its title names the file once it is.
+  const HWND named = gFrame;
+  if (!quillora::testsupport::awaitTrue(
+          [named] {
+            wchar_t title[256] = L"";
+            GetWindowTextW(named, title, 256);
+            return wcsstr(title, L"board reader") != nullptr;
+          },
+          kReaderPatience)) {
+    return failed(L"the reader's title does not name the file");
+  }
   // The document's page view, not the start page: a white sheet on the grey ground.
   const HWND frame = gFrame;
   if (!quillora::testsupport::awaitTrue([frame] { return pageSheetShown(frame); }, kReaderPatience)) {
