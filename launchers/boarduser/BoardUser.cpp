@@ -99,7 +99,6 @@ constexpr Step kSteps[] = {
     // The windowed note's logo menu, over its maximised frame; the notices stay a while.
     {L"windowed-again", openWindowed},
     {L"windowed-again-maximised", windowedMaximisedAgain},
-    {L"windowed-reader", windowedEntry<MenuRow::kReader>},
     {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
     {L"windowed-menu-close", windowedMenuClose},
     // Again under the notices still up, and another program's topmost window: a stroke,
@@ -113,12 +112,17 @@ constexpr Step kSteps[] = {
     {L"windowed-new-note-question", windowedAskNewNote},
     {L"windowed-new-note-no", windowedAnswerNewNoteNo},
     {L"windowed-under-notices-closed", windowedClosedUnderNotices},
-    // The four notices fill their places and stay until clicked.
+    // The notices fill their places and stay until clicked.
     {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.
     {L"document-again", openDocument},
     {L"menu-remote", chooseRemoteSettings},
-    {L"page-reader", pageReader},
+    // The reader closes the page view; the user opens it again after.
+    {L"reader", openReaderFromPage},
+    {L"reader-closed", closeReaderByButton},
+    {L"reader-file", openReaderWithFile},
+    {L"reader-file-closed", closeReaderByKeys},
+    {L"document-after-reader", openDocument},
     {L"page-deleted", deletePage},
     {L"new-note-question", askNewNote},
     {L"new-note-no", answerNewNoteNo},

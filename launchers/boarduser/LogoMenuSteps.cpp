@@ -1,7 +1,6 @@
 // The logo menu's entries in the windowed note, each opened and left: those whose window
 // or mode is not built yet say so in a notice, and the note stays under its bar; Close
-// closes the note; its notices, which stay until clicked, are clicked away. In the page
-// view, PDF Reader says the reader is not built and the page view stays.
+// closes the note; its notices, which stay until clicked, are clicked away.
 #include <windows.h>
 
 #include <chrono>
@@ -53,7 +52,6 @@ bool windowedEntry(Run& run) {
   return openFromMenu(windowedBand(run.group), run.group, row);
 }
 
-template bool windowedEntry<MenuRow::kReader>(Run&);
 template bool windowedEntry<MenuRow::kRemote>(Run&);
 
 // The menu's Close row closes the windowed note.
@@ -71,13 +69,6 @@ bool windowedMenuClose(Run& run) {
     return false;
   }
   return true;
-}
-
-// PDF Reader on the page view's logo menu: the notice says the reader is not built, and
-// the page view stays under its bar. Its notice is clicked away after: the steps after it
-// find the notices' places as before.
-bool pageReader(Run& run) {
-  return openFromMenu(fullScreenBand(), run.group, MenuRow::kReader) && clickEachNotice();
 }
 
 }  // namespace boarduser

@@ -103,13 +103,12 @@ bool annotationColours(Run& run);
 bool annotationColoursClosed(Run& run);
 
 // LogoMenuSteps.cpp: the logo menu's entries in the windowed note (open over its
-// maximised frame), its Close, the notices clicked away; PDF Reader in the page view.
+// maximised frame), its Close, the notices clicked away.
 bool windowedMaximisedAgain(Run& run);
 template <main::view::controlbar::MenuRow row>
 bool windowedEntry(Run& run);
 bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
-bool pageReader(Run& run);
 
 // NoticeStrokeSteps.cpp: the windowed note maximised with notices and another program's
 // topmost window up, a stroke in its page, then the band's close button (which also
@@ -170,5 +169,13 @@ bool chooseSaveToFile(Run& run);
 bool cropToSaveDialog(Run& run);
 bool saveCropFile(Run& run);
 bool cancelCropSave(Run& run);
+
+// ReaderSteps.cpp: the PDF reader from the page view's logo menu, closed by its close
+// button; a PDF from the phone opened in the reader, closed by Alt+F4. Each close ends
+// the reader's process and leaves the board's launchers on top.
+bool openReaderFromPage(Run& run);
+bool closeReaderByButton(Run& run);
+bool openReaderWithFile(Run& run);
+bool closeReaderByKeys(Run& run);
 
 }  // namespace boarduser

@@ -39,9 +39,7 @@ void BoardMenuHost::toggleCamera() {
 }
 
 bool BoardMenuHost::launchReader() {
-  // The page view gives way to a reader only: while the reader's mode is not built, its
-  // launcher would only say so after the page view had closed.
-  if (noticeIfNotBuiltYet(NotBuilt::kReader)) return false;
+  // The page view gives way to the reader only once its process has started.
   HostQueries* host = hostQueries();
   return host && host->launchReader(nullptr);
 }

@@ -293,19 +293,27 @@ TEST_F(DocumentBarMenusTest, AWindowOverTheBarKeepsTheRowsFromActing) {
 // The reader's mode is not built yet: whether or not its program would start, the row
 // says so and the page view stays; the program is not started to say it after the page
 // view has gone.
-TEST_F(DocumentBarMenusTest, TheReaderNotBuiltKeepsTheDocumentMode) {
+// The Reader row through the real bar and its board host: the host is asked to start the
+// reader, and the page view closes only once the reader has started; a reader that fails
+// to start leaves the page view open. No notice either way.
+TEST_F(DocumentBarMenusTest, TheReaderRowStartsTheReaderAndThenClosesThePageView) {
   ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   ASSERT_TRUE(bar->create(nullptr));
   place();
-  for (const BOOL starts : {FALSE, TRUE}) {
-    host.readerStarts = starts;
+  const struct {
+    BOOL starts;
+    Strings actions;
+  } cases[] = {{TRUE, {"action 12"}}, {FALSE, {}}};
+  for (const auto& c : cases) {
+    host.readerStarts = c.starts;
     host.calls.clear();
+    listener.calls.clear();
     mainWindow.calls.clear();
     ASSERT_NE(openMenu(), nullptr);
     tapRow(MenuRow::kReader);
-    EXPECT_TRUE(actions().empty()) << "the page view is not asked to close";
-    EXPECT_EQ(mainWindow.calls, Strings{"advice 1 The PDF reader is not available in this version."});
-    EXPECT_TRUE(std::find(host.calls.begin(), host.calls.end(), "reader") == host.calls.end());
+    EXPECT_EQ(host.calls, Strings{"reader"}) << c.starts;
+    EXPECT_EQ(actions(), c.actions) << c.starts;
+    EXPECT_TRUE(mainWindow.calls.empty()) << "no notice: " << (mainWindow.calls.empty() ? "" : mainWindow.calls[0]);
     advance(400);
     bar->redraw();
   }

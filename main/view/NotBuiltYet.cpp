@@ -17,7 +17,6 @@ struct NotBuiltRow {
 };
 constexpr NotBuiltRow kNotBuilt[] = {
     {NotBuilt::kRemoteSettings, L"QuilloraButton", L"Remote Settings"},
-    {NotBuilt::kReader, L"Reader", L"RDR_NAME"},
     {NotBuilt::kRecorder, L"Record", L"RCD_NAME"},
 };
 

@@ -13,7 +13,6 @@ namespace view {
 
 enum class NotBuilt : int32_t {
   kRemoteSettings,  // Remote Settings, over the document bar
-  kReader,          // the reader launcher's mode
   kRecorder,        // the recorder launcher's mode
 };
 
