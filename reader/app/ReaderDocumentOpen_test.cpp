@@ -272,11 +272,12 @@ TEST_F(ReaderDocumentOpenTest, EachFilesViewStateIsRestoredAndStoredBitForBit) {
   const std::wstring first = letter(L"First.pdf");
   const std::wstring second = letter(L"Second.pdf");
   // Panel docked on the right, width 250, 3 rows, rotated once, emphasis -3, page 2,
-  // anchor and zoom floats, a window at negative coordinates.
+  // anchor and zoom floats, a window at negative coordinates (wider than the tool bar's
+  // least width, which the frame keeps).
   const model::StateWords words = {
       0x21000000u | ((250u - 120u) << 12) | 0x400 | 0x200 | 0x10 | 0x49, (4u << 28) | 0x00C0C0C0u, 0x001F0002,
       0x3F000000, 0x3E800000, 0x3FC00000, (static_cast<uint32_t>(-12 & 0xFFFF) << 16) | (static_cast<uint32_t>(-30) & 0xFFFF),
-      (500u << 16) | 700u};
+      (500u << 16) | 960u};
   recent_.store().addReaderRecent(CString(first.c_str()), words);
 
   ASSERT_EQ(frame_->OpenFile(first.c_str()), 1);
@@ -287,7 +288,7 @@ TEST_F(ReaderDocumentOpenTest, EachFilesViewStateIsRestoredAndStoredBitForBit) {
   GetWindowPlacement(frame_->GetSafeHwnd(), &placement);
   EXPECT_EQ(placement.rcNormalPosition.left, -30);
   EXPECT_EQ(placement.rcNormalPosition.top, -12);
-  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 700);
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 960);
   EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 500);
 
   // Opening the next file stores this one's words first, unchanged.
