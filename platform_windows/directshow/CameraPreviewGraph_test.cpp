@@ -79,7 +79,9 @@ TEST_F(CameraPreviewGraphTest, StopsBeforeStartTwiceAndStartsAgain) {
   EXPECT_FALSE(graph.running());
   EXPECT_FALSE(source->stream()->IsConnected());
   EXPECT_FALSE(source->stream()->ThreadExists());
-  // Stopped means stopped: no frame arrives any more.
+  // Stopped means stopped: no frame arrives any more. One delivered before the stop may
+  // still wait to be shown.
+  if (auto* waiting = buffer_.takeReady()) buffer_.releaseShown(waiting);
   const uint32_t delivered = source->stream()->delivered();
   Sleep(100);
   EXPECT_EQ(source->stream()->delivered(), delivered);
