@@ -418,6 +418,28 @@ TEST_F(ReaderDocumentOpenTest, SwitchingDocumentsWhileTheWorkerDraws) {
   EXPECT_TRUE(rendered(100, 100, 0.0f, 0, 0, 1.0f));
 }
 
+// A process that drew with the engine on a thread of its own ends when it returns (each
+// thread's engine context once outlived its thread and held the process's end).
+TEST(ReaderEngineThreadTest, AProcessThatDrewOnAnotherThreadEnds) {
+  wchar_t exe[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder = exe;
+  folder = folder.substr(0, folder.rfind(L'\\') + 1);
+  std::wstring command = L"\"" + folder + L"reader_app_ReaderOpen_bench.exe\" --engine-thread";
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             folder.c_str(), &si, &pi));
+  const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
+  EXPECT_EQ(code, 0u);
+}
+
 TEST_F(ReaderDocumentOpenTest, HostileFilesAreRefusedOrShowWhitePagesAndTheOldDocumentStays) {
   const std::wstring good = letter(L"Good.pdf");
   ASSERT_EQ(frame_->OpenFile(good.c_str()), 1);

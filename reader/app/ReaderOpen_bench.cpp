@@ -2,9 +2,8 @@
 // frame with the real engine, the time until OpenFile returns with every page's size,
 // and then until the first page's tiles at fit width (an 800 x 600 client, 256-pixel
 // tiles) are drawn by the worker. Prints the figures of each run and their median.
-// With --engine-thread it only renders one tile on a thread of its own and returns: under
-// Wine 8 such a process does not end (the engine's per-thread context), which is why the
-// program may have to be stopped once it printed its figures.
+// With --engine-thread it only renders one tile on a thread of its own and returns (the
+// document-open test runs it so, and waits for its end).
 #include <windows.h>
 
 #include <algorithm>

@@ -84,12 +84,15 @@ fz_context* baseContext() {
   return base;
 }
 
-struct ThreadContext {
-  fz_context* ctx = nullptr;
-  ~ThreadContext() {
-    if (ctx) fz_drop_context(ctx);
-  }
+thread_local fz_context* tOwn = nullptr;
+
+#ifndef _WIN32
+// Natively the thread's end drops its context. In the DLL the loader's thread detach does it:
+// a thread_local with a destructor there keeps a Wine process from ending.
+struct ThreadEnd {
+  ~ThreadEnd() { releaseThreadContext(); }
 };
+#endif
 
 }  // namespace
 
@@ -100,12 +103,20 @@ uint64_t memoryCap() {
 uint64_t memoryInUse() { return gInUse.load(); }
 
 fz_context* threadContext() {
-  thread_local ThreadContext own;
-  if (!own.ctx) {
+#ifndef _WIN32
+  thread_local ThreadEnd end;
+  (void)end;
+#endif
+  if (!tOwn) {
     fz_context* base = baseContext();
-    if (base) own.ctx = fz_clone_context(base);
+    if (base) tOwn = fz_clone_context(base);
   }
-  return own.ctx;
+  return tOwn;
+}
+
+void releaseThreadContext() {
+  if (tOwn) fz_drop_context(tOwn);
+  tOwn = nullptr;
 }
 
 }  // namespace quillora::pdf::engine

@@ -20,4 +20,7 @@ uint64_t memoryInUse();
 // when even the base context could not be made.
 fz_context* threadContext();
 
+// Drops this thread's context now; the next use makes a new one.
+void releaseThreadContext();
+
 }  // namespace quillora::pdf::engine
