@@ -25,7 +25,8 @@ TEST(HidScan, SensorCollectionsAreFoundByUsageAndJudgedByInstallState) {
     V expected;
   };
   const Case kCases[] = {
-      {"nothing", {},
+      {"nothing",
+       {},
        V{"primary_display=0", "HID Mouse=Not Found", "HID VendorDefined=Not Found", "HID Keyboard=Not Found",
          "HID ConsumerControl=Not Found", "HID Digitizer=Not Found"}},
       {"a digitizer and a vendor collection, installed",
@@ -34,13 +35,16 @@ TEST(HidScan, SensorCollectionsAreFoundByUsageAndJudgedByInstallState) {
          "HID ConsumerControl=Not Found", "HID Digitizer=OK"}},
       // Wine's own mouse and keyboard, and a digitizer of another maker.
       {"other vendors",
-       {{0x845E, 0x0001, 0x01, 0x02, true, 0}, {0x845E, 0x0002, 0x01, 0x06, true, 0},
+       {{0x845E, 0x0001, 0x01, 0x02, true, 0},
+        {0x845E, 0x0002, 0x01, 0x06, true, 0},
         {0x2201, 0x3100, 0x0D, 0x04, true, 0}},
        V{"primary_display=0", "HID Mouse=Not Found", "HID VendorDefined=Not Found", "HID Keyboard=Not Found",
          "HID ConsumerControl=Not Found", "HID Digitizer=Not Found"}},
       {"every kind, install states that are not installed or unread",
-       {{0xFFFF, 0x0000, 0x01, 0x02, true, 1}, {0x2200, 0x3900, 0x01, 0x06, false, 0},
-        {0x2200, 0x3440, 0x0C, 0x01, true, 0}, {0x2200, 0x3300, 0x8C, 0x01, true, 2},
+       {{0xFFFF, 0x0000, 0x01, 0x02, true, 1},
+        {0x2200, 0x3900, 0x01, 0x06, false, 0},
+        {0x2200, 0x3440, 0x0C, 0x01, true, 0},
+        {0x2200, 0x3300, 0x8C, 0x01, true, 2},
         {0x2200, 0x3000, 0x0D, 0x0E, true, 0}},
        V{"primary_display=0", "HID Mouse=NG", "HID VendorDefined=NG", "HID Keyboard=NG", "HID ConsumerControl=OK",
          "HID Digitizer=Not Found"}},

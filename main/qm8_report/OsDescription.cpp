@@ -43,25 +43,43 @@ const char* server2003Edition(uint16_t suite, uint16_t architecture) {
 
 CString editionName(uint32_t product) {
   switch (product) {
-    case 1: return CString("Ultimate Edition");
-    case 2: return CString("Home Basic Edition");
-    case 3: return CString("Home Premium Edition");
+    case 1:
+      return CString("Ultimate Edition");
+    case 2:
+      return CString("Home Basic Edition");
+    case 3:
+      return CString("Home Premium Edition");
     case 4:
-    case 10: return CString("Enterprise Edition");
-    case 6: return CString("Business Edition");
-    case 7: return CString("Standard Edition");
-    case 8: return CString("Datacenter Edition");
-    case 9: return CString("Small Business Server");
-    case 11: return CString("Starter Edition");
-    case 12: return CString("Datacenter Edition (core installation)");
-    case 13: return CString("Standard Edition (core installation)");
-    case 14: return CString("Enterprise Edition (core installation)");
-    case 15: return CString("Enterprise Edition for Itanium-based Systems");
-    case 17: return CString("Web Server Edition");
-    case 18: return CString("Cluster Server Edition");
-    case 25: return CString("Small Business Server Premium Edition");
-    case 48: return CString("Professional");
-    default: return CString(std::to_string(product).c_str());
+    case 10:
+      return CString("Enterprise Edition");
+    case 6:
+      return CString("Business Edition");
+    case 7:
+      return CString("Standard Edition");
+    case 8:
+      return CString("Datacenter Edition");
+    case 9:
+      return CString("Small Business Server");
+    case 11:
+      return CString("Starter Edition");
+    case 12:
+      return CString("Datacenter Edition (core installation)");
+    case 13:
+      return CString("Standard Edition (core installation)");
+    case 14:
+      return CString("Enterprise Edition (core installation)");
+    case 15:
+      return CString("Enterprise Edition for Itanium-based Systems");
+    case 17:
+      return CString("Web Server Edition");
+    case 18:
+      return CString("Cluster Server Edition");
+    case 25:
+      return CString("Small Business Server Premium Edition");
+    case 48:
+      return CString("Professional");
+    default:
+      return CString(std::to_string(product).c_str());
   }
 }
 
@@ -101,8 +119,8 @@ CString osDescription(const VersionRecord& v) {
   } else if (v.major == 6) {
     static const char* const kWorkstations[] = {"Windows Vista ", "Windows 7 ", "Windows 8 ", "Windows 8.1 "};
     // The lower-case "windows" is how the report has always named it.
-    static const char* const kServers[] = {"Windows Server 2008 ", "Windows Server 2008 R2 ",
-                                           "Windows Server 2012 ", "windows Server 2012 R2 "};
+    static const char* const kServers[] = {"Windows Server 2008 ", "Windows Server 2008 R2 ", "Windows Server 2012 ",
+                                           "windows Server 2012 R2 "};
     if (v.minor <= 3) text += workstation ? kWorkstations[v.minor] : kServers[v.minor];
     edition = true;
   } else if (v.major >= 7) {

@@ -11,14 +11,14 @@ namespace main::qm8_report {
 // What GetVersionExW, GetNativeSystemInfo, GetSystemMetrics(SM_SERVERR2) and
 // GetProductInfo tell.
 struct VersionRecord {
-  bool read = false;  // GetVersionExW succeeded
+  bool read = false;        // GetVersionExW succeeded
   uint32_t platformId = 2;  // VER_PLATFORM_WIN32_NT
   uint32_t major = 0;
   uint32_t minor = 0;
   uint32_t build = 0;
   CString servicePack;
   uint16_t suiteMask = 0;
-  uint8_t productType = 1;  // VER_NT_WORKSTATION
+  uint8_t productType = 1;    // VER_NT_WORKSTATION
   uint16_t architecture = 0;  // PROCESSOR_ARCHITECTURE_*: 0 x86, 6 Itanium, 9 x64
   int serverR2 = 0;
   uint32_t product = 0;  // GetProductInfo's edition

@@ -91,15 +91,14 @@ class Writer {
 };
 
 // The keys of an absent camera, as the sensor names them.
-const char* const kAbsentFactoryKeys[] = {
-    "sensor_gain=",           "ambient_light=",      "f31=",
-    "admin_detection_line=",  "admin_detection_center=", "admin_detection_barrel=",
-    "admin_setting_time=",    "admin_serial=",       "detection_line=",
-    "detection_threshold=",   "detection_range=",    "detection_coef1=",
-    "detection_coef2=",       "detection_coef3="};
-const char* const kAbsentSettingKeys[] = {"sensor_gain=",     "ambient_light=",   "detection_line=",
-                                          "detection_threshold=", "detection_range=", "detection_coef1=",
-                                          "detection_coef2=", "detection_coef3="};
+const char* const kAbsentFactoryKeys[] = {"sensor_gain=",          "ambient_light=",          "f31=",
+                                          "admin_detection_line=", "admin_detection_center=", "admin_detection_barrel=",
+                                          "admin_setting_time=",   "admin_serial=",           "detection_line=",
+                                          "detection_threshold=",  "detection_range=",        "detection_coef1=",
+                                          "detection_coef2=",      "detection_coef3="};
+const char* const kAbsentSettingKeys[] = {
+    "sensor_gain=",     "ambient_light=",   "detection_line=",  "detection_threshold=",
+    "detection_range=", "detection_coef1=", "detection_coef2=", "detection_coef3="};
 
 // cm1, cm2 for the cameras, cm1-1, cm2-1 for their sub-cameras.
 Text unitName(size_t position) {
@@ -141,14 +140,29 @@ os::Utf16String escapeScriptText(os::Utf16View text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const uint32_t c = static_cast<uint16_t>(text[i]);
     switch (c) {
-      case '"': append(out, "\\\""); continue;
-      case '\\': append(out, "\\\\"); continue;
-      case '\b': append(out, "\\b"); continue;
-      case '\f': append(out, "\\f"); continue;
-      case '\n': append(out, "\\n"); continue;
-      case '\r': append(out, "\\r"); continue;
-      case '\t': append(out, "\\t"); continue;
-      default: break;
+      case '"':
+        append(out, "\\\"");
+        continue;
+      case '\\':
+        append(out, "\\\\");
+        continue;
+      case '\b':
+        append(out, "\\b");
+        continue;
+      case '\f':
+        append(out, "\\f");
+        continue;
+      case '\n':
+        append(out, "\\n");
+        continue;
+      case '\r':
+        append(out, "\\r");
+        continue;
+      case '\t':
+        append(out, "\\t");
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == '<' || c == 0x2028 || c == 0x2029) {
       appendHex4(out, c);

@@ -65,27 +65,28 @@ TEST(ReportDataFile, WritesTheMarkThenTheScriptInUtf16WithCrLf) {
   ASSERT_TRUE(writeDataFile(data, *file));
   file.reset();
 
-  const std::string text = kHeader +
-                           "\"cm1\":{\r\n"
-                           "\t\"version_info\":{\r\n"
-                           "\t\t\"nv\":\"3\",\r\n\t\t\"version\":\"1.2\",\r\n\t\t\"model\":\"32\",\r\n"
-                           "\t\t\"datetime\":\"Jan  1 2020 10:00:00\"\r\n"
-                           "\t},\r\n"
-                           "\t\"factory\":{\r\n"
-                           "\t\t\"admin_serial\":\"S1\",\r\n\t\t\"f31\":\"7\"\r\n"
-                           "\t},\r\n"
-                           "\t\"sensor_gain\":\"5\",\r\n"
-                           "\t\"detection\":\"01abff\",\r\n"
-                           "\t\"threshold\":\"20\"\r\n"
-                           "},\r\n"
-                           "\"version_info\":{\r\n"
-                           "\t\"nv\":\"1\",\r\n\t\"version\":\"2.0\",\r\n\t\"model\":\"3200\",\r\n\t\"datetime\":\"d t\"\r\n"
-                           "},\r\n"
-                           "\"factory\":{\r\n\t\"f41\":\"a\",\r\n\t\"f42\":\"b\"\r\n},\r\n"
-                           "\"softkey\":\"p1\",\r\n"
-                           "\"host\":{\r\n\t\"display_0\":\"0, 0, 1920, 1080\",\r\n\t\"primary_display\":\"0\"\r\n},\r\n"
-                           "\"rse\":{\r\n\t\"0\":\"cam1 no cam\"\r\n}\r\n"
-                           "};\r\nqm8_start();\r\n";
+  const std::string text =
+      kHeader +
+      "\"cm1\":{\r\n"
+      "\t\"version_info\":{\r\n"
+      "\t\t\"nv\":\"3\",\r\n\t\t\"version\":\"1.2\",\r\n\t\t\"model\":\"32\",\r\n"
+      "\t\t\"datetime\":\"Jan  1 2020 10:00:00\"\r\n"
+      "\t},\r\n"
+      "\t\"factory\":{\r\n"
+      "\t\t\"admin_serial\":\"S1\",\r\n\t\t\"f31\":\"7\"\r\n"
+      "\t},\r\n"
+      "\t\"sensor_gain\":\"5\",\r\n"
+      "\t\"detection\":\"01abff\",\r\n"
+      "\t\"threshold\":\"20\"\r\n"
+      "},\r\n"
+      "\"version_info\":{\r\n"
+      "\t\"nv\":\"1\",\r\n\t\"version\":\"2.0\",\r\n\t\"model\":\"3200\",\r\n\t\"datetime\":\"d t\"\r\n"
+      "},\r\n"
+      "\"factory\":{\r\n\t\"f41\":\"a\",\r\n\t\"f42\":\"b\"\r\n},\r\n"
+      "\"softkey\":\"p1\",\r\n"
+      "\"host\":{\r\n\t\"display_0\":\"0, 0, 1920, 1080\",\r\n\t\"primary_display\":\"0\"\r\n},\r\n"
+      "\"rse\":{\r\n\t\"0\":\"cam1 no cam\"\r\n}\r\n"
+      "};\r\nqm8_start();\r\n";
   std::vector<uint8_t> expected{0xFF, 0xFE};
   for (char ch : text) {
     expected.push_back(static_cast<uint8_t>(ch));
@@ -125,9 +126,10 @@ TEST(ReportDataFile, WithoutUnitsOrNotesTheMainPartFollowsTheHeaderAndTheNotesAr
   _CMSensorData data;
   data.settings = {{c("a=b="), c("x=y")}};
   EXPECT_EQ(ascii(dataFileText(data)),
-            kHeader + "\"version_info\":{\r\n\t\"nv\":\"\",\r\n\t\"version\":\"\",\r\n\t\"model\":\"\",\r\n"
-                      "\t\"datetime\":\"\"\r\n},\r\n\"factory\":{\r\n},\r\n\"ab\":\"x=y\",\r\n"
-                      "\"host\":{\r\n},\r\n\"rse\":{\r\n}\r\n};\r\nqm8_start();\r\n");
+            kHeader +
+                "\"version_info\":{\r\n\t\"nv\":\"\",\r\n\t\"version\":\"\",\r\n\t\"model\":\"\",\r\n"
+                "\t\"datetime\":\"\"\r\n},\r\n\"factory\":{\r\n},\r\n\"ab\":\"x=y\",\r\n"
+                "\"host\":{\r\n},\r\n\"rse\":{\r\n}\r\n};\r\nqm8_start();\r\n");
 }
 
 TEST(ReportDataFile, EscapesWhatWouldEndTheStringOrTheScript) {

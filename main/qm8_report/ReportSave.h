@@ -15,10 +15,10 @@ namespace main::qm8_report {
 
 struct SaveContext {
   quillora::os::FileSystem* files = nullptr;  // not owned
-  CString workFolder;       // documents\Qm8StateReport, without a trailing backslash
-  CString programFolder;    // the folder of the running program, without one
-  CString documentsFolder;  // without one
-  CString desktopFolder;    // without one
+  CString workFolder;                         // documents\Qm8StateReport, without a trailing backslash
+  CString programFolder;                      // the folder of the running program, without one
+  CString documentsFolder;                    // without one
+  CString desktopFolder;                      // without one
   quillora::os::LocalTime today{};
   // The names of the "*.txt" files directly inside folder that carry the archive
   // attribute (which the file layer does not tell).

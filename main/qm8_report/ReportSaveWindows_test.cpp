@@ -5,6 +5,7 @@
 #include "main/qm8_report/ReportSaveWindows.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -86,7 +87,8 @@ TEST(ReportSaveWindows, TheDaysArchiveOnTheDesktopHoldsViewerDataAndTheNewestArc
   EXPECT_EQ(archivedNames, (std::vector<std::string>{"2026-12-01.txt", "2026-12-02.txt"}));
 
   std::string log;
-  SaveContext context = windowsSaveContext(CString(work.c_str()), [&log](const CString& text) { log += text.toUtf8(); });
+  SaveContext context =
+      windowsSaveContext(CString(work.c_str()), [&log](const CString& text) { log += text.toUtf8(); });
   std::vector<std::string> shell;
   context.shellExecute = [&shell](const CString& verb, const CString& program, const CString& parameters) {
     shell.push_back(verb.toUtf8() + " " + program.toUtf8() + " " + parameters.toUtf8());

@@ -1,6 +1,7 @@
 #include "main/qm8_report/ReportSaveWindows.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 

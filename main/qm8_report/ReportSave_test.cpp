@@ -80,8 +80,8 @@ TEST(ReportSave, PacksDataViewerAndNewestToolLogIntoTheDaysArchiveAndShowsIt) {
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
   os::FileSystem& files = os::nativeFileSystem();
-  for (const char* folder : {"Documents\\Qm8StateReport\\data", "Documents\\Parvisel\\Logs", "Desktop",
-                             "Program\\Qm8StateReport\\images"}) {
+  for (const char* folder :
+       {"Documents\\Qm8StateReport\\data", "Documents\\Parvisel\\Logs", "Desktop", "Program\\Qm8StateReport\\images"}) {
     ASSERT_EQ(os::createDirectories(files, temp / folder), 1);
   }
   const std::vector<uint8_t> bytes{'x', 'y'};
@@ -145,15 +145,15 @@ TEST(ReportSave, FailuresKeepTheOlderArchiveAndStartNoExplorer) {
       {"a data file that cannot be read",
        [](OneUnreadable& f) { f.unreadable = "R\\Documents\\Qm8StateReport\\data\\cam1.png"; }, false,
        "Save ... FAIL\r\n"},
-      {"a data folder that is missing", [](OneUnreadable& f) { f.erase("R\\Documents\\Qm8StateReport\\data"); },
-       false, "Save Data ... FAIL\r\n"},
+      {"a data folder that is missing", [](OneUnreadable& f) { f.erase("R\\Documents\\Qm8StateReport\\data"); }, false,
+       "Save Data ... FAIL\r\n"},
       {"a desktop that takes no file", [](OneUnreadable& f) { f.erase("R\\Desktop"); }, false, "Save ... FAIL\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     OneUnreadable files;
-    for (const char* folder : {"R", "R\\Documents", "R\\Documents\\Qm8StateReport",
-                               "R\\Documents\\Qm8StateReport\\data", "R\\Desktop"}) {
+    for (const char* folder :
+         {"R", "R\\Documents", "R\\Documents\\Qm8StateReport", "R\\Documents\\Qm8StateReport\\data", "R\\Desktop"}) {
       files.putFolder(folder);
     }
     files.put("R\\Documents\\Qm8StateReport\\data\\cam1.png", {1, 2});

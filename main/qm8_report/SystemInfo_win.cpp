@@ -154,7 +154,8 @@ bool listHidInterfaces(std::vector<HidInterfaceFacts>& out) {
   }
   GUID hidGuid{};
   getHidGuid(&hidGuid);
-  HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_ALLCLASSES | DIGCF_PRESENT);
+  HDEVINFO set =
+      SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_ALLCLASSES | DIGCF_PRESENT);
   if (set != INVALID_HANDLE_VALUE) {
     SP_DEVICE_INTERFACE_DATA face{};
     face.cbSize = sizeof face;
@@ -169,8 +170,8 @@ bool listHidInterfaces(std::vector<HidInterfaceFacts>& out) {
       SP_DEVINFO_DATA device{};
       device.cbSize = sizeof device;
       if (!SetupDiGetDeviceInterfaceDetailW(set, &face, detail, needed, nullptr, &device)) continue;
-      HANDLE file = CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+      HANDLE file =
+          CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
       if (file == INVALID_HANDLE_VALUE) continue;
       PHIDP_PREPARSED_DATA preparsed = nullptr;
       HIDD_ATTRIBUTES attributes{};
@@ -184,9 +185,9 @@ bool listHidInterfaces(std::vector<HidInterfaceFacts>& out) {
           facts.usagePage = caps.UsagePage;
           facts.usage = caps.Usage;
           DWORD state = 0;
-          facts.installStateRead = SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_INSTALL_STATE, nullptr,
-                                                                     reinterpret_cast<BYTE*>(&state), sizeof state,
-                                                                     nullptr) != 0;
+          facts.installStateRead =
+              SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_INSTALL_STATE, nullptr,
+                                                reinterpret_cast<BYTE*>(&state), sizeof state, nullptr) != 0;
           facts.installState = state;
           out.push_back(facts);
         }

@@ -179,9 +179,8 @@ bool treeSources(os::FileSystem& files, const os::Utf16String& base, const std::
 
 // Packs the sources into a new archive at scratch; whether it was written and closed.
 // Each file's entry is noted in packed, in the archive's order.
-bool packFolder(os::FileSystem& files, const std::vector<Source>& entries, bool listed,
-                const os::Utf16String& scratch, std::atomic<int32_t>* progress, bool toEnd,
-                std::vector<PackedFile>& packed) {
+bool packFolder(os::FileSystem& files, const std::vector<Source>& entries, bool listed, const os::Utf16String& scratch,
+                std::atomic<int32_t>* progress, bool toEnd, std::vector<PackedFile>& packed) {
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
   os::Utf16String name = scratch;
