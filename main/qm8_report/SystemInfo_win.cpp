@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <memory>
 
+#include "main/qm8_report/MonitorPairs.h"
+
 namespace main::qm8_report {
 
 namespace {
@@ -24,24 +26,15 @@ CString printed(const wchar_t* format, ...) {
   return CString(text);
 }
 
-struct MonitorWalk {
-  std::vector<_PairRSP>* pairs;
-  int count = 0;
-  int primary = 0;
-};
-
 BOOL CALLBACK onMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
-  MonitorWalk& walk = *reinterpret_cast<MonitorWalk*>(param);
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(monitor, &info)) {
     const RECT& r = info.rcMonitor;
-    walk.pairs->push_back(_PairRSP{printed(L"display_%d", walk.count),
-                                   printed(L"%d, %d, %d, %d", static_cast<int>(r.left), static_cast<int>(r.top),
-                                           static_cast<int>(r.right), static_cast<int>(r.bottom))});
-    if (info.dwFlags & MONITORINFOF_PRIMARY) walk.primary = walk.count;
+    reinterpret_cast<std::vector<MonitorFacts>*>(param)->push_back(
+        MonitorFacts{static_cast<int32_t>(r.left), static_cast<int32_t>(r.top), static_cast<int32_t>(r.right),
+                     static_cast<int32_t>(r.bottom), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   }
-  ++walk.count;
   return TRUE;
 }
 
@@ -211,9 +204,9 @@ int collectSystemInfo(_CMSensorData* data) {
   std::vector<_PairRSP>& host = data->host;
   host.push_back(_PairRSP{CString("program_version"), programVersion()});
   host.push_back(_PairRSP{CString("operating_system"), osDescription()});
-  MonitorWalk walk{&host};
-  EnumDisplayMonitors(nullptr, nullptr, onMonitor, reinterpret_cast<LPARAM>(&walk));
-  host.push_back(_PairRSP{CString("primary_display"), printed(L"%d", walk.primary)});
+  std::vector<MonitorFacts> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, onMonitor, reinterpret_cast<LPARAM>(&monitors));
+  appendMonitorPairs(monitors, host);
   host.push_back(
       _PairRSP{CString("tablet_input_service"), printed(L"%d", isServiceRunning(CString(L"TabletInputService")))});
   scanHidDevices(host);
