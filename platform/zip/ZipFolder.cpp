@@ -91,6 +91,7 @@ struct PackedFile {
   uint64_t size = 0;
   uLong crc = 0;
   bool whole = false;
+  bool unread = false;  // the file could not be opened, or a read failed
 };
 
 // Deflates at most size bytes of the file (its size when it was listed) into the open raw
@@ -104,12 +105,16 @@ bool packInto(zipFile zip, EntryDeflater& deflater, os::FileSystem& files, const
   uint64_t total = 0;
   bool ended = false;
   std::unique_ptr<os::File> file;
-  if (!files.open(path, os::FileSystem::OpenMode::read, file)) {
+  packed.unread = files.open(path, os::FileSystem::OpenMode::read, file) != 0;
+  if (!packed.unread) {
     uint8_t* block = deflater.inBlock();
     for (int64_t left = size; left > 0 || toEnd;) {
       uint32_t done = 0;
       const uint32_t want = toEnd ? kBlockSize : static_cast<uint32_t>(std::min<int64_t>(left, kBlockSize));
-      if (file->read(block, want, done)) break;
+      if (file->read(block, want, done)) {
+        packed.unread = true;
+        break;
+      }
       if (done == 0) {
         ended = true;
         break;
@@ -127,9 +132,54 @@ bool packInto(zipFile zip, EntryDeflater& deflater, os::FileSystem& files, const
   return zipCloseFileInZipRaw64(zip, total, crc) == ZIP_OK;
 }
 
-// Packs the plain files of base into a new archive at scratch; whether it was written and
-// closed. Each file's entry is noted in packed, in the archive's order.
-bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Utf16String& scratch,
+// A file to pack: its entry's name in the archive and where it lies.
+struct Source {
+  std::string name;
+  os::Utf16String path;
+  os::FolderEntry entry;
+};
+
+// The plain files directly inside base, each under its own name.
+std::vector<Source> flatSources(os::FileSystem& files, const os::Utf16String& base, bool& listed) {
+  std::vector<Source> out;
+  for (os::FolderEntry& entry : filesIn(files, base, listed)) {
+    std::string name = os::utf16ToAnsi(entry.name);
+    os::Utf16String path = base + entry.name;
+    out.push_back(Source{std::move(name), std::move(path), std::move(entry)});
+  }
+  return out;
+}
+
+// The plain files inside base and its folders at any depth, named by their path below
+// base with "/" between the parts: the separator every zip reader takes ("\\" is a
+// character of the name to unzip, which warns and fails). Links are no folders here, so
+// the walk cannot go round in a circle. False when a folder could not be listed.
+bool treeSources(os::FileSystem& files, const os::Utf16String& base, const std::string& prefix,
+                 std::vector<Source>& out) {
+  std::vector<os::FolderEntry> entries;
+  if (files.list(base, entries)) return false;
+  // Files first, then folders, each by name: the archive's order does not hang on the
+  // order the disk lists them in.
+  std::sort(entries.begin(), entries.end(), [](const os::FolderEntry& a, const os::FolderEntry& b) {
+    return a.folder != b.folder ? b.folder : a.name < b.name;
+  });
+  for (os::FolderEntry& entry : entries) {
+    const bool separated = entry.name.find_first_of(os::Utf16String{'\\', '/'}) != os::Utf16String::npos;
+    if (separated || entry.other) continue;
+    const std::string name = prefix + os::utf16ToAnsi(entry.name);
+    if (entry.folder) {
+      if (!treeSources(files, base + entry.name + os::Utf16Char('\\'), name + '/', out)) return false;
+      continue;
+    }
+    os::Utf16String path = base + entry.name;
+    out.push_back(Source{name, std::move(path), std::move(entry)});
+  }
+  return true;
+}
+
+// Packs the sources into a new archive at scratch; whether it was written and closed.
+// Each file's entry is noted in packed, in the archive's order.
+bool packFolder(os::FileSystem& files, const std::vector<Source>& entries, bool listed, const os::Utf16String& scratch,
                 std::atomic<int32_t>* progress, bool toEnd, std::vector<PackedFile>& packed) {
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
@@ -137,8 +187,6 @@ bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Ut
   zipFile zip = zipOpen2_64(&name, APPEND_STATUS_CREATE, nullptr, &calls);
   if (!zip) return false;
 
-  bool listed = false;
-  const std::vector<os::FolderEntry> entries = filesIn(files, base, listed);
   EntryDeflater deflater;
   bool written = listed && deflater.ready();
   const int count = static_cast<int>(entries.size());
@@ -146,7 +194,7 @@ bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Ut
   packed.reserve(entries.size());
   for (int i = 0; i < count && written; ++i) {
     if (progress) *progress = static_cast<int32_t>(i * 100 / count);
-    const os::FolderEntry& entry = entries[i];
+    const os::FolderEntry& entry = entries[i].entry;
     zip_fileinfo info{};
     if (entry.hasTime) {
       const os::LocalTime& t = entry.modified;
@@ -160,14 +208,14 @@ bool packFolder(os::FileSystem& files, const os::Utf16String& base, const os::Ut
       date.tm_year = static_cast<decltype(date.tm_year)>(t.year);
     }
     packed.emplace_back();
-    packed.back().name = os::utf16ToAnsi(entry.name);
+    packed.back().name = entries[i].name;
     // Raw: the entry takes the bytes deflater makes (same method, level and format).
     if (zipOpenNewFileInZip2(zip, packed.back().name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                              Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
       written = false;
       break;
     }
-    written = packInto(zip, deflater, files, base + entry.name, entry.size, toEnd, context, packed.back()) &&
+    written = packInto(zip, deflater, files, entries[i].path, entry.size, toEnd, context, packed.back()) &&
               !context.writeFailed;
   }
   return zipClose(zip, nullptr) == ZIP_OK && written && !context.writeFailed;
@@ -244,7 +292,9 @@ int zipFolder(os::FileSystem& files, const CString& folder, const CString& archi
   const os::Utf16String target = archivePath.str();
   const os::Utf16String scratch = target + os::kScratchSuffix;
   std::vector<PackedFile> packed;
-  if (!packFolder(files, withBackslash(folder), scratch, progress, false, packed) || files.replace(scratch, target)) {
+  bool listed = false;
+  const std::vector<Source> sources = flatSources(files, withBackslash(folder), listed);
+  if (!packFolder(files, sources, listed, scratch, progress, false, packed) || files.replace(scratch, target)) {
     files.remove(scratch);
     return 0;
   }
@@ -258,7 +308,9 @@ int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CStrin
   const os::Utf16String target = archivePath.str();
   const os::Utf16String scratch = target + os::kScratchSuffix;
   std::vector<PackedFile> packed;
-  bool verified = packFolder(files, withBackslash(folder), scratch, progress, true, packed);
+  bool listed = false;
+  const std::vector<Source> sources = flatSources(files, withBackslash(folder), listed);
+  bool verified = packFolder(files, sources, listed, scratch, progress, true, packed);
   for (const PackedFile& file : packed) verified = verified && file.whole;
   verified = verified && readsBackAs(files, scratch, packed);
   if (!verified || files.replace(scratch, target)) {
@@ -266,6 +318,21 @@ int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CStrin
     return 0;
   }
   if (progress) *progress = 100;
+  return 1;
+}
+
+int zipFolderTree(os::FileSystem& files, const CString& folder, const CString& archivePath) {
+  const os::Utf16String target = archivePath.str();
+  const os::Utf16String scratch = target + os::kScratchSuffix;
+  std::vector<Source> sources;
+  const bool listed = treeSources(files, withBackslash(folder), std::string(), sources);
+  std::vector<PackedFile> packed;
+  bool written = listed && packFolder(files, sources, listed, scratch, nullptr, false, packed);
+  for (const PackedFile& file : packed) written = written && !file.unread;
+  if (!written || files.replace(scratch, target)) {
+    files.remove(scratch);
+    return 0;
+  }
   return 1;
 }
 

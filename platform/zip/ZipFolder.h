@@ -33,6 +33,14 @@ int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int
 int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath,
                       std::atomic<int32_t>* progress);
 
+// Packs every plain file inside folder and inside its folders at any depth into a new
+// zip archive at archivePath, as zipFolder packs one folder: an entry's name is the
+// file's path below folder with "/" between its parts (data/Qm8.dat), in the ANSI code
+// page; the files of a folder come before its folders, each sorted by name. A file that
+// cannot be opened or read, or a folder that cannot be listed, fails the call. 1 when the
+// archive is in place; otherwise 0 and an older file at archivePath unchanged.
+int zipFolderTree(os::FileSystem& files, const CString& folder, const CString& archivePath);
+
 // Whether the archive at archivePath holds every file directly inside folder byte for
 // byte: each entry is found by name, read whole and its checksum checked. False when
 // the archive or a file cannot be read.

@@ -16,6 +16,8 @@
 #include "os/FileSystemTestSupport.h"
 #include "os/WholeFile.h"
 
+#include <minizip/unzip.h>
+
 namespace quillora {
 namespace zip {
 namespace {
@@ -302,6 +304,63 @@ TEST_F(ZipFolderInMemory, AnArchiveHoldsTheFolderOnlyWhileEveryFileIsInItByteFor
     c.change(files_);
     EXPECT_EQ(holds(), c.holds);
   }
+}
+
+// The entry names of the archive at a native path, in its order.
+std::vector<std::string> entryNames(const std::string& path) {
+  std::vector<std::string> names;
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) return names;
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[256] = {};
+    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    names.push_back(name);
+  }
+  unzClose(zip);
+  return names;
+}
+
+TEST(ZipFolderTree, PacksTheFilesOfEveryFolderUnderNamesWithSlashes) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  os::FileSystem& files = os::nativeFileSystem();
+  ASSERT_EQ(os::createDirectories(files, temp / "report\\data\\deep"), 1);
+  ASSERT_EQ(os::createDirectories(files, temp / "report\\empty"), 1);
+  const Content small{1, 2, 3}, big = pattern(40000);
+  for (const char* name : {"report\\viewer.html", "report\\app.js", "report\\data\\Qm8.dat",
+                           "report\\data\\cam1.png", "report\\data\\deep\\x.bin"}) {
+    ASSERT_EQ(os::writeWholeFile(files, temp / name, big.data(), 40000), 0u);
+  }
+  ASSERT_EQ(os::writeWholeFile(files, temp / "report.zip", small.data(), 3), 0u);
+
+  ASSERT_EQ(zipFolderTree(files, CString(temp / "report\\"), CString(temp / "report.zip")), 1);
+  Content archive;
+  ASSERT_EQ(os::readWholeFile(files, temp / "report.zip", archive), 0u);
+  std::string native = os::utf16ToAnsi(temp / "report.zip");
+#ifndef _WIN32
+  std::replace(native.begin(), native.end(), '\\', '/');
+#endif
+  // A folder's files before its folders; an empty folder gives no entry.
+  EXPECT_EQ(entryNames(native), (std::vector<std::string>{"app.js", "viewer.html", "data/Qm8.dat", "data/cam1.png",
+                                                          "data/deep/x.bin"}));
+  // For Linux unzip: this folder is the test's working folder.
+  ASSERT_EQ(os::writeWholeFile(files, u16("tree.zip"), archive.data(), static_cast<uint32_t>(archive.size())), 0u);
+}
+
+TEST_F(ZipFolderInMemory, ATreeWithAFileThatCannotBeReadLeavesTheOlderArchive) {
+  files_.putFolder("W\\f\\sub");
+  files_.put("W\\f\\sub\\c.bin", pattern(300));
+  files_.put("W\\out.zip", {'o', 'l', 'd'});
+  Tampering tampering(files_);
+  tampering.unreadable = "W\\f\\sub\\c.bin";
+  EXPECT_EQ(zipFolderTree(tampering, CString(u16("W\\f")), CString(u16("W\\out.zip"))), 0);
+  EXPECT_EQ(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
+  EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
+
+  tampering.unreadable.clear();
+  EXPECT_EQ(zipFolderTree(tampering, CString(u16("W\\f")), CString(u16("W\\out.zip"))), 1);
+  EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
+  EXPECT_NE(files_.content("W\\out.zip"), (Content{'o', 'l', 'd'}));
 }
 
 }  // namespace
