@@ -279,7 +279,8 @@ TEST_F(CHIDAdaptorTest, FeatureReportsGoThroughTheQueryHandle) {
 }
 
 // A reader busy in the data callback while Close runs on another thread: Close waits for
-// the callback to return, and the thread is never killed.
+// the callback to return, however long it takes, and the thread is never killed (a thread
+// killed inside a call leaves its locks and the heap held).
 TEST_F(CHIDAdaptorTest, CloseWaitsForAReaderInsideTheDataCallback) {
   static std::atomic<int> inside{0};
   static std::atomic<bool> release{false};
@@ -300,9 +301,10 @@ TEST_F(CHIDAdaptorTest, CloseWaitsForAReaderInsideTheDataCallback) {
     adaptor.Close();
     closed = true;
   });
-  std::this_thread::sleep_for(150ms);
+  // Longer than any time limit a Close could give the reader before killing it.
+  std::this_thread::sleep_for(1200ms);
   EXPECT_FALSE(closed.load());
-  EXPECT_TRUE(adaptor.ReaderRunning());
+  EXPECT_TRUE(adaptor.ReaderRunning()) << "the reader was not killed";
   release = true;
   closer.join();
   EXPECT_FALSE(adaptor.ReaderRunning());

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 #include <setupapi.h>
+#include <winternl.h>  // NTSTATUS, which hidpi.h uses without including it
 
-#include <hidpi.h>
 #include <hidsdi.h>
 
 #include <mutex>
@@ -44,6 +44,11 @@ using FeatureFn = BOOLEAN(WINAPI*)(HANDLE, PVOID, ULONG);
 using SetNumFn = BOOLEAN(WINAPI*)(HANDLE, ULONG);
 using GetNumFn = BOOLEAN(WINAPI*)(HANDLE, PULONG);
 using FlushFn = BOOLEAN(WINAPI*)(HANDLE);
+
+// The detail record's fixed part: a DWORD and the first WCHAR, padded to the pointer's
+// alignment in 64 bits.
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == (sizeof(void*) == 8 ? 8 : 6),
+              "SetupAPI detail record size");
 
 constexpr NTSTATUS kHidpSuccess = static_cast<NTSTATUS>(0x00110000);
 

@@ -38,6 +38,7 @@ TEST(HidPortWin, OpensTheMouseAndClosesItsWaitingReaderWithoutKillingIt) {
   EXPECT_TRUE(adaptor.IsOpen());
   HANDLE thread = adaptor.DuplicateThreadHandle();
   ASSERT_NE(nullptr, thread);
+  EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, GetThreadPriority(thread));
   Sleep(250);  // more than two read slices
   EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 0)) << "the reader waits for reports";
   EXPECT_TRUE(adaptor.ReaderRunning());

@@ -60,8 +60,8 @@ void CQm8Thread::Collect() {
 void* CQm8Thread::DuplicateThreadHandle() const {
   if (!started_) return nullptr;
   HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(handle_), GetCurrentProcess(), &copy,
-                       SYNCHRONIZE, FALSE, 0))
+  if (!DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(handle_), GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
     return nullptr;
   return copy;
 }
