@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -132,7 +133,7 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     SimTimedReport timed{};
     std::string kind = keyword;
     if (keyword == "at" && (!in.Number(timed.atMs, 86400000) || !in.Word(kind))) {
-      why = "expected: at ms msg|raw ...";
+      why = "expected: at ms msg|tpt|raw ...";
       return false;
     }
     if (kind == "raw") {
@@ -150,8 +151,33 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
         return false;
       }
       timed.packet = SimMessagePacket(code, tag, text);
+    } else if (kind == "tpt") {
+      uint64_t guess = 0;
+      std::vector<SimTouchPoint> points;
+      if (!in.Number(guess, 0xFFFF)) {
+        why = "expected: at ms tpt guess x,y,width,height,status ...";
+        return false;
+      }
+      std::string word;
+      while (!in.AtEnd()) {
+        unsigned v[5];
+        char tail = 0;
+        if (!in.Word(word) || std::sscanf(word.c_str(), "%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &tail) != 5 ||
+            *std::max_element(v, v + 5) > 0xFFFF) {
+          why = "expected: at ms tpt guess x,y,width,height,status ...";
+          return false;
+        }
+        points.push_back(SimTouchPoint{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]),
+                                       static_cast<uint16_t>(v[2]), static_cast<uint16_t>(v[3]),
+                                       static_cast<uint16_t>(v[4])});
+      }
+      if (points.size() > kSimTouchPointsMax) {
+        why = "at most 50 touch points";
+        return false;
+      }
+      timed.packet = SimTouchPacket(static_cast<uint16_t>(guess), points);
     } else {
-      why = "expected msg or raw after the time";
+      why = "expected msg, tpt or raw after the time";
       return false;
     }
     auto at = std::upper_bound(script.timed.begin(), script.timed.end(), timed.atMs,
@@ -184,6 +210,29 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
       return false;
     }
     (word == "writes" ? script.failWrites : script.failReads) = static_cast<uint32_t>(value);
+    return true;
+  }
+  if (keyword == "firmware_kind" || keyword == "model") {
+    if (!in.Number(value, 0xFFFF) || !in.AtEnd()) {
+      why = "expected: " + keyword + " number";
+      return false;
+    }
+    (keyword == "model" ? script.model : script.firmwareKind) = static_cast<uint16_t>(value);
+    return true;
+  }
+  if (keyword == "version") {
+    uint64_t nv = 0, minor = 0, major = 0;
+    std::string date, time;
+    if (!in.Number(nv, 0xFFFF) || !in.Number(minor, 0xFFFF) || !in.Number(major, 0xFFFF) || !in.Quoted(date) ||
+        date.size() > 11 || !in.Quoted(time) || time.size() > 8 || !in.AtEnd()) {
+      why = "expected: version nv minor major \"date\" \"time\"";
+      return false;
+    }
+    script.nvVersion = static_cast<uint16_t>(nv);
+    script.minor = static_cast<uint16_t>(minor);
+    script.major = static_cast<uint16_t>(major);
+    script.date = date;
+    script.time = time;
     return true;
   }
   if (keyword == "feature10") {
@@ -262,6 +311,39 @@ std::vector<uint8_t> SimMessagePacket(uint16_t partCode, const std::string& tag,
   for (size_t i = 0; i < 4; ++i) p.push_back(i < tag.size() ? static_cast<uint8_t>(tag[i]) : 0);
   Put16(p, static_cast<uint16_t>(text.size()));
   p.insert(p.end(), text.begin(), text.end());
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimTouchPacket(uint16_t guessObjects, const std::vector<SimTouchPoint>& points) {
+  std::vector<uint8_t> p;
+  Put16(p, 0x1300);
+  Put16(p, 0);
+  Put16(p, static_cast<uint16_t>(points.size()));
+  Put16(p, guessObjects);
+  for (const SimTouchPoint& t : points)
+    for (uint16_t v : {t.x, t.y, t.width, t.height, t.status}) Put16(p, v);
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimQueryAnswer(const SimScript& script, uint16_t type, uint16_t partCode) {
+  std::vector<uint8_t> p;
+  const uint16_t word = static_cast<uint16_t>(partCode << 12 | type);
+  if (type == 0x104 || type == 0x105) {
+    Put16(p, word);
+    Put16(p, type == 0x104 ? script.firmwareKind : script.model);  // the answer rides in the tick
+    Put16(p, 0);
+  } else if (type == 0x000) {
+    Put16(p, word);
+    Put16(p, 0);
+    for (uint16_t v : {script.nvVersion, script.minor, script.major, script.model}) Put16(p, v);
+    // Both texts fill their fields without a terminator, as the firmware sends them.
+    for (size_t i = 0; i < 11; ++i) p.push_back(i < script.date.size() ? static_cast<uint8_t>(script.date[i]) : 0);
+    for (size_t i = 0; i < 8; ++i) p.push_back(i < script.time.size() ? static_cast<uint8_t>(script.time[i]) : 0);
+  } else {
+    return p;
+  }
   AppendCrc(p);
   return p;
 }

@@ -37,7 +37,20 @@ struct SimScript {
   uint32_t failWrites = 0;
   uint32_t failReads = 0;
   uint8_t feature10 = 1;
+  // The answers to the three queries.
+  uint16_t firmwareKind = 1;
+  uint16_t model = 1;
+  uint16_t nvVersion = 1;
+  uint16_t minor = 0;
+  uint16_t major = 1;
+  std::string date = "Jan 01 2026";  // 11 characters on the wire
+  std::string time = "00:00:00";     // 8
 };
+
+struct SimTouchPoint {
+  uint16_t x, y, width, height, status;
+};
+constexpr size_t kSimTouchPointsMax = 50;  // what one short packet holds
 
 // False with "line N: why" in error for a line that is not a rule; nothing half-read is kept.
 bool ParseSimScript(const std::string& text, SimScript& script, std::string& error);
@@ -47,5 +60,9 @@ bool LoadSimScript(const std::string& file, SimScript& script, std::string& erro
 uint16_t SimCrc(const uint8_t* bytes, size_t length);
 std::vector<uint8_t> SimAnswerPacket(const SimAnswer& answer, uint8_t packetId);
 std::vector<uint8_t> SimMessagePacket(uint16_t partCode, const std::string& tag, const std::string& text);
+std::vector<uint8_t> SimTouchPacket(uint16_t guessObjects, const std::vector<SimTouchPoint>& points);
+// The answer to a firmware-kind (0x104), short-version (0x105) or version (0x000) query
+// of the given part; empty for any other type.
+std::vector<uint8_t> SimQueryAnswer(const SimScript& script, uint16_t type, uint16_t partCode);
 
 }  // namespace qm8_hid_library

@@ -19,7 +19,11 @@ TEST(SimScript, ReadsEveryRule) {
       "stall writes\n"
       "fail reads 31\n"
       "fail writes 1167\n"
-      "feature10 0\n";
+      "feature10 0\n"
+      "firmware_kind 2\n"
+      "model 0x3100\n"
+      "version 7 3 4 \"Dec 16 2026\" \"21:59:00\"\n"
+      "at 400 tpt 2 16384,16384,100,200,2 8192,24576,50,60,2\n";
   SimScript script;
   std::string error;
   ASSERT_TRUE(ParseSimScript(text, script, error)) << error;
@@ -34,7 +38,7 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ(0xC, script.rules[1].answers[1].partCode);
   EXPECT_EQ("no cam", script.rules[1].answers[1].text);
 
-  ASSERT_EQ(3u, script.timed.size());
+  ASSERT_EQ(4u, script.timed.size());
   EXPECT_EQ(0u, script.timed[0].atMs);
   EXPECT_EQ((std::vector<uint8_t>{1, 1, 2, 0xAA, 0xBB}), script.timed[0].report);
   EXPECT_EQ(200u, script.timed[1].atMs) << "sorted by time";
@@ -46,6 +50,14 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ(31u, script.failReads);
   EXPECT_EQ(1167u, script.failWrites);
   EXPECT_EQ(0, script.feature10);
+  EXPECT_EQ(2, script.firmwareKind);
+  EXPECT_EQ(0x3100, script.model);
+  EXPECT_EQ(7, script.nvVersion);
+  EXPECT_EQ(3, script.minor);
+  EXPECT_EQ(4, script.major);
+  EXPECT_EQ("Dec 16 2026", script.date);
+  EXPECT_EQ("21:59:00", script.time);
+  EXPECT_EQ(8u + 20u + 2u, script.timed[3].packet.size()) << "head, two points, CRC";
 }
 
 TEST(SimScript, QuotesMayHoldQuotesAndBackslashes) {
@@ -67,13 +79,18 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"on \"unterminated rsp main \"y\n", "line 1: expected: on \"command\" rsp|rsc|rse part \"answer\""},
       {"\n\nraw 01 zz\n", "line 3: a raw report is hex bytes"},
       {"raw 0101\n", "line 1: a raw report is hex bytes"},
-      {"at soon msg main CAL \"x\"\n", "line 1: expected: at ms msg|raw ..."},
+      {"at soon msg main CAL \"x\"\n", "line 1: expected: at ms msg|tpt|raw ..."},
       {"at 5 msg main TOOLONG \"x\"\n", "line 1: expected: at ms msg part TAG \"text\""},
       {"unplug 500\n", "line 1: expected: unplug at ms"},
       {"fail writes 0\n", "line 1: expected: fail writes|reads error"},
       {"feature10 256\n", "line 1: expected: feature10 byte"},
       {"stall writes now\n", "line 1: expected: stall writes"},
       {"\"quoted\"\n", "line 1: a rule starts with a keyword"},
+      {"at 5 tpt 2 1,2,3,4\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
+      {"at 5 tpt 2 1,2,3,4,70000\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
+      {"at 5 dvc 1\n", "line 1: expected msg, tpt or raw after the time"},
+      {"version 1 2 3 \"Dec 16 2026 x\" \"00:00:00\"\n", "line 1: expected: version nv minor major \"date\" \"time\""},
+      {"model 65536\n", "line 1: expected: model number"},
   };
   for (const auto& c : cases) {
     SimScript script;

@@ -75,6 +75,14 @@ void SimSensor::OnPacket(std::vector<SimReport>& out) {
   }
   const uint16_t word = static_cast<uint16_t>(p[0] | p[1] << 8);
   const uint16_t type = word & 0x0FFF;
+  if (type == 0x104 || type == 0x105 || type == 0x000) {
+    static const char* const kQueries[] = {"VER", "firmware kind", "short version"};
+    const char* name = kQueries[type == 0x000 ? 0 : type == 0x104 ? 1 : 2];
+    std::snprintf(line, sizeof line, "host %s query, part 0x%x", name, word >> 12);
+    if (log_) log_->Line(line);
+    for (SimReport& r : Send(SimQueryAnswer(script_, type, static_cast<uint16_t>(word >> 12)))) out.push_back(std::move(r));
+    return;
+  }
   if (type != 0x007) {
     std::snprintf(line, sizeof line, "host packet 0x%04x, %u bytes", word, static_cast<unsigned>(p.size()));
     if (log_) log_->Line(line);

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "devicelib/hid/CHIDAdaptor.h"
 #include "devicelib/sim/SimHidPort.h"
 #include "devicelib/wire/CMmPkt.h"
+#include "devicelib/wire/PacketBuilder.h"
 #include "devicelib/wire/ReportWriter.h"
 
 namespace qm8_hid_library {
@@ -24,6 +27,7 @@ struct Answer {
   bool final;
   std::string name;
   std::string text;
+  std::vector<uint8_t> bytes;  // the payload of other kinds
 };
 
 // Records what the codec decodes from the reader thread's reports.
@@ -35,6 +39,11 @@ class Host : public CMmPkt::IMmPktNotify, public ReportSink {
       std::lock_guard<std::mutex> hold(host->lock_);
       for (uint32_t at = 0; at + 64 <= length; at += 64) host->codec_.OnReport(data + at, 64);
     });
+  }
+  bool SendQuery(uint16_t type, Part part) {
+    uint8_t packet[kQueryMaxBytes];
+    size_t length = BuildQuery(type, part, packet, sizeof packet);
+    return length > 0 && WritePacket(packet, length, *this);
   }
   bool Send(const std::string& text, uint8_t id) {
     size_t length = 0;
@@ -57,7 +66,9 @@ class Host : public CMmPkt::IMmPktNotify, public ReportSink {
   bool IsAwaited(uint8_t) override { return true; }
   void OnAnswered(uint8_t) override {}
   void OnPacketWord(uint16_t) override {}
-  void OnFirmwareKind(uint16_t, uint16_t) override {}
+  void OnFirmwareKind(uint16_t partBits, uint16_t value) override {
+    answers_.push_back(Answer{0xFFFF, partBits, false, "kind", std::to_string(value)});
+  }
   void OnPacket(const MmPacket& record, bool) override {
     Answer a{record.kind, 0, false, std::string(record.name, strnlen(record.name, 8)), ""};
     if (record.kind == kMmRsp || record.kind == kMmRse) {
@@ -66,6 +77,8 @@ class Host : public CMmPkt::IMmPktNotify, public ReportSink {
       a.text = reinterpret_cast<const char*>(record.payload + 3);
     } else if (record.kind == kMmMsg) {
       a.text = reinterpret_cast<const char*>(record.payload);
+    } else {
+      a.bytes.assign(record.payload, record.payload + (record.size - kMmHeadBytes));
     }
     answers_.push_back(a);
   }
@@ -151,6 +164,41 @@ TEST_F(SimSensorTest, TimedMessagesAndRawReportsArriveInOrder) {
   std::vector<std::string> lines = log.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(0u, lines[0].rfind("in 01 01 08 06 10", 0)) << "the raw report went first";
+}
+
+TEST_F(SimSensorTest, AnswersTheThreeQueriesFromTheScript) {
+  Start("firmware_kind 2\nmodel 0x3100\nversion 7 3 4 \"Dec 16 2026\" \"21:59:00\"\n");
+  ASSERT_TRUE(host.SendQuery(kTypeFirmwareKind, Part::Camera2));
+  ASSERT_TRUE(host.SendQuery(kTypeShortVersion, Part::MainModule));
+  ASSERT_TRUE(host.SendQuery(kTypeVersion, Part::Camera1_1));
+  std::vector<Answer> answers = host.Await(3);
+  ASSERT_EQ(3u, answers.size());
+  EXPECT_EQ("kind", answers[0].name);
+  EXPECT_EQ("2", answers[0].text);
+  EXPECT_EQ(0x4000, answers[0].id) << "the part bits of the answer";
+
+  const uint8_t shortVersion[] = {0, 0, 0, 0, 0, 0, 0x00, 0x31};
+  EXPECT_EQ(kMmVer, answers[1].kind);
+  ASSERT_GE(answers[1].bytes.size(), sizeof shortVersion);
+  EXPECT_TRUE(std::equal(shortVersion, shortVersion + 8, answers[1].bytes.begin()));
+
+  EXPECT_EQ(kMmVer, answers[2].kind);
+  EXPECT_EQ("VER1-1", answers[2].name);
+  const uint8_t version[] = {7, 0, 3, 0, 4, 0, 0x00, 0x31, 'D', 'e', 'c', ' ', '1', '6', ' ', '2', '0', '2', '6',
+                             '2', '1', ':', '5', '9', ':', '0', '0'};
+  ASSERT_GE(answers[2].bytes.size(), sizeof version);
+  EXPECT_TRUE(std::equal(version, version + sizeof version, answers[2].bytes.begin()));
+  EXPECT_EQ("host firmware kind query, part 0x4", log.Lines()[1]);
+}
+
+TEST_F(SimSensorTest, SendsScriptedTouchPoints) {
+  Start("at 10 tpt 2 16384,16384,100,200,2 8192,24576,50,60,2\n");
+  std::vector<Answer> answers = host.Await(1);
+  ASSERT_EQ(1u, answers.size());
+  EXPECT_EQ(kMmTpt, answers[0].kind);
+  const uint16_t expected[] = {2, 2, 16384, 16384, 100, 200, 2, 8192, 24576, 50, 60, 2};
+  ASSERT_EQ(sizeof expected, answers[0].bytes.size());
+  EXPECT_EQ(0, std::memcmp(expected, answers[0].bytes.data(), sizeof expected));
 }
 
 TEST_F(SimSensorTest, RefusesReportsAndPacketsThatBreakTheWireRules) {
