@@ -173,13 +173,14 @@ bool SimHidPort::FlushQueue(HidHandle handle) {
 }
 
 // Timed reports and the scripted unplug, by the time since the device was opened.
-void SimHidPort::RunClock(Device& d) {
-  if (!d.sensor || !d.clockRunning) return;
+uint64_t SimHidPort::RunClock(Device& d) {
+  if (!d.sensor || !d.clockRunning) return 0;
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d.openedAt);
   const uint64_t ms = static_cast<uint64_t>(elapsed.count());
   for (SimReport& r : d.sensor->Due(ms)) d.queue.push_back(std::move(r));
   int64_t unplugAt = d.sensor->Script().unplugAtMs;
   if (unplugAt >= 0 && ms >= static_cast<uint64_t>(unplugAt)) d.unplugged = true;
+  return ms;
 }
 
 HidIo SimHidPort::StartRead(HidHandle handle, uint8_t* buffer, uint32_t length) {
@@ -261,7 +262,7 @@ HidIo SimHidPort::StartWrite(HidHandle handle, const uint8_t* report, uint32_t l
   Handle* h = Find(handle);
   if (!h) return HidIo{HidIo::kFailed, 0, 6};
   Device& d = *devices_[h->device];
-  RunClock(d);
+  const uint64_t elapsed = RunClock(d);
   if (d.unplugged) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
   if (d.failWrites) return HidIo{HidIo::kFailed, 0, d.failWrites};
   if (d.stallWrites) {
@@ -271,7 +272,7 @@ HidIo SimHidPort::StartWrite(HidHandle handle, const uint8_t* report, uint32_t l
   // The driver takes `length` bytes from the caller: all of them are read here.
   std::vector<uint8_t> bytes(report, report + length);
   d.written.push_back(bytes);
-  if (d.sensor) Answer(d, d.sensor->OnOutputReport(bytes.data(), bytes.size()));
+  if (d.sensor) Answer(d, d.sensor->OnOutputReport(bytes.data(), bytes.size(), elapsed));
   return HidIo{HidIo::kDone, length, 0};
 }
 

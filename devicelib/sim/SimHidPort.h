@@ -79,7 +79,7 @@ class SimHidPort : public HidPort {
   HidHandle OpenLocked(const std::string& path);
   Handle* Find(HidHandle handle);
   void Answer(Device& device, std::vector<SimReport> reports);
-  void RunClock(Device& device);
+  uint64_t RunClock(Device& device);  // returns the time since the opening
 
   mutable std::mutex lock_;
   std::condition_variable changed_;

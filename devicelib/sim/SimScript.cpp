@@ -187,6 +187,26 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
   }
   std::string word;
   uint64_t value = 0;
+  if (keyword == "stream") {
+    SimStream stream{};
+    if (!in.Word(word) || word != "every" || !in.Number(stream.everyMs, 86400000) || stream.everyMs == 0 ||
+        !in.Word(word)) {
+      why = "expected: stream every ms tpt|msg ...";
+      return false;
+    }
+    // The same forms as the timed rules, so they are read by them.
+    SimScript once;
+    std::string rest = line.substr(line.find(word, line.find("every") + 5));
+    if (word != "tpt" && word != "msg") {
+      why = "expected: stream every ms tpt|msg ...";
+      return false;
+    }
+    if (!ParseLine("at 0 " + rest, once, why)) return false;
+    stream.maskBit = word == "tpt" ? 0x20 : 0x01;
+    stream.packet = once.timed[0].packet;
+    script.streams.push_back(stream);
+    return true;
+  }
   if (keyword == "unplug") {
     if (!in.Word(word) || word != "at" || !in.Number(value, 86400000) || !in.AtEnd()) {
       why = "expected: unplug at ms";

@@ -29,8 +29,16 @@ struct SimTimedReport {
   std::vector<uint8_t> packet;   // a packet the sensor fragments itself
 };
 
+// A packet sent again and again while instant mode asks for its kind.
+struct SimStream {
+  uint64_t everyMs;
+  uint32_t maskBit;  // the instant-mode letter's bit: M 0x01, O 0x10, T 0x20
+  std::vector<uint8_t> packet;
+};
+
 struct SimScript {
   std::vector<SimRule> rules;
+  std::vector<SimStream> streams;
   std::vector<SimTimedReport> timed;  // sorted by time
   int64_t unplugAtMs = -1;
   bool stallWrites = false;

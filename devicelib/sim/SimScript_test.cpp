@@ -23,7 +23,9 @@ TEST(SimScript, ReadsEveryRule) {
       "firmware_kind 2\n"
       "model 0x3100\n"
       "version 7 3 4 \"Dec 16 2026\" \"21:59:00\"\n"
-      "at 400 tpt 2 16384,16384,100,200,2 8192,24576,50,60,2\n";
+      "at 400 tpt 2 16384,16384,100,200,2 8192,24576,50,60,2\n"
+      "stream every 20 tpt 1 100,100,10,10,1\n"
+      "stream every 50 msg main ST \"tick\"\n";
   SimScript script;
   std::string error;
   ASSERT_TRUE(ParseSimScript(text, script, error)) << error;
@@ -58,6 +60,12 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ("Dec 16 2026", script.date);
   EXPECT_EQ("21:59:00", script.time);
   EXPECT_EQ(8u + 20u + 2u, script.timed[3].packet.size()) << "head, two points, CRC";
+  ASSERT_EQ(2u, script.streams.size());
+  EXPECT_EQ(20u, script.streams[0].everyMs);
+  EXPECT_EQ(0x20u, script.streams[0].maskBit);
+  EXPECT_EQ(0x00, script.streams[0].packet[0]);
+  EXPECT_EQ(0x13, script.streams[0].packet[1]);
+  EXPECT_EQ(0x01u, script.streams[1].maskBit);
 }
 
 TEST(SimScript, QuotesMayHoldQuotesAndBackslashes) {
@@ -91,6 +99,9 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"at 5 dvc 1\n", "line 1: expected msg, tpt or raw after the time"},
       {"version 1 2 3 \"Dec 16 2026 x\" \"00:00:00\"\n", "line 1: expected: version nv minor major \"date\" \"time\""},
       {"model 65536\n", "line 1: expected: model number"},
+      {"stream every 0 tpt 1 1,1,1,1,1\n", "line 1: expected: stream every ms tpt|msg ..."},
+      {"stream every 10 raw 01\n", "line 1: expected: stream every ms tpt|msg ..."},
+      {"stream every 10 msg main CAL\n", "line 1: expected: at ms msg part TAG \"text\""},
   };
   for (const auto& c : cases) {
     SimScript script;

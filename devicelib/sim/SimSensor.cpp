@@ -1,7 +1,10 @@
 #include "devicelib/sim/SimSensor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qm8_hid_library {
@@ -43,7 +46,7 @@ std::vector<SimReport> SimSensor::Send(const std::vector<uint8_t>& packet) {
   return reports;
 }
 
-std::vector<SimReport> SimSensor::OnOutputReport(const uint8_t* report, size_t length) {
+std::vector<SimReport> SimSensor::OnOutputReport(const uint8_t* report, size_t length, uint64_t elapsedMs) {
   std::vector<SimReport> out;
   if (log_) log_->Report("out", report, length);
   uint8_t flag = length >= 3 ? report[1] : 0xFF;
@@ -60,13 +63,33 @@ std::vector<SimReport> SimSensor::OnOutputReport(const uint8_t* report, size_t l
   }
   incoming_.insert(incoming_.end(), report + 3, report + 3 + n);
   if (flag == 1) {
-    OnPacket(out);
+    OnPacket(out, elapsedMs);
     incoming_.clear();
   }
   return out;
 }
 
-void SimSensor::OnPacket(std::vector<SimReport>& out) {
+// "instant_mode=<letters>[,<time>[,<extra>]]": the letters M C V - O T G D S X name the
+// mask bits 0..9; without a time the mode lasts 5000 ms.
+void SimSensor::OnInstantMode(const std::string& settings, uint64_t elapsedMs) {
+  static const char kLetters[] = "MCV-OTGDSX";
+  uint32_t mask = 0;
+  size_t comma = settings.find(',');
+  for (size_t i = 0; i < std::min(comma, settings.size()); ++i) {
+    const char* at = std::strchr(kLetters, std::toupper(static_cast<unsigned char>(settings[i])));
+    if (at && *at && *at != '-') mask |= 1u << (at - kLetters);
+  }
+  uint64_t time = 5000;
+  if (comma != std::string::npos) time = std::strtoull(settings.c_str() + comma + 1, nullptr, 0);
+  instantMask_ = mask;
+  instantUntilMs_ = elapsedMs + time;
+  nextStreamMs_.assign(script_.streams.size(), elapsedMs);
+  char line[64];
+  std::snprintf(line, sizeof line, "sensor instant mode 0x%03x for %llu ms", mask, static_cast<unsigned long long>(time));
+  if (log_) log_->Line(line);
+}
+
+void SimSensor::OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs) {
   const std::vector<uint8_t>& p = incoming_;
   char line[96];
   if (p.size() < 6 || SimCrc(p.data(), p.size() - 2) != (p[p.size() - 2] | p[p.size() - 1] << 8)) {
@@ -98,6 +121,9 @@ void SimSensor::OnPacket(std::vector<SimReport>& out) {
   const std::string text(p.begin() + 8, p.begin() + 8 + static_cast<std::ptrdiff_t>(textLength));
   std::snprintf(line, sizeof line, "host CMD id=%u ", id);
   if (log_) log_->Line(line + Quote(text));
+  const std::string kInstant = "instant_mode=";
+  if (text.compare(0, kInstant.size(), kInstant) == 0 && text != kInstant + "?")
+    OnInstantMode(text.substr(kInstant.size()), elapsedMs);
   auto rule = std::find_if(script_.rules.begin(), script_.rules.end(),
                            [&](const SimRule& r) { return r.command == text; });
   // A command the script does not know gets an error answer without text.
@@ -123,6 +149,13 @@ std::vector<SimReport> SimSensor::Due(uint64_t elapsedMs) {
     } else {
       for (SimReport& r : Send(t.packet)) out.push_back(std::move(r));
     }
+  }
+  if (elapsedMs >= instantUntilMs_) instantMask_ = 0;  // not renewed in time
+  for (size_t i = 0; i < script_.streams.size() && i < nextStreamMs_.size(); ++i) {
+    const SimStream& stream = script_.streams[i];
+    if (!(instantMask_ & stream.maskBit) || elapsedMs < nextStreamMs_[i]) continue;
+    nextStreamMs_[i] = elapsedMs + stream.everyMs;
+    for (SimReport& r : Send(stream.packet)) out.push_back(std::move(r));
   }
   return out;
 }

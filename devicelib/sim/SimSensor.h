@@ -19,10 +19,12 @@ class SimSensor {
   // The log, if any, outlives the sensor.
   SimSensor(SimScript script, SimWireLog* log);
 
-  // One output report from the host; returns the input reports of any answer.
-  std::vector<SimReport> OnOutputReport(const uint8_t* report, size_t length);
-  // The timed reports whose time has come since the device was opened.
+  // One output report from the host, at a time since the device was opened; returns the
+  // input reports of any answer.
+  std::vector<SimReport> OnOutputReport(const uint8_t* report, size_t length, uint64_t elapsedMs = 0);
+  // The timed reports whose time has come, and the streams instant mode asks for.
   std::vector<SimReport> Due(uint64_t elapsedMs);
+  uint32_t InstantMask() const { return instantMask_; }
 
   const SimScript& Script() const { return script_; }
 
@@ -30,13 +32,18 @@ class SimSensor {
   static std::vector<SimReport> Fragment(const std::vector<uint8_t>& packet);
 
  private:
-  void OnPacket(std::vector<SimReport>& out);
+  void OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs);
+  void OnInstantMode(const std::string& settings, uint64_t elapsedMs);
   std::vector<SimReport> Send(const std::vector<uint8_t>& packet);
 
   SimScript script_;
   SimWireLog* log_;  // not owned
   std::vector<uint8_t> incoming_;
   size_t nextTimed_ = 0;
+  // Instant mode: the kinds asked for, until the time runs out unless renewed.
+  uint32_t instantMask_ = 0;
+  uint64_t instantUntilMs_ = 0;
+  std::vector<uint64_t> nextStreamMs_;
 };
 
 }  // namespace qm8_hid_library

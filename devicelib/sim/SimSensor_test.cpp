@@ -201,6 +201,35 @@ TEST_F(SimSensorTest, SendsScriptedTouchPoints) {
   EXPECT_EQ(0, std::memcmp(expected, answers[0].bytes.data(), sizeof expected));
 }
 
+// Streams go only while the last instant mode asks for their kind, and stop when it is
+// not renewed within its time.
+TEST_F(SimSensorTest, StreamsFollowInstantMode) {
+  Start("stream every 10 tpt 1 100,100,10,10,1\n"
+        "on \"instant_mode=T,300\" rsp main \"ok\"\n");
+  auto touches = [&] {
+    size_t n = 0;
+    for (const Answer& a : host.Await(0)) n += a.kind == kMmTpt;
+    return n;
+  };
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(0u, touches()) << "no instant mode yet";
+
+  ASSERT_TRUE(host.Send("instant_mode=T,300", 2));
+  for (int i = 0; i < 2000 && touches() < 3; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(touches(), 3u);
+  std::this_thread::sleep_for(600ms);  // past the 300 ms without a renewal
+  const size_t stopped = touches();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(stopped, touches()) << "the stream stopped";
+
+  ASSERT_TRUE(host.Send("instant_mode=MC,5000", 3));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(stopped, touches()) << "touch points were not asked for";
+  bool logged = false;
+  for (const std::string& line : log.Lines()) logged |= line == "sensor instant mode 0x003 for 5000 ms";
+  EXPECT_TRUE(logged);
+}
+
 TEST_F(SimSensorTest, RefusesReportsAndPacketsThatBreakTheWireRules) {
   Start("");
   SimSensor sensor(SimScript(), &log);
