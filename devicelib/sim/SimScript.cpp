@@ -194,13 +194,13 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
       why = "expected: stream every ms tpt|msg ...";
       return false;
     }
-    // The same forms as the timed rules, so they are read by them.
-    SimScript once;
-    std::string rest = line.substr(line.find(word, line.find("every") + 5));
     if (word != "tpt" && word != "msg") {
       why = "expected: stream every ms tpt|msg ...";
       return false;
     }
+    // The same forms as the timed rules, so they are read by them.
+    SimScript once;
+    std::string rest = line.substr(line.find(word, line.find("every") + 5));
     if (!ParseLine("at 0 " + rest, once, why)) return false;
     stream.maskBit = word == "tpt" ? 0x20 : 0x01;
     stream.packet = once.timed[0].packet;

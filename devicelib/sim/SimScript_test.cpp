@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "devicelib/sim/SimWireLog.h"
+
 namespace qm8_hid_library {
 namespace {
 
@@ -117,6 +123,23 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
   std::string error;
   EXPECT_FALSE(ParseSimScript(raw65, script, error));
   EXPECT_EQ("line 1: a raw report has 1 to 64 bytes", error);
+}
+
+TEST(SimWireLog, AppendsEveryLineToItsFile) {
+  const std::string file = ::testing::TempDir() + "simwirelog.txt";
+  std::remove(file.c_str());
+  {
+    SimWireLog first(file);
+    const uint8_t report[] = {0x01, 0x01, 0xff};
+    first.Report("out", report, sizeof report);
+  }
+  SimWireLog second(file);
+  second.Line("host CMD id=2 \"a\"");
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("out 01 01 ff\nhost CMD id=2 \"a\"\n", text);
+  EXPECT_EQ(1u, second.Lines().size());
+  std::remove(file.c_str());
 }
 
 TEST(SimScript, CrcIsX25) {
