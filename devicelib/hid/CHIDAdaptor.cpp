@@ -17,8 +17,8 @@ bool CHIDAdaptor::RequiredFunctions() const {
   return true;
 }
 
-bool CHIDAdaptor::MatchesFilter(const std::string& path, const HidAttributes& attributes, uint16_t vid,
-                                uint16_t pid, int32_t interfaceNumber) {
+bool CHIDAdaptor::MatchesFilter(const std::string& path, const HidAttributes& attributes, uint16_t vid, uint16_t pid,
+                                int32_t interfaceNumber) {
   if (attributes.vendorId != vid || attributes.productId != pid) return false;
   std::string upper = path.substr(0, kDevicePathMax);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -73,8 +73,7 @@ int CHIDAdaptor::Count(uint16_t vid, uint16_t pid, int32_t interfaceNumber) {
   return count;
 }
 
-bool CHIDAdaptor::FindMatch(uint16_t vid, uint16_t pid, int32_t interfaceNumber, int32_t index,
-                            std::string* fullPath) {
+bool CHIDAdaptor::FindMatch(uint16_t vid, uint16_t pid, int32_t interfaceNumber, int32_t index, std::string* fullPath) {
   info_ = Qm8DeviceInfo{};
   std::vector<HidDeviceRecord> records;
   Enumerate(records);
@@ -106,8 +105,7 @@ const Qm8DeviceInfo* CHIDAdaptor::FindPath(uint16_t vid, uint16_t pid, int32_t i
 bool CHIDAdaptor::FillRecord(const std::string& path) {
   record_.path = path;
   record_.query = port_.OpenQuery(path);
-  if (record_.query == kNoHidHandle || !port_.Describe(record_.query, record_.attributes, record_.caps))
-    return false;
+  if (record_.query == kNoHidHandle || !port_.Describe(record_.query, record_.attributes, record_.caps)) return false;
   record_.read = port_.OpenIo(path, false, false);
   if (record_.read == kNoHidHandle) return false;
   record_.write = port_.OpenIo(path, true, false);

@@ -67,8 +67,8 @@ class CHIDAdaptor : public CQm8Thread {
 
   // The filter test: ids equal, and the two digits after the first "MI_" of the
   // upper-cased path (at most 511 characters) equal the interface number (0 without one).
-  static bool MatchesFilter(const std::string& path, const HidAttributes& attributes, uint16_t vid,
-                            uint16_t pid, int32_t interfaceNumber);
+  static bool MatchesFilter(const std::string& path, const HidAttributes& attributes, uint16_t vid, uint16_t pid,
+                            int32_t interfaceNumber);
 
  protected:
   void ThreadBody() override;

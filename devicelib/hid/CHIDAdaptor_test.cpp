@@ -84,13 +84,13 @@ TEST(CHIDAdaptorFilter, ReadsTheInterfaceNumberAfterMI) {
     int32_t interfaceNumber;
     bool matches;
   } cases[] = {
-      {"\\\\?\\hid#vid_2200&pid_3100#7&1", 0, true},   // no "MI_": interface 0 only
+      {"\\\\?\\hid#vid_2200&pid_3100#7&1", 0, true},  // no "MI_": interface 0 only
       {"\\\\?\\hid#vid_2200&pid_3100#7&1", 1, false},
       {"\\\\?\\hid#vid_2200&pid_3100&mi_01#7&1", 1, true},  // upper-cased first
       {"\\\\?\\hid#vid_2200&pid_3100&mi_01#7&1", 0, false},
       {"\\\\?\\hid#vid_2200&pid_3100&MI_12#7&1", 12, true},
-      {"\\\\?\\hid#vid_2200&pid_3100&MI_2#", 2, true},      // one digit, then not a number
-      {longHead + "&mi_03", 0, true},                      // past the 511 characters read
+      {"\\\\?\\hid#vid_2200&pid_3100&MI_2#", 2, true},  // one digit, then not a number
+      {longHead + "&mi_03", 0, true},                   // past the 511 characters read
   };
   const HidAttributes sensor{sizeof(HidAttributes), 0x2200, 0x3100, 1};
   for (const Case& c : cases)
@@ -202,8 +202,10 @@ TEST_F(CHIDAdaptorTest, AReadThatEndsBadlyIsReportedAsARemovalOnce) {
     adaptor.SetCallbacks(&seen, &Seen::OnRemoval, &Seen::OnData);
     ASSERT_EQ(1, adaptor.Open(0x2200, 0x3100, 1, 0));
     ASSERT_TRUE(awaitTrue([&] { return port.ReadPending(0); }));
-    if (how == kUnplug) port.Unplug(0);
-    else port.SetFailReads(0, how == kGenFailure ? kErrorGenFailure : 5);
+    if (how == kUnplug)
+      port.Unplug(0);
+    else
+      port.SetFailReads(0, how == kGenFailure ? kErrorGenFailure : 5);
     ASSERT_TRUE(awaitTrue([&] { return !adaptor.ReaderRunning(); }));
     EXPECT_EQ(1, seen.removals.load());
     EXPECT_TRUE(adaptor.IsOpen()) << "the owner closes";
@@ -237,8 +239,8 @@ TEST_F(CHIDAdaptorTest, AFailedWriteSetsTheErrorByItsCause) {
   const struct {
     uint32_t error;
     int32_t expected;
-  } cases[] = {{kErrorDeviceNotConnected, kQm80ErrorNoDevice}, {kErrorGenFailure, kQm80ErrorSendFail},
-               {87, kQm80ErrorSendFail}};
+  } cases[] = {
+      {kErrorDeviceNotConnected, kQm80ErrorNoDevice}, {kErrorGenFailure, kQm80ErrorSendFail}, {87, kQm80ErrorSendFail}};
   uint8_t report[64] = {1, 1, 1, 0x55};
   for (const auto& c : cases) {
     port.SetFailWrites(0, c.error);
@@ -287,11 +289,10 @@ TEST_F(CHIDAdaptorTest, CloseWaitsForAReaderInsideTheDataCallback) {
   inside = 0;
   release = false;
   AddSensor();
-  adaptor.SetCallbacks(
-      &seen, &Seen::OnRemoval, [](const uint8_t*, uint32_t, void*) {
-        ++inside;
-        while (!release.load()) std::this_thread::sleep_for(1ms);
-      });
+  adaptor.SetCallbacks(&seen, &Seen::OnRemoval, [](const uint8_t*, uint32_t, void*) {
+    ++inside;
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+  });
   ASSERT_EQ(1, adaptor.Open(0x2200, 0x3100, 1, 0));
   uint8_t report[64] = {1};
   port.QueueInput(0, report, 64);
@@ -313,8 +314,8 @@ TEST_F(CHIDAdaptorTest, CloseWaitsForAReaderInsideTheDataCallback) {
 
 TEST_F(CHIDAdaptorTest, CloseFromTheReadersOwnCallbackEndsIt) {
   AddSensor();
-  adaptor.SetCallbacks(&adaptor, [](void*) {},
-                       [](const uint8_t*, uint32_t, void* user) { static_cast<CHIDAdaptor*>(user)->Close(); });
+  adaptor.SetCallbacks(
+      &adaptor, [](void*) {}, [](const uint8_t*, uint32_t, void* user) { static_cast<CHIDAdaptor*>(user)->Close(); });
   ASSERT_EQ(1, adaptor.Open(0x2200, 0x3100, 1, 0));
   uint8_t report[64] = {1};
   port.QueueInput(0, report, 64);

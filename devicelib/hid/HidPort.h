@@ -10,9 +10,19 @@ namespace qm8_hid_library {
 
 // The functions the port takes from hid.dll; a missing one is reported by Provides.
 enum class HidFunction : int {
-  GetCaps, GetAttributes, GetHidGuid, GetPreparsedData, FreePreparsedData, GetFeature,
-  SetFeature, GetInputReport, SetOutputReport, SetNumInputBuffers, GetNumInputBuffers,
-  GetSerialNumberString, FlushQueue,
+  GetCaps,
+  GetAttributes,
+  GetHidGuid,
+  GetPreparsedData,
+  FreePreparsedData,
+  GetFeature,
+  SetFeature,
+  GetInputReport,
+  SetOutputReport,
+  SetNumInputBuffers,
+  GetNumInputBuffers,
+  GetSerialNumberString,
+  FlushQueue,
   kCount
 };
 

@@ -1,10 +1,11 @@
 #include "devicelib/hid/HidPortWin.h"
 
+// clang-format off
 #include <windows.h>
 #include <setupapi.h>
 #include <winternl.h>  // NTSTATUS, which hidpi.h uses without including it
-
 #include <hidsdi.h>
+// clang-format on
 
 #include <mutex>
 
@@ -17,10 +18,10 @@ struct HidTable {
 };
 
 const char* const kNames[] = {
-    "HidP_GetCaps", "HidD_GetAttributes", "HidD_GetHidGuid", "HidD_GetPreparsedData",
-    "HidD_FreePreparsedData", "HidD_GetFeature", "HidD_SetFeature", "HidD_GetInputReport",
-    "HidD_SetOutputReport", "HidD_SetNumInputBuffers", "HidD_GetNumInputBuffers",
-    "HidD_GetSerialNumberString", "HidD_FlushQueue"};
+    "HidP_GetCaps",           "HidD_GetAttributes",      "HidD_GetHidGuid",         "HidD_GetPreparsedData",
+    "HidD_FreePreparsedData", "HidD_GetFeature",         "HidD_SetFeature",         "HidD_GetInputReport",
+    "HidD_SetOutputReport",   "HidD_SetNumInputBuffers", "HidD_GetNumInputBuffers", "HidD_GetSerialNumberString",
+    "HidD_FlushQueue"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(HidFunction::kCount), "one name per function");
 
 const HidTable& LoadedTable() {
@@ -47,8 +48,7 @@ using FlushFn = BOOLEAN(WINAPI*)(HANDLE);
 
 // The detail record's fixed part: a DWORD and the first WCHAR, padded to the pointer's
 // alignment in 64 bits.
-static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == (sizeof(void*) == 8 ? 8 : 6),
-              "SetupAPI detail record size");
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == (sizeof(void*) == 8 ? 8 : 6), "SetupAPI detail record size");
 
 constexpr NTSTATUS kHidpSuccess = static_cast<NTSTATUS>(0x00110000);
 

@@ -63,8 +63,10 @@ class LineReader {
 };
 
 bool PartCode(const std::string& name, uint16_t& code) {
-  static const struct { const char* name; uint16_t code; } kParts[] = {
-      {"main", 0x1}, {"cam1", 0x2}, {"cam2", 0x4}, {"cam1-1", 0xA}, {"cam2-1", 0xC}};
+  static const struct {
+    const char* name;
+    uint16_t code;
+  } kParts[] = {{"main", 0x1}, {"cam1", 0x2}, {"cam2", 0x4}, {"cam1-1", 0xA}, {"cam2-1", 0xC}};
   for (const auto& p : kParts)
     if (name == p.name) {
       code = p.code;
@@ -74,10 +76,14 @@ bool PartCode(const std::string& name, uint16_t& code) {
 }
 
 bool AnswerType(const std::string& name, uint16_t& type) {
-  if (name == "rsp") type = kSimRsp;
-  else if (name == "rsc") type = kSimRsc;
-  else if (name == "rse") type = kSimRse;
-  else return false;
+  if (name == "rsp")
+    type = kSimRsp;
+  else if (name == "rsc")
+    type = kSimRsc;
+  else if (name == "rse")
+    type = kSimRse;
+  else
+    return false;
   return true;
 }
 
@@ -120,8 +126,8 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
       return false;
     }
     answer.text = text;
-    auto rule = std::find_if(script.rules.begin(), script.rules.end(),
-                             [&](const SimRule& r) { return r.command == command; });
+    auto rule =
+        std::find_if(script.rules.begin(), script.rules.end(), [&](const SimRule& r) { return r.command == command; });
     if (rule == script.rules.end()) {
       script.rules.push_back(SimRule{command, {}});
       rule = script.rules.end() - 1;
@@ -162,7 +168,8 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
       while (!in.AtEnd()) {
         unsigned v[5];
         char tail = 0;
-        if (!in.Word(word) || std::sscanf(word.c_str(), "%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &tail) != 5 ||
+        if (!in.Word(word) ||
+            std::sscanf(word.c_str(), "%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &tail) != 5 ||
             *std::max_element(v, v + 5) > 0xFFFF) {
           why = "expected: at ms tpt guess x,y,width,height,status ...";
           return false;

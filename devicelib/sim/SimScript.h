@@ -24,9 +24,9 @@ struct SimRule {
 };
 
 struct SimTimedReport {
-  uint64_t atMs;                 // from the opening of the device
-  std::vector<uint8_t> report;   // one whole input report (raw), or
-  std::vector<uint8_t> packet;   // a packet the sensor fragments itself
+  uint64_t atMs;                // from the opening of the device
+  std::vector<uint8_t> report;  // one whole input report (raw), or
+  std::vector<uint8_t> packet;  // a packet the sensor fragments itself
 };
 
 // A packet sent again and again while instant mode asks for its kind.

@@ -85,7 +85,8 @@ void SimSensor::OnInstantMode(const std::string& settings, uint64_t elapsedMs) {
   instantUntilMs_ = elapsedMs + time;
   nextStreamMs_.assign(script_.streams.size(), elapsedMs);
   char line[64];
-  std::snprintf(line, sizeof line, "sensor instant mode 0x%03x for %llu ms", mask, static_cast<unsigned long long>(time));
+  std::snprintf(line, sizeof line, "sensor instant mode 0x%03x for %llu ms", mask,
+                static_cast<unsigned long long>(time));
   if (log_) log_->Line(line);
 }
 
@@ -103,7 +104,8 @@ void SimSensor::OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs) {
     const char* name = kQueries[type == 0x000 ? 0 : type == 0x104 ? 1 : 2];
     std::snprintf(line, sizeof line, "host %s query, part 0x%x", name, word >> 12);
     if (log_) log_->Line(line);
-    for (SimReport& r : Send(SimQueryAnswer(script_, type, static_cast<uint16_t>(word >> 12)))) out.push_back(std::move(r));
+    for (SimReport& r : Send(SimQueryAnswer(script_, type, static_cast<uint16_t>(word >> 12))))
+      out.push_back(std::move(r));
     return;
   }
   if (type != 0x007) {
@@ -124,11 +126,11 @@ void SimSensor::OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs) {
   const std::string kInstant = "instant_mode=";
   if (text.compare(0, kInstant.size(), kInstant) == 0 && text != kInstant + "?")
     OnInstantMode(text.substr(kInstant.size()), elapsedMs);
-  auto rule = std::find_if(script_.rules.begin(), script_.rules.end(),
-                           [&](const SimRule& r) { return r.command == text; });
+  auto rule =
+      std::find_if(script_.rules.begin(), script_.rules.end(), [&](const SimRule& r) { return r.command == text; });
   // A command the script does not know gets an error answer without text.
-  std::vector<SimAnswer> answers = rule != script_.rules.end() ? rule->answers
-                                                               : std::vector<SimAnswer>{SimAnswer{kSimRse, 0x1, ""}};
+  std::vector<SimAnswer> answers =
+      rule != script_.rules.end() ? rule->answers : std::vector<SimAnswer>{SimAnswer{kSimRse, 0x1, ""}};
   for (const SimAnswer& answer : answers) {
     static const char* const kNames[] = {"RSP", "RSC", "RSE"};
     std::snprintf(line, sizeof line, "sensor %s id=%u ", kNames[answer.type - kSimRsp], id);

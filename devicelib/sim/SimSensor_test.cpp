@@ -34,11 +34,13 @@ struct Answer {
 class Host : public CMmPkt::IMmPktNotify, public ReportSink {
  public:
   explicit Host(CHIDAdaptor& adaptor) : adaptor_(adaptor) {
-    adaptor.SetCallbacks(this, [](void*) {}, [](const uint8_t* data, uint32_t length, void* user) {
-      auto* host = static_cast<Host*>(user);
-      std::lock_guard<std::mutex> hold(host->lock_);
-      for (uint32_t at = 0; at + 64 <= length; at += 64) host->codec_.OnReport(data + at, 64);
-    });
+    adaptor.SetCallbacks(
+        this, [](void*) {},
+        [](const uint8_t* data, uint32_t length, void* user) {
+          auto* host = static_cast<Host*>(user);
+          std::lock_guard<std::mutex> hold(host->lock_);
+          for (uint32_t at = 0; at + 64 <= length; at += 64) host->codec_.OnReport(data + at, 64);
+        });
   }
   bool SendQuery(uint16_t type, Part part) {
     uint8_t packet[kQueryMaxBytes];
@@ -108,8 +110,9 @@ class SimSensorTest : public ::testing::Test {
 };
 
 TEST_F(SimSensorTest, AnswersACommandWithTheScriptedAnswersAndItsId) {
-  Start("on \"calibration_screen_margin=?\" rsc main \"working\"\n"
-        "on \"calibration_screen_margin=?\" rsp main \"calibration_screen_margin=5\"\n");
+  Start(
+      "on \"calibration_screen_margin=?\" rsc main \"working\"\n"
+      "on \"calibration_screen_margin=?\" rsp main \"calibration_screen_margin=5\"\n");
   ASSERT_TRUE(host.Send("calibration_screen_margin=?", 7));
   std::vector<Answer> answers = host.Await(2);
   ASSERT_EQ(2u, answers.size());
@@ -154,8 +157,9 @@ TEST_F(SimSensorTest, ALongCommandArrivesInFragments) {
 }
 
 TEST_F(SimSensorTest, TimedMessagesAndRawReportsArriveInOrder) {
-  Start("at 30 msg main CAL \"CAL_AXIS_COORD:16383,16383\"\n"
-        "at 10 raw 01 01 08 06 10 00 00 58 59 5a 00\n");
+  Start(
+      "at 30 msg main CAL \"CAL_AXIS_COORD:16383,16383\"\n"
+      "at 10 raw 01 01 08 06 10 00 00 58 59 5a 00\n");
   std::vector<Answer> answers = host.Await(1);
   ASSERT_EQ(1u, answers.size()) << "the raw report has no valid CRC and is dropped";
   EXPECT_EQ(kMmMsg, answers[0].kind);
@@ -184,8 +188,8 @@ TEST_F(SimSensorTest, AnswersTheThreeQueriesFromTheScript) {
 
   EXPECT_EQ(kMmVer, answers[2].kind);
   EXPECT_EQ("VER1-1", answers[2].name);
-  const uint8_t version[] = {7, 0, 3, 0, 4, 0, 0x00, 0x31, 'D', 'e', 'c', ' ', '1', '6', ' ', '2', '0', '2', '6',
-                             '2', '1', ':', '5', '9', ':', '0', '0'};
+  const uint8_t version[] = {7,   0,   3,   0,   4,   0,   0x00, 0x31, 'D', 'e', 'c', ' ', '1', '6',
+                             ' ', '2', '0', '2', '6', '2', '1',  ':',  '5', '9', ':', '0', '0'};
   ASSERT_GE(answers[2].bytes.size(), sizeof version);
   EXPECT_TRUE(std::equal(version, version + sizeof version, answers[2].bytes.begin()));
   EXPECT_EQ("host firmware kind query, part 0x4", log.Lines()[1]);
@@ -204,8 +208,9 @@ TEST_F(SimSensorTest, SendsScriptedTouchPoints) {
 // Streams go only while the last instant mode asks for their kind, and stop when it is
 // not renewed within its time.
 TEST_F(SimSensorTest, StreamsFollowInstantMode) {
-  Start("stream every 10 tpt 1 100,100,10,10,1\n"
-        "on \"instant_mode=T,300\" rsp main \"ok\"\n");
+  Start(
+      "stream every 10 tpt 1 100,100,10,10,1\n"
+      "on \"instant_mode=T,300\" rsp main \"ok\"\n");
   auto touches = [&] {
     size_t n = 0;
     for (const Answer& a : host.Await(0)) n += a.kind == kMmTpt;
@@ -249,8 +254,8 @@ TEST_F(SimSensorTest, RefusesReportsAndPacketsThatBreakTheWireRules) {
 TEST_F(SimSensorTest, AScriptedUnplugReachesTheOwner) {
   static std::atomic<int> removals{0};
   removals = 0;
-  adaptor.SetCallbacks(&removals, [](void* user) { ++*static_cast<std::atomic<int>*>(user); },
-                       [](const uint8_t*, uint32_t, void*) {});
+  adaptor.SetCallbacks(
+      &removals, [](void* user) { ++*static_cast<std::atomic<int>*>(user); }, [](const uint8_t*, uint32_t, void*) {});
   Start("unplug at 50\n");
   for (int i = 0; i < 5000 && removals.load() == 0; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(1, removals.load());

@@ -50,7 +50,7 @@ class CQm8Thread {
   std::atomic<bool> stop_{false};
   // Touched only by the threads that start and stop this one.
   bool started_ = false;
-  void* handle_ = nullptr;  // owned: HANDLE on Windows, a std::thread otherwise
+  void* handle_ = nullptr;             // owned: HANDLE on Windows, a std::thread otherwise
   std::atomic<uint64_t> threadId_{0};  // 0 while no thread runs
 };
 

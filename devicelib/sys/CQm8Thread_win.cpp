@@ -8,9 +8,12 @@ namespace qm8_hid_library {
 namespace {
 int WinPriority(CQm8Thread::Priority priority) {
   switch (priority) {
-    case CQm8Thread::kIdle: return THREAD_PRIORITY_IDLE;
-    case CQm8Thread::kTimeCritical: return THREAD_PRIORITY_TIME_CRITICAL;
-    default: return THREAD_PRIORITY_NORMAL;
+    case CQm8Thread::kIdle:
+      return THREAD_PRIORITY_IDLE;
+    case CQm8Thread::kTimeCritical:
+      return THREAD_PRIORITY_TIME_CRITICAL;
+    default:
+      return THREAD_PRIORITY_NORMAL;
   }
 }
 }  // namespace
@@ -24,9 +27,7 @@ unsigned __stdcall CQm8Thread::ThreadEntry(void* self) {
   return 0;
 }
 
-bool CQm8Thread::OnOwnThread() const {
-  return threadId_.load(std::memory_order_acquire) == GetCurrentThreadId();
-}
+bool CQm8Thread::OnOwnThread() const { return threadId_.load(std::memory_order_acquire) == GetCurrentThreadId(); }
 
 bool CQm8Thread::Start(Priority priority) {
   Stop();
