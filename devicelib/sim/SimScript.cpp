@@ -1,0 +1,378 @@
+#include "devicelib/sim/SimScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm8_hid_library {
+
+namespace {
+
+// Reads words and quoted texts ("..." with \" and \\) off one line.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& line) : line_(line) {}
+
+  bool AtEnd() {
+    SkipSpace();
+    return at_ >= line_.size();
+  }
+  bool Word(std::string& word) {
+    SkipSpace();
+    size_t start = at_;
+    while (at_ < line_.size() && line_[at_] != ' ' && line_[at_] != '\t') ++at_;
+    word = line_.substr(start, at_ - start);
+    return !word.empty() && word[0] != '"';
+  }
+  bool Quoted(std::string& text) {
+    SkipSpace();
+    if (at_ >= line_.size() || line_[at_] != '"') return false;
+    text.clear();
+    for (++at_; at_ < line_.size(); ++at_) {
+      char c = line_[at_];
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c == '\\') {
+        if (++at_ >= line_.size()) return false;
+        c = line_[at_];
+        if (c != '"' && c != '\\') return false;
+      }
+      text += c;
+    }
+    return false;  // no closing quote
+  }
+  bool Number(uint64_t& value, uint64_t max) {
+    std::string word;
+    if (!Word(word) || word.size() > 18) return false;
+    char* end = nullptr;
+    value = std::strtoull(word.c_str(), &end, 0);
+    return *end == '\0' && std::isdigit(static_cast<unsigned char>(word[0])) && value <= max;
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ < line_.size() && (line_[at_] == ' ' || line_[at_] == '\t' || line_[at_] == '\r')) ++at_;
+  }
+  const std::string& line_;
+  size_t at_ = 0;
+};
+
+bool PartCode(const std::string& name, uint16_t& code) {
+  static const struct {
+    const char* name;
+    uint16_t code;
+  } kParts[] = {{"main", 0x1}, {"cam1", 0x2}, {"cam2", 0x4}, {"cam1-1", 0xA}, {"cam2-1", 0xC}};
+  for (const auto& p : kParts)
+    if (name == p.name) {
+      code = p.code;
+      return true;
+    }
+  return false;
+}
+
+bool AnswerType(const std::string& name, uint16_t& type) {
+  if (name == "rsp")
+    type = kSimRsp;
+  else if (name == "rsc")
+    type = kSimRsc;
+  else if (name == "rse")
+    type = kSimRse;
+  else
+    return false;
+  return true;
+}
+
+bool HexReport(LineReader& in, std::vector<uint8_t>& report, std::string& why) {
+  std::string word;
+  while (!in.AtEnd()) {
+    if (!in.Word(word) || word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(word[1]))) {
+      why = "a raw report is hex bytes";
+      return false;
+    }
+    report.push_back(static_cast<uint8_t>(std::strtoul(word.c_str(), nullptr, 16)));
+  }
+  if (report.empty() || report.size() > 64) {
+    why = "a raw report has 1 to 64 bytes";
+    return false;
+  }
+  return true;
+}
+
+bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
+  LineReader in(line);
+  std::string keyword;
+  if (in.AtEnd()) return true;
+  if (!in.Word(keyword)) {
+    why = "a rule starts with a keyword";
+    return false;
+  }
+  if (keyword[0] == '#') return true;
+  if (keyword == "on") {
+    std::string command, type, part, text;
+    SimAnswer answer{};
+    if (!in.Quoted(command) || !in.Word(type) || !AnswerType(type, answer.type) || !in.Word(part) ||
+        !PartCode(part, answer.partCode) || !in.Quoted(text) || !in.AtEnd()) {
+      why = "expected: on \"command\" rsp|rsc|rse part \"answer\"";
+      return false;
+    }
+    if (command.size() > kSimTextMax || text.size() > kSimTextMax) {
+      why = "texts have at most 499 bytes";
+      return false;
+    }
+    answer.text = text;
+    auto rule =
+        std::find_if(script.rules.begin(), script.rules.end(), [&](const SimRule& r) { return r.command == command; });
+    if (rule == script.rules.end()) {
+      script.rules.push_back(SimRule{command, {}});
+      rule = script.rules.end() - 1;
+    }
+    rule->answers.push_back(answer);
+    return true;
+  }
+  if (keyword == "at" || keyword == "raw") {
+    SimTimedReport timed{};
+    std::string kind = keyword;
+    if (keyword == "at" && (!in.Number(timed.atMs, 86400000) || !in.Word(kind))) {
+      why = "expected: at ms msg|tpt|raw ...";
+      return false;
+    }
+    if (kind == "raw") {
+      if (!HexReport(in, timed.report, why)) return false;
+    } else if (kind == "msg") {
+      std::string part, tag, text;
+      uint16_t code = 0;
+      if (!in.Word(part) || !PartCode(part, code) || !in.Word(tag) || tag.size() > 4 || !in.Quoted(text) ||
+          !in.AtEnd()) {
+        why = "expected: at ms msg part TAG \"text\"";
+        return false;
+      }
+      if (text.size() > kSimTextMax) {
+        why = "texts have at most 499 bytes";
+        return false;
+      }
+      timed.packet = SimMessagePacket(code, tag, text);
+    } else if (kind == "tpt") {
+      uint64_t guess = 0;
+      std::vector<SimTouchPoint> points;
+      if (!in.Number(guess, 0xFFFF)) {
+        why = "expected: at ms tpt guess x,y,width,height,status ...";
+        return false;
+      }
+      std::string word;
+      while (!in.AtEnd()) {
+        unsigned v[5];
+        char tail = 0;
+        if (!in.Word(word) ||
+            std::sscanf(word.c_str(), "%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &tail) != 5 ||
+            *std::max_element(v, v + 5) > 0xFFFF) {
+          why = "expected: at ms tpt guess x,y,width,height,status ...";
+          return false;
+        }
+        points.push_back(SimTouchPoint{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]),
+                                       static_cast<uint16_t>(v[2]), static_cast<uint16_t>(v[3]),
+                                       static_cast<uint16_t>(v[4])});
+      }
+      if (points.size() > kSimTouchPointsMax) {
+        why = "at most 50 touch points";
+        return false;
+      }
+      timed.packet = SimTouchPacket(static_cast<uint16_t>(guess), points);
+    } else {
+      why = "expected msg, tpt or raw after the time";
+      return false;
+    }
+    auto at = std::upper_bound(script.timed.begin(), script.timed.end(), timed.atMs,
+                               [](uint64_t ms, const SimTimedReport& t) { return ms < t.atMs; });
+    script.timed.insert(at, timed);
+    return true;
+  }
+  std::string word;
+  uint64_t value = 0;
+  if (keyword == "stream") {
+    SimStream stream{};
+    if (!in.Word(word) || word != "every" || !in.Number(stream.everyMs, 86400000) || stream.everyMs == 0 ||
+        !in.Word(word)) {
+      why = "expected: stream every ms tpt|msg ...";
+      return false;
+    }
+    if (word != "tpt" && word != "msg") {
+      why = "expected: stream every ms tpt|msg ...";
+      return false;
+    }
+    // The same forms as the timed rules, so they are read by them.
+    SimScript once;
+    std::string rest = line.substr(line.find(word, line.find("every") + 5));
+    if (!ParseLine("at 0 " + rest, once, why)) return false;
+    stream.maskBit = word == "tpt" ? 0x20 : 0x01;
+    stream.packet = once.timed[0].packet;
+    script.streams.push_back(stream);
+    return true;
+  }
+  if (keyword == "unplug") {
+    if (!in.Word(word) || word != "at" || !in.Number(value, 86400000) || !in.AtEnd()) {
+      why = "expected: unplug at ms";
+      return false;
+    }
+    script.unplugAtMs = static_cast<int64_t>(value);
+    return true;
+  }
+  if (keyword == "stall") {
+    if (!in.Word(word) || word != "writes" || !in.AtEnd()) {
+      why = "expected: stall writes";
+      return false;
+    }
+    script.stallWrites = true;
+    return true;
+  }
+  if (keyword == "fail") {
+    if (!in.Word(word) || (word != "writes" && word != "reads") || !in.Number(value, 0xFFFFFFFFu) || value == 0 ||
+        !in.AtEnd()) {
+      why = "expected: fail writes|reads error";
+      return false;
+    }
+    (word == "writes" ? script.failWrites : script.failReads) = static_cast<uint32_t>(value);
+    return true;
+  }
+  if (keyword == "firmware_kind" || keyword == "model") {
+    if (!in.Number(value, 0xFFFF) || !in.AtEnd()) {
+      why = "expected: " + keyword + " number";
+      return false;
+    }
+    (keyword == "model" ? script.model : script.firmwareKind) = static_cast<uint16_t>(value);
+    return true;
+  }
+  if (keyword == "version") {
+    uint64_t nv = 0, minor = 0, major = 0;
+    std::string date, time;
+    if (!in.Number(nv, 0xFFFF) || !in.Number(minor, 0xFFFF) || !in.Number(major, 0xFFFF) || !in.Quoted(date) ||
+        date.size() > 11 || !in.Quoted(time) || time.size() > 8 || !in.AtEnd()) {
+      why = "expected: version nv minor major \"date\" \"time\"";
+      return false;
+    }
+    script.nvVersion = static_cast<uint16_t>(nv);
+    script.minor = static_cast<uint16_t>(minor);
+    script.major = static_cast<uint16_t>(major);
+    script.date = date;
+    script.time = time;
+    return true;
+  }
+  if (keyword == "feature10") {
+    if (!in.Number(value, 255) || !in.AtEnd()) {
+      why = "expected: feature10 byte";
+      return false;
+    }
+    script.feature10 = static_cast<uint8_t>(value);
+    return true;
+  }
+  why = "unknown rule \"" + keyword + "\"";
+  return false;
+}
+
+}  // namespace
+
+bool ParseSimScript(const std::string& text, SimScript& script, std::string& error) {
+  SimScript read;
+  std::istringstream lines(text);
+  std::string line, why;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (!ParseLine(line, read, why)) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+  }
+  script = read;
+  return true;
+}
+
+bool LoadSimScript(const std::string& file, SimScript& script, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseSimScript(text.str(), script, error);
+}
+
+// CRC-16/X-25 bit by bit (the codec uses a table; the two check each other).
+uint16_t SimCrc(const uint8_t* bytes, size_t length) {
+  uint16_t crc = 0xFFFF;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : crc >> 1;
+  }
+  return static_cast<uint16_t>(crc ^ 0xFFFF);
+}
+
+namespace {
+void Put16(std::vector<uint8_t>& p, uint16_t v) {
+  p.push_back(static_cast<uint8_t>(v & 0xFF));
+  p.push_back(static_cast<uint8_t>(v >> 8));
+}
+void AppendCrc(std::vector<uint8_t>& p) { Put16(p, SimCrc(p.data(), p.size())); }
+}  // namespace
+
+std::vector<uint8_t> SimAnswerPacket(const SimAnswer& answer, uint8_t packetId) {
+  std::vector<uint8_t> p;
+  Put16(p, static_cast<uint16_t>(answer.partCode << 12 | answer.type));
+  Put16(p, 0);  // tick
+  p.push_back(0);
+  p.push_back(packetId);
+  Put16(p, static_cast<uint16_t>(answer.text.size()));
+  p.insert(p.end(), answer.text.begin(), answer.text.end());
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimMessagePacket(uint16_t partCode, const std::string& tag, const std::string& text) {
+  std::vector<uint8_t> p;
+  Put16(p, static_cast<uint16_t>(partCode << 12 | 0x006));
+  Put16(p, 0);
+  for (size_t i = 0; i < 4; ++i) p.push_back(i < tag.size() ? static_cast<uint8_t>(tag[i]) : 0);
+  Put16(p, static_cast<uint16_t>(text.size()));
+  p.insert(p.end(), text.begin(), text.end());
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimTouchPacket(uint16_t guessObjects, const std::vector<SimTouchPoint>& points) {
+  std::vector<uint8_t> p;
+  Put16(p, 0x1300);
+  Put16(p, 0);
+  Put16(p, static_cast<uint16_t>(points.size()));
+  Put16(p, guessObjects);
+  for (const SimTouchPoint& t : points)
+    for (uint16_t v : {t.x, t.y, t.width, t.height, t.status}) Put16(p, v);
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimQueryAnswer(const SimScript& script, uint16_t type, uint16_t partCode) {
+  std::vector<uint8_t> p;
+  const uint16_t word = static_cast<uint16_t>(partCode << 12 | type);
+  if (type == 0x104 || type == 0x105) {
+    Put16(p, word);
+    Put16(p, type == 0x104 ? script.firmwareKind : script.model);  // the answer rides in the tick
+    Put16(p, 0);
+  } else if (type == 0x000) {
+    Put16(p, word);
+    Put16(p, 0);
+    for (uint16_t v : {script.nvVersion, script.minor, script.major, script.model}) Put16(p, v);
+    // Both texts fill their fields without a terminator, as the firmware sends them.
+    for (size_t i = 0; i < 11; ++i) p.push_back(i < script.date.size() ? static_cast<uint8_t>(script.date[i]) : 0);
+    for (size_t i = 0; i < 8; ++i) p.push_back(i < script.time.size() ? static_cast<uint8_t>(script.time[i]) : 0);
+  } else {
+    return p;
+  }
+  AppendCrc(p);
+  return p;
+}
+
+}  // namespace qm8_hid_library
