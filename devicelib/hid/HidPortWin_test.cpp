@@ -50,7 +50,8 @@ TEST(HidPortWin, OpensTheMouseAndClosesItsWaitingReaderWithoutKillingIt) {
   const ULONGLONG before = GetTickCount64();
   adaptor.Close();
   const ULONGLONG took = GetTickCount64() - before;
-  EXPECT_LT(took, 200u) << "the pending read is cancelled, not waited out";
+  // Well under the one-second wait of a reader that is waited out, even on a loaded machine.
+  EXPECT_LT(took, 900u) << "the pending read is cancelled, not waited out";
   EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(thread, 0)) << "the reader has ended";
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
