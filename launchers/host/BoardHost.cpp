@@ -383,7 +383,12 @@ int32_t BoardHost::remote(int32_t code, ...) {
   va_list args;
   va_start(args, code);
   int32_t result = 0;
+  // The answers go only to a window of the remote server's own process: the note
+  // database's backup among them.
   HWND remoteWindow = memory_ ? memory_->window(state::kRemoteWindow) : nullptr;
+  DWORD owner = 0;
+  if (remoteWindow) GetWindowThreadProcessId(remoteWindow, &owner);
+  if (!owner || owner != memory_->read32(state::kRemoteProcess)) remoteWindow = nullptr;
   switch (code) {
     case kRemoteRun: {
       const int32_t run = va_arg(args, int32_t);

@@ -24,6 +24,7 @@
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/net/DiscoveryPacket.h"
+#include "platform/net/NetTestSupport.h"
 #include "platform/net/wDiscovery.h"
 #include "platform_windows/host/HostCodes.h"
 
@@ -394,6 +395,60 @@ TEST_F(CastLinkTest, DiscoveryEventsReachTheRegisteredCastWindowsAsRecords) {
   DestroyWindow(window);
 }
 
+// The board's listener as the board runs it, handing what it hears to the board's host.
+class ListenerToHost : public quillora::net::wDiscovery::IDiscovery {
+ public:
+  explicit ListenerToHost(BoardHost& host) : host_(host) {}
+  void onDiscovery(quillora::net::wDiscovery*, const void* payload, const quillora::os::SocketAddress* from) override {
+    host_.notify(kNotifyDiscovery, payload, from);
+  }
+
+ private:
+  BoardHost& host_;
+};
+
+TEST_F(CastLinkTest, AnAnnouncementHeardByTheBoardsListenerReachesTheCastWindow) {
+  using quillora::net::testsupport::LoopbackAdapters;
+  BoardHost board(&memory_, (folder_ + L"Quillora.exe").c_str());
+  HWND window = makeNotingWindow();
+  ASSERT_TRUE(addDiscoveryWindow(memory_, window));
+  // The listener's adapter is 127.0.0.1 itself; a second one, without a gateway, 127.0.0.2.
+  LoopbackAdapters adapters({LoopbackAdapters::unicast(0x7F000001u), {0x7F000002u, 0xFFFFFFFFu, true, false}});
+  quillora::net::wDiscovery::Settings settings;
+  settings.port = 0;
+  settings.adapters = &adapters;
+  quillora::net::wDiscovery listening(settings);
+  ListenerToHost forward(board);
+  ASSERT_EQ(listening.start(&forward), 1);
+
+  quillora::net::testsupport::PeerSocket server(0x7F000002u);
+  const uint8_t payload[6] = {1, 0, 0x4C, 0x08, 0, 0};  // casting on 2124
+  const quillora::Bytes packet = quillora::net::DiscoveryPacket::announcement(quillora::os::Utf16View(L"Board A"), 6,
+                                                                               payload);
+  server.send(quillora::os::SocketAddress::loopback(listening.port()),
+              std::vector<uint8_t>(packet.data(), packet.data() + packet.size()));
+  // Where the system does not keep a bound loopback source (Wine), it arrives from 127.0.0.1.
+  const uint8_t sender = quillora::net::testsupport::boundLoopbackSourcesKept() ? 2 : 1;
+  const std::vector<uint8_t> expected = expectedEvent(sender, 2124, L"Board A");
+  EXPECT_TRUE(awaitTrue([&] {
+    pump();
+    for (const Noted& n : noted) {
+      if (n.kind == kDiscoveryRecord && n.bytes == expected) return true;
+    }
+    return false;
+  })) << [&] {
+    std::string seen;
+    for (const Noted& n : noted) {
+      seen += std::to_string(n.kind) + ":";
+      for (uint8_t b : n.bytes) seen += " " + std::to_string(b);
+      seen += "\n";
+    }
+    return seen;
+  }();
+  listening.stop();
+  DestroyWindow(window);
+}
+
 TEST_F(CastLinkTest, AHungCastWindowDoesNotStallTheRelay) {
   // A window whose thread stops taking messages.
   HWND hung = nullptr;
@@ -447,6 +502,7 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
   HWND main = makeNotingWindow();
   HWND remote = makeNotingWindow();
   memory_.setWindow(state::kRemoteWindow, remote);
+  memory_.write32(state::kRemoteProcess, GetCurrentProcessId());
   const std::wstring outgoing = remoteOutgoingFolder();
   backupPath = folder_ + L"notes-backup.zip";
   const std::wstring received = folder_ + L"received.pdf";
@@ -506,6 +562,12 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
   EXPECT_EQ(board.remote(10, (folder_ + L"missing.zip").c_str(), 0), 0);
   EXPECT_TRUE(noted.empty());
 
+  // A window that the remote server's process does not own gets nothing.
+  memory_.write32(state::kRemoteProcess, GetCurrentProcessId() + 4);
+  noted.clear();
+  board.remote(3, 1);
+  EXPECT_TRUE(noted.empty());
+  memory_.write32(state::kRemoteProcess, 0);
   memory_.setWindow(state::kRemoteWindow, nullptr);
   answeringBoard = nullptr;
   DestroyWindow(remote);

@@ -30,7 +30,12 @@ LRESULT CALLBACK noticeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       InflateRect(&rect, -16, -16);
       HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
       SetBkMode(dc, TRANSPARENT);
-      DrawTextW(dc, notice.GetString(), -1, &rect, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+      // Centred both ways: the text's own height first, as it wraps.
+      RECT text = rect;
+      DrawTextW(dc, notice.GetString(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+      const int height = text.bottom - text.top;
+      if (height < rect.bottom - rect.top) rect.top += (rect.bottom - rect.top - height) / 2;
+      DrawTextW(dc, notice.GetString(), -1, &rect, DT_CENTER | DT_WORDBREAK);
       SelectObject(dc, old);
       EndPaint(window, &paint);
       return 0;
@@ -51,10 +56,11 @@ HWND createNoticeWindow() {
   windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   windowClass.lpszClassName = kClassName;
   RegisterClassW(&windowClass);
-  // Over the board's windows, in the middle of the primary monitor.
+  // Over the board's windows, high on the primary monitor: the window that started the
+  // mode (the settings' Remote page) stays in reach below it.
   const int width = 420, height = 160;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 12;
   HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, kClassName, caption.GetString(),
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, nullptr, nullptr,
                                 codeModule(), nullptr);
