@@ -8,10 +8,12 @@
 #include "classlib/RegistryProfileStore.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoundedSend.h"
+#include "launchers/host/DiscoveryRelay.h"
 #include "launchers/host/ModeRecord.h"
 #include "launchers/host/RecorderRecord.h"
 #include "launchers/host/RemoteRelay.h"
 #include "platform/Log.h"
+#include "platform/net/wDiscovery.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace host {
@@ -201,7 +203,13 @@ int32_t BoardHost::notify(int32_t code, ...) {
     const void* payload = va_arg(args, const void*);
     const auto* from = va_arg(args, const quillora::os::SocketAddress*);
     const std::vector<HWND> windows = discoveryWindows(*memory_);
-    if (!windows.empty()) DiscoveryRelay::send(windows, discovery_.record(payload, from));
+    if (!windows.empty()) {
+      // The listener hands over a body with its whole receive buffer behind it.
+      const std::vector<uint8_t> record =
+          discovery_.record(payload, from, quillora::net::wDiscovery::kBodyCapacity);
+      if (record.empty()) quillora::logError(QX_HERE, "Host", "discovery event not relayed: its name runs past it");
+      sendDiscoveryRecord(windows, record);
+    }
   }
   va_end(args);
   return result;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "launchers/host/DiscoveryRelay.h"
+#include "launchers/host/DiscoveryEvent.h"
 #include "launchers/host/ModeProcesses.h"
 #include "launchers/host/ModeWindows.h"
 #include "launchers/host/StateMemory.h"
@@ -77,7 +77,7 @@ class BoardHost : public SharedInterface {
   int8_t updatePercent_ = 0;
   std::mutex modesMutex_;
   std::unique_ptr<ModeProcesses> modes_;
-  DiscoveryRelay discovery_;
+  DiscoveryEvents discovery_;
 };
 
 }  // namespace host

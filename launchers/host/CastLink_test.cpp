@@ -464,7 +464,7 @@ TEST_F(CastLinkTest, AHungCastWindowDoesNotStallTheRelay) {
   ASSERT_TRUE(addDiscoveryWindow(memory_, window));
   noted.clear();
   const std::vector<uint8_t> record(34, 0);
-  EXPECT_EQ(DiscoveryRelay::send(discoveryWindows(memory_), record), 1) << "the hung window is given up";
+  EXPECT_EQ(sendDiscoveryRecord(discoveryWindows(memory_), record), 1) << "the hung window is given up";
   SetEvent(release);
   owner.join();
   CloseHandle(release);
