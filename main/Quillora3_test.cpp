@@ -128,6 +128,13 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   });
   ASSERT_NE(offer, calls.end());
   calls.erase(offer);
+  // The cast client and the remote server offer their notice windows; this host makes none.
+  for (const std::string offered : {"setCastWindowCreator creator 0 0 0", "setCastWindowCreator null 0 0 0",
+                                    "setRemoteWindowCreator creator", "setRemoteWindowCreator null"}) {
+    const auto at = std::find(calls.begin(), calls.end(), offered);
+    ASSERT_NE(at, calls.end()) << offered;
+    calls.erase(at);
+  }
   EXPECT_EQ(calls, everyCall);
 }
 

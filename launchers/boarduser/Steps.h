@@ -70,6 +70,14 @@ bool closeNoteDatabase(Run& run);
 bool backupNotes(Run& run);
 bool keepNotesAfterBackup(Run& run);
 
+// CastLinkSteps.cpp: the remote server's process from the Remote page's server box, on
+// and off again (on that page, whose window is closed after); the cast client's process as
+// a shortcut starts it, closed from its window's caption.
+bool switchRemoteOn(Run& run);
+bool switchRemoteOff(Run& run);
+bool startCast(Run& run);
+bool closeCast(Run& run);
+
 // RemoteSteps.cpp: the phone app's transfer windows, driven as the host and the remote
 // server would: a backup to its completion, a download cancelled.
 bool openRemoteBackup(Run& run);

@@ -8,8 +8,12 @@
 #include "classlib/RegistryProfileStore.h"
 #include "launchers/host/AdviceRecord.h"
 #include "launchers/host/BoundedSend.h"
+#include "launchers/host/DiscoveryRelay.h"
+#include "launchers/host/ModeRecord.h"
 #include "launchers/host/RecorderRecord.h"
+#include "launchers/host/RemoteRelay.h"
 #include "platform/Log.h"
+#include "platform/net/wDiscovery.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace host {
@@ -43,6 +47,25 @@ CString readText(const wchar_t* name) {
 
 BoardHost::BoardHost(StateMemory* memory, const wchar_t* reporter)
     : memory_(memory), reporter_(reporter ? reporter : L"") {}
+
+BoardHost::~BoardHost() = default;
+
+ModeProcesses* BoardHost::modeProcesses() {
+  if (!memory_) return nullptr;
+  std::lock_guard<std::mutex> lock(modesMutex_);
+  if (!modes_) {
+    const std::wstring program = reporter_.substr(0, reporter_.find_last_of(L'\\') + 1) + kCastProgramName;
+    modes_ = std::make_unique<ModeProcesses>(*memory_, program, [this](ModeWindows::Mode mode) { modeEnded(mode); });
+  }
+  return modes_.get();
+}
+
+void BoardHost::modeEnded(ModeWindows::Mode mode) {
+  HWND main = memory_->window(state::kMainWindow);
+  if (!main) return;
+  if (mode == ModeWindows::kCastClient) PostMessageW(main, kCastEventMessage, kCastStateChanged, 0);
+  if (mode == ModeWindows::kRemoteServer) PostMessageW(main, kRemoteEventMessage, kRemoteStateChanged, 0);
+}
 
 INT_PTR BoardHost::query(int32_t code, ...) {
   va_list args;
@@ -148,21 +171,48 @@ int32_t BoardHost::runReporter(const wchar_t* text) {
 }
 
 void BoardHost::setMainWindows(HWND main, HWND manager) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  manager_ = manager;
-  if (memory_) memory_->setWindow(state::kMainWindow, main);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    manager_ = manager;
+    if (memory_) memory_->setWindow(state::kMainWindow, main);
+  }
+  if (!memory_) return;
+  if (main) {
+    // Who starts the cast server is the profile's choice; it starts with the board.
+    uint32_t serverStart = 0;
+    RegistryProfileStore().readInt(CString(L"Cast"), CString(L"SvrStart"), &serverStart);
+    if (serverStart == 1 && modeProcesses()) modeProcesses()->start(ModeWindows::kCastServer, 1);
+  } else if (modes_) {
+    // The board ends: the modes that serve it end with it.
+    for (int mode = 0; mode < ModeWindows::kModeCount; ++mode) modes_->close(static_cast<ModeWindows::Mode>(mode));
+  }
 }
 
 int32_t BoardHost::notify(int32_t code, ...) {
   va_list args;
   va_start(args, code);
+  int32_t result = 0;
   if (code == 3 && memory_) {
     const int32_t value = va_arg(args, int32_t);
     HWND main = memory_->window(state::kMainWindow);
     if (main) sendBounded(main, kHostCommandMessage, kInstantMode, value);
+  } else if (code == kNotifyKeepDiscovery && memory_) {
+    // The board keeps its listener while a cast window waits for its events.
+    result = discoveryWindows(*memory_).empty() ? 0 : 1;
+  } else if (code == kNotifyDiscovery && memory_) {
+    const void* payload = va_arg(args, const void*);
+    const auto* from = va_arg(args, const quillora::os::SocketAddress*);
+    const std::vector<HWND> windows = discoveryWindows(*memory_);
+    if (!windows.empty()) {
+      // The listener hands over a body with its whole receive buffer behind it.
+      const std::vector<uint8_t> record =
+          discovery_.record(payload, from, quillora::net::wDiscovery::kBodyCapacity);
+      if (record.empty()) quillora::logError(QX_HERE, "Host", "discovery event not relayed: its name runs past it");
+      sendDiscoveryRecord(windows, record);
+    }
   }
   va_end(args);
-  return 0;  // 12 too: the host keeps no LAN discovery for others
+  return result;
 }
 
 void BoardHost::setAdviceWindow(HWND advice) {
@@ -301,23 +351,99 @@ HICON BoardHost::programIcon() {
   return icon;
 }
 
-// The cast and remote modes run nowhere yet: the host creates and keeps their windows,
-// and their other codes answer 0.
+// The creators hand-overs of this process's own modes: the board's host runs none, but
+// keeps any window made through it.
 void BoardHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t, int32_t) {
   modeWindows_.hand(server ? ModeWindows::kCastServer : ModeWindows::kCastClient, creator);
 }
 
-int32_t BoardHost::cast(int32_t, ...) { return 0; }
+int32_t BoardHost::cast(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  int32_t result = 0;
+  if (code == kCastPoints && memory_) {
+    va_arg(args, int32_t);
+    int32_t* count = va_arg(args, int32_t*);
+    POINT* points = va_arg(args, POINT*);
+    result = static_cast<int32_t>(readCastState(*memory_, count, points));
+  } else if (code == kCastAt && modeProcesses()) {
+    va_arg(args, int32_t);
+    va_arg(args, int32_t);
+    const int32_t click = va_arg(args, int32_t);
+    ModeProcesses* modes = modeProcesses();
+    if (click == 1) {
+      // One cast client: a click while it runs brings its dialog back instead.
+      if (modes->running(ModeWindows::kCastClient)) {
+        HWND window = modes->window(ModeWindows::kCastClient);
+        result = window && PostMessageW(window, kCastEventMessage, kCastButtonAgain, 0) ? 1 : 0;
+      } else {
+        result = modes->start(ModeWindows::kCastClient, 0) ? 1 : 0;
+      }
+    }
+  }
+  va_end(args);
+  return result;
+}
 
 void BoardHost::setRemoteWindowCreator(WindowCreator creator) { modeWindows_.hand(ModeWindows::kRemoteServer, creator); }
 
 int32_t BoardHost::remote(int32_t code, ...) {
-  if (code != kRemoteOwnsWindow) return 0;
   va_list args;
   va_start(args, code);
-  HWND window = va_arg(args, HWND);
+  int32_t result = 0;
+  // The answers go only to a window of the remote server's own process: the note
+  // database's backup among them.
+  HWND remoteWindow = memory_ ? memory_->window(state::kRemoteWindow) : nullptr;
+  DWORD owner = 0;
+  if (remoteWindow) GetWindowThreadProcessId(remoteWindow, &owner);
+  if (!owner || owner != memory_->read32(state::kRemoteProcess)) remoteWindow = nullptr;
+  switch (code) {
+    case kRemoteRun: {
+      const int32_t run = va_arg(args, int32_t);
+      if (ModeProcesses* modes = modeProcesses()) {
+        if (run) {
+          result = modes->start(ModeWindows::kRemoteServer, 0) ? 1 : 0;
+        } else {
+          modes->close(ModeWindows::kRemoteServer);
+          result = 1;
+        }
+      }
+      break;
+    }
+    case kRemoteOwnsWindow: {
+      HWND window = va_arg(args, HWND);
+      const bool started = modes_ && modes_->running(ModeWindows::kRemoteServer);
+      result = modeWindows_.owns(ModeWindows::kRemoteServer, window) || (window && started && window == remoteWindow)
+                   ? 1
+                   : 0;
+      break;
+    }
+    case 3:
+      sendRemoteResult(remoteWindow, -1);
+      break;
+    case 7: {
+      const int32_t kind = va_arg(args, int32_t);
+      const int32_t colour = va_arg(args, int32_t);
+      const int32_t width = va_arg(args, int32_t);
+      result = sendRemotePen(remoteWindow, kind, colour, width) ? 1 : 0;
+      break;
+    }
+    case 10: {
+      const wchar_t* path = va_arg(args, const wchar_t*);
+      const int32_t progress = va_arg(args, int32_t);
+      result = sendRemoteFile(remoteWindow, path, static_cast<uint32_t>(progress)) ? 1 : 0;
+      break;
+    }
+    case kRemoteState:
+      if (memory_ && memory_->read32(state::kRemoteProcess) != 0) {
+        result = static_cast<int32_t>(memory_->read32(state::kRemoteState) & 0xC0000000u);
+      }
+      break;
+    default:
+      break;
+  }
   va_end(args);
-  return modeWindows_.owns(ModeWindows::kRemoteServer, window) ? 1 : 0;
+  return result;
 }
 
 }  // namespace host

@@ -6,9 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "launchers/host/DiscoveryEvent.h"
+#include "launchers/host/ModeProcesses.h"
 #include "launchers/host/ModeWindows.h"
 #include "launchers/host/StateMemory.h"
 #include "platform_windows/host/SharedInterface.h"
@@ -24,6 +27,11 @@ constexpr WPARAM kCheckUpdates = 25145;
 constexpr WPARAM kRecorderStateEvent = 25153;
 constexpr WPARAM kRecorderFailedEvent = 25154;
 constexpr WPARAM kInstantMode = 34666;
+constexpr UINT kCastEventMessage = WM_USER + 503;
+constexpr WPARAM kCastStateChanged = 27343;
+constexpr WPARAM kCastButtonAgain = 32692;
+// The cast host program beside the board's, which runs the cast and remote modes.
+constexpr wchar_t kCastProgramName[] = L"QuilloraCast.exe";
 // The program's icon resource (icon/host_icon.rc), the answer to query 51.
 constexpr int kHostIconResource = 1;
 
@@ -32,6 +40,7 @@ class BoardHost : public SharedInterface {
   // memory: the mapped state memory, or null (then queries of it answer 0 and boxes trace).
   // reporter: the program run for a crash text, with " /report".
   BoardHost(StateMemory* memory, const wchar_t* reporter);
+  ~BoardHost();
 
   INT_PTR query(int32_t code, ...) override;
   void setMainWindows(HWND main, HWND manager) override;
@@ -45,7 +54,14 @@ class BoardHost : public SharedInterface {
   void setRemoteWindowCreator(WindowCreator creator) override;
   int32_t remote(int32_t code, ...) override;
 
+ protected:
+  StateMemory* memory_;
+  ModeWindows modeWindows_;
+
  private:
+  // The mode processes this host starts, made at the first need; null without memory.
+  ModeProcesses* modeProcesses();
+  void modeEnded(ModeWindows::Mode mode);
   int32_t runReporter(const wchar_t* text);
   int32_t sendToAdvice(const char* what, uint32_t kind, uint32_t first, uint32_t fourth, const wchar_t* text,
                        uint32_t second = 0, uint32_t third = 0);
@@ -54,13 +70,14 @@ class BoardHost : public SharedInterface {
   // The program's big icon; null (traced) when the program has none.
   static HICON programIcon();
 
-  StateMemory* memory_;
   std::wstring reporter_;
   std::mutex mutex_;
   HWND manager_ = nullptr;
   uint8_t updateState_ = 0;
   int8_t updatePercent_ = 0;
-  ModeWindows modeWindows_;
+  std::mutex modesMutex_;
+  std::unique_ptr<ModeProcesses> modes_;
+  DiscoveryEvents discovery_;
 };
 
 }  // namespace host

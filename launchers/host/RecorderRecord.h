@@ -11,7 +11,7 @@
 namespace host {
 
 constexpr uint32_t kRecorderRecordSize = state::kRecorderPath + 2 * state::kRecorderPathUnits;
-static_assert(state::kRecorder + kRecorderRecordSize == state::kSize, "the record ends the memory");
+static_assert(state::kRecorder + kRecorderRecordSize == state::kCastClientProcess, "the mode record follows it");
 
 struct RecorderArguments {
   int16_t edges[4] = {};  // left, top, right, bottom

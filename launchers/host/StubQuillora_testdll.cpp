@@ -1,6 +1,8 @@
 // A stand-in for Quillora.dll that the host program's test puts beside "Quillora.exe": its
 // Quillora3 calls the host's codes and writes what it was given and each answer, one line
-// each, into "stub.log" beside itself. The board mode answers 1 (the board ran).
+// each, into "stub.log" beside itself. The board mode answers 1 (the board ran). The cast
+// and remote modes hand the host a window creator, as the real ones do, log the host
+// messages their window gets, and run until it is closed.
 #include <windows.h>
 
 #include <cstdarg>
@@ -26,12 +28,86 @@ HWND createStandIn() {
   return standIn;
 }
 
+// A mode's window: logs the host's messages 1524 to 1529 and WM_COPYDATA, and ends the
+// mode's message loop when it is destroyed.
+SharedInterface* modeHost = nullptr;
+
+LRESULT CALLBACK modeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The test's stand-in for an app that connects to the remote server.
+  if (message == WM_USER + 500 && wParam == 1) modeHost->remote(13, static_cast<int32_t>(0x40000000));
+  if (message >= WM_USER + 500 && message <= WM_USER + 505) {
+    FILE* log = host::testsupport::openStubLog();
+    fprintf(log, "message %u %u\n", message, static_cast<unsigned>(wParam));
+    fclose(log);
+    return 0;
+  }
+  if (message == WM_COPYDATA) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    FILE* log = host::testsupport::openStubLog();
+    fprintf(log, "copydata %u %u\n", static_cast<unsigned>(copy->dwData), static_cast<unsigned>(copy->cbData));
+    fclose(log);
+    return 1;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND modeWindow = nullptr;
+
+HWND createModeWindow() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = modeProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"Quillora stub mode";
+  RegisterClassW(&windowClass);
+  modeWindow = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"stub mode", WS_POPUP, 0, 0, 1, 1,
+                               nullptr, nullptr, windowClass.hInstance, nullptr);
+  return modeWindow;
+}
+
+int32_t runMode(SharedInterface* host, int32_t mode, va_list args) {
+  FILE* log = host::testsupport::openStubLog();
+  const bool remote = mode == host::kModeRemoteServer;
+  const int32_t argument = mode == host::kModeCast ? 0 : va_arg(args, int32_t);
+  fprintf(log, "mode %d %d\n", mode, argument);
+  modeHost = host;
+  if (remote) {
+    host->setRemoteWindowCreator(createModeWindow);
+  } else {
+    host->setCastWindowCreator(createModeWindow, mode == host::kModeCastServer ? 1 : 0, 0, argument);
+  }
+  fprintf(log, "window %s\n", modeWindow ? "made" : "none");
+  fclose(log);
+  if (!modeWindow) return 0;
+  if (mode == host::kModeCast) host->notify(11, modeWindow);
+  if (remote) host->remote(13, static_cast<int32_t>(0x80000000u));
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  if (mode == host::kModeCast) host->notify(11, static_cast<HWND>(nullptr));
+  if (remote) {
+    host->remote(13, 0);
+    host->setRemoteWindowCreator(nullptr);
+  } else {
+    host->setCastWindowCreator(nullptr, mode == host::kModeCastServer ? 1 : 0, 0, 0);
+  }
+  log = host::testsupport::openStubLog();
+  fprintf(log, "mode %d ended\n", mode);
+  fclose(log);
+  return 1;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t Quillora3(SharedInterface* host, int32_t mode, ...) {
   FILE* log = host::testsupport::openStubLog();
   va_list args;
   va_start(args, mode);
+  if (mode == host::kModeCast || mode == host::kModeCastServer || mode == host::kModeRemoteServer) {
+    fclose(log);
+    const int32_t result = runMode(host, mode, args);
+    va_end(args);
+    return result;
+  }
   if (mode == host::kModeCommand) {
     const int32_t caller = va_arg(args, int32_t);
     fprintf(log, "command %d %s\n", caller, utf8(va_arg(args, const wchar_t*)).c_str());

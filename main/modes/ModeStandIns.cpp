@@ -9,6 +9,7 @@
 #include "main/host/HostCalls.h"
 #include "main/modes/CastServerEntry.h"
 #include "main/modes/CommandMode.h"
+#include "main/modes/NoticeModeWindow.h"
 #include "main/modes/ReaderMode.h"
 #include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
@@ -43,7 +44,7 @@ int32_t recorder(va_list args) {
 
 int32_t cast() {
   quillora::logError(QX_HERE, kCategory, "xCast - mode not built");
-  return 0;
+  return runNoticeMode(NoticeMode::kCastClient);
 }
 
 int32_t castServer(va_list args) { return castServerEntry(va_arg(args, int32_t)); }
@@ -51,7 +52,7 @@ int32_t castServer(va_list args) { return castServerEntry(va_arg(args, int32_t))
 int32_t remoteServer(va_list args) {
   const int32_t value = va_arg(args, int32_t);
   quillora::logError(QX_HERE, kCategory, "xRemoteSvr - mode not built: %d", value);
-  return 0;
+  return runNoticeMode(NoticeMode::kRemoteServer);
 }
 
 int32_t command(int32_t callerMode, const wchar_t* commandLine) {

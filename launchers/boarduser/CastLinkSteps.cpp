@@ -1,0 +1,139 @@
+// The cast and remote modes as processes of their own beside the board: the Remote
+// page's server box starts the remote server's process and stops it again, and the cast
+// host program started as a shortcut would start it runs the cast client. While those
+// modes are stand-ins, each shows its notice window, which must be on top and close
+// from its caption.
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "launchers/boarduser/Steps.h"
+#include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+namespace {
+
+using platform_windows::testsupport::clickAt;
+
+constexpr int kTabControlId = 2000;
+constexpr int kServerBox = 2181;
+constexpr wchar_t kNoticeClass[] = L"Quillora 3.0 : Mode notice";
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// The shown Remote page's server box, or null.
+HWND serverBox() {
+  const HWND window = openSettingsWindow();
+  if (!window) return nullptr;
+  for (HWND page = GetWindow(GetDlgItem(window, kTabControlId), GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
+    if (IsWindowVisible(page) && GetDlgItem(page, kServerBox)) return GetDlgItem(page, kServerBox);
+  }
+  return nullptr;
+}
+
+// A mode's notice window of another process than the board's, shown; or null.
+HWND shownModeNotice(HWND board) {
+  DWORD boardProcess = 0;
+  GetWindowThreadProcessId(board, &boardProcess);
+  for (HWND window = FindWindowW(kNoticeClass, nullptr); window;
+       window = FindWindowExW(nullptr, window, kNoticeClass, nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != boardProcess && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+bool clickServerBox() {
+  const HWND box = serverBox();
+  if (!box) return failed(L"no server box on a shown Remote page");
+  if (!IsWindowEnabled(box)) return failed(L"the server box is disabled (no network address)");
+  RECT r = {};
+  GetWindowRect(box, &r);
+  // The box's square, at the left of its label.
+  return clickAt(r.left + 8, (r.top + r.bottom) / 2);
+}
+
+bool awaitNotice(Run& run, HWND& notice) {
+  if (!quillora::testsupport::awaitTrue([&] { return (notice = shownModeNotice(run.board)) != nullptr; }, kPatience)) {
+    return failed(L"no mode window came up");
+  }
+  Sleep(300);  // painted
+  return quillora::testsupport::awaitTrue([&] { return onTop(notice); }) || failed(L"the mode window is not on top");
+}
+
+// The caption's close button, found where the window's hit test says it is.
+bool clickCloseButton(HWND window) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = r.right - 2; x > r.right - 100; --x) {
+    if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y))) ==
+        HTCLOSE) {
+      return clickAt(x - 4, y);
+    }
+  }
+  return failed(L"no close button on the caption");
+}
+
+HWND remoteNotice = nullptr;
+HWND castNotice = nullptr;
+
+}  // namespace
+
+bool switchRemoteOn(Run& run) {
+  if (!clickServerBox()) return false;
+  if (!quillora::testsupport::awaitTrue([] { return SendMessageW(serverBox(), BM_GETCHECK, 0, 0) == BST_CHECKED; })) {
+    return failed(L"the server box is not ticked");
+  }
+  return awaitNotice(run, remoteNotice);
+}
+
+// Ticked off, the remote server's process goes with its window; the settings window is
+// the user's again.
+bool switchRemoteOff(Run&) {
+  if (!clickServerBox()) return false;
+  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(remoteNotice); }, kPatience)) {
+    return failed(L"the remote server's window stayed");
+  }
+  return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||
+         failed(L"the settings window is not on top again");
+}
+
+// As a shortcut starts it: the cast host program beside the board's host program.
+bool startCast(Run& run) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(run.board, &process);
+  HANDLE board = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  wchar_t path[MAX_PATH * 2] = L"";
+  DWORD length = MAX_PATH * 2;
+  const bool named = board && QueryFullProcessImageNameW(board, 0, path, &length);
+  if (board) CloseHandle(board);
+  if (!named) return failed(L"the board's program is not known");
+  std::wstring program(path, length);
+  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"QuilloraCast.exe";
+  std::wstring commandLine = L"\"" + program + L"\" /cast";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return failed(L"QuilloraCast.exe did not start");
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return awaitNotice(run, castNotice);
+}
+
+bool closeCast(Run& run) {
+  if (!castNotice || !clickCloseButton(castNotice)) return false;
+  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(castNotice); }, kPatience)) {
+    return failed(L"the cast window stayed");
+  }
+  return quillora::testsupport::awaitTrue([&] { return !shownModeNotice(run.board); }) ||
+         failed(L"a mode window is still shown");
+}
+
+}  // namespace boarduser

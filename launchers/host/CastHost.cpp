@@ -1,0 +1,128 @@
+#include "launchers/host/CastHost.h"
+
+#include <cstdarg>
+
+#include "launchers/host/ModeRecord.h"
+#include "launchers/host/RemoteRelay.h"
+#include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
+
+namespace host {
+
+namespace {
+
+constexpr int32_t kNotifyCastWindow = 11;
+constexpr int32_t kCastServerState = 3;
+constexpr int32_t kCastClientState = 5;
+constexpr int32_t kRemoteAppLeft = 11;
+constexpr int32_t kRemoteServerState = 13;
+constexpr int32_t kRemoteServerWindow = 14;
+
+}  // namespace
+
+CastHost::CastHost(StateMemory* memory, const wchar_t* reporter) : BoardHost(memory, reporter) {}
+
+HWND CastHost::boardWindow() const {
+  HWND main = memory_ ? memory_->window(state::kMainWindow) : nullptr;
+  return main && IsWindow(main) ? main : nullptr;
+}
+
+void CastHost::keepWindow(ModeWindows::Mode mode, HWND window) {
+  if (!memory_) return;
+  memory_->setWindow(modeWindowField(mode), window);
+  // A mode started without the board's host has no process id there yet.
+  if (window) memory_->write32(modeProcessField(mode), GetCurrentProcessId());
+}
+
+int32_t CastHost::notify(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  int32_t result = 0;
+  if (code == kNotifyCastWindow && memory_) {
+    HWND window = va_arg(args, HWND);
+    if (window) {
+      result = addDiscoveryWindow(*memory_, window) ? 1 : 0;
+      if (!result) quillora::logError(QX_HERE, "Host", "no room for another discovery window");
+    } else {
+      removeDiscoveryWindows(*memory_, GetCurrentProcessId());
+    }
+  }
+  va_end(args);
+  return result;
+}
+
+void CastHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t, int32_t) {
+  const ModeWindows::Mode mode = server ? ModeWindows::kCastServer : ModeWindows::kCastClient;
+  keepWindow(mode, modeWindows_.hand(mode, creator));
+}
+
+int32_t CastHost::cast(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  if (code == kCastClientState && memory_) {
+    va_arg(args, int32_t);
+    const int32_t clientState = va_arg(args, int32_t);
+    int32_t count = 0;
+    const POINT* centres = nullptr;
+    if (clientState == 3) {
+      count = va_arg(args, int32_t);
+      centres = va_arg(args, const POINT*);
+    }
+    writeCastState(*memory_, clientState, centres, count);
+    if (HWND main = boardWindow()) PostMessageW(main, kCastEventMessage, kCastStateChanged, 0);
+  } else if (code == kCastServerState) {
+    quillora::logInfo(QX_HERE, "Host", "cast server %s", modeWindows_.window(ModeWindows::kCastServer) ? "up" : "down");
+  }
+  va_end(args);
+  return 0;
+}
+
+void CastHost::setRemoteWindowCreator(WindowCreator creator) {
+  keepWindow(ModeWindows::kRemoteServer, modeWindows_.hand(ModeWindows::kRemoteServer, creator));
+}
+
+int32_t CastHost::remote(int32_t code, ...) {
+  va_list args;
+  va_start(args, code);
+  int32_t result = 0;
+  switch (code) {
+    case kRemoteServerState:
+      if (memory_) {
+        memory_->write32(state::kRemoteState, static_cast<uint32_t>(va_arg(args, int32_t)));
+        if (HWND main = boardWindow()) PostMessageW(main, kRemoteEventMessage, kRemoteStateChanged, 0);
+      }
+      break;
+    case kRemoteServerWindow: {
+      HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(va_arg(args, int32_t)));
+      if (memory_ && window) memory_->setWindow(state::kRemoteWindow, window);
+      break;
+    }
+    case kRemoteAppLeft:
+      quillora::logInfo(QX_HERE, "Host", "remote app left");
+      break;
+    case kRemoteOwnsWindow: {
+      HWND window = va_arg(args, HWND);
+      result = modeWindows_.owns(ModeWindows::kRemoteServer, window) ? 1 : 0;
+      break;
+    }
+    default: {
+      int32_t values[3] = {};
+      const wchar_t* text = nullptr;
+      if (code == 9 || code == 19) {
+        text = va_arg(args, const wchar_t*);
+        values[0] = va_arg(args, int32_t);
+      } else if (code == 4) {
+        for (int32_t& value : values) value = va_arg(args, int32_t);
+      }
+      HWND remoteWindow = modeWindows_.window(ModeWindows::kRemoteServer);
+      if (!relayRemoteRequest(boardWindow(), remoteWindow, code, values, text)) {
+        quillora::logError(QX_HERE, "Host", "remote code %d not handled here", static_cast<int>(code));
+      }
+      break;
+    }
+  }
+  va_end(args);
+  return result;
+}
+
+}  // namespace host
