@@ -27,6 +27,8 @@ ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEWHEEL()
 ON_MESSAGE(WM_TOUCH, &CReaderPageView::OnTouch)
+ON_COMMAND(kFirstPageNumberCommand, &CReaderPageView::OnFirstPageNumber)
+ON_COMMAND(kBackgroundColorCommand, &CReaderPageView::OnBackgroundColor)
 END_MESSAGE_MAP()
 
 CReaderPageView::CReaderPageView() : model::PageMotion(static_cast<model::RowModel&>(*this)) {

@@ -35,6 +35,8 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   static constexpr UINT_PTR kRedrawTimer = 3412;
   static constexpr COLORREF kBackground = RGB(0xAA, 0xAA, 0xAA);
   static constexpr COLORREF kPageEdge = RGB(0xCC, 0xCC, 0xCC);
+  static constexpr UINT kFirstPageNumberCommand = 32841;
+  static constexpr UINT kBackgroundColorCommand = 32836;
 
   CReaderPageView();
   ~CReaderPageView() override;
@@ -58,6 +60,11 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
       requestRender;
   // At the end of each paint's layout: the renders not asked for start to age out.
   std::function<void(HWND)> releaseUnusedRenders;
+
+  // The frame's dialogs for the first page number and the background colour: true with
+  // the chosen value when the user ends with OK. Empty: the commands do nothing.
+  std::function<bool(int current, int* chosen)> askFirstPageNumber;
+  std::function<bool(COLORREF* chosen)> askBackgroundColor;
 
   // One page in view: where it lies, where its render is placed and which page it is.
   struct PageInfo {
@@ -120,6 +127,8 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   void OnLButtonDblClk(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT keys, short delta, CPoint screenPoint);
   LRESULT OnTouch(WPARAM wParam, LPARAM lParam);
+  void OnFirstPageNumber();
+  void OnBackgroundColor();
 
   void armRedraw() override;
   void invalidate() override;

@@ -699,5 +699,47 @@ TEST_F(PageViewInputTest, MouseDragsAndDoubleClicksButIgnoresTouchMadeMouseMessa
   EXPECT_EQ(view().zoom, 0) << "and back";
 }
 
+
+TEST_F(PageViewInputTest, FirstPageNumberAndBackgroundCommandsTakeTheDialogsAnswers) {
+  struct Case {
+    const char* what;
+    UINT command;
+    bool ok;
+    int32_t invertBrightness;
+    int32_t firstPageNumber;
+    int32_t backgroundColor;
+  };
+  const Case kCases[] = {
+      {"number, OK", CReaderPageView::kFirstPageNumberCommand, true, 0, 7, 0xFFFFFF},
+      {"number, cancelled", CReaderPageView::kFirstPageNumberCommand, false, 0, 1, 0xFFFFFF},
+      {"colour, OK: red first", CReaderPageView::kBackgroundColorCommand, true, 0, 1, 0x336699},
+      {"colour, cancelled", CReaderPageView::kBackgroundColorCommand, false, 0, 1, 0xFFFFFF},
+      {"colour while inverted: stored so the display shows it", CReaderPageView::kBackgroundColorCommand, true, 1, 1,
+       static_cast<int32_t>(invertPageColor(0x336699, false))},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    view().firstPageNumber = 1;
+    view().backgroundColor = 0xFFFFFF;
+    view().invertBrightness = c.invertBrightness;
+    int asked = -1;
+    view().askFirstPageNumber = [&](int current, int* chosen) {
+      asked = current;
+      *chosen = 7;
+      return c.ok;
+    };
+    view().askBackgroundColor = [&](COLORREF* chosen) {
+      *chosen = RGB(0x33, 0x66, 0x99);
+      return c.ok;
+    };
+    frame_->SendMessage(WM_COMMAND, c.command, 0);  // the frame routes it to the view
+    EXPECT_EQ(view().firstPageNumber, c.firstPageNumber);
+    EXPECT_EQ(view().backgroundColor, c.backgroundColor);
+    if (c.command == CReaderPageView::kFirstPageNumberCommand) {
+      EXPECT_EQ(asked, 1) << "the dialog starts at the number";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reader
