@@ -368,6 +368,39 @@ TEST_F(CReaderPageViewTest, DestructionFreesTheThreeWorkersAndUnbindsTheirStroke
 }
 
 
+// The real engine behind the real cache: after a zoom the pages end with exact renders
+// of the new zoom, unstretched.
+TEST_F(CReaderPageViewTest, AfterAZoomTheEnginesExactRendersReplaceTheStretchedOnes) {
+  makeFrame();
+  ASSERT_EQ(frame_->OpenFile(writePdf(L"zoom.pdf", threePages()).c_str()), 1);
+  platform_windows::GdiplusSession gdiplus;
+  platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_before_zoom.png"));
+  CRect window;
+  view().GetWindowRect(&window);
+  view().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240), MAKELPARAM(window.left + 100, window.top + 100));
+  const float zoom = view().computeZoom(nullptr, nullptr);
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const auto allExact = [&] {
+    if (view().visiblePages().empty()) return false;
+    for (const auto& e : view().visiblePages()) {
+      if (!e.render || e.approximate || e.render->scale != zoom) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(::testsupport::pumpUntil(allExact)) << "the worker draws the new zoom";
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_zoomed.png"));
+  // The first page's corner square (red) at its place for the new zoom.
+  const CReaderPageView::PageInfo& first = view().visiblePages()[0].info;
+  ASSERT_EQ(first.page, 0);
+  const model::Point square{first.rect.left + static_cast<int>(30 * zoom), first.rect.top + static_cast<int>(30 * zoom)};
+  if (square.y >= 0) {
+    const uint32_t pixel = pixelAt(picture, square.x, square.y);
+    EXPECT_GT((pixel >> 16) & 0xFF, 0xA0u) << std::hex << pixel;
+    EXPECT_LT(pixel & 0xFF, 0x60u) << std::hex << pixel;
+  }
+}
+
 // A render of the stub cache: a picture of the asked size in one colour.
 CReaderPageView::RenderPtr solidRender(int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom,
                                        int32_t rotation, uint32_t rgb) {
