@@ -112,7 +112,9 @@ void CReaderPageView::settleVertically() {
   const int32_t yOff = area.height() / 2 - static_cast<int32_t>(anchorY * z);
   const model::DocumentExtent extent = documentExtent(yOff, z);
   int32_t shift = 0;
-  if (extent.top > area.top || extent.bottom - extent.top <= area.height()) {
+  if (extent.bottom - extent.top < area.height()) {
+    shift = extent.top - (area.top + (area.height() - (extent.bottom - extent.top)) / 2);  // centred
+  } else if (extent.top > area.top) {
     shift = extent.top - area.top;
   } else if (extent.bottom < area.bottom) {
     shift = extent.bottom - area.bottom;

@@ -147,9 +147,9 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // The workers for the current size, made once a document is open and the window has
   // an area; their mapping comes with annotation.
   void prepareAnnotationSurface();
-  // Until scrolling pulls the document back into place itself, the view starts at rest:
-  // no ground above the first row or below the last beyond their gaps (a document
-  // shorter than the window stands at its top). Not with fit page, which centres its row.
+  // A document opens at rest, where the pull-back would bring it: no ground above the
+  // first row or below the last beyond their gaps (a document shorter than the window
+  // centred). Not with fit page, which centres its row.
   void settleVertically();
   // Each worker: no more reports to this view, its bound stroke (if any) unbound so that
   // the stroke's hold on the worker does not keep the worker's thread alive, then dropped.
