@@ -413,7 +413,11 @@ TEST_F(ReaderDocumentOpenTest, SwitchingDocumentsWhileTheWorkerDraws) {
   EXPECT_TRUE(source_.slow.cancelled.load());
   EXPECT_TRUE(frame_->renderScheduler().cached().empty());
   ::testsupport::pumpFor(200);
-  EXPECT_TRUE(frame_->renderScheduler().cached().empty());
+  // The page view's own paints fill the cache with the new document; the old request
+  // (600 x 600 at zoom 1) never lands.
+  for (const auto& render : frame_->renderScheduler().cached()) {
+    EXPECT_FALSE(render->width == 600 && render->height == 600 && render->scale == 1.0f) << "the old document's render";
+  }
   // The new document draws.
   EXPECT_TRUE(rendered(100, 100, 0.0f, 0, 0, 1.0f));
 }

@@ -123,6 +123,11 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
   pageView_.cancelRenders = [this](HWND view) { cancelRenders(view); };
+  pageView_.requestRender = [this](int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom, int32_t rotation,
+                                   HWND view) { return requestRender(w, h, page, x, y, zoom, rotation, view, 1); };
+  pageView_.releaseUnusedRenders = [this](HWND view) { releaseUnusedRenders(view); };
+  pageView_.askFirstPageNumber = [this](int current, int* chosen) { return askFirstPageNumber(current, chosen); };
+  pageView_.askBackgroundColor = [this](COLORREF* chosen) { return askBackgroundColor(chosen); };
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

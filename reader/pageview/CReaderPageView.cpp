@@ -12,15 +12,6 @@ namespace reader {
 namespace {
 
 model::Rect modelRect(const RECT& r) { return model::Rect{r.left, r.top, r.right, r.bottom}; }
-RECT winRect(const model::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-// A blank sheet: white with a light edge, so that sheets on a white ground stay apart.
-void drawSheet(HDC dc, const model::Rect& sheet, HBRUSH white, HBRUSH edge) {
-  if (sheet.empty()) return;
-  const RECT r = winRect(sheet);
-  FillRect(dc, &r, white);
-  FrameRect(dc, &r, edge);
-}
 
 }  // namespace
 
@@ -29,9 +20,20 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEWHEEL()
+ON_MESSAGE(WM_TOUCH, &CReaderPageView::OnTouch)
+ON_COMMAND(kFirstPageNumberCommand, &CReaderPageView::OnFirstPageNumber)
+ON_COMMAND(kBackgroundColorCommand, &CReaderPageView::OnBackgroundColor)
 END_MESSAGE_MAP()
 
-CReaderPageView::CReaderPageView() : model::PageLayout(static_cast<model::RowModel&>(*this)) {}
+CReaderPageView::CReaderPageView() : model::PageMotion(static_cast<model::RowModel&>(*this)) {
+  clock = [] { return static_cast<uint32_t>(GetTickCount()); };
+}
 
 CReaderPageView::~CReaderPageView() {
   // The window (and with it the workers) goes while the members it uses are whole.
@@ -110,7 +112,9 @@ void CReaderPageView::settleVertically() {
   const int32_t yOff = area.height() / 2 - static_cast<int32_t>(anchorY * z);
   const model::DocumentExtent extent = documentExtent(yOff, z);
   int32_t shift = 0;
-  if (extent.top > area.top || extent.bottom - extent.top <= area.height()) {
+  if (extent.bottom - extent.top < area.height()) {
+    shift = extent.top - (area.top + (area.height() - (extent.bottom - extent.top)) / 2);  // centred
+  } else if (extent.top > area.top) {
     shift = extent.top - area.top;
   } else if (extent.bottom < area.bottom) {
     shift = extent.bottom - area.bottom;
@@ -151,54 +155,6 @@ void CReaderPageView::setScale(float s) {
   if (!(s > 0)) return;
   PageLayout::setScale(s);
   if (m_hWnd) Invalidate(TRUE);
-}
-
-void CReaderPageView::OnDraw(CDC* dc) {
-  RECT client;
-  GetClientRect(&client);
-  if (client.right <= 0 || client.bottom <= 0) return;
-  setClient(modelRect(client));
-  const bool buffered = m_PageBuffer.dc() && m_PageBuffer.width() == client.right &&
-                        std::abs(m_PageBuffer.height()) == client.bottom;
-  HDC target = buffered ? m_PageBuffer.dc() : dc->GetSafeHdc();
-  drawPages(target, modelRect(client));
-  if (buffered) BitBlt(dc->GetSafeHdc(), 0, 0, client.right, client.bottom, target, 0, 0, SRCCOPY);
-}
-
-void CReaderPageView::drawPages(HDC dc, const model::Rect& client) {
-  HBRUSH ground = CreateSolidBrush(kBackground);
-  const RECT whole = winRect(client);
-  FillRect(dc, &whole, ground);
-  DeleteObject(ground);
-  if (rowList.empty() || !(widestRow > 0)) return;
-
-  model::Point origin;
-  const float z = computeZoom(&client, &origin);
-  if (!(z > 0)) return;
-  const model::VisibleRows visible = visibleRows(client, origin, z);
-  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  HBRUSH edge = CreateSolidBrush(kPageEdge);
-  const int32_t layout = currentLayout();
-  // Rows step down by their height and the gap, as the layout's walks do.
-  int64_t top = visible.firstTop;
-  for (int32_t row = visible.first; row <= visible.last && top < client.bottom; ++row) {
-    const model::RowInfo& info = rowList[static_cast<size_t>(row)];
-    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(top, INT32_MIN / 2, INT32_MAX / 2));
-    model::Rect left;
-    model::Rect right;
-    if (layout == model::kHalfPage) {
-      if (halfPageRect(static_cast<int32_t>(info.page), left, client, origin.x, y, z)) drawSheet(dc, left, white, edge);
-    } else if (layout == model::kTwoPages) {
-      const int32_t shown =
-          pagePairRects(static_cast<int32_t>(info.page), left, right, client, origin.x, y, z, info.height);
-      if (shown & 1) drawSheet(dc, left, white, edge);
-      if (shown & 2) drawSheet(dc, right, white, edge);
-    } else if (singlePageRect(static_cast<int32_t>(info.page), left, client, origin.x, y, z)) {
-      drawSheet(dc, left, white, edge);
-    }
-    top += static_cast<int64_t>(info.height * z) + pageGap;
-  }
-  DeleteObject(edge);
 }
 
 }  // namespace reader

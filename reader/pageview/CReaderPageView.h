@@ -3,8 +3,10 @@
 // workers that annotation draws with. One per reader process, a member of the frame.
 // UI thread only.
 //
-// Painting draws each page as a plain white sheet at the place the layout gives it, on
-// the grey ground; rendering, scrolling and annotation fill in the rest.
+// Painting lays out the rows in view and draws each page from the frame's render cache
+// (a white sheet while its render is missing, an older zoom stretched until the exact one
+// lands) on the grey ground, through the display options, with the fading scroll
+// indicators. Mouse, wheel and touch move and zoom the view through the motion model.
 #pragma once
 
 #include <windows.h>
@@ -19,19 +21,22 @@
 #include "platform/stroke/engine/StrokeWorker.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/input/TouchEntryPoints.h"
-#include "reader/model/PageLayout.h"
+#include "platform_windows/gdi/wDC.h"
+#include "reader/model/PageMotion.h"
 #include "reader/model/RowModel.h"
 #include "reader/model/ViewState.h"
 #include "reader/pageview/PageStrokeNotify.h"
 
 namespace reader {
 
-class CReaderPageView : public CView, public model::RowModel, public model::PageLayout {
+class CReaderPageView : public CView, public model::RowModel, public model::PageMotion {
  public:
   using WorkerPtr = quillora::JObject::Ptr<quillora::stroke::StrokeWorker>;
   static constexpr UINT_PTR kRedrawTimer = 3412;
   static constexpr COLORREF kBackground = RGB(0xAA, 0xAA, 0xAA);
   static constexpr COLORREF kPageEdge = RGB(0xCC, 0xCC, 0xCC);
+  static constexpr UINT kFirstPageNumberCommand = 32841;
+  static constexpr UINT kBackgroundColorCommand = 32836;
 
   CReaderPageView();
   ~CReaderPageView() override;
@@ -47,6 +52,34 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // The frame's render cache: drops the renders queued or kept for this window. Called
   // when the window goes; empty while the reader renders nothing.
   std::function<void(HWND)> cancelRenders;
+  using RenderPtr = quillora::Ptr<platform_windows::wDC>;
+  // A finished render of a page area (exact, or the closest zoom flagged approximate), or
+  // null while it is drawn; the cache invalidates key when it lands. Empty: white sheets.
+  std::function<RenderPtr(int32_t width, int32_t height, float page, int32_t x, int32_t y, float zoom,
+                          int32_t rotation, HWND key)>
+      requestRender;
+  // At the end of each paint's layout: the renders not asked for start to age out.
+  std::function<void(HWND)> releaseUnusedRenders;
+
+  // The frame's dialogs for the first page number and the background colour: true with
+  // the chosen value when the user ends with OK. Empty: the commands do nothing.
+  std::function<bool(int current, int* chosen)> askFirstPageNumber;
+  std::function<bool(COLORREF* chosen)> askBackgroundColor;
+
+  // One page in view: where it lies, where its render is placed and which page it is.
+  struct PageInfo {
+    model::Rect rect;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    float page = 0;
+    int32_t rotation = 0;
+  };
+  struct VisiblePage {
+    PageInfo info;
+    RenderPtr render;
+    bool approximate = false;  // shown stretched or partly until the exact render lands
+  };
+  const std::vector<VisiblePage>& visiblePages() const { return m_VisiblePages; }
 
   // A document's pages (as displayed, in points) and its stored view: the rows rebuilt
   // and the stored page made current. Returns the page shown.
@@ -61,6 +94,9 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
                                                       model::kDefaultPageWord, 0, 0, 0});
   }
   bool hasDocument() const { return !pageSizes.empty(); }
+
+  // Shows a row (the row model's moves and the thumbnail panels come here).
+  void selectRow(int32_t row) override { PageMotion::selectRow(row); }
 
   // The DPI scale of the monitor (its DPI / 96).
   void setScale(float scale);
@@ -84,6 +120,21 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
 
  protected:
   void OnDraw(CDC* dc) override;
+  void OnTimer(UINT_PTR id);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  BOOL OnMouseWheel(UINT keys, short delta, CPoint screenPoint);
+  LRESULT OnTouch(WPARAM wParam, LPARAM lParam);
+  void OnFirstPageNumber();
+  void OnBackgroundColor();
+
+  void armRedraw() override;
+  void invalidate() override;
+  void captureInput() override;
+  void releaseInput() override;
+  bool holdsCapture() const override;
 
   int OnCreate(LPCREATESTRUCTW cs);
   void OnDestroy();
@@ -96,15 +147,24 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // The workers for the current size, made once a document is open and the window has
   // an area; their mapping comes with annotation.
   void prepareAnnotationSurface();
-  // Until scrolling pulls the document back into place itself, the view starts at rest:
-  // no ground above the first row or below the last beyond their gaps (a document
-  // shorter than the window stands at its top). Not with fit page, which centres its row.
+  // A document opens at rest, where the pull-back would bring it: no ground above the
+  // first row or below the last beyond their gaps (a document shorter than the window
+  // centred). Not with fit page, which centres its row.
   void settleVertically();
   // Each worker: no more reports to this view, its bound stroke (if any) unbound so that
   // the stroke's hold on the worker does not keep the worker's thread alive, then dropped.
   void freeWorkers();
-  // The plain pages of the rows in view, drawn on dc over the client.
-  void drawPages(HDC dc, const model::Rect& client);
+  // The layout pass: the rows in view placed, their renders asked for; the zoom.
+  float layoutPages(const model::Rect& client);
+  void placeRow(int32_t row, int32_t x, int32_t y, float zoom, const model::Rect& client);
+  void placePage(const model::Rect& rect, float page, const model::Rect& client, float zoom);
+  // The pages (renders, sheets and edges) on dc over the client.
+  void drawPages(HDC dc, const model::Rect& client, float zoom);
+  void drawIndicators(HDC dc, const model::Rect& client, float zoom);
+  // Mouse messages Windows makes from touch and pen: those come through WM_TOUCH.
+  static bool synthesisedFromTouch();
+
+  std::vector<VisiblePage> m_VisiblePages;
 
   const platform_windows::TouchEntryPoints* entryPoints_ = nullptr;  // not owned
   DWORD version_ = 0;

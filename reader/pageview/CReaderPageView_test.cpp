@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform_windows/text/LanguageText.h"
 #include "reader/app/EngineDocumentSource.h"
 #include "reader/engine/PdfLibrary.h"
+#include "reader/bars/PageColor.h"
 #include "reader/frame/CReaderFrame.h"
 #include "reader/testsupport/PdfFixtureWriter.h"
 #include "reader/testsupport/PdfFixtures.h"
@@ -223,13 +225,14 @@ TEST_F(CReaderPageViewTest, RowsComeFromTheEnginesPageSizesAndThePagesArePainted
   const auto centre = [&](const model::Rect& r) {
     return model::Point{(r.left + r.right) / 2, (r.top + std::min(r.bottom, client.bottom)) / 2};
   };
-  EXPECT_EQ(pixelAt(picture, centre(first).x, centre(first).y), 0xFFFFFFu) << "the first page";
-  EXPECT_EQ(pixelAt(picture, first.left, centre(first).y), 0xCCCCCCu) << "its edge";
+  // The engine's render: a frame line and the page number on white.
+  EXPECT_EQ(pixelAt(picture, first.left + first.width() / 4, centre(first).y), 0xFFFFFFu) << "the first page";
+  EXPECT_EQ(pixelAt(picture, first.right - 1, centre(first).y), 0xCCCCCCu) << "its right edge";
   EXPECT_EQ(pixelAt(picture, first.left - 5, centre(first).y), 0xAAAAAAu) << "the ground beside the narrower page";
   // The document starts at rest: the first page one gap below the window's top.
   EXPECT_NEAR(first.top, view().pageGap, 1);
   EXPECT_EQ(pixelAt(picture, centre(first).x, first.top - 4), 0xAAAAAAu) << "the gap above the first page";
-  EXPECT_EQ(pixelAt(picture, centre(first).x, first.top + 4), 0xFFFFFFu);
+  EXPECT_EQ(pixelAt(picture, first.left + first.width() / 2, first.top + 4), 0xFFFFFFu);
 }
 
 TEST_F(CReaderPageViewTest, AStoredViewOfTwoPagesFittedIsPaintedAsAPairCentred) {
@@ -260,8 +263,10 @@ TEST_F(CReaderPageViewTest, AStoredViewOfTwoPagesFittedIsPaintedAsAPairCentred) 
   ASSERT_EQ(view().pagePairRects(0, left, right, client, origin.x, origin.y, zoom, view().rowList[0].height), 3);
   EXPECT_EQ(left.right, right.left) << "side by side";
   EXPECT_LE(std::abs((left.left - client.left) - (client.right - right.right)), 1) << "centred";
-  EXPECT_EQ(pixelAt(picture, (left.left + left.right) / 2, (left.top + left.bottom) / 2), 0xFFFFFFu);
-  EXPECT_EQ(pixelAt(picture, (right.left + right.right) / 2, (right.top + right.bottom) / 2), 0xFFFFFFu);
+  EXPECT_EQ(pixelAt(picture, left.left + left.width() / 4, (left.top + left.bottom) / 2), 0xFFFFFFu);
+  EXPECT_EQ(pixelAt(picture, right.left + right.width() / 4, (right.top + right.bottom) / 2), 0xFFFFFFu);
+  EXPECT_LT(pixelAt(picture, (right.left + right.right) / 2, (right.top + right.bottom) / 2) & 0xFF, 0x80u)
+      << "the engine's render: the page number at the centre";
   EXPECT_EQ(pixelAt(picture, left.left - 4, (left.top + left.bottom) / 2), 0xAAAAAAu);
   EXPECT_EQ(pixelAt(picture, (right.left + right.right) / 2, right.top - 4), 0xAAAAAAu)
       << "the landscape page is centred in the row's height";
@@ -360,6 +365,413 @@ TEST_F(CReaderPageViewTest, DestructionFreesTheThreeWorkersAndUnbindsTheirStroke
   int laterEnded = 0;
   for (const std::string& line : traces.take()) laterEnded += line.find("~StrokeWorker") != std::string::npos;
   EXPECT_EQ(laterEnded, 1) << "the pen worker ends with its last stroke";
+}
+
+
+// The real engine behind the real cache: after a zoom the pages end with exact renders
+// of the new zoom, unstretched.
+TEST_F(CReaderPageViewTest, AfterAZoomTheEnginesExactRendersReplaceTheStretchedOnes) {
+  makeFrame();
+  ASSERT_EQ(frame_->OpenFile(writePdf(L"zoom.pdf", threePages()).c_str()), 1);
+  platform_windows::GdiplusSession gdiplus;
+  platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_before_zoom.png"));
+  CRect window;
+  view().GetWindowRect(&window);
+  view().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240), MAKELPARAM(window.left + 100, window.top + 100));
+  const float zoom = view().computeZoom(nullptr, nullptr);
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const auto allExact = [&] {
+    if (view().visiblePages().empty()) return false;
+    for (const auto& e : view().visiblePages()) {
+      if (!e.render || e.approximate || e.render->scale != zoom) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(::testsupport::pumpUntil(allExact)) << "the worker draws the new zoom";
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_zoomed.png"));
+  // The first page's corner square (red) at its place for the new zoom.
+  const CReaderPageView::PageInfo& first = view().visiblePages()[0].info;
+  ASSERT_EQ(first.page, 0);
+  const model::Point square{first.rect.left + static_cast<int>(30 * zoom), first.rect.top + static_cast<int>(30 * zoom)};
+  if (square.y >= 0) {
+    const uint32_t pixel = pixelAt(picture, square.x, square.y);
+    EXPECT_GT((pixel >> 16) & 0xFF, 0xA0u) << std::hex << pixel;
+    EXPECT_LT(pixel & 0xFF, 0x60u) << std::hex << pixel;
+  }
+}
+
+// A render of the stub cache: a picture of the asked size in one colour.
+CReaderPageView::RenderPtr solidRender(int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom,
+                                       int32_t rotation, uint32_t rgb) {
+  CReaderPageView::RenderPtr r = platform_windows::wDC::create(w, h, page, x, y, zoom, rotation, 0, 0);
+  if (!r->createBitmap()) return nullptr;
+  std::fill(r->bits(), r->bits() + static_cast<size_t>(w) * static_cast<size_t>(h), rgb);
+  return r;
+}
+
+// Three letter pages small enough to stand in the window together, painted from a stub
+// cache: page 0 exact (blue), page 1 only at half the zoom (green, stretched), page 2
+// nothing yet.
+class PageViewStubCacheTest : public CReaderPageViewTest {
+ protected:
+  void SetUp() override {
+    CReaderPageViewTest::SetUp();
+    makeFrame();
+    ASSERT_EQ(frame_->OpenFile(writePdf(L"stub.pdf", threePages()).c_str()), 1);
+    view().requestRender = [this](int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom,
+                                  int32_t rotation, HWND) -> CReaderPageView::RenderPtr {
+      ++requests;
+      if (page == 0) return solidRender(w, h, page, x, y, zoom, rotation, 0x0000FF);
+      if (page == 1) {
+        CReaderPageView::RenderPtr old = solidRender(w / 2, h / 2, page, x / 2, y / 2, zoom / 2, rotation, 0x00FF00);
+        if (old) old->ownerFlag = 1;
+        return old;
+      }
+      return nullptr;
+    };
+    view().releaseUnusedRenders = [](HWND) {};
+    view().showPages(std::vector<model::PageSize>(3, model::PageSize{612, 792}));
+    view().setZoom(0.2f);
+    view().buildRows();
+  }
+  // The rectangles of the three pages as the last paint placed them.
+  std::vector<model::Rect> pageRects() {
+    std::vector<model::Rect> rects(3);
+    for (const auto& e : view().visiblePages()) rects[static_cast<size_t>(e.info.page)] = e.info.rect;
+    return rects;
+  }
+  static model::Point inside(const model::Rect& r) { return {r.left + r.width() / 3, r.top + r.height() / 3}; }
+  int requests = 0;
+};
+
+TEST_F(PageViewStubCacheTest, ExactRendersUnstretchedOlderZoomStretchedMissingOnesWhite) {
+  platform_windows::GdiplusSession gdiplus;
+  platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_stub_cache.png"));
+  const std::vector<model::Rect> rects = pageRects();
+  ASSERT_EQ(view().visiblePages().size(), 3u);
+  EXPECT_GT(requests, 0);
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    const model::Rect& r = rects[static_cast<size_t>(page)];
+    ASSERT_FALSE(r.empty());
+    const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFFFFFF};
+    EXPECT_EQ(pixelAt(picture, inside(r).x, inside(r).y), expected[page]);
+    EXPECT_EQ(pixelAt(picture, r.left + 1, r.bottom - 2), expected[page]) << "the render covers the whole page";
+    EXPECT_EQ(pixelAt(picture, r.right - 1, inside(r).y), 0xCCCCCCu) << "right edge line";
+    EXPECT_EQ(pixelAt(picture, inside(r).x, r.bottom - 1), 0xCCCCCCu) << "bottom edge line";
+    EXPECT_EQ(pixelAt(picture, r.left - 3, inside(r).y), 0xAAAAAAu) << "the ground";
+  }
+  for (const auto& e : view().visiblePages()) {
+    if (e.info.page == 0) {
+      EXPECT_FALSE(e.approximate) << "the exact render";
+    }
+  }
+
+  // The cache loses everything: each page keeps what the last paint showed, stretched.
+  view().requestRender = [](int32_t, int32_t, float, int32_t, int32_t, float, int32_t, HWND) {
+    return CReaderPageView::RenderPtr();
+  };
+  ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_stub_cache_kept.png"));
+  EXPECT_EQ(pixelAt(picture, inside(rects[0]).x, inside(rects[0]).y), 0x0000FFu);
+  EXPECT_EQ(pixelAt(picture, inside(rects[1]).x, inside(rects[1]).y), 0x00FF00u);
+  for (const auto& e : view().visiblePages()) {
+    if (e.render) {
+      EXPECT_TRUE(e.approximate) << "handed over: shown as a stand-in";
+    }
+  }
+}
+
+TEST_F(PageViewStubCacheTest, DisplayOptionsTurnPaperBlackAndInvertTheInk) {
+  struct Case {
+    const wchar_t* picture;
+    int32_t invertColor;
+    uint32_t exact;  // page 0's blue
+    uint32_t paper;  // page 2's placeholder
+  };
+  const Case kCases[] = {
+      {L"reader_pageview_inverted_brightness.png", 0, invertPageColor(0x0000FF, false), 0x000000},
+      {L"reader_pageview_inverted_colours.png", 1, 0xFFFF00, 0x000000},
+  };
+  platform_windows::GdiplusSession gdiplus;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.invertColor);
+    view().invertBrightness = 1;
+    view().invertColor = c.invertColor;
+    view().backgroundColor = 0xFFFFFF;
+    platform_windows::CVkBitmap picture;
+    ASSERT_TRUE(pictureOfView(picture, c.picture));
+    const std::vector<model::Rect> rects = pageRects();
+    EXPECT_EQ(pixelAt(picture, inside(rects[2]).x, inside(rects[2]).y), c.paper) << "paper";
+    EXPECT_EQ(pixelAt(picture, inside(rects[0]).x, inside(rects[0]).y), c.exact) << "ink";
+    EXPECT_NE(pixelAt(picture, rects[0].left - 3, inside(rects[0]).y), 0xAAAAAAu) << "the ground is tinted too";
+  }
+}
+
+TEST_F(PageViewStubCacheTest, ScrollIndicatorFadesAtInjectedTicksAndKeepsTheRedrawTimerArmed) {
+  uint32_t now = 100000;
+  view().clock = [&now] { return now; };
+  view().setZoom(1.0f);  // a free zoom taller than the window: the thumb is shorter than the track
+  view().buildRows();
+  view().selectRow(1);  // at rest: no pull-back shows the indicator on its own
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::testsupport::pumpFor(100);
+  view().vIndicatorStart = view().vIndicatorEnd = 0;
+  view().showVerticalIndicator();  // from 100000 to 101000
+  const HWND hwnd = view().GetSafeHwnd();
+  const CRect client = viewClient();
+  // Along the vertical track, where the thumb lies.
+  const auto thumbPixel = [&](platform_windows::CVkBitmap& picture) {
+    const model::PageMotion::Thumb t =
+        view().verticalThumb(model::Rect{0, 0, client.Width(), client.Height()}, view().computeZoom(nullptr, nullptr));
+    return pixelAt(picture, client.Width() - 6, static_cast<int>((t.from + t.to) / 2));
+  };
+  platform_windows::GdiplusSession gdiplus;
+  struct Step {
+    uint32_t at;
+    bool shown;
+  };
+  uint32_t faint = 0;
+  uint32_t full = 0;
+  for (const Step& step : {Step{100100, true}, Step{100500, true}, Step{101001, false}}) {
+    SCOPED_TRACE(step.at);
+    now = step.at;
+    platform_windows::CVkBitmap picture;
+    ASSERT_TRUE(pictureOfView(picture, step.at == 100500 ? L"reader_pageview_indicator.png" : L"reader_pageview_indicator_step.png"));
+    const uint32_t pixel = thumbPixel(picture);
+    if (step.at == 100100) faint = pixel;
+    if (step.at == 100500) full = pixel;
+    if (step.shown) {
+      EXPECT_NE(view().vIndicatorStart, 0u);
+    } else {
+      EXPECT_EQ(view().vIndicatorStart, 0u) << "gone at its end tick";
+    }
+  }
+  EXPECT_EQ(full, 0x505050u) << "full alpha: the indicator's colour over the page or ground";
+  EXPECT_GT(faint & 0xFF, full & 0xFF) << "fading in: lighter";
+  // While an indicator shows each paint arms the one-shot timer.
+  now = 100600;
+  view().showVerticalIndicator();
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(KillTimer(hwnd, CReaderPageView::kRedrawTimer)) << "timer 3412 armed";
+}
+
+TEST_F(CReaderPageViewTest, WithoutADocumentThePaintLeavesTheWindowAlone) {
+  makeFrame();
+  platform_windows::GdiplusSession gdiplus;
+  const HWND hwnd = view().GetSafeHwnd();
+  // The start page hides the view; shown by hand in its place it has no rows to paint.
+  frame_->fileView().ShowWindow(SW_HIDE);
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 400, 300, SWP_SHOWWINDOW);
+  ::testsupport::pumpFor(50);
+  ASSERT_FALSE(view().hasDocument());
+  HDC dc = GetDC(hwnd);
+  const RECT whole{0, 0, viewClient().Width(), viewClient().Height()};
+  HBRUSH red = CreateSolidBrush(RGB(0xFF, 0, 0));
+  FillRect(dc, &whole, red);
+  DeleteObject(red);
+  ReleaseDC(hwnd, dc);
+  ::testsupport::pumpFor(100);
+  CRect client = viewClient();
+  view().ClientToScreen(&client);
+  platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(platform_windows::testsupport::captureScreen(client, picture));
+  ASSERT_EQ(pixelAt(picture, client.Width() / 2, client.Height() / 2), 0xFF0000u) << "the red drawn before";
+  view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::testsupport::pumpFor(100);
+  ASSERT_TRUE(platform_windows::testsupport::captureScreen(client, picture));
+  EXPECT_EQ(pixelAt(picture, client.Width() / 2, client.Height() / 2), 0xFF0000u);
+}
+
+// The substituted touch input: the contacts the next WM_TOUCH reads.
+std::vector<TOUCHINPUT> touchInputs;
+UINT touchCountAsked = 0;
+bool touchFails = false;
+int touchClosed = 0;
+BOOL WINAPI fakeTouchInfo(HTOUCHINPUT, UINT count, PTOUCHINPUT inputs, int size) {
+  touchCountAsked = count;
+  if (touchFails || size != sizeof(TOUCHINPUT)) return FALSE;
+  for (UINT i = 0; i < count; ++i) inputs[i] = i < touchInputs.size() ? touchInputs[i] : TOUCHINPUT{};
+  return TRUE;
+}
+BOOL WINAPI fakeCloseTouch(HTOUCHINPUT) {
+  ++touchClosed;
+  return TRUE;
+}
+platform_windows::TouchEntryPoints touchEntryPointsWithInput() {
+  platform_windows::TouchEntryPoints points = fakeEntryPoints();
+  points.getTouchInputInfo = fakeTouchInfo;
+  points.closeTouchInputHandle = fakeCloseTouch;
+  return points;
+}
+const platform_windows::TouchEntryPoints kTouchEntryPoints = touchEntryPointsWithInput();
+
+class PageViewInputTest : public CReaderPageViewTest {
+ protected:
+  void SetUp() override {
+    CReaderPageViewTest::SetUp();
+    touchInputs.clear();
+    touchFails = false;
+    touchClosed = 0;
+    ReaderFrameParts parts;
+    parts.documents = &documents_;
+    frame_ = std::make_unique<CReaderFrame>(parts);
+    view().setSystem(&kTouchEntryPoints, windowsVersion(6, 1));
+    ASSERT_TRUE(frame_->LoadFrame());
+    frame_->SetWindowPos(nullptr, 40, 40, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame_->ShowWindow(SW_SHOWNORMAL);
+    ::testsupport::pumpFor(50);
+    ASSERT_EQ(frame_->OpenFile(writePdf(L"twenty.pdf", fixtures::plain(std::vector<fixtures::PlainPage>(20))).c_str()), 1);
+    view().selectRow(10);
+    view().clock = [this] { return now; };
+  }
+  // One WM_TOUCH with the given contacts (screen positions in pixels).
+  void touch(std::vector<std::pair<DWORD, DWORD>> contacts, int32_t x, int32_t y, UINT count = 0) {
+    CRect window;
+    view().GetWindowRect(&window);
+    touchInputs.clear();
+    for (const auto& [id, flags] : contacts) {
+      TOUCHINPUT in{};
+      in.dwID = id;
+      in.dwFlags = flags;
+      in.x = (window.left + x + static_cast<LONG>(id % 7) * 40) * 100;
+      in.y = (window.top + y) * 100;
+      touchInputs.push_back(in);
+    }
+    view().SendMessage(WM_TOUCH, count ? count : static_cast<WPARAM>(contacts.size()), 0x1234);
+  }
+  // Where the document stands: the top of the current row plus the anchor, in page units.
+  float position() { return view().rowList[static_cast<size_t>(view().currentRow)].top + view().anchorY; }
+  uint32_t now = 50000;
+};
+
+TEST_F(PageViewInputTest, OneFingerPansThroughTheSubstitutedTouchInput) {
+  const float before = position();
+  touch({{0x101, TOUCHEVENTF_DOWN}}, 300, 400);
+  for (int i = 1; i <= 4; ++i) {
+    now += 16;
+    touch({{0x101, TOUCHEVENTF_MOVE}}, 300, 400 - 40 * i);
+  }
+  EXPECT_EQ(GetCapture(), view().GetSafeHwnd()) << "a touch navigation holds the capture";
+  EXPECT_GT(position(), before + 100 / view().computeZoom(nullptr, nullptr)) << "dragged up: the document moves on";
+  touch({{0x101, TOUCHEVENTF_UP}}, 300, 240);
+  EXPECT_NE(GetCapture(), view().GetSafeHwnd());
+  EXPECT_EQ(view().motionState, model::PageMotion::kAnimating) << "released moving: a fling";
+  EXPECT_EQ(touchClosed, 6);
+}
+
+TEST_F(PageViewInputTest, BadTouchMessagesAreReadWithinBoundsOrDropped) {
+  const float before = position();
+  touch({}, 0, 0, 300);
+  EXPECT_EQ(touchCountAsked, 256u) << "at most 256 contacts read";
+  touch({}, 0, 0, 0);
+  EXPECT_EQ(touchCountAsked, 0u);
+  touchFails = true;
+  touchClosed = 0;
+  touch({{1, TOUCHEVENTF_DOWN}}, 300, 300);
+  touch({{1, TOUCHEVENTF_MOVE}}, 300, 100);
+  EXPECT_EQ(touchClosed, 0) << "a failed read drops the message";
+  EXPECT_TRUE(view().touchPoints.empty());
+  touchFails = false;
+  // Ids that agree in their low 8 bits are two contacts here.
+  touch({{0x1101, TOUCHEVENTF_DOWN}, {0x2101, TOUCHEVENTF_DOWN}}, 300, 300);
+  EXPECT_EQ(view().touchPoints.size(), 2u);
+  touch({{0x1101, TOUCHEVENTF_UP}, {0x2101, TOUCHEVENTF_UP}}, 300, 300);
+  EXPECT_TRUE(view().touchPoints.empty());
+  EXPECT_FLOAT_EQ(position(), before);
+}
+
+TEST_F(PageViewInputTest, WheelScrollsCtrlWheelZoomsAboutThePointerAndHugeDeltasStayBounded) {
+  const HWND hwnd = view().GetSafeHwnd();
+  CRect window;
+  view().GetWindowRect(&window);
+  const LPARAM at = MAKELPARAM(window.left + 200, window.top + 150);
+  const float zoom = view().computeZoom(nullptr, nullptr);
+  const float before = position();
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-360)), at);
+  EXPECT_NEAR((position() - before) * zoom, 100, 1) << "three notches move as one step";
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, static_cast<WORD>(-120)), at);
+  EXPECT_EQ(view().zoom, 0) << "Ctrl+Shift scrolls";
+  const model::RowPoint under = view().clientToRowPoint(nullptr, model::Point{200, 150});
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), at);
+  EXPECT_NEAR(view().zoom * view().scale, zoom * 1.1f, 1e-3);
+  const model::Point landed = view().rowPointToClient(nullptr, under.row, under.x, under.y);
+  EXPECT_NEAR(landed.y, 150, 1) << "the point under the pointer stays";
+  for (short delta : {short{32767}, short{-32767}}) {
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(delta)), at);
+    EXPECT_GT(view().zoom, 0);
+    EXPECT_LE(view().zoom, 10000);
+    EXPECT_GE(view().zoom * view().widestRow, 80 - 1e-3);
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), at);
+    EXPECT_TRUE(std::isfinite(view().anchorY));
+  }
+}
+
+TEST_F(PageViewInputTest, MouseDragsAndDoubleClicksButIgnoresTouchMadeMouseMessages) {
+  const HWND hwnd = view().GetSafeHwnd();
+  const float before = position();
+  // Messages Windows makes from touch carry its signature: ignored.
+  SetMessageExtraInfo(static_cast<LPARAM>(0xFF515780 | 0x7F));
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 400));
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 100));
+  EXPECT_NE(GetCapture(), hwnd);
+  EXPECT_FLOAT_EQ(position(), before);
+  SetMessageExtraInfo(0);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 400));
+  EXPECT_EQ(GetCapture(), hwnd);
+  now += 20;
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
+  EXPECT_NEAR((position() - before) * view().computeZoom(nullptr, nullptr), 100, 1);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+  EXPECT_NE(GetCapture(), hwnd);
+
+  SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 200));
+  EXPECT_LT(view().zoom, 0) << "fit width to fit page";
+  SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 200));
+  EXPECT_EQ(view().zoom, 0) << "and back";
+}
+
+
+TEST_F(PageViewInputTest, FirstPageNumberAndBackgroundCommandsTakeTheDialogsAnswers) {
+  struct Case {
+    const char* what;
+    UINT command;
+    bool ok;
+    int32_t invertBrightness;
+    int32_t firstPageNumber;
+    int32_t backgroundColor;
+  };
+  const Case kCases[] = {
+      {"number, OK", CReaderPageView::kFirstPageNumberCommand, true, 0, 7, 0xFFFFFF},
+      {"number, cancelled", CReaderPageView::kFirstPageNumberCommand, false, 0, 1, 0xFFFFFF},
+      {"colour, OK: red first", CReaderPageView::kBackgroundColorCommand, true, 0, 1, 0x336699},
+      {"colour, cancelled", CReaderPageView::kBackgroundColorCommand, false, 0, 1, 0xFFFFFF},
+      {"colour while inverted: stored so the display shows it", CReaderPageView::kBackgroundColorCommand, true, 1, 1,
+       static_cast<int32_t>(invertPageColor(0x336699, false))},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    view().firstPageNumber = 1;
+    view().backgroundColor = 0xFFFFFF;
+    view().invertBrightness = c.invertBrightness;
+    int asked = -1;
+    view().askFirstPageNumber = [&](int current, int* chosen) {
+      asked = current;
+      *chosen = 7;
+      return c.ok;
+    };
+    view().askBackgroundColor = [&](COLORREF* chosen) {
+      *chosen = RGB(0x33, 0x66, 0x99);
+      return c.ok;
+    };
+    frame_->SendMessage(WM_COMMAND, c.command, 0);  // the frame routes it to the view
+    EXPECT_EQ(view().firstPageNumber, c.firstPageNumber);
+    EXPECT_EQ(view().backgroundColor, c.backgroundColor);
+    if (c.command == CReaderPageView::kFirstPageNumberCommand) {
+      EXPECT_EQ(asked, 1) << "the dialog starts at the number";
+    }
+  }
 }
 
 }  // namespace

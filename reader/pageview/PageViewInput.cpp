@@ -1,0 +1,100 @@
+// The page view's input: mouse drags and double clicks, the wheel and Ctrl+wheel, and
+// touch (one finger pans, two pan or pinch), all through the motion model.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "reader/pageview/CReaderPageView.h"
+
+namespace reader {
+
+namespace {
+
+// Windows marks the mouse messages it makes from touch and pen in their extra info.
+constexpr LPARAM kSignatureMask = static_cast<LPARAM>(0xFFFFFF80);
+constexpr LPARAM kTouchSignature = static_cast<LPARAM>(0xFF515780);
+constexpr UINT kMaxContacts = 256;
+
+}  // namespace
+
+bool CReaderPageView::synthesisedFromTouch() {
+  return (GetMessageExtraInfo() & kSignatureMask) == kTouchSignature;
+}
+
+void CReaderPageView::invalidate() {
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CReaderPageView::captureInput() {
+  if (m_hWnd) ::SetCapture(m_hWnd);
+}
+
+void CReaderPageView::releaseInput() {
+  if (m_hWnd && ::GetCapture() == m_hWnd) ReleaseCapture();
+}
+
+bool CReaderPageView::holdsCapture() const { return m_hWnd && ::GetCapture() == m_hWnd; }
+
+void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
+  if (synthesisedFromTouch()) return;
+  if (!m_AnnotationMode && hasDocument()) beginDrag(point.x, point.y);
+  Default();
+}
+
+void CReaderPageView::OnMouseMove(UINT, CPoint point) {
+  if (synthesisedFromTouch()) return;
+  if (!m_AnnotationMode) dragTo(point.x, point.y);
+  Default();
+}
+
+void CReaderPageView::OnLButtonUp(UINT, CPoint) {
+  if (synthesisedFromTouch()) return;
+  if (!m_AnnotationMode && holdsCapture()) endDrag();
+  Default();
+}
+
+void CReaderPageView::OnLButtonDblClk(UINT, CPoint point) {
+  if (!m_AnnotationMode && hasDocument()) toggleFit(point.x, point.y);
+  Default();
+}
+
+BOOL CReaderPageView::OnMouseWheel(UINT keys, short delta, CPoint screenPoint) {
+  if (delta != 0 && hasDocument()) {
+    if (keys == MK_CONTROL) {
+      POINT p{screenPoint.x, screenPoint.y};
+      ::ScreenToClient(m_hWnd, &p);
+      motionState = kIdle;
+      zoomAt(static_cast<float>(std::pow(1.1, delta / 120.0)), p.x, p.y);
+      Invalidate(TRUE);
+    } else {
+      scrollStep(static_cast<float>(delta / 120.0));
+    }
+  }
+  return static_cast<BOOL>(Default());
+}
+
+LRESULT CReaderPageView::OnTouch(WPARAM wParam, LPARAM lParam) {
+  const platform_windows::TouchEntryPoints& touch =
+      entryPoints_ ? *entryPoints_ : platform_windows::touchEntryPoints();
+  const HTOUCHINPUT handle = reinterpret_cast<HTOUCHINPUT>(lParam);
+  const UINT count = std::min<UINT>(LOWORD(wParam), kMaxContacts);
+  std::vector<TOUCHINPUT> inputs(std::max<UINT>(count, 1));
+  if (!touch.getTouchInputInfo(handle, count, inputs.data(), sizeof(TOUCHINPUT))) return 0;
+  RECT window;
+  GetWindowRect(&window);
+  // Annotation draws through the stroke router once it comes; every finger navigates now.
+  for (UINT i = count; i-- > 0;) {
+    const TOUCHINPUT& in = inputs[i];
+    const float x = in.x / 100.0f - static_cast<float>(window.left);
+    const float y = in.y / 100.0f - static_cast<float>(window.top);
+    if (in.dwFlags & TOUCHEVENTF_DOWN) touchDown(in.dwID, x, y);
+    if (in.dwFlags & TOUCHEVENTF_MOVE) touchMove(in.dwID, x, y);
+    if (in.dwFlags & TOUCHEVENTF_UP) touchUp(in.dwID);
+  }
+  touch.closeTouchInputHandle(handle);
+  return 0;
+}
+
+}  // namespace reader
