@@ -65,7 +65,8 @@ class SinkWriterTest : public ::testing::Test {
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
   void TearDown() override {
-    MFTUnregisterLocal(&video_);
+    // Wine's MFTUnregisterLocal faults on a factory it no longer holds.
+    if (videoRegistered_) MFTUnregisterLocal(&video_);
     MFTUnregisterLocal(&audio_);
     for (const std::wstring& file : files_) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder_.c_str());
@@ -79,6 +80,7 @@ class SinkWriterTest : public ::testing::Test {
   static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   TransformFactory video_{true};
+  bool videoRegistered_ = true;
   TransformFactory audio_{false};
   std::wstring folder_;
   std::vector<std::wstring> files_;
@@ -265,7 +267,10 @@ TEST_F(SinkWriterTest, AFailedStartLeavesNoFile) {
       {"no encoder", file(L"none.mp4"), true, MF_E_TOPO_CODEC_NOT_FOUND},
   };
   for (const Case& c : cases) {
-    if (c.unregister) MFTUnregisterLocal(&video_);
+    if (c.unregister) {
+      MFTUnregisterLocal(&video_);
+      videoRegistered_ = false;
+    }
     Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(c.path));
     DWORD video = 0;
     IMFMediaType* type = videoType(MFVideoFormat_H264, 64, 48);
@@ -322,10 +327,11 @@ class FullVolume : public mp4::FileSystem {
 };
 
 TEST_F(SinkWriterTest, AFullVolumeFailsTheWriterForGood) {
+  constexpr uint64_t kRoom = 20'000;  // a few seconds of the pattern
   for (const bool shortCount : {true, false}) {
     SCOPED_TRACE(shortCount ? "TRUE with a short count" : "FALSE with ERROR_DISK_FULL");
     const std::wstring path = file(shortCount ? L"short.mp4" : L"full.mp4");
-    Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path), std::make_shared<FullVolume>(60'000, shortCount));
+    Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path), std::make_shared<FullVolume>(kRoom, shortCount));
     DWORD video = 0;
     IMFMediaType* type = videoType(MFVideoFormat_H264, 160, 96);
     writer->AddStream(type, &video);
@@ -337,8 +343,7 @@ TEST_F(SinkWriterTest, AFullVolumeFailsTheWriterForGood) {
     HRESULT hr = S_OK;
     int frame = 0;
     for (; frame < 600 && hr == S_OK; ++frame) {
-      auto pixels = patternFrame(160, 96, frame);
-      for (size_t i = 0; i < pixels.size(); i += 7) pixels[i] = static_cast<uint8_t>(i * frame);  // hard to code
+      const auto pixels = patternFrame(160, 96, frame);
       hr = write(writer, video, pixels.data(), static_cast<DWORD>(pixels.size()), LONGLONG{frame} * 333'333);
     }
     EXPECT_EQ(hr, Mp4SinkWriter::kWriteFailed);
@@ -355,7 +360,7 @@ TEST_F(SinkWriterTest, AFullVolumeFailsTheWriterForGood) {
     ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(handle);
     mp4::Mp4Boxes boxes(bytes.data(), bytes.size());
-    EXPECT_LE(bytes.size(), 60'000u);
+    EXPECT_LE(bytes.size(), kRoom);
     EXPECT_FALSE(boxes.fragments().empty());
     EXPECT_EQ(boxes.wholeLength(), bytes.size());
   }
