@@ -133,22 +133,21 @@ TEST(FragmentedMp4Writer, FfprobeReadsTracksTimesAndDuration) {
               static_cast<double>(writer.durationTicks()) / kTimescale, 1e-5);
 }
 
-// A copy cut anywhere plays up to its last whole fragment: at each fragment's end and at
-// seven points inside each of the last two.
+// A copy cut anywhere, as the file stood when it reached that length, plays up to its
+// last whole fragment: at each fragment's end and at seven points inside each of the
+// last two.
 TEST(FragmentedMp4Writer, CutCopiesPlayToTheirLastWholeFragment) {
   TempFolder folder;
-  PosixFileSystem files;
+  test::WriteLog files;
   FragmentedMp4Writer writer(files);
   addTracks(writer);
   const std::string path = folder / "r.mp4";
   ASSERT_TRUE(writer.open(path));
   record(writer, 4.2, 0);
   ASSERT_EQ(writer.finalize(), WriteStatus::kWritten);
-  const auto bytes = test::readFile(path);
   const auto& table = writer.fragments();
   ASSERT_EQ(table.size(), 5u);
 
-  const uint64_t firstFragment = Mp4Boxes(bytes.data(), bytes.size()).fragments().at(0).moof.offset;
   std::vector<uint64_t> cuts;
   for (const FragmentEnd& f : table) cuts.push_back(f.end);
   for (size_t last = table.size() - 2; last < table.size(); ++last) {
@@ -162,15 +161,7 @@ TEST(FragmentedMp4Writer, CutCopiesPlayToTheirLastWholeFragment) {
   }
   const std::string cut = folder / "cut.mp4";
   for (uint64_t at : cuts) {
-    // The file as it was when it ended there: a fragment not yet whole was still 'skip'.
-    std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(at));
-    for (const FragmentEnd& f : table) {
-      if (f.end > at) {
-        const uint64_t begin = &f == &table[0] ? firstFragment : (&f - 1)->end;
-        if (begin + 8 <= at) std::copy_n("skip", 4, copy.begin() + static_cast<ptrdiff_t>(begin) + 4);
-        break;
-      }
-    }
+    const std::vector<uint8_t> copy = files.fileAt(at);
     test::writeFile(cut, copy.data(), copy.size());
     uint64_t whole = 0;
     uint64_t frames = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,49 @@ class FullVolume : public PosixFileSystem {
   };
   uint64_t room_;
   Answer answer_;
+};
+
+// Keeps every write in the order made, so a test can rebuild the file as it stood when
+// it reached any length: the writes before, and the part of the one that crossed it.
+class WriteLog : public PosixFileSystem {
+ public:
+  struct Write {
+    uint64_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  std::unique_ptr<OutputFile> create(const std::string& path) override {
+    auto file = PosixFileSystem::create(path);
+    if (!file) return nullptr;
+    return std::make_unique<Logged>(std::move(file), writes);
+  }
+  std::vector<uint8_t> fileAt(uint64_t length) const {
+    std::vector<uint8_t> bytes(length, 0);
+    for (const Write& w : writes) {
+      const uint64_t end = w.offset + w.bytes.size();
+      const uint64_t take = end <= length ? w.bytes.size() : (w.offset < length ? length - w.offset : 0);
+      std::copy_n(w.bytes.begin(), take, bytes.begin() + static_cast<ptrdiff_t>(w.offset));
+      if (end > length) break;
+    }
+    return bytes;
+  }
+  std::vector<Write> writes;
+
+ private:
+  class Logged : public OutputFile {
+   public:
+    Logged(std::unique_ptr<OutputFile> file, std::vector<Write>& log) : file_(std::move(file)), log_(log) {}
+    bool writeAt(uint64_t offset, const void* data, uint32_t size, uint32_t& written) override {
+      const auto* p = static_cast<const uint8_t*>(data);
+      log_.push_back({offset, std::vector<uint8_t>(p, p + size)});
+      return file_->writeAt(offset, data, size, written);
+    }
+    bool flush() override { return file_->flush(); }
+    bool truncate(uint64_t size) override { return file_->truncate(size); }
+
+   private:
+    std::unique_ptr<OutputFile> file_;
+    std::vector<Write>& log_;
+  };
 };
 
 class TempFolder {
