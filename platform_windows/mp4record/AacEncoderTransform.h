@@ -11,7 +11,7 @@
 
 namespace quillora::record {
 
-class AacEncoderTransform : public EncoderTransform {
+class AacEncoderTransform final : public EncoderTransform {
  public:
   static AacEncoderTransform* create() { return new AacEncoderTransform(); }
 

@@ -11,7 +11,7 @@
 
 namespace quillora::record {
 
-class H264EncoderTransform : public EncoderTransform {
+class H264EncoderTransform final : public EncoderTransform {
  public:
   // A new transform with one reference.
   static H264EncoderTransform* create() { return new H264EncoderTransform(); }

@@ -32,7 +32,7 @@
 
 namespace quillora::record {
 
-class Mp4SinkWriter : public IMFSinkWriter {
+class Mp4SinkWriter final : public IMFSinkWriter {
  public:
   // What WriteSample and Finalize return once a file write has failed.
   static constexpr HRESULT kWriteFailed = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
