@@ -305,3 +305,46 @@ TEST(FragmentedMp4Writer, RefusesBadCallsAndDropsTimesGoingBack) {
 
 }  // namespace
 }  // namespace quillora::mp4
+
+namespace quillora::mp4 {
+namespace {
+
+// A fragment ends after a second of recording or before it would pass 4 MB.
+TEST(FragmentedMp4Writer, FragmentsEndAtASecondOrFourMegabytes) {
+  struct Case {
+    const char* what;
+    size_t sampleBytes;
+    int64_t spacing;
+    std::vector<uint64_t> samplesPerFragment;
+  };
+  const Case cases[] = {
+      {"small samples: a second each", 100, 2'500'000, {4, 4, 2}},
+      {"1.5 MB samples: two to a fragment", 1'500'000, 100'000, {2, 2, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    PosixFileSystem files;
+    FragmentedMp4Writer writer(files);
+    ASSERT_EQ(writer.addVideoTrack(kWidth, kHeight), 0);
+    writer.setParameterSets({0x67, 0x42, 0xC0, 0x1E}, {0x68, 0xCE});
+    ASSERT_TRUE(writer.open(folder / "r.mp4"));
+    const std::vector<uint8_t> sample(c.sampleBytes, 1);
+    uint64_t total = 0;
+    for (uint64_t n : c.samplesPerFragment) total += n;
+    for (uint64_t i = 0; i < total; ++i) {
+      ASSERT_EQ(writer.writeSample(0, static_cast<int64_t>(i) * c.spacing, sample.data(), sample.size(), i == 0),
+                WriteStatus::kWritten);
+    }
+    ASSERT_EQ(writer.finalize(), WriteStatus::kWritten);
+    std::vector<uint64_t> counts;
+    uint64_t before = 0;
+    for (const FragmentEnd& f : writer.fragments()) {
+      counts.push_back(f.videoSamples - before);
+      before = f.videoSamples;
+    }
+    EXPECT_EQ(counts, c.samplesPerFragment) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quillora::mp4
