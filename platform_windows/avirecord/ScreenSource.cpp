@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/record/avi/Rgb32ToI420.h"
+#include "platform/record/media/Rgb32ToI420.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
 #include "platform_windows/directshow/MediaFormats.h"
 
@@ -247,7 +247,8 @@ void CScreenSourcePin::captureFrame(BYTE* data, const BITMAPINFOHEADER& header) 
     if (work_.size() < bitmap.header.biSizeImage) work_.resize(bitmap.header.biSizeImage);
     GetDIBits(memory, captureBitmap_, 0, static_cast<UINT>(height), work_.data(),
               reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS);
-    avi::rgb32ToI420(work_.data(), width, height, data);
+    const media::Rgb32Picture picture = {work_.data(), work_.size(), width, height, width * 4, false};
+    media::rgb32ToI420(picture, width, height, data, media::i420SizeOddEdges(width, height));
   } else {
     FullBitmapInfo bitmap = {};
     std::memcpy(&bitmap, &header, sizeof header + (header.biCompression == BI_BITFIELDS ? 12 : 0));

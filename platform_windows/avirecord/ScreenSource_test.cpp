@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/record/avi/Rgb32ToI420.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
 #include "platform_windows/avirecord/TestBars.h"
 #include "platform_windows/directshow/ComTestSupport.h"

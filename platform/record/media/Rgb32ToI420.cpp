@@ -49,12 +49,13 @@ void lumaRow(const uint8_t* __restrict rgb, int32_t width, uint8_t* __restrict y
   for (; x < width; ++x) y[x] = luma(rgb[x * 4], rgb[x * 4 + 1], rgb[x * 4 + 2]);
 }
 
-// Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V.
+// Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V; an odd last
+// pixel has luma only.
 void convertRowPair(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int32_t width,
                     uint8_t* __restrict y0, uint8_t* __restrict y1, uint8_t* __restrict u, uint8_t* __restrict v) {
   lumaRow(r0, width, y0);
   lumaRow(r1, width, y1);
-  for (int32_t x = 0; x < width; x += 2) {
+  for (int32_t x = 0; x + 1 < width; x += 2) {
     const uint8_t* a = r0 + x * 4;
     const uint8_t* b = r1 + x * 4;
     const int aB = (a[0] + a[4] + b[0] + b[4]) >> 2;
@@ -70,12 +71,12 @@ class RowScaler {
  public:
   RowScaler(const Rgb32Picture& source, int32_t outWidth, int32_t outHeight)
       : s_(source), outWidth_(outWidth), outHeight_(outHeight) {
-    if ((source.width & ~1) == outWidth && (source.height & ~1) == outHeight) {
+    if (matches(outWidth, source.width) && matches(outHeight, source.height)) {
       mode_ = Mode::Direct;
       return;
     }
     for (auto& row : scratch_) row.resize(static_cast<size_t>(outWidth) * 4);
-    if ((source.width / 2 & ~1) == outWidth && (source.height / 2 & ~1) == outHeight) {
+    if (matches(outWidth, source.width / 2) && matches(outHeight, source.height / 2)) {
       mode_ = Mode::Box;
       return;
     }
@@ -100,6 +101,9 @@ class RowScaler {
 
  private:
   enum class Mode { Direct, Box, Bilinear };
+  // An output count that takes the source's pixels one for one: all of them, or all but an
+  // odd last one.
+  static bool matches(int32_t out, int32_t source) { return out == source || out == (source & ~1); }
   // A source position as two neighbours and the weight (0..256) of the second.
   struct Tap {
     int32_t first;
@@ -163,25 +167,34 @@ bool validSource(const Rgb32Picture& s) {
 }  // namespace
 
 size_t i420Size(int32_t width, int32_t height) {
-  if (!fitsFrame(width, height) || (width & 1) != 0 || (height & 1) != 0) return 0;
-  return static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 2;
+  if ((width & 1) != 0 || (height & 1) != 0) return 0;
+  return i420SizeOddEdges(width, height);
+}
+
+size_t i420SizeOddEdges(int32_t width, int32_t height) {
+  if (!fitsFrame(width, height)) return 0;
+  const size_t chroma = static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2);
+  return static_cast<size_t>(width) * static_cast<size_t>(height) + 2 * chroma;
 }
 
 bool rgb32ToI420(const Rgb32Picture& source, int32_t outWidth, int32_t outHeight, uint8_t* out, size_t outSize) {
-  const size_t needed = i420Size(outWidth, outHeight);
+  const size_t needed = i420SizeOddEdges(outWidth, outHeight);
   if (needed == 0 || out == nullptr || outSize < needed || !validSource(source)) return false;
   const size_t lumaSize = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);
+  const size_t chromaWidth = static_cast<size_t>(outWidth / 2);
   uint8_t* yPlane = out;
   uint8_t* uPlane = out + lumaSize;
-  uint8_t* vPlane = uPlane + lumaSize / 4;
+  uint8_t* vPlane = uPlane + chromaWidth * static_cast<size_t>(outHeight / 2);
   RowScaler scaler(source, outWidth, outHeight);
-  for (int32_t y = 0; y < outHeight; y += 2) {
+  int32_t y = 0;
+  for (; y + 1 < outHeight; y += 2) {
     const uint8_t* first = scaler.row(y, 0);
     const uint8_t* second = scaler.row(y + 1, 1);
-    const size_t chroma = static_cast<size_t>(y / 2) * static_cast<size_t>(outWidth / 2);
+    const size_t chroma = static_cast<size_t>(y / 2) * chromaWidth;
     convertRowPair(first, second, outWidth, yPlane + static_cast<size_t>(y) * outWidth,
                    yPlane + static_cast<size_t>(y + 1) * outWidth, uPlane + chroma, vPlane + chroma);
   }
+  if (y < outHeight) lumaRow(scaler.row(y, 0), outWidth, yPlane + static_cast<size_t>(y) * outWidth);
   return true;
 }
 
