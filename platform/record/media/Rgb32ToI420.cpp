@@ -1,6 +1,7 @@
 #include "platform/record/media/Rgb32ToI420.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -50,12 +51,48 @@ void lumaRow(const uint8_t* __restrict rgb, int32_t width, uint8_t* __restrict y
 }
 
 // Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V; an odd last
-// pixel has luma only.
+// pixel has luma only. Chroma four blocks at a time with SSE2, the same integers as the
+// scalar form.
 void convertRowPair(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int32_t width,
                     uint8_t* __restrict y0, uint8_t* __restrict y1, uint8_t* __restrict u, uint8_t* __restrict v) {
   lumaRow(r0, width, y0);
   lumaRow(r1, width, y1);
-  for (int32_t x = 0; x + 1 < width; x += 2) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uWeights = _mm_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0);
+  const __m128i vWeights = _mm_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0);
+  const __m128i round = _mm_set1_epi32(128);
+  // The averages of two blocks (four pixels of each row) as 16-bit B, G, R, x twice.
+  auto twoBlocks = [&](const uint8_t* a, const uint8_t* b) {
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+    const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                            _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+    return _mm_srli_epi16(sums, 2);
+  };
+  // Four blocks' weighted sums, shifted and offset as the formula has them.
+  auto fourValues = [&](__m128i first, __m128i second, __m128i weights) {
+    const __m128 p = _mm_castsi128_ps(_mm_madd_epi16(first, weights));
+    const __m128 q = _mm_castsi128_ps(_mm_madd_epi16(second, weights));
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i values = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), round), 8), round);
+    const __m128i words = _mm_packs_epi32(values, values);
+    return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+  };
+  for (; x + 8 <= width; x += 8) {
+    const __m128i first = twoBlocks(r0 + x * 4, r1 + x * 4);
+    const __m128i second = twoBlocks(r0 + x * 4 + 16, r1 + x * 4 + 16);
+    const int uBytes = fourValues(first, second, uWeights);
+    const int vBytes = fourValues(first, second, vWeights);
+    std::memcpy(u + x / 2, &uBytes, 4);
+    std::memcpy(v + x / 2, &vBytes, 4);
+  }
+#endif
+  for (; x + 1 < width; x += 2) {
     const uint8_t* a = r0 + x * 4;
     const uint8_t* b = r1 + x * 4;
     const int aB = (a[0] + a[4] + b[0] + b[4]) >> 2;
