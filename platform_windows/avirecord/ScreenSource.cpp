@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/record/avi/Rgb32ToI420.h"
+#include "platform/record/media/Rgb32ToI420.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
 #include "platform_windows/directshow/MediaFormats.h"
 
@@ -166,7 +166,6 @@ HRESULT CScreenSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
   if (wanted.cbAlign < 1) wanted.cbAlign = 1;
   const HRESULT hr = SetAllocatorProperties(allocator, wanted);
   if (FAILED(hr)) return hr;
-  work_.assign(n > requested ? n : requested, 0);
   if (!makeCaptureBitmap(header)) return E_OUTOFMEMORY;
   frames_ = 0;
   pacer_.reset();
@@ -192,6 +191,15 @@ bool CScreenSourcePin::makeCaptureBitmap(const BITMAPINFOHEADER& header) {
     } else {
       std::memcpy(bitmap.colours, &header + 1, 12);  // the three masks after the header
     }
+    void* bits = nullptr;
+    captureBitmap_ = CreateDIBSection(screenDC_, reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
+    captureBits_ = static_cast<BYTE*>(bits);
+  } else if (isI420_) {
+    // 32-bit rows from the top, which the conversion reads where the blit put them: no
+    // second copy of the frame by GetDIBits.
+    FullBitmapInfo bitmap = {};
+    bitmap.header = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     captureBitmap_ = CreateDIBSection(screenDC_, reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, &bits,
                                       nullptr, 0);
@@ -231,23 +239,20 @@ void CScreenSourcePin::captureFrame(BYTE* data, const BITMAPINFOHEADER& header) 
   HDC memory = CreateCompatibleDC(screenDC_);
   if (memory == nullptr) return;
   HGDIOBJ old = SelectObject(memory, captureBitmap_);
+  LARGE_INTEGER before, after;
+  QueryPerformanceCounter(&before);
   blitOrStretch(memory, width, height);
+  QueryPerformanceCounter(&after);
+  lastBlitTicks_ = after.QuadPart - before.QuadPart;
   SelectObject(memory, old);
-  if (captureBits_ != nullptr) {
+  if (isI420_) {
+    GdiFlush();
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    const media::Rgb32Picture picture = {captureBits_, bytes, width, height, width * 4, false};
+    media::rgb32ToI420(picture, width, height, data, media::i420SizeOddEdges(width, height));
+  } else if (captureBits_ != nullptr) {
     GdiFlush();
     std::memcpy(data, captureBits_, static_cast<size_t>(rowBytes(width, header.biBitCount)) * height);
-  } else if (isI420_) {
-    FullBitmapInfo bitmap = {};
-    bitmap.header = header;
-    bitmap.header.biWidth = width;
-    bitmap.header.biHeight = -height;  // top-down, as the conversion reads rows
-    bitmap.header.biBitCount = 32;
-    bitmap.header.biCompression = BI_RGB;
-    bitmap.header.biSizeImage = static_cast<DWORD>(width) * height * 4;
-    if (work_.size() < bitmap.header.biSizeImage) work_.resize(bitmap.header.biSizeImage);
-    GetDIBits(memory, captureBitmap_, 0, static_cast<UINT>(height), work_.data(),
-              reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS);
-    avi::rgb32ToI420(work_.data(), width, height, data);
   } else {
     FullBitmapInfo bitmap = {};
     std::memcpy(&bitmap, &header, sizeof header + (header.biCompression == BI_BITFIELDS ? 12 : 0));

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "platform/record/avi/FramePacer.h"
 #include "platform_windows/avirecord/LiveSourceStream.h"
@@ -43,6 +42,9 @@ class CScreenSourcePin : public CLiveSourceStream {
   int64_t elapsed() const { return elapsed_.load(); }
   uint32_t framesDelivered() const { return frames_.load(); }
   const RECT& outputRect() const { return outputRect_; }
+  // Counter ticks the last frame's blit took: the timing program tells the rest of the
+  // frame's work from it.
+  int64_t lastBlitTicks() const { return lastBlitTicks_.load(); }
 
  protected:
   HRESULT FillBuffer(IMediaSample* sample) override;
@@ -63,12 +65,12 @@ class CScreenSourcePin : public CLiveSourceStream {
   avi::FramePacer pacer_;
   bool isI420_ = false;
   HDC screenDC_ = nullptr;
-  HBITMAP captureBitmap_ = nullptr;  // compatible with the screen, or an 8/16-bit DIB section
+  HBITMAP captureBitmap_ = nullptr;  // compatible with the screen, or an 8/16/32-bit DIB section
   BYTE* captureBits_ = nullptr;      // the DIB section's pixels
-  std::vector<BYTE> work_;           // 32-bit pixels for the I420 conversion
   std::atomic<int64_t> qpcFrequency_{1};
   std::atomic<int64_t> qpcStart_{0};
   std::atomic<int64_t> elapsed_{0};
+  std::atomic<int64_t> lastBlitTicks_{0};
   DWORD rop_;
   bool runningSeen_ = false;
 };

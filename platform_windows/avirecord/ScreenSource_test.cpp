@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/record/avi/Rgb32ToI420.h"
 #include "platform_windows/avirecord/HalftonePalette.h"
 #include "platform_windows/avirecord/TestBars.h"
 #include "platform_windows/directshow/ComTestSupport.h"
@@ -260,6 +259,27 @@ TEST_F(ScreenCaptureTest, I420FramesRunFromTheTop) {
   EXPECT_EQ(frame[luma + luma / 4 + 12 * 32 + 4], 240);
   EXPECT_EQ(frame[24 * 64 + 56], 41);  // blue
   EXPECT_EQ(frame[luma * 3 / 2], 0xEE);
+}
+
+// An odd stream size: chroma for the whole 2 x 2 blocks, luma to the last column and row,
+// nothing past the planes.
+TEST_F(ScreenCaptureTest, OddSizedI420FramesFillTheirPlanesOnly) {
+  source_->Release();
+  HRESULT result = E_FAIL;
+  source_ = CScreenSource::create(&result, nullptr, 100, 100, 128, 96, SIZE{63, 47});
+  ASSERT_EQ(result, S_OK);
+  pin_ = source_->pin();
+  const std::vector<BYTE> frame = capture(6);
+  const size_t luma = 63 * 47;
+  const size_t chroma = 31 * 23;
+  EXPECT_EQ(frame[23 * 63 + 8], 82);   // red
+  EXPECT_EQ(frame[23 * 63 + 62], 41);  // blue to the last column
+  EXPECT_EQ(frame[46 * 63 + 8], 82);   // and the last row
+  EXPECT_EQ(frame[luma + 11 * 31 + 4], 90);
+  EXPECT_EQ(frame[luma + chroma + 11 * 31 + 4], 240);
+  EXPECT_EQ(frame[luma + chroma - 1], 240);  // blue in the last whole block
+  EXPECT_EQ(frame[luma + 2 * chroma - 1], 110);
+  for (size_t i = luma + 2 * chroma; i < frame.size(); ++i) ASSERT_EQ(frame[i], 0xEE) << i;
 }
 
 }  // namespace

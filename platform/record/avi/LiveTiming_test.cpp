@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/record/avi/FramePacer.h"
-#include "platform/record/avi/Rgb32ToI420.h"
 #include "platform/record/avi/SoundBuffer.h"
 #include "platform/record/avi/SoundTimeline.h"
 
@@ -103,61 +102,6 @@ TEST(SoundBufferTest, SilentPacketIsZeros) {
   std::memset(out, 0xAA, sizeof out);
   EXPECT_EQ(buffer.take(out, sizeof out), 8u);
   for (uint8_t byte : out) EXPECT_EQ(byte, 0);
-}
-
-std::vector<uint8_t> solid(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    pixels[i] = b;
-    pixels[i + 1] = g;
-    pixels[i + 2] = r;
-  }
-  return pixels;
-}
-
-TEST(Rgb32ToI420Test, LimitedRangeNumbers) {
-  struct Case {
-    uint8_t r, g, b;
-    uint8_t y, u, v;
-  };
-  const Case cases[] = {
-      {255, 255, 255, 235, 128, 128},
-      {0, 0, 0, 16, 128, 128},
-      {255, 0, 0, 82, 90, 240},
-      {0, 0, 255, 41, 240, 110},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int{c.r} << "," << int{c.g} << "," << int{c.b});
-    const auto pixels = solid(4, 2, c.r, c.g, c.b);
-    std::vector<uint8_t> out(4 * 2 + 2 * 2);
-    rgb32ToI420(pixels.data(), 4, 2, out.data());
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], c.y);
-    EXPECT_EQ(out[8], c.u);
-    EXPECT_EQ(out[9], c.u);
-    EXPECT_EQ(out[10], c.v);
-    EXPECT_EQ(out[11], c.v);
-  }
-}
-
-TEST(Rgb32ToI420Test, BlocksAverageTheirFourPixelsAndRowsRunFromTheTop) {
-  // The top row white, the rest black: the first block averages to grey 127 (truncated).
-  std::vector<uint8_t> pixels = solid(2, 4, 255, 255, 255);
-  for (size_t i = 2 * 4; i < 4 * 4; ++i) pixels[i] = 0;        // row 1 black
-  for (size_t i = 2 * 4 * 2; i < pixels.size(); ++i) pixels[i] = 0;  // rows 2, 3 black
-  std::vector<uint8_t> out(8 + 2 * 2);
-  rgb32ToI420(pixels.data(), 2, 4, out.data());
-  EXPECT_EQ(out[0], 235);  // the first row written first
-  EXPECT_EQ(out[2], 16);
-  EXPECT_EQ(out[8], 128);  // a grey block: no chroma
-  EXPECT_EQ(out[9], 128);
-}
-
-TEST(Rgb32ToI420Test, OddSizeStaysInsideItsPlanes) {
-  const auto pixels = solid(3, 3, 255, 255, 255);
-  std::vector<uint8_t> out(9 + 2 + 4, 0xEE);  // planes, then guard bytes
-  rgb32ToI420(pixels.data(), 3, 3, out.data());
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(out[i], 235);
-  for (size_t i = 11; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/record/media/Rgb32ToI420.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -49,12 +50,49 @@ void lumaRow(const uint8_t* __restrict rgb, int32_t width, uint8_t* __restrict y
   for (; x < width; ++x) y[x] = luma(rgb[x * 4], rgb[x * 4 + 1], rgb[x * 4 + 2]);
 }
 
-// Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V.
+// Two RGB32 rows of `width` pixels into two Y rows and one row of U and of V; an odd last
+// pixel has luma only. Chroma four blocks at a time with SSE2, the same integers as the
+// scalar form.
 void convertRowPair(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int32_t width,
                     uint8_t* __restrict y0, uint8_t* __restrict y1, uint8_t* __restrict u, uint8_t* __restrict v) {
   lumaRow(r0, width, y0);
   lumaRow(r1, width, y1);
-  for (int32_t x = 0; x < width; x += 2) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i uWeights = _mm_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0);
+  const __m128i vWeights = _mm_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0);
+  const __m128i round = _mm_set1_epi32(128);
+  // The averages of two blocks (four pixels of each row) as 16-bit B, G, R, x twice.
+  auto twoBlocks = [&](const uint8_t* a, const uint8_t* b) {
+    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+    const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                            _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+    return _mm_srli_epi16(sums, 2);
+  };
+  // Four blocks' weighted sums, shifted and offset as the formula has them.
+  auto fourValues = [&](__m128i first, __m128i second, __m128i weights) {
+    const __m128 p = _mm_castsi128_ps(_mm_madd_epi16(first, weights));
+    const __m128 q = _mm_castsi128_ps(_mm_madd_epi16(second, weights));
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i values = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), round), 8), round);
+    const __m128i words = _mm_packs_epi32(values, values);
+    return _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+  };
+  for (; x + 8 <= width; x += 8) {
+    const __m128i first = twoBlocks(r0 + x * 4, r1 + x * 4);
+    const __m128i second = twoBlocks(r0 + x * 4 + 16, r1 + x * 4 + 16);
+    const int uBytes = fourValues(first, second, uWeights);
+    const int vBytes = fourValues(first, second, vWeights);
+    std::memcpy(u + x / 2, &uBytes, 4);
+    std::memcpy(v + x / 2, &vBytes, 4);
+  }
+#endif
+  for (; x + 1 < width; x += 2) {
     const uint8_t* a = r0 + x * 4;
     const uint8_t* b = r1 + x * 4;
     const int aB = (a[0] + a[4] + b[0] + b[4]) >> 2;
@@ -70,12 +108,12 @@ class RowScaler {
  public:
   RowScaler(const Rgb32Picture& source, int32_t outWidth, int32_t outHeight)
       : s_(source), outWidth_(outWidth), outHeight_(outHeight) {
-    if ((source.width & ~1) == outWidth && (source.height & ~1) == outHeight) {
+    if (matches(outWidth, source.width) && matches(outHeight, source.height)) {
       mode_ = Mode::Direct;
       return;
     }
     for (auto& row : scratch_) row.resize(static_cast<size_t>(outWidth) * 4);
-    if ((source.width / 2 & ~1) == outWidth && (source.height / 2 & ~1) == outHeight) {
+    if (matches(outWidth, source.width / 2) && matches(outHeight, source.height / 2)) {
       mode_ = Mode::Box;
       return;
     }
@@ -100,6 +138,9 @@ class RowScaler {
 
  private:
   enum class Mode { Direct, Box, Bilinear };
+  // An output count that takes the source's pixels one for one: all of them, or all but an
+  // odd last one.
+  static bool matches(int32_t out, int32_t source) { return out == source || out == (source & ~1); }
   // A source position as two neighbours and the weight (0..256) of the second.
   struct Tap {
     int32_t first;
@@ -163,25 +204,34 @@ bool validSource(const Rgb32Picture& s) {
 }  // namespace
 
 size_t i420Size(int32_t width, int32_t height) {
-  if (!fitsFrame(width, height) || (width & 1) != 0 || (height & 1) != 0) return 0;
-  return static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 2;
+  if ((width & 1) != 0 || (height & 1) != 0) return 0;
+  return i420SizeOddEdges(width, height);
+}
+
+size_t i420SizeOddEdges(int32_t width, int32_t height) {
+  if (!fitsFrame(width, height)) return 0;
+  const size_t chroma = static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2);
+  return static_cast<size_t>(width) * static_cast<size_t>(height) + 2 * chroma;
 }
 
 bool rgb32ToI420(const Rgb32Picture& source, int32_t outWidth, int32_t outHeight, uint8_t* out, size_t outSize) {
-  const size_t needed = i420Size(outWidth, outHeight);
+  const size_t needed = i420SizeOddEdges(outWidth, outHeight);
   if (needed == 0 || out == nullptr || outSize < needed || !validSource(source)) return false;
   const size_t lumaSize = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);
+  const size_t chromaWidth = static_cast<size_t>(outWidth / 2);
   uint8_t* yPlane = out;
   uint8_t* uPlane = out + lumaSize;
-  uint8_t* vPlane = uPlane + lumaSize / 4;
+  uint8_t* vPlane = uPlane + chromaWidth * static_cast<size_t>(outHeight / 2);
   RowScaler scaler(source, outWidth, outHeight);
-  for (int32_t y = 0; y < outHeight; y += 2) {
+  int32_t y = 0;
+  for (; y + 1 < outHeight; y += 2) {
     const uint8_t* first = scaler.row(y, 0);
     const uint8_t* second = scaler.row(y + 1, 1);
-    const size_t chroma = static_cast<size_t>(y / 2) * static_cast<size_t>(outWidth / 2);
+    const size_t chroma = static_cast<size_t>(y / 2) * chromaWidth;
     convertRowPair(first, second, outWidth, yPlane + static_cast<size_t>(y) * outWidth,
                    yPlane + static_cast<size_t>(y + 1) * outWidth, uPlane + chroma, vPlane + chroma);
   }
+  if (y < outHeight) lumaRow(scaler.row(y, 0), outWidth, yPlane + static_cast<size_t>(y) * outWidth);
   return true;
 }
 

@@ -128,6 +128,49 @@ TEST(Rgb32ToI420, AnOddSourceKeepsItsEvenPartOneToOne) {
   EXPECT_EQ(convert(of(odd, 5, 3), 4, 2), convert(of(even, 4, 2), 4, 2));
 }
 
+// The AVI road's streams may have odd sides: chroma covers the whole 2 x 2 blocks, the
+// last column or row has luma only, and nothing is written past the planes.
+TEST(Rgb32ToI420, AnOddOutputHasLumaOnlyInItsLastColumnOrRow) {
+  struct Case {
+    int32_t sourceW, sourceH, w, h;
+  };
+  const Case cases[] = {
+      {3, 3, 3, 3}, {5, 2, 5, 2}, {2, 5, 2, 5},  // 1:1
+      {1, 1, 1, 1},                              // no chroma at all
+      {10, 6, 5, 3},                             // 2 x 2 boxes
+      {30, 18, 7, 5},                            // bilinear
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceW << " x " << c.sourceH << " to " << c.w << " x " << c.h);
+    uint32_t seed = 11;
+    const auto p = picture(c.sourceW, c.sourceH, [&](int, int) {
+      seed = seed * 1103515245u + 12345u;
+      return Bgr{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)};
+    });
+    const size_t size = i420SizeOddEdges(c.w, c.h);
+    ASSERT_EQ(size, static_cast<size_t>(c.w) * c.h + 2 * static_cast<size_t>(c.w / 2) * (c.h / 2));
+    std::vector<uint8_t> out(size + 8, 0xEE);  // planes, then guard bytes
+    ASSERT_TRUE(rgb32ToI420(of(p, c.sourceW, c.sourceH), c.w, c.h, out.data(), size));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<ptrdiff_t>(size), out.end()),
+              std::vector<uint8_t>(8, 0xEE));
+    if (c.w != c.sourceW) continue;
+    // 1:1: every pixel's luma from the formula, chroma as the picture's even part has it.
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const uint8_t* q = &p[(static_cast<size_t>(y) * c.w + x) * 4];
+        ASSERT_EQ(out[static_cast<size_t>(y) * c.w + x], ((66 * q[2] + 129 * q[1] + 25 * q[0] + 128) >> 8) + 16)
+            << x << ", " << y;
+      }
+    }
+    const int32_t evenW = c.w & ~1, evenH = c.h & ~1;
+    if (evenW == 0 || evenH == 0) continue;
+    const auto even = convert(of(p, c.sourceW, c.sourceH), evenW, evenH);
+    const size_t chroma = static_cast<size_t>(evenW / 2) * (evenH / 2);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + c.w * c.h, out.begin() + static_cast<ptrdiff_t>(size)),
+              std::vector<uint8_t>(even.begin() + evenW * evenH, even.begin() + evenW * evenH + 2 * chroma));
+  }
+}
+
 TEST(Rgb32ToI420, HalfSizeAveragesEachTwoByTwoBox) {
   // Each 2 x 2 box of the source holds values whose rounded mean is known.
   const auto p = picture(8, 4, [](int x, int y) {
@@ -181,8 +224,6 @@ TEST(Rgb32ToI420, RefusesBadPicturesAndSizesWithoutWriting) {
     return s;
   };
   const Case cases[] = {
-      {"odd output width", good, 3, 4, 64},
-      {"odd output height", good, 4, 3, 64},
       {"zero output", good, 0, 0, 64},
       {"negative output", good, -4, 4, 64},
       {"output buffer short", good, 4, 4, 23},
@@ -202,6 +243,10 @@ TEST(Rgb32ToI420, RefusesBadPicturesAndSizesWithoutWriting) {
   }
   EXPECT_EQ(i420Size(32768, 16384), 0u);
   EXPECT_EQ(i420Size(1920, 1080), 1920u * 1080 * 3 / 2);
+  EXPECT_EQ(i420Size(3, 4), 0u);  // encoders take even sizes only
+  EXPECT_EQ(i420SizeOddEdges(3, 3), 9u + 2);
+  EXPECT_EQ(i420SizeOddEdges(1920, 1080), 1920u * 1080 * 3 / 2);
+  EXPECT_EQ(i420SizeOddEdges(32768, 16384), 0u);
 }
 
 }  // namespace
