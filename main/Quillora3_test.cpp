@@ -110,7 +110,6 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
            std::string("xCast - mode not built"),
            std::string("creating fail"),  // the cast server runs; this host makes no window
-           "xRemoteSvr - mode not built: " + std::to_string(unique + 1),
            "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -128,6 +127,10 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   });
   ASSERT_NE(offer, calls.end());
   calls.erase(offer);
+  // So does the remote server, and ends when it gets none.
+  const auto remoteOffer = std::find(calls.begin(), calls.end(), std::string("setRemoteWindowCreator creator"));
+  ASSERT_NE(remoteOffer, calls.end());
+  calls.erase(remoteOffer);
   EXPECT_EQ(calls, everyCall);
 }
 
