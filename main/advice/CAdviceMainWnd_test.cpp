@@ -659,6 +659,17 @@ TEST_F(AdviceWindowTest, ConfirmBoxSizesOverlayAndFadeIn) {
   EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(box->picture().bitmap(), "confirm_box.png"));
 }
 
+// The remote server's question about a new phone: its address stays readable in the box.
+TEST_F(AdviceWindowTest, ThePhoneQuestionShowsTheWholeAddress) {
+  Backdrop page;
+  send(advice_.window(), 2, adviceBytes(32881, 0, 0, 32880, u"Allow the phone at 192.168.100.213 to control this board?"));
+  auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
+  for (int i = 0; i < 9; ++i) tick();
+  EXPECT_EQ(box->alpha(), 255);
+  EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(box->dialogPicture().bitmap(), "confirm_phone.png"));
+}
+
 TEST_F(AdviceWindowTest, TheButtonRowGrowsInAndPixelsAreComposedAtTheBoxAlpha) {
   Backdrop page;
   send(advice_.window(), 2, adviceBytes(0, 0, 0, 32854, u"Restore?"));
