@@ -110,7 +110,6 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
            std::string("xCast - mode not built"),
            std::string("creating fail"),  // the cast server runs; this host makes no window
-           "xRemoteSvr - mode not built: " + std::to_string(unique + 1),
            "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -128,9 +127,10 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   });
   ASSERT_NE(offer, calls.end());
   calls.erase(offer);
-  // The cast client and the remote server offer their notice windows; this host makes none.
+  // The cast client offers its notice window, and the remote server its window (it ends when
+  // it gets none); this host makes none.
   for (const std::string offered : {"setCastWindowCreator creator 0 0 0", "setCastWindowCreator null 0 0 0",
-                                    "setRemoteWindowCreator creator", "setRemoteWindowCreator null"}) {
+                                    "setRemoteWindowCreator creator"}) {
     const auto at = std::find(calls.begin(), calls.end(), offered);
     ASSERT_NE(at, calls.end()) << offered;
     calls.erase(at);

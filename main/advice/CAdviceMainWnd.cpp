@@ -57,11 +57,12 @@ std::u16string namedNoticeText(uint32_t& key) {
 }
 
 // The questions the board asks: the note database's restore (32854, No 32857) and reset
-// (32855), and a view's "make this note new" (32779). A confirm or notice record from any
+// (32855), a view's "make this note new" (32779), and the remote server's "allow this
+// phone" (32880, No 32881). A confirm or notice record from any
 // process may name only these, so that its Yes, its OK or its going away posts nothing to
 // the main window that the board itself never offers.
-constexpr int32_t kAskedCommands[] = {32779, 32854, 32855};
-constexpr int32_t kAskedCloseCommands[] = {0, 32857, kNoCloseCommand};
+constexpr int32_t kAskedCommands[] = {32779, 32854, 32855, 32880};
+constexpr int32_t kAskedCloseCommands[] = {0, 32857, 32881, kNoCloseCommand};
 
 bool oneOf(int32_t command, const int32_t* begin, const int32_t* end) { return std::find(begin, end, command) != end; }
 

@@ -254,6 +254,8 @@ int sendFromSecondProcess(HWND advice) {
   send(advice, 1, adviceBytes(1, 0, 0, 0, u"From the second process"));
   send(advice, 2, adviceBytes(32857, 0, 0, 32854, u"Restore the note database?"));
   send(advice, 3, adviceBytes(0, 0, 0, 32779, u"Done"));
+  // The remote server's question about a new phone, from its own process.
+  send(advice, 2, adviceBytes(32881, 0, 0, 32880, u"Allow the phone?"));
   const std::vector<uint8_t> cut = {1, 0, 0, 0, 0, 0};
   send(advice, 1, cut);
   std::vector<uint8_t> unended = adviceBytes(1, 0, 0, 0, u"no end");
@@ -288,12 +290,13 @@ TEST_F(AdviceWindowTest, RecordsFromASecondProcessMakePopupsAndBrokenOnesAreRefu
     return WaitForSingleObject(processHandle.get(), 10) == WAIT_OBJECT_0;
   });
   ASSERT_TRUE(ended);
-  ASSERT_EQ(advice_.popups().size(), 3u);
-  // Inserted after the last notification: the notice, then the two boxes on top of it.
+  ASSERT_EQ(advice_.popups().size(), 4u);
+  // Inserted after the last notification: the notice, then the boxes, newest first.
   EXPECT_EQ(popup(0)->text(), u"From the second process");
   EXPECT_EQ(popup(0)->kind(), 1);
-  EXPECT_EQ(popup(1)->text(), u"Done");
-  EXPECT_EQ(popup(2)->text(), u"Restore the note database?");
+  EXPECT_EQ(popup(1)->text(), u"Allow the phone?");
+  EXPECT_EQ(popup(2)->text(), u"Done");
+  EXPECT_EQ(popup(3)->text(), u"Restore the note database?");
   for (CAdviceBox* box : advice_.popups()) EXPECT_TRUE(IsWindow(box->window()));
   EXPECT_TRUE(advice_.animating());
   EXPECT_TRUE(trace.count("shorter than its fields") > 0);
@@ -654,6 +657,17 @@ TEST_F(AdviceWindowTest, ConfirmBoxSizesOverlayAndFadeIn) {
   }
   EXPECT_EQ(alphas, (std::vector<int>{32, 64, 96, 128, 160, 192, 224, 255, 255}));
   EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(box->picture().bitmap(), "confirm_box.png"));
+}
+
+// The remote server's question about a new phone: its address stays readable in the box.
+TEST_F(AdviceWindowTest, ThePhoneQuestionShowsTheWholeAddress) {
+  Backdrop page;
+  send(advice_.window(), 2, adviceBytes(32881, 0, 0, 32880, u"Allow the phone at 192.168.100.213 to control this board?"));
+  auto* box = static_cast<CConfirmBox*>(popup(0));
+  tickPastVeilWait();
+  for (int i = 0; i < 9; ++i) tick();
+  EXPECT_EQ(box->alpha(), 255);
+  EXPECT_TRUE(platform_windows::testsupport::looksLikeReference(box->dialogPicture().bitmap(), "confirm_phone.png"));
 }
 
 TEST_F(AdviceWindowTest, TheButtonRowGrowsInAndPixelsAreComposedAtTheBoxAlpha) {

@@ -18,6 +18,7 @@
 #include "main/mainwnd/BoardHostQueries.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/CreateDirectories.h"
+#include "main/mainwnd/PhoneApproval.h"
 #include "main/process/EntryPoints.h"
 #include "main/process/InProcessSend.h"
 #include "main/process/RunningBoard.h"
@@ -253,7 +254,7 @@ BOOL CMainWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* hand
 }
 
 BOOL CMainWnd::handleCommand(UINT id) {
-  if (handleNotesOrRecordingCommand(id)) return TRUE;
+  if (handleNotesOrRecordingCommand(id) || relayPhoneApproval(id)) return TRUE;
   CProfile& profile = *parts_.profile;
   switch (id) {
     case kShowTrayMenu:

@@ -953,6 +953,30 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
   EXPECT_TRUE(hostCalls("box").empty());
 }
 
+// The confirm box's answers about a new phone go to the remote server's window.
+TEST_F(CMainWndMessagesTest, ThePresentersAnswerAboutAPhoneReachesTheRemoteServer) {
+  CMainWnd& main = start();
+  static std::vector<WPARAM> received;
+  received.clear();
+  WNDCLASSW remoteClass{};
+  remoteClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_USER + 505) received.push_back(wParam);
+    return DefWindowProcW(w, message, wParam, lParam);
+  };
+  remoteClass.hInstance = GetModuleHandleW(nullptr);
+  remoteClass.lpszClassName = L"Quillora 3.0 : Remote";
+  RegisterClassW(&remoteClass);
+  HWND remote = CreateWindowW(L"Quillora 3.0 : Remote", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(remote, nullptr);
+  main.SendMessage(WM_COMMAND, 32880);
+  main.SendMessage(WM_COMMAND, 32881);
+  main.SendMessage(WM_COMMAND, 32882);
+  pumpPending();
+  EXPECT_EQ(received, (std::vector<WPARAM>{32880, 32881}));
+  DestroyWindow(remote);
+  UnregisterClassW(L"Quillora 3.0 : Remote", GetModuleHandleW(nullptr));
+}
+
 TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenPopup) {
   CMainWnd& main = start();
   main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);

@@ -11,6 +11,7 @@
 #include "main/modes/CommandMode.h"
 #include "main/modes/NoticeModeWindow.h"
 #include "main/modes/ReaderMode.h"
+#include "main/modes/RemoteServerEntry.h"
 #include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 #include "platform_windows/host/HostCodes.h"
@@ -49,11 +50,7 @@ int32_t cast() {
 
 int32_t castServer(va_list args) { return castServerEntry(va_arg(args, int32_t)); }
 
-int32_t remoteServer(va_list args) {
-  const int32_t value = va_arg(args, int32_t);
-  quillora::logError(QX_HERE, kCategory, "xRemoteSvr - mode not built: %d", value);
-  return runNoticeMode(NoticeMode::kRemoteServer);
-}
+int32_t remoteServer(va_list args) { return remoteServerEntry(va_arg(args, int32_t)); }
 
 int32_t command(int32_t callerMode, const wchar_t* commandLine) {
   runCommandMode(callerMode, commandLine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 
 #include "platform_windows/host/HostCodes.h"
 
@@ -216,6 +217,26 @@ int32_t TestHost::remote(int32_t code, ...) {
     case kRemoteOwnsWindow:
       call += " " + handle(va_arg(args, HWND));
       break;
+    case 4:  // pen, colour, clear level
+      call += ints(args, 3);
+      break;
+    case 9:  // an upload: its file and 0, or null and the percent so far
+    case 19: {
+      const wchar_t* path = va_arg(args, const wchar_t*);
+      call += " " + quoted(path) + ints(args, 1);
+      break;
+    }
+    case 13: {  // the state word, by its bits
+      char word[16];
+      snprintf(word, sizeof word, " 0x%08x", static_cast<unsigned>(va_arg(args, int32_t)));
+      call += word;
+      break;
+    }
+    case 14: {  // the server's window and process
+      HWND window = va_arg(args, HWND);
+      call += " " + handle(window) + ints(args, 1);
+      break;
+    }
     default:
       break;
   }
