@@ -1,8 +1,9 @@
 // The cast and remote modes as processes of their own beside the board: the Remote
 // page's server box starts the remote server's process and stops it again, and the cast
-// host program started as a shortcut would start it runs the cast client. While those
-// modes are stand-ins, each shows its notice window, which must be on top and close
-// from its caption.
+// host program started as a shortcut would start it runs the cast client. The remote
+// server's window is hidden: the settings window stays the user's. While the cast client
+// is a stand-in, it shows its notice window, which must be on top and close from its
+// caption.
 #include <windows.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@ using platform_windows::testsupport::clickAt;
 constexpr int kTabControlId = 2000;
 constexpr int kServerBox = 2181;
 constexpr wchar_t kNoticeClass[] = L"Quillora 3.0 : Mode notice";
+constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // The shown Remote page's server box, or null.
@@ -33,18 +35,20 @@ HWND serverBox() {
   return nullptr;
 }
 
-// A mode's notice window of another process than the board's, shown; or null.
-HWND shownModeNotice(HWND board) {
+// A window of the class in another process than the board's (shown, when asked); or null.
+HWND modeWindow(HWND board, const wchar_t* windowClass, bool shown) {
   DWORD boardProcess = 0;
   GetWindowThreadProcessId(board, &boardProcess);
-  for (HWND window = FindWindowW(kNoticeClass, nullptr); window;
-       window = FindWindowExW(nullptr, window, kNoticeClass, nullptr)) {
+  for (HWND window = FindWindowW(windowClass, nullptr); window;
+       window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != boardProcess && IsWindowVisible(window)) return window;
+    if (process != boardProcess && (!shown || IsWindowVisible(window))) return window;
   }
   return nullptr;
 }
+
+HWND shownModeNotice(HWND board) { return modeWindow(board, kNoticeClass, true); }
 
 bool clickServerBox() {
   const HWND box = serverBox();
@@ -78,7 +82,7 @@ bool clickCloseButton(HWND window) {
   return failed(L"no close button on the caption");
 }
 
-HWND remoteNotice = nullptr;
+HWND remoteServer = nullptr;
 HWND castNotice = nullptr;
 
 }  // namespace
@@ -88,14 +92,20 @@ bool switchRemoteOn(Run& run) {
   if (!quillora::testsupport::awaitTrue([] { return SendMessageW(serverBox(), BM_GETCHECK, 0, 0) == BST_CHECKED; })) {
     return failed(L"the server box is not ticked");
   }
-  return awaitNotice(run, remoteNotice);
+  if (!quillora::testsupport::awaitTrue(
+          [&] { return (remoteServer = modeWindow(run.board, kRemoteServerClass, false)) != nullptr; }, kPatience)) {
+    return failed(L"the remote server did not start");
+  }
+  if (IsWindowVisible(remoteServer)) return failed(L"the remote server's window shows");
+  return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||
+         failed(L"the settings window is not on top");
 }
 
 // Ticked off, the remote server's process goes with its window; the settings window is
 // the user's again.
 bool switchRemoteOff(Run&) {
   if (!clickServerBox()) return false;
-  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(remoteNotice); }, kPatience)) {
+  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(remoteServer); }, kPatience)) {
     return failed(L"the remote server's window stayed");
   }
   return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||

@@ -953,16 +953,20 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
   EXPECT_TRUE(hostCalls("box").empty());
 }
 
+std::vector<WPARAM> gRemoteReceived;
+
+LRESULT CALLBACK recordingRemoteProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 505) gRemoteReceived.push_back(wParam);
+  return DefWindowProcW(w, message, wParam, lParam);
+}
+
 // The confirm box's answers about a new phone go to the remote server's window.
 TEST_F(CMainWndMessagesTest, ThePresentersAnswerAboutAPhoneReachesTheRemoteServer) {
   CMainWnd& main = start();
-  static std::vector<WPARAM> received;
+  std::vector<WPARAM>& received = gRemoteReceived;
   received.clear();
   WNDCLASSW remoteClass{};
-  remoteClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (message == WM_USER + 505) received.push_back(wParam);
-    return DefWindowProcW(w, message, wParam, lParam);
-  };
+  remoteClass.lpfnWndProc = recordingRemoteProc;
   remoteClass.hInstance = GetModuleHandleW(nullptr);
   remoteClass.lpszClassName = L"Quillora 3.0 : Remote";
   RegisterClassW(&remoteClass);
