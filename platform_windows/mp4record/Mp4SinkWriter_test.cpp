@@ -214,12 +214,17 @@ TEST_F(SinkWriterTest, DecodedPicturesMatchTheirSource) {
   ASSERT_EQ(writer->Finalize(), S_OK);
   writer->Release();
 
-  // Both sides timed by frame number, so each decoded frame meets its own source.
-  const std::string command =
-      "ffmpeg -hide_banner -nostats -i '" + directshow::fake::unixPath(path) + "' -f rawvideo -pix_fmt bgra -s " +
-      std::to_string(kW) + "x" + std::to_string(kH) + " -framerate 30 -i '" + directshow::fake::unixPath(source) +
-      "' -lavfi '[0:v]setpts=N/(30*TB)[a];[1:v]format=yuv420p,setpts=N/(30*TB)[b];[a][b]psnr' -f null - 2>&1 "
-      "| grep -o 'PSNR.*'";
+  // The decoded frames go to a raw file first, so both sides are raw frames in their order
+  // (paired by number, not by the file's times).
+  const std::string mp4 = directshow::fake::unixPath(path);
+  const std::string decoded = mp4 + ".yuv";
+  const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+  const std::string command = "{ ffmpeg -v error -i '" + mp4 + "' -f rawvideo -pix_fmt yuv420p -y '" + decoded +
+                              "' && ffmpeg -hide_banner -nostats -f rawvideo -pix_fmt yuv420p -s " + size +
+                              " -framerate 30 -i '" + decoded + "' -f rawvideo -pix_fmt bgra -s " + size +
+                              " -framerate 30 -i '" + directshow::fake::unixPath(source) +
+                              "' -lavfi '[1:v]format=yuv420p[b];[0:v][b]psnr' -f null - 2>&1 | grep -o 'PSNR.*'; rm -f '" +
+                              decoded + "'; }";
   const std::string text = directshow::fake::runOnLinux(command, path + L".psnr.txt");
   const size_t average = text.find("average:");
   const size_t least = text.find("min:");
