@@ -300,6 +300,8 @@ TEST_F(FactoryTest, LocalRegistrationIsFoundAndLeavesNothingBehind) {
     const UINT32 count = enumerate(c.category, local, c.output, &found);
     ASSERT_EQ(count, 1u);
     wchar_t name[64] = {};
+    // Wine's activation object for a local registration carries no name (attribute not
+    // found); where one is given it must be the registered name.
     if (SUCCEEDED(found[0]->GetString(MFT_FRIENDLY_NAME_Attribute, name, 64, nullptr))) {
       EXPECT_STREQ(name, c.name);
     }
