@@ -159,9 +159,11 @@ HRESULT Mp4SinkWriter::makeEncoder(Stream& stream) {
   MFT_REGISTER_TYPE_INFO output = {input.guidMajorType, stream.video ? MFVideoFormat_H264 : MFAudioFormat_AAC};
   IMFActivate** found = nullptr;
   UINT32 count = 0;
-  // LOCALMFT too: the recorder's own encoders are registered in this process only.
+  // LOCALMFT too: the recorder's own encoders are registered in this process only. Any
+  // input: the factories are registered for the capture's RGB32 and float, and the
+  // encoders behind them take the I420 and PCM made here as well.
   HRESULT hr = MFTEnumEx(stream.video ? MFT_CATEGORY_VIDEO_ENCODER : MFT_CATEGORY_AUDIO_ENCODER,
-                         MFT_ENUM_FLAG_SYNCMFT | MFT_ENUM_FLAG_LOCALMFT, &input, &output, &found, &count);
+                         MFT_ENUM_FLAG_SYNCMFT | MFT_ENUM_FLAG_LOCALMFT, nullptr, &output, &found, &count);
   if (FAILED(hr)) return hr;
   hr = count == 0 ? MF_E_TOPO_CODEC_NOT_FOUND : found[0]->ActivateObject(IID_PPV_ARGS(&stream.encoder));
   for (UINT32 i = 0; i < count; ++i) found[i]->Release();

@@ -1,5 +1,5 @@
-// The sink writer under Wine with the real encoder transforms, registered in the process
-// the way the recorder's factories register them, and ffprobe reading the files.
+// The sink writer under Wine with the real encoder transforms, found through the
+// recorder's own factories registered in the process, and ffprobe reading the files.
 #include "platform_windows/mp4record/Mp4SinkWriter.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <mferror.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,50 +16,19 @@
 #include "platform_windows/directshow/FfprobeSupport.h"
 #include "platform_windows/mp4record/AacEncoderTransform.h"
 #include "platform_windows/mp4record/H264EncoderTransform.h"
+#include "platform_windows/mp4record/LocalEncoderRegistration.h"
 #include "platform_windows/mp4record/Win32FileSystem.h"
 
 namespace quillora::record {
 namespace {
-
-// Hands out new transforms of one kind.
-class TransformFactory : public IClassFactory {
- public:
-  explicit TransformFactory(bool video) : video_(video) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }  // lives on the test's stack
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    IMFTransform* transform = video_ ? static_cast<IMFTransform*>(H264EncoderTransform::create())
-                                     : static_cast<IMFTransform*>(AacEncoderTransform::create());
-    const HRESULT hr = transform->QueryInterface(riid, object);
-    transform->Release();
-    return hr;
-  }
-  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
- private:
-  bool video_;
-};
 
 // Media Foundation started and both encoders registered for this process.
 class SinkWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(MFStartup(MF_VERSION, MFSTARTUP_FULL), S_OK);
-    MFT_REGISTER_TYPE_INFO videoIn = {MFMediaType_Video, MFVideoFormat_I420};
-    MFT_REGISTER_TYPE_INFO videoOut = {MFMediaType_Video, MFVideoFormat_H264};
-    MFT_REGISTER_TYPE_INFO audioIn = {MFMediaType_Audio, MFAudioFormat_PCM};
-    MFT_REGISTER_TYPE_INFO audioOut = {MFMediaType_Audio, MFAudioFormat_AAC};
-    ASSERT_EQ(MFTRegisterLocal(&video_, MFT_CATEGORY_VIDEO_ENCODER, L"TestVideo", 0, 1, &videoIn, 1, &videoOut), S_OK);
-    ASSERT_EQ(MFTRegisterLocal(&audio_, MFT_CATEGORY_AUDIO_ENCODER, L"TestAudio", 0, 1, &audioIn, 1, &audioOut), S_OK);
+    ASSERT_EQ(registerVideoFactory(ownEncoderCatalog(), 50, &video_), S_OK);
+    ASSERT_EQ(registerAudioFactory(ownEncoderCatalog(), &audio_), S_OK);
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
     folder_ = std::wstring(base) + L"sinkw_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
@@ -65,9 +36,8 @@ class SinkWriterTest : public ::testing::Test {
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
   void TearDown() override {
-    // Wine's MFTUnregisterLocal faults on a factory it no longer holds.
-    if (videoRegistered_) MFTUnregisterLocal(&video_);
-    MFTUnregisterLocal(&audio_);
+    unregisterFactory(video_);
+    unregisterFactory(audio_);
     for (const std::wstring& file : files_) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder_.c_str());
     MFShutdown();
@@ -79,9 +49,8 @@ class SinkWriterTest : public ::testing::Test {
   static std::string utf8(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }
   static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-  TransformFactory video_{true};
-  bool videoRegistered_ = true;
-  TransformFactory audio_{false};
+  RecordClassFactory* video_ = nullptr;
+  RecordClassFactory* audio_ = nullptr;
   std::wstring folder_;
   std::vector<std::wstring> files_;
 };
@@ -200,6 +169,74 @@ TEST_F(SinkWriterTest, TenSecondsOfThePatternPlay) {
   EXPECT_EQ(a["start_time"], "0.120000");
 }
 
+// A picture whose colours change across and down, so a turned or shifted picture shows.
+uint32_t tileColour(UINT32 x, UINT32 y, UINT32 w, UINT32 h, int frame) {
+  static const uint32_t bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+  return bars[(x * 8 / w + y * 4 / h + static_cast<UINT32>(frame / 10)) % 8];
+}
+
+// What ffmpeg decodes from the file against the pictures that went in: PSNR of each
+// frame, in the encoder's colour space, at the source's size (no scaling on either side).
+TEST_F(SinkWriterTest, DecodedPicturesMatchTheirSource) {
+  constexpr UINT32 kW = 320;
+  constexpr UINT32 kH = 176;  // tiles of 40 x 44: no 2 x 2 block spans two colours
+  constexpr int kFrames = 30;
+  const std::wstring path = file(L"psnr.mp4");
+  const std::wstring source = file(L"psnr.bgra");
+  Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path));
+  DWORD video = 9;
+  IMFMediaType* type = videoType(MFVideoFormat_H264, kW, kH);
+  ASSERT_EQ(writer->AddStream(type, &video), S_OK);
+  type->Release();
+  type = videoType(MFVideoFormat_RGB32, kW, kH);
+  ASSERT_EQ(writer->SetInputMediaType(video, type, nullptr), S_OK);
+  type->Release();
+  ASSERT_EQ(writer->BeginWriting(), S_OK);
+
+  HANDLE raw = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(raw, INVALID_HANDLE_VALUE);
+  std::vector<uint32_t> topDown(size_t{kW} * kH);
+  std::vector<uint32_t> bottomUp(topDown.size());
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (UINT32 y = 0; y < kH; ++y) {
+      for (UINT32 x = 0; x < kW; ++x) {
+        const uint32_t c = tileColour(x, y, kW, kH, frame) | 0xFF000000u;
+        topDown[size_t{y} * kW + x] = c;
+        bottomUp[size_t{kH - 1 - y} * kW + x] = c;  // as the screen copy gives it
+      }
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(raw, topDown.data(), static_cast<DWORD>(topDown.size() * 4), &written, nullptr));
+    ASSERT_EQ(write(writer, video, bottomUp.data(), static_cast<DWORD>(bottomUp.size() * 4), LONGLONG{frame} * 333'333),
+              S_OK);
+  }
+  CloseHandle(raw);
+  ASSERT_EQ(writer->Finalize(), S_OK);
+  writer->Release();
+
+  // The decoded frames go to a raw file first, so both sides are raw frames in their order
+  // (paired by number, not by the file's times).
+  const std::string mp4 = directshow::fake::unixPath(path);
+  const std::string decoded = mp4 + ".yuv";
+  const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+  const std::string command = "{ ffmpeg -v error -i '" + mp4 + "' -f rawvideo -pix_fmt yuv420p -y '" + decoded +
+                              "' && ffmpeg -hide_banner -nostats -f rawvideo -pix_fmt yuv420p -s " + size +
+                              " -framerate 30 -i '" + decoded + "' -f rawvideo -pix_fmt bgra -s " + size +
+                              " -framerate 30 -i '" + directshow::fake::unixPath(source) +
+                              "' -lavfi '[1:v]format=yuv420p[b];[0:v][b]psnr' -f null - 2>&1 | grep -o 'PSNR.*'; rm -f '" +
+                              decoded + "'; }";
+  const std::string text = directshow::fake::runOnLinux(command, path + L".psnr.txt");
+  const size_t average = text.find("average:");
+  const size_t least = text.find("min:");
+  ASSERT_TRUE(average != std::string::npos && least != std::string::npos) << text;
+  const double averageDb = std::atof(text.c_str() + average + 8);
+  const double leastDb = std::atof(text.c_str() + least + 4);
+  printf("decoded against the source: PSNR average %.1f dB, worst frame %.1f dB\n", averageDb, leastDb);
+  EXPECT_GE(averageDb, 40.0) << text;
+  EXPECT_GE(leastDb, 40.0) << text;
+  EXPECT_EQ(directshow::fake::probe(path, "v")["nb_read_frames"], std::to_string(kFrames));
+}
+
 TEST_F(SinkWriterTest, RefusesCallsOutOfTurnAndBadSamples) {
   const std::wstring path = file(L"bad.mp4");
   Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path));
@@ -267,10 +304,7 @@ TEST_F(SinkWriterTest, AFailedStartLeavesNoFile) {
       {"no encoder", file(L"none.mp4"), true, MF_E_TOPO_CODEC_NOT_FOUND},
   };
   for (const Case& c : cases) {
-    if (c.unregister) {
-      MFTUnregisterLocal(&video_);
-      videoRegistered_ = false;
-    }
+    if (c.unregister) unregisterFactory(video_);
     Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(c.path));
     DWORD video = 0;
     IMFMediaType* type = videoType(MFVideoFormat_H264, 64, 48);
