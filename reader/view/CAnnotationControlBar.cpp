@@ -104,7 +104,12 @@ void CAnnotationControlBar::setBounds(int32_t left, int32_t top, int32_t w, int3
 }
 
 void CAnnotationControlBar::buildButtons() {
-  if (moveOnly_) return;
+  // Only the placement's own layout is skipped: a tool list the listener applies when
+  // the placement announces the bar rebuilds and lays out as always.
+  if (moveOnly_) {
+    moveOnly_ = false;
+    return;
+  }
   if (!closeLeft_) closeLeft_ = std::make_unique<PushButton>(this, kClosePicture, kCloseAction);
   if (!closeRight_) closeRight_ = std::make_unique<PushButton>(this, kClosePicture, kCloseAction);
   if (!undoLeft_) undoLeft_ = std::make_unique<PushButton>(this, kUndoPicture, kUndoAction);

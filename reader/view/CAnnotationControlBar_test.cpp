@@ -35,6 +35,12 @@ class HistoryListener : public ZoomListener {
  public:
   int32_t canUndo = 0;
   int32_t canRedo = 0;
+  // Applied to the bar when it announces itself, as the page view applies its note's list.
+  Bytes onPlacement;
+  void setControlBar(quillora::view::controlbar::ControlBar* placed) override {
+    ZoomListener::setControlBar(placed);
+    if (placed && !onPlacement.empty()) placed->applyToolsInfo(onPlacement);
+  }
   int32_t query(int32_t what) override {
     if (what == 1) return canUndo;
     if (what == 2) return canRedo;
@@ -244,6 +250,13 @@ TEST(CAnnotationControlBarTest, MovingWithoutResizingSlidesInAgainWithoutRebuild
   EXPECT_TRUE(bar.sliding()) << "slides in again";
   bar.setBounds(100, 60, 1000, 800);
   EXPECT_EQ(bar.layouts(), layouts + 1);
+
+  // A list the view applies while the move announces the bar still lays out its pens.
+  rig.listener.onPlacement = blobOf({ToolsInfo::kChalk, ToolsInfo::kEraser}, 0);
+  bar.setBounds(0, 0, 1000, 800);
+  ASSERT_EQ(kindOf(bar.penSlot(0)), ToolsInfo::kChalk);
+  EXPECT_GT(bar.penSlot(0)->bounds().right, bar.penSlot(0)->bounds().left);
+  EXPECT_GT(bar.eraserButton()->bounds().right, bar.eraserButton()->bounds().left);
 }
 
 TEST(CAnnotationControlBarTest, HistoryButtonsFollowTheViewsAnswers) {
