@@ -266,6 +266,8 @@ class CReaderPageView : public CView,
   void drawIndicators(HDC dc, const model::Rect& client, float zoom);
   // Mouse messages Windows makes from touch and pen: those come through WM_TOUCH.
   static bool synthesisedFromTouch();
+  // The annotation bar back above the view's frame, not activated.
+  void raiseAnnotationBar();
   // Annotation mode with a note: pointer input draws.
   bool drawsWithPointer() const;
 

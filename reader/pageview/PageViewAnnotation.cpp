@@ -265,6 +265,13 @@ void CReaderPageView::placeAnnotationBar() {
   m_pAnnotationBar->setBounds(window.left, window.top, w, h);
 }
 
+void CReaderPageView::raiseAnnotationBar() {
+  // Wine stacks a clicked owner above the windows it owns; Windows keeps them above.
+  if (m_pAnnotationBar && m_pAnnotationBar->GetSafeHwnd()) {
+    ::SetWindowPos(m_pAnnotationBar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  }
+}
+
 void CReaderPageView::OnShowWindow(BOOL show, UINT status) {
   CView::OnShowWindow(show, status);
   if (!m_pAnnotationBar || !m_pAnnotationBar->GetSafeHwnd()) return;

@@ -59,6 +59,33 @@ class NoticeHost : public host::TestHost {
   std::vector<int32_t> notices;
 };
 
+// Touch as Wine cannot give it: the contacts of the next WM_TOUCH, read through the
+// substituted entry point.
+std::vector<TOUCHINPUT> touchContacts;
+BOOL WINAPI fakeTouchInfo(HTOUCHINPUT, UINT count, PTOUCHINPUT inputs, int) {
+  for (UINT i = 0; i < count && i < touchContacts.size(); ++i) inputs[i] = touchContacts[i];
+  return TRUE;
+}
+BOOL WINAPI fakeCloseTouch(HTOUCHINPUT) { return TRUE; }
+platform_windows::TouchEntryPoints touchPoints() {
+  platform_windows::TouchEntryPoints points = platform_windows::TouchEntryPoints::resolve(nullptr, nullptr);
+  points.getTouchInputInfo = fakeTouchInfo;
+  points.closeTouchInputHandle = fakeCloseTouch;
+  return points;
+}
+const platform_windows::TouchEntryPoints kTouchPoints = touchPoints();
+
+TOUCHINPUT contact(DWORD id, POINT screen, DWORD flags) {
+  TOUCHINPUT in = {};
+  in.x = screen.x * 100;
+  in.y = screen.y * 100;
+  in.dwID = id;
+  in.dwFlags = flags;
+  in.dwMask = TOUCHINPUTMASKF_CONTACTAREA;
+  in.cxContact = in.cyContact = 800;  // a finger
+  return in;
+}
+
 class StateUI : public CCmdUI {
  public:
   void Enable(BOOL on) override { enabled = on != FALSE; }
@@ -115,6 +142,7 @@ class PageViewAnnotationTest : public ::testing::Test {
     parts.documents = &documents_;
     parts.host = &host_;
     frame_ = std::make_unique<CReaderFrame>(parts);
+    view().setSystem(&kTouchPoints, 0);
     ASSERT_TRUE(frame_->LoadFrame()) << "no window: is DISPLAY set?";
     frame_->SetWindowPos(HWND_TOP, 40, 40, 900, 700, SWP_NOACTIVATE);
     frame_->ShowWindow(SW_SHOWNORMAL);
@@ -323,6 +351,35 @@ TEST_F(PageViewAnnotationTest, MouseStrokesLandOnTheNotePageOfThePageUnderTheMou
   pumpFor(300);
   ASSERT_TRUE(platform_windows::testsupport::captureScreen(area, picture));
   EXPECT_TRUE(platform_windows::testsupport::savePng(picture, L"annotation_ink.png"));
+}
+
+// A finger on page 2 draws there; a second finger on page 1 while the first draws does
+// not take the pen to its page.
+TEST_F(PageViewAnnotationTest, TouchDrawsOnThePageOfItsFirstContact) {
+  openFrame(letterPages(4), L"touch.pdf");
+  showSmallPages(0.3f);
+  enterAnnotation();
+  POINT second, first;
+  ASSERT_TRUE(middleOf(1, &second));
+  ASSERT_TRUE(middleOf(0, &first));
+  const auto touch = [&](std::vector<TOUCHINPUT> contacts) {
+    touchContacts = std::move(contacts);
+    view().SendMessage(WM_TOUCH, MAKEWPARAM(touchContacts.size(), 0), 1);
+    pumpFor(20);
+  };
+  touch({contact(7, second, TOUCHEVENTF_DOWN)});
+  for (int i = 1; i <= 6; ++i) {
+    std::vector<TOUCHINPUT> moves = {contact(7, POINT{second.x + 8 * i, second.y + 4 * i}, TOUCHEVENTF_MOVE)};
+    if (i == 3) moves.push_back(contact(9, first, TOUCHEVENTF_DOWN));
+    if (i > 3) moves.push_back(contact(9, POINT{first.x + 5 * i, first.y}, TOUCHEVENTF_MOVE));
+    touch(moves);
+  }
+  touch({contact(7, POINT{second.x + 48, second.y + 24}, TOUCHEVENTF_UP),
+         contact(9, POINT{first.x + 30, first.y}, TOUCHEVENTF_UP)});
+  ASSERT_TRUE(pumpUntil([&] { return objectsOn(1) >= 1; })) << "the first finger's stroke on page 2";
+  pumpFor(200);
+  EXPECT_EQ(objectsOn(0), 0) << "the second finger did not switch the page";
+  EXPECT_EQ(view().noteArchive()->getPageIndex(), 1);
 }
 
 TEST_F(PageViewAnnotationTest, UndoRedoAndClearWorkOnTheNoteHistory) {

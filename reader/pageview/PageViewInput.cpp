@@ -46,6 +46,7 @@ void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
     const int32_t page = pageAt(point.x, point.y);
     if (page >= 0) switchNotePage(page);
     road_->onMouse(WM_LBUTTONDOWN, MAKELPARAM(point.x, point.y));
+    raiseAnnotationBar();
   } else if (!m_AnnotationMode && hasDocument()) {
     beginDrag(point.x, point.y);
   }
@@ -66,6 +67,7 @@ void CReaderPageView::OnLButtonUp(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
   if (drawsWithPointer()) {
     road_->onMouse(WM_LBUTTONUP, MAKELPARAM(point.x, point.y));
+    raiseAnnotationBar();
     // Released at once: the next press may be on another page.
     if (quillora::stroke::StrokeWorker* pen = road_->penWorker()) pen->ReleaseStroke(FALSE);
   } else if (!m_AnnotationMode && holdsCapture()) {
