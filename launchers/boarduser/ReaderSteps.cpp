@@ -142,7 +142,29 @@ bool pageSheetShown(HWND frame) {
          screenPixel(screen, edge.x, edge.y) == 0xAAAAAAu;
 }
 
+// The reader's question whether to close with annotations not saved: Yes.
+void answerUnsavedQuestionYes() {
+  HWND question = nullptr;
+  quillora::testsupport::awaitTrue(
+      [&] {
+        for (HWND box = FindWindowW(L"#32770", nullptr); box; box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+          DWORD process = 0;
+          GetWindowThreadProcessId(box, &process);
+          if (process == gReaderProcess && IsWindowVisible(box)) question = box;
+        }
+        return question != nullptr;
+      },
+      std::chrono::seconds(3));
+  if (!question) return;
+  RECT yes{};
+  if (!GetWindowRect(GetDlgItem(question, IDYES), &yes)) return;
+  fwprintf(stdout, L"  the unsaved annotations question answered Yes\n");
+  clickAt((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
+}
+
 }  // namespace
+
+HWND shownReaderFrame() { return gFrame && IsWindow(gFrame) ? gFrame : nullptr; }
 
 // The logo menu's Reader row in the page view: the notices up are clicked away first, the
 // page view closes and the reader's frame shows on top.
@@ -224,6 +246,8 @@ bool closeReaderByKeys(Run& run) {
   if (!gFrame) return failed(L"no reader frame");
   if (GetForegroundWindow() != gFrame) return failed(L"the reader's frame does not have the keyboard");
   pressKeys({VK_MENU, VK_F4});
+  // The page carries the annotation step's ink: the reader asks before it closes.
+  answerUnsavedQuestionYes();
   return readerGoneAndBoardOnTop() && clickNoticesAway(run);
 }
 

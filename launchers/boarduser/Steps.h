@@ -185,5 +185,10 @@ bool openReaderFromPage(Run& run);
 bool closeReaderByButton(Run& run);
 bool openReaderWithFile(Run& run);
 bool closeReaderByKeys(Run& run);
+// The reader's frame while one is shown; null otherwise.
+HWND shownReaderFrame();
+bool openReaderAnnotation(Run& run);
+bool strokeInReader(Run& run);
+bool closeReaderAnnotation(Run& run);
 
 }  // namespace boarduser

@@ -91,6 +91,8 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
     // was told): the view takes it, and may be gone when this returns; the road makes no
     // new crop stroke then.
     virtual void cropped(quillora::Ptr<quillora::stroke::StrokePictureParam> result) { (void)result; }
+    // A stroke of any worker was released and committed (the note holds unsaved ink).
+    virtual void strokeReleased() {}
 
    protected:
     ~Owner() = default;
@@ -180,6 +182,8 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void relayout() { layoutPage(); }
   // The whole screen is composed again at the next paint.
   void requestRecompose();
+  // The background's pixels changed in place: the next paint reads all of it again.
+  void backgroundChanged() { backgroundSpans_.forget(); }
   // Ends the live stroke and the router's strokes at once (a press on a side button).
   void releaseStrokes();
   // A page turn takes the page layer as the leaving picture; the road goes on with cleared
@@ -199,6 +203,8 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   const platform_windows::CVkBitmap& dib() const { return dib_; }
   quillora::stroke::Stroke* liveStroke() const { return toolStroke_.get(); }
   quillora::stroke::StrokeWorker* penWorker() const { return penWorker_.get(); }
+  quillora::stroke::StrokeWorker* eraserWorker() const { return eraserWorker_.get(); }
+  quillora::stroke::StrokeWorker* selectWorker() const { return selectWorker_.get(); }
   int32_t toolKind() const { return toolKind_; }
   float palmSizeDefault() const { return palmSizeDefault_; }
   const quillora::stroke::InputDisposer& router() const { return disposer_; }

@@ -82,6 +82,7 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
   Ptr<quillora::stroke::StrokePictureParam> cut = crop ? cropPicture(stroke) : nullptr;
   if (released) stroke->free();
   if (listenerBar_) listenerBar_->onDocumentChanged(1);
+  if (released) owner_->strokeReleased();
   if (cut) {
     // The view may be gone when this returns: nothing of the road is touched after it.
     owner_->cropped(cut);

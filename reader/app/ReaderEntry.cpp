@@ -7,6 +7,7 @@
 #include "classlib/wnd/CWinThread.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"
+#include "platform/stroke/Pens.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/text/LanguageText.h"
 #include "reader/model/MruFilePaths.h"
@@ -69,6 +70,8 @@ int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
   } crashHandlerOff;
   platform_windows::GdiplusSession gdiplus;
   quillora::CountMutexScope countMutex;
+  // The annotation bar's pens and tools are made from their tool ids.
+  quillora::stroke::installPens();
 
   // The language first, so that even the failure below is told in the user's words.
   platform_windows::setLanguageModule(parts.module);

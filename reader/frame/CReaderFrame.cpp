@@ -54,6 +54,8 @@ ON_WM_TIMER()
 ON_MESSAGE(CReaderFrame::kHandlerMessage, &CReaderFrame::OnHandlerMessage)
 ON_MESSAGE(CReaderFrame::kRefreshTimerMessage, &CReaderFrame::OnRefreshTimer)
 ON_MESSAGE(CReaderFrame::kHostCommand, &CReaderFrame::OnHostCommand)
+ON_MESSAGE(CReaderPageView::kBarMessage, &CReaderFrame::OnAnnotationBarMessage)
+ON_COMMAND(CReaderPageView::kAnnotationCommand, &CReaderFrame::OnAnnotation)
 ON_COMMAND(CReaderFrame::kFileCommand, &CReaderFrame::OnFile)
 ON_UPDATE_COMMAND_UI(CReaderFrame::kFileCommand, &CReaderFrame::OnUpdateFile)
 ON_COMMAND(CReaderFrame::kShowDocumentCommand, &CReaderFrame::OnShowDocument)
@@ -128,6 +130,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   pageView_.releaseUnusedRenders = [this](HWND view) { releaseUnusedRenders(view); };
   pageView_.askFirstPageNumber = [this](int current, int* chosen) { return askFirstPageNumber(current, chosen); };
   pageView_.askBackgroundColor = [this](COLORREF* chosen) { return askBackgroundColor(chosen); };
+  pageView_.setHost(parts_.host);
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -173,6 +176,25 @@ void CReaderFrame::RecalcLayout(BOOL notify) {
   if (toolBar_.wanted && !visible(toolBar_) && !pageView_.annotationMode()) toolBar_.ShowWindow(SW_SHOW);
   if (sideBar_.panelAttached && !visible(sideBar_)) sideBar_.ShowWindow(SW_SHOW);
   CFrameWnd::RecalcLayout(notify);
+  pageView_.placeAnnotationBar();
+}
+
+void CReaderFrame::OnAnnotation() {
+  const bool toolBarShown = toolBar_.GetSafeHwnd() && (toolBar_.GetStyle() & WS_VISIBLE) != 0;
+  pageView_.toggleAnnotationMode();
+  // The layout shows a wanted tool bar unless annotation mode is on: it goes after the
+  // switch, and the bar follows the view's new place.
+  if (pageView_.annotationMode() && toolBarShown) toolBar_.ShowWindow(SW_HIDE);
+  RecalcLayout();
+}
+
+LRESULT CReaderFrame::OnAnnotationBarMessage(WPARAM wParam, LPARAM) {
+  if (wParam != CReaderPageView::kBarClose) return 0;
+  if (pageView_.annotationMode()) pageView_.toggleAnnotationMode();
+  const bool toolBarShown = toolBar_.GetSafeHwnd() && (toolBar_.GetStyle() & WS_VISIBLE) != 0;
+  if (!toolBarShown && toolBar_.wanted && !startPage_) toolBar_.ShowWindow(SW_SHOW);
+  RecalcLayout();
+  return 0;
 }
 
 void CReaderFrame::OnSetFocus(HWND) {
@@ -188,6 +210,8 @@ void CReaderFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
 void CReaderFrame::OnWindowPosChanged(WINDOWPOS* pos) {
   CFrameWnd::OnWindowPosChanged(pos);
   checkWindowDpi();
+  // A move without a new size reaches the view through nobody else.
+  if (!(pos->flags & SWP_NOMOVE)) pageView_.placeAnnotationBar();
 }
 
 void CReaderFrame::OnSettingChange(UINT flags, LPCWSTR section) {

@@ -173,6 +173,9 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   LRESULT OnHandlerMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnRefreshTimer(WPARAM wParam, LPARAM lParam);
   LRESULT OnHostCommand(WPARAM wParam, LPARAM lParam);
+  // "Annotation" and the annotation bar's close: both switch annotation mode.
+  void OnAnnotation();
+  LRESULT OnAnnotationBarMessage(WPARAM wParam, LPARAM lParam);
 
   void OnFile();
   void OnUpdateFile(CCmdUI* ui);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "classlib/wnd/CCmdUI.h"
 #include "classlib/wnd/CRect.h"
 #include "platform/Log.h"
 #include "platform_windows/input/TouchRegistration.h"
+#include "reader/view/CAnnotationControlBar.h"
 
 namespace reader {
 
@@ -26,9 +28,29 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEWHEEL()
+ON_WM_SHOWWINDOW()
 ON_MESSAGE(WM_TOUCH, &CReaderPageView::OnTouch)
 ON_COMMAND(kFirstPageNumberCommand, &CReaderPageView::OnFirstPageNumber)
 ON_COMMAND(kBackgroundColorCommand, &CReaderPageView::OnBackgroundColor)
+ON_COMMAND(32807, &CReaderPageView::OnFitWidth)
+ON_UPDATE_COMMAND_UI(32807, &CReaderPageView::OnUpdateFitWidth)
+ON_COMMAND(32806, &CReaderPageView::OnFitPage)
+ON_UPDATE_COMMAND_UI(32806, &CReaderPageView::OnUpdateFitPage)
+ON_COMMAND_RANGE(32808, 32810, &CReaderPageView::OnLayout)
+ON_UPDATE_COMMAND_UI_RANGE(32808, 32810, &CReaderPageView::OnUpdateLayout)
+ON_COMMAND_RANGE(32811, 32812, &CReaderPageView::OnRotate)
+ON_UPDATE_COMMAND_UI_RANGE(32811, 32812, &CReaderPageView::OnUpdateRotate)
+ON_COMMAND(32813, &CReaderPageView::OnGaps)
+ON_UPDATE_COMMAND_UI(32813, &CReaderPageView::OnUpdateGaps)
+ON_COMMAND(32814, &CReaderPageView::OnFirstPageAlone)
+ON_UPDATE_COMMAND_UI(32814, &CReaderPageView::OnUpdateFirstPageAlone)
+ON_COMMAND_RANGE(32821, 32831, &CReaderPageView::OnRows)
+ON_UPDATE_COMMAND_UI_RANGE(32821, 32831, &CReaderPageView::OnUpdateRows)
+ON_COMMAND(32837, &CReaderPageView::OnInvertBrightness)
+ON_UPDATE_COMMAND_UI(32837, &CReaderPageView::OnUpdateInvertBrightness)
+ON_COMMAND(32838, &CReaderPageView::OnInvertColor)
+ON_UPDATE_COMMAND_UI(32838, &CReaderPageView::OnUpdateInvertColor)
+ON_UPDATE_COMMAND_UI(kAnnotationCommand, &CReaderPageView::OnUpdateAnnotation)
 END_MESSAGE_MAP()
 
 CReaderPageView::CReaderPageView() : model::PageMotion(static_cast<model::RowModel&>(*this)) {
@@ -56,11 +78,16 @@ int CReaderPageView::OnCreate(LPCREATESTRUCTW cs) {
   if (!entryPoints_) entryPoints_ = &platform_windows::touchEntryPoints();
   const DWORD version = version_ ? version_ : GetVersion();
   platform_windows::registerForTouch(*entryPoints_, m_hWnd, LOBYTE(LOWORD(version)), HIBYTE(LOWORD(version)));
-  notify_ = std::make_unique<PageStrokeNotify>(m_hWnd);
   return 0;
 }
 
 void CReaderPageView::OnDestroy() {
+  // The bar (owned by this window) goes first and stops calling the view.
+  if (m_pAnnotationBar) {
+    if (m_pAnnotationBar->GetSafeHwnd()) m_pAnnotationBar->DestroyWindow();
+    m_pAnnotationBar.reset();
+  }
+  m_pControlBar = nullptr;
   CView::OnDestroy();
   if (m_RedrawTimer) KillTimer(m_RedrawTimer);
   m_RedrawTimer = 0;
@@ -71,20 +98,13 @@ void CReaderPageView::OnDestroy() {
 }
 
 void CReaderPageView::freeWorkers() {
-  struct Named {
-    WorkerPtr* worker;
-    const char* text;
-  };
-  for (const Named& named : {Named{&m_StrokeWorker, "Free m_StrokeWorker"}, Named{&m_EraserWorker, "Free m_EraserWorker"},
-                             Named{&m_SelectWorker, "Free m_SelectWorker"}}) {
-    if (!*named.worker) continue;
-    quillora::logInfo(QX_HERE, "QX", "%s", named.text);
-    quillora::stroke::StrokeWorker* worker = named.worker->get();
-    worker->detachNotify();
+  if (!road_) return;
+  for (quillora::stroke::StrokeWorker* worker : {strokeWorker(), eraserWorker(), selectWorker()}) {
+    if (!worker) continue;
     // A bound stroke holds its worker: left bound, neither would ever go.
     if (quillora::JObject::Ptr<quillora::stroke::Stroke> bound = worker->boundStroke()) worker->Unbind(bound.get());
-    *named.worker = nullptr;
   }
+  road_->onDestroy();
 }
 
 BOOL CReaderPageView::OnEraseBkgnd(CDC*) {
@@ -101,7 +121,9 @@ void CReaderPageView::OnSize(UINT type, int cx, int cy) {
   m_ScreenBuffer.create(32, cx, cy);
   setClient(model::Rect{0, 0, cx, cy});
   settleVertically();
+  if (road_) road_->onSize();
   prepareAnnotationSurface();
+  placeAnnotationBar();
 }
 
 void CReaderPageView::settleVertically() {
@@ -126,18 +148,11 @@ void CReaderPageView::settleVertically() {
   currentRow = row;
 }
 
-void CReaderPageView::prepareAnnotationSurface() {
-  if (!hasDocument() || !m_hWnd || !notify_) return;
-  using quillora::stroke::StrokeWorker;
-  if (!m_StrokeWorker) m_StrokeWorker = new StrokeWorker(notify_.get(), StrokeWorker::kPenWorker);
-  if (!m_EraserWorker) m_EraserWorker = new StrokeWorker(notify_.get(), StrokeWorker::kEraserWorker);
-  if (!m_SelectWorker) m_SelectWorker = new StrokeWorker(notify_.get(), StrokeWorker::kSelectWorker);
-}
-
 int32_t CReaderPageView::showDocument(const std::vector<model::PageSize>& pages, const model::ReaderViewState& state) {
   pageSizes = pages;
   currentRow = 0;
   const int32_t page = model::applyViewState(*this, state);
+  setupAnnotationDocument(page);
   if (m_hWnd) {
     RECT client;
     GetClientRect(&client);

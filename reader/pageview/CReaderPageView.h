@@ -17,7 +17,15 @@
 #include <vector>
 
 #include "classlib/wnd/CView.h"
+#include "main/userinfo/ProfileUserInfo.h"
+#include "main/view/DrawingViewRoad.h"
 #include "platform/JObject.h"
+#include "platform/archive/QuilloraArchive.h"
+#include "platform/bitmap/wBitmap32.h"
+#include "platform/dataspace/DirectBinaryIO.h"
+#include "platform/dataspace/StorageMemory.h"
+#include "platform/dataspace/UserInfo.h"
+#include "platform/view/controlbar/ControlBar.h"
 #include "platform/stroke/engine/StrokeWorker.h"
 #include "platform_windows/gdi/CVkBitmap.h"
 #include "platform_windows/input/TouchEntryPoints.h"
@@ -25,11 +33,18 @@
 #include "reader/model/PageMotion.h"
 #include "reader/model/RowModel.h"
 #include "reader/model/ViewState.h"
-#include "reader/pageview/PageStrokeNotify.h"
+
+class CCmdUI;
+class SharedInterface;
 
 namespace reader {
 
-class CReaderPageView : public CView, public model::RowModel, public model::PageMotion {
+class CAnnotationControlBar;
+
+class CReaderPageView : public CView,
+                        public model::RowModel,
+                        public model::PageMotion,
+                        private main::view::DrawingViewRoad::Owner {
  public:
   using WorkerPtr = quillora::JObject::Ptr<quillora::stroke::StrokeWorker>;
   static constexpr UINT_PTR kRedrawTimer = 3412;
@@ -37,6 +52,12 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   static constexpr COLORREF kPageEdge = RGB(0xCC, 0xCC, 0xCC);
   static constexpr UINT kFirstPageNumberCommand = 32841;
   static constexpr UINT kBackgroundColorCommand = 32836;
+  static constexpr UINT kAnnotationCommand = 32876;
+  // To the parent: the bar's close (wParam kBarClose).
+  static constexpr UINT kBarMessage = WM_USER + 504;
+  static constexpr WPARAM kBarClose = 41543;
+  // The host's notice of annotation mode: code 3 with 0 entering, 1 leaving.
+  static constexpr int32_t kNotifyAnnotation = 3;
 
   CReaderPageView();
   ~CReaderPageView() override;
@@ -65,6 +86,8 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // the chosen value when the user ends with OK. Empty: the commands do nothing.
   std::function<bool(int current, int* chosen)> askFirstPageNumber;
   std::function<bool(COLORREF* chosen)> askBackgroundColor;
+  // The index panel redraws (the display options changed); empty while none is attached.
+  std::function<void()> notifyPanelRedraw;
 
   // One page in view: where it lies, where its render is placed and which page it is.
   struct PageInfo {
@@ -104,19 +127,54 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // The view's bits of a file's view-state words (the caller passes the words to complete).
   void getViewState(model::ReaderViewState& state) const { model::getViewState(*this, state); }
 
+  // The host told of annotation mode (not owned; null: nobody). The application's user
+  // values for the note document (not owned; null: the store's defaults).
+  void setHost(SharedInterface* host) { host_ = host; }
+  void setUserInfo(quillora::dataspace::UserInfo* user) { user_ = user; }
+
+  // A new in-memory note document for the open file, one note page per PDF page (at least
+  // one), all of the first page's size; startPage is current. The previous one is let go.
+  void setupAnnotationDocument(int32_t startPage);
+  // Annotation mode on or off: the bar, the host's notice, the pens.
+  void toggleAnnotationMode();
+  // The bar onto the view's window rectangle (the frame's layout moved the view).
+  void placeAnnotationBar();
+  // The note page of the current row current.
+  void syncNotePage();
+
+  // The annotation bar's calls (its listener forwards them; the palm size is its
+  // setScale, which the DPI scale's name takes here).
+  void setControlBar(quillora::view::controlbar::ControlBar* bar);
+  void action(int32_t code);
+  void toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo);
+  void saveToolsInfo(const quillora::Bytes& header);
+  void setInputMode(int32_t mode, BOOL apply);
+  void setPalmSize(float palmSize);
+  int32_t query(int32_t what);
+  quillora::view::controlbar::ControlBar::Listener* barListener() { return &barListener_; }
+
+  // The note document and what draws on it; null before a file is open.
+  quillora::dataspace::StorageMemory* noteStorage() const { return m_NoteStorage.get(); }
+  quillora::document::QuilloraArchive* noteArchive() const { return m_NoteArchive.get(); }
+  main::view::DrawingViewRoad* road() const { return road_.get(); }
+  CAnnotationControlBar* annotationBar() const { return m_pAnnotationBar.get(); }
+  quillora::view::controlbar::ControlBar* controlBar() const { return m_pControlBar; }
+
   // Annotations not saved yet: closing asks first.
   bool hasUnsavedChanges() const { return m_bModified != 0; }
   void setUnsavedChanges(bool unsaved) { m_bModified = unsaved ? 1 : 0; }
   bool annotationMode() const { return m_AnnotationMode != 0; }
+  // The index panel's thumbnail rows ("1 row" .. "10 rows").
+  int32_t rows = 1;
   // The side the index panel is on: 0 left, 1 right.
   int rightSide = 0;
 
   // For the tests and the later parts of the view.
   const platform_windows::CVkBitmap& pageBuffer() const { return m_PageBuffer; }
   const platform_windows::CVkBitmap& screenBuffer() const { return m_ScreenBuffer; }
-  quillora::stroke::StrokeWorker* strokeWorker() const { return m_StrokeWorker.get(); }
-  quillora::stroke::StrokeWorker* eraserWorker() const { return m_EraserWorker.get(); }
-  quillora::stroke::StrokeWorker* selectWorker() const { return m_SelectWorker.get(); }
+  quillora::stroke::StrokeWorker* strokeWorker() const { return road_ ? road_->penWorker() : nullptr; }
+  quillora::stroke::StrokeWorker* eraserWorker() const { return road_ ? road_->eraserWorker() : nullptr; }
+  quillora::stroke::StrokeWorker* selectWorker() const { return road_ ? road_->selectWorker() : nullptr; }
 
  protected:
   void OnDraw(CDC* dc) override;
@@ -129,6 +187,27 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   LRESULT OnTouch(WPARAM wParam, LPARAM lParam);
   void OnFirstPageNumber();
   void OnBackgroundColor();
+  void OnShowWindow(BOOL show, UINT status);
+  // The view's commands and their menu states (PageViewCommands.cpp).
+  void OnFitWidth();
+  void OnUpdateFitWidth(CCmdUI* ui);
+  void OnFitPage();
+  void OnUpdateFitPage(CCmdUI* ui);
+  void OnLayout(UINT id);
+  void OnUpdateLayout(CCmdUI* ui);
+  void OnRotate(UINT id);
+  void OnUpdateRotate(CCmdUI* ui);
+  void OnGaps();
+  void OnUpdateGaps(CCmdUI* ui);
+  void OnFirstPageAlone();
+  void OnUpdateFirstPageAlone(CCmdUI* ui);
+  void OnRows(UINT id);
+  void OnUpdateRows(CCmdUI* ui);
+  void OnInvertBrightness();
+  void OnUpdateInvertBrightness(CCmdUI* ui);
+  void OnInvertColor();
+  void OnUpdateInvertColor(CCmdUI* ui);
+  void OnUpdateAnnotation(CCmdUI* ui);
 
   void armRedraw() override;
   void invalidate() override;
@@ -147,12 +226,36 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   // The workers for the current size, made once a document is open and the window has
   // an area; their mapping comes with annotation.
   void prepareAnnotationSurface();
+  // The drawing road over the note archive, once the window exists.
+  void makeRoad();
+  // Keeps the page under the window centre in view across change (layout, zoom,
+  // rotation, first-page placement).
+  void keepPage(const std::function<void()>& change);
+  // The panel attached to the row model redraws.
+  void notifyPanel();
+  // The shown page under a client point (floor of its page value); -1 over none.
+  int32_t pageAt(int32_t x, int32_t y) const;
+  // Makes note page p current (p held within the pages); false when refused: a stroke is
+  // being drawn, or the store has no such page.
+  bool switchNotePage(int32_t p);
+  // The annotations of the shown pages (all but the road's page in annotation mode) over
+  // the screen buffer; the picture becomes the background under the road's ink.
+  void drawAnnotations(const model::Rect& client);
+  // The note page's place as the last paint laid it out; false when it is not shown.
+  bool notePageRect(model::Rect* rect) const;
+  // DrawingViewRoad::Owner.
+  quillora::view::controlbar::ControlBar* inputBar() override { return m_pControlBar; }
+  quillora::bitmap::wBitmap32* background() override { return m_PageLayer.get(); }
+  main::view::DrawingViewRoad::Owner::Fit placePage(int32_t clientW, int32_t clientH, float pageW, float pageH,
+                                                    PagePlace* place) override;
+  uint32_t paperColour() override { return static_cast<uint32_t>(backgroundColor) & 0xFFFFFFu; }
+  void strokeReleased() override { m_bModified = 1; }
   // A document opens at rest, where the pull-back would bring it: no ground above the
   // first row or below the last beyond their gaps (a document shorter than the window
   // centred). Not with fit page, which centres its row.
   void settleVertically();
-  // Each worker: no more reports to this view, its bound stroke (if any) unbound so that
-  // the stroke's hold on the worker does not keep the worker's thread alive, then dropped.
+  // The road's workers: each bound stroke (if any) unbound so that the stroke's hold on
+  // the worker does not keep the worker's thread alive; then the road lets them go.
   void freeWorkers();
   // The layout pass: the rows in view placed, their renders asked for; the zoom.
   float layoutPages(const model::Rect& client);
@@ -163,6 +266,10 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   void drawIndicators(HDC dc, const model::Rect& client, float zoom);
   // Mouse messages Windows makes from touch and pen: those come through WM_TOUCH.
   static bool synthesisedFromTouch();
+  // The annotation bar back above the view's frame, not activated.
+  void raiseAnnotationBar();
+  // Annotation mode with a note: pointer input draws.
+  bool drawsWithPointer() const;
 
   std::vector<VisiblePage> m_VisiblePages;
 
@@ -174,11 +281,41 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   UINT_PTR m_RedrawTimer = 0;
   BOOL m_bModified = 0;
   BOOL m_AnnotationMode = 0;
-  // Made at OnCreate: the frame makes its dispatcher current only after its members.
-  std::unique_ptr<PageStrokeNotify> notify_;
-  WorkerPtr m_StrokeWorker;  // counted; pens, id 1
-  WorkerPtr m_EraserWorker;  // counted; id 10
-  WorkerPtr m_SelectWorker;  // counted; id 20
+  // The page view as the annotation bar's listener.
+  class BarListener : public quillora::view::controlbar::ControlBar::Listener {
+   public:
+    explicit BarListener(CReaderPageView& view) : view_(view) {}
+    void setControlBar(quillora::view::controlbar::ControlBar* bar) override { view_.setControlBar(bar); }
+    void action(int32_t code) override { view_.action(code); }
+    void toolChanged(const quillora::Bytes& toolId, const quillora::Bytes& lineInfo) override {
+      view_.toolChanged(toolId, lineInfo);
+    }
+    void saveToolsInfo(const quillora::Bytes& header) override { view_.saveToolsInfo(header); }
+    void setInputMode(int32_t mode, BOOL apply) override { view_.setInputMode(mode, apply); }
+    void setScale(float palmSize) override { view_.setPalmSize(palmSize); }
+    int32_t query(int32_t what) override { return view_.query(what); }
+
+   private:
+    CReaderPageView& view_;
+  };
+  BarListener barListener_{*this};
+  // The touch contacts down now (a page switch waits for none).
+  int32_t touchContacts_ = 0;
+  std::unique_ptr<main::ProfileUserInfo> profileUser_;
+  SharedInterface* host_ = nullptr;               // not owned
+  quillora::dataspace::UserInfo* user_ = nullptr;  // not owned
+  quillora::Ptr<quillora::dataspace::StorageMemory> m_NoteStorage;   // counted
+  quillora::Ptr<quillora::dataspace::DirectBinaryIO> m_NoteChannel;  // counted
+  quillora::Ptr<quillora::document::QuilloraArchive> m_NoteArchive;  // counted
+  // The board's drawing road over the note document: workers, layers, live strokes.
+  std::unique_ptr<main::view::DrawingViewRoad> road_;
+  std::unique_ptr<CAnnotationControlBar> m_pAnnotationBar;
+  quillora::view::controlbar::ControlBar* m_pControlBar = nullptr;  // not owned
+  // Client-sized: the painted pages with the other pages' annotations (the road's
+  // background), and the annotations drawn over them.
+  quillora::Ptr<quillora::bitmap::wBitmap32> m_PageLayer;        // counted
+  quillora::Ptr<quillora::bitmap::wBitmap32> m_AnnotationLayer;  // counted
+  model::Rect m_MappedPageRect;                                  // where the road placed its page
 };
 
 }  // namespace reader

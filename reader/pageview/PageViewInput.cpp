@@ -37,21 +37,42 @@ void CReaderPageView::releaseInput() {
 
 bool CReaderPageView::holdsCapture() const { return m_hWnd && ::GetCapture() == m_hWnd; }
 
+bool CReaderPageView::drawsWithPointer() const { return m_AnnotationMode && road_; }
+
 void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
-  if (!m_AnnotationMode && hasDocument()) beginDrag(point.x, point.y);
+  if (drawsWithPointer()) {
+    // The pen lands on the page under the press.
+    const int32_t page = pageAt(point.x, point.y);
+    if (page >= 0) switchNotePage(page);
+    road_->onMouse(WM_LBUTTONDOWN, MAKELPARAM(point.x, point.y));
+    raiseAnnotationBar();
+  } else if (!m_AnnotationMode && hasDocument()) {
+    beginDrag(point.x, point.y);
+  }
   Default();
 }
 
 void CReaderPageView::OnMouseMove(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
-  if (!m_AnnotationMode) dragTo(point.x, point.y);
+  if (drawsWithPointer()) {
+    road_->onMouse(WM_MOUSEMOVE, MAKELPARAM(point.x, point.y));
+  } else if (!m_AnnotationMode) {
+    dragTo(point.x, point.y);
+  }
   Default();
 }
 
-void CReaderPageView::OnLButtonUp(UINT, CPoint) {
+void CReaderPageView::OnLButtonUp(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
-  if (!m_AnnotationMode && holdsCapture()) endDrag();
+  if (drawsWithPointer()) {
+    road_->onMouse(WM_LBUTTONUP, MAKELPARAM(point.x, point.y));
+    raiseAnnotationBar();
+    // Released at once: the next press may be on another page.
+    if (quillora::stroke::StrokeWorker* pen = road_->penWorker()) pen->ReleaseStroke(FALSE);
+  } else if (!m_AnnotationMode && holdsCapture()) {
+    endDrag();
+  }
   Default();
 }
 
@@ -84,7 +105,20 @@ LRESULT CReaderPageView::OnTouch(WPARAM wParam, LPARAM lParam) {
   if (!touch.getTouchInputInfo(handle, count, inputs.data(), sizeof(TOUCHINPUT))) return 0;
   RECT window;
   GetWindowRect(&window);
-  // Annotation draws through the stroke router once it comes; every finger navigates now.
+  if (drawsWithPointer()) {
+    // A first contact on another page takes the pen there; the road reads the contacts
+    // itself (the handle stays open for it).
+    for (UINT i = 0; i < count; ++i) {
+      const TOUCHINPUT& in = inputs[i];
+      if (in.dwFlags & TOUCHEVENTF_DOWN) {
+        const int32_t page = pageAt(in.x / 100 - window.left, in.y / 100 - window.top);
+        if (page >= 0) switchNotePage(page);
+        ++touchContacts_;
+      }
+      if ((in.dwFlags & TOUCHEVENTF_UP) && touchContacts_ > 0) --touchContacts_;
+    }
+    return road_->onTouch(wParam, lParam);
+  }
   for (UINT i = count; i-- > 0;) {
     const TOUCHINPUT& in = inputs[i];
     const float x = in.x / 100.0f - static_cast<float>(window.left);

@@ -150,6 +150,15 @@ void CReaderPageView::OnDraw(CDC* dc) {
   const uint32_t paper = static_cast<uint32_t>(backgroundColor) & 0xFFFFFF;
   const uint32_t tint = invertBrightness ? invertPageColor(paper, invertColor != 0) : paper;
   m_ScreenBuffer.drawTinted(client.right, m_PageBuffer, client.bottom, tint, invertBrightness, invertColor);
+  drawAnnotations(client);
+  if (m_AnnotationMode && road_ && m_PageLayer) {
+    // The road composes its page's ink and live strokes over the painted pages.
+    model::Rect placed;
+    if (notePageRect(&placed) && !(placed == m_MappedPageRect)) road_->relayout();
+    road_->backgroundChanged();
+    road_->paint(dc->GetSafeHdc(), clientRect);
+    return;
+  }
   drawIndicators(m_ScreenBuffer.dc(), client, z);
   BitBlt(dc->GetSafeHdc(), 0, 0, client.right, client.bottom, m_ScreenBuffer.dc(), 0, 0, SRCCOPY);
 }

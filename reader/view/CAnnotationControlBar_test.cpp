@@ -1,0 +1,282 @@
+// The reader's annotation bar on a real layered window under Wine, on the tests' hand-set
+// clock: the pens it builds from tool lists (no crop tool), its layout, the touch-mode
+// button only with palm handling, a move that does not rebuild, and the history buttons.
+#include "reader/view/CAnnotationControlBar.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/CProfile.h"
+#include "platform/TraceTestSupport.h"
+#include "platform/view/ToolsInfo.h"
+#include "platform/view/controlbar/BarButtonTestSupport.h"
+#include "platform/view/controlbar/HighlighterToolButton.h"
+#include "platform/view/controlbar/NullToolButton.h"
+#include "platform_windows/gdi/GdiplusSession.h"
+
+namespace reader {
+namespace {
+
+using quillora::Bytes;
+using quillora::view::ToolsInfo;
+using quillora::view::controlbar::PenButton;
+using quillora::view::controlbar::PenToolButton;
+using quillora::view::controlbar::testsupport::DispatcherClock;
+using quillora::view::controlbar::testsupport::ZoomListener;
+using PushButton = CAnnotationControlBar::PushButton;
+
+class HistoryListener : public ZoomListener {
+ public:
+  int32_t canUndo = 0;
+  int32_t canRedo = 0;
+  // Applied to the bar when it announces itself, as the page view applies its note's list.
+  Bytes onPlacement;
+  void setControlBar(quillora::view::controlbar::ControlBar* placed) override {
+    ZoomListener::setControlBar(placed);
+    if (placed && !onPlacement.empty()) placed->applyToolsInfo(onPlacement);
+  }
+  int32_t query(int32_t what) override {
+    if (what == 1) return canUndo;
+    if (what == 2) return canRedo;
+    return ZoomListener::query(what);
+  }
+};
+
+// The tool-list kind a pen slot's button stands for; -1 when empty.
+int kindOf(PenToolButton* slot) {
+  if (!slot) return -1;
+  if (dynamic_cast<quillora::view::controlbar::NullToolButton*>(slot)) return ToolsInfo::kNoAction;
+  if (dynamic_cast<quillora::view::controlbar::HighlighterToolButton*>(slot)) return ToolsInfo::kHighlighter;
+  auto* pen = dynamic_cast<PenButton*>(slot);
+  return pen ? pen->toolId().data()[0] : -2;
+}
+
+float centreOf(const quillora::RectF& box) { return (box.left + box.right) / 2; }
+
+Bytes blobOf(const std::vector<uint8_t>& kinds, int selected) {
+  ToolsInfo list;
+  for (uint8_t kind : kinds) {
+    if (std::unique_ptr<ToolsInfo::ToolItem> item = ToolsInfo::createDefaultItem(kind)) {
+      list.insertItem(std::move(item), list.count());
+    }
+  }
+  list.setSelected(selected);
+  return list.serialize();
+}
+
+class BarRig {
+ public:
+  explicit BarRig(bool palm = true, int width = 1280, int height = 800) {
+    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", palm ? 1 : 0);
+    const CRect area(0, 0, width, height);
+    ownerOk = owner.CreateEx(WS_EX_TOOLWINDOW, nullptr, L"view", WS_POPUP, area, nullptr, 0) != FALSE;
+    bar = std::make_unique<CAnnotationControlBar>(&listener, 0.0625f, clock);
+    created = ownerOk && bar->create(&owner) != FALSE;
+    bar->setBounds(area.left, area.top, area.Width(), area.Height());
+  }
+  ~BarRig() {
+    bar.reset();
+    owner.DestroyWindow();
+    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", 0);
+  }
+  void advance(uint32_t ms) {
+    dispatcher.now += ms;
+    dispatcher.runWakes();
+    dispatcher.onTimer();
+  }
+
+  platform_windows::GdiplusSession gdiplus;
+  quillora::stroke::testsupport::UiDispatcher dispatcher;  // before the bar: it registers there
+  DispatcherClock clock{dispatcher};
+  HistoryListener listener;
+  CWnd owner;
+  bool ownerOk = false;
+  bool created = false;
+  std::unique_ptr<CAnnotationControlBar> bar;
+};
+
+TEST(CAnnotationControlBarTest, WindowIsAnOwnedNonActivatingLayeredPopupThatTellsTheView) {
+  BarRig rig;
+  ASSERT_TRUE(rig.gdiplus.ok());
+  ASSERT_TRUE(rig.created) << "no window: is DISPLAY set?";
+  CAnnotationControlBar& bar = *rig.bar;
+  EXPECT_EQ(GetWindow(bar.GetSafeHwnd(), GW_OWNER), rig.owner.GetSafeHwnd());
+  const LONG_PTR exStyle = GetWindowLongPtrW(bar.GetSafeHwnd(), GWL_EXSTYLE);
+  for (LONG_PTR flag : {LONG_PTR{WS_EX_LAYERED}, LONG_PTR{WS_EX_NOACTIVATE}, LONG_PTR{WS_EX_TOOLWINDOW}}) {
+    EXPECT_EQ(exStyle & flag, flag) << std::hex << flag;
+  }
+  EXPECT_EQ(rig.listener.calls, std::vector<std::string>{"setControlBar"});
+  EXPECT_EQ(rig.listener.bar, &bar);
+  // The slide starts at once after the placement.
+  rig.advance(0);
+  EXPECT_TRUE(bar.sliding());
+  bar.DestroyWindow();
+  EXPECT_EQ(rig.listener.bar, nullptr) << "the window's end tells the view";
+  EXPECT_FALSE(bar.sliding());
+}
+
+// The pens from a tool list: no crop button ever, crop items traced, select items passed
+// over, at most four pens, the default marker when the list has none.
+TEST(CAnnotationControlBarTest, PensComeFromTheToolListWithoutACropTool) {
+  const std::vector<uint8_t> threeHundred(300, ToolsInfo::kChalk);
+  struct Case {
+    const char* name;
+    Bytes blob;
+    std::vector<int> slots;  // kind per pen slot, -1 empty
+    int eraserIndex;
+    int cropTraces;
+  };
+  const Case cases[] = {
+      {"chalk, highlighter, crop, eraser",
+       blobOf({ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kCrop, ToolsInfo::kEraser}, 0),
+       {ToolsInfo::kChalk, ToolsInfo::kHighlighter, -1, -1},
+       3,
+       1},
+      {"six pens show the first four",
+       blobOf({ToolsInfo::kMarkerPen, ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kCrayon,
+               ToolsInfo::kAirbrush, ToolsInfo::kOutlinePen, ToolsInfo::kEraser},
+              0),
+       {ToolsInfo::kMarkerPen, ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kCrayon},
+       1,
+       0},
+      {"no pens keep the default marker",
+       blobOf({ToolsInfo::kEraser, ToolsInfo::kSelect}, 0),
+       {ToolsInfo::kMarkerPen, -1, -1, -1},
+       0,
+       1},
+      {"three hundred items", blobOf(threeHundred, 0), {10, 10, 10, 10}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarRig rig;
+    ASSERT_TRUE(rig.created);
+    quillora::testsupport::TraceLines traces;
+    rig.bar->applyToolsInfo(c.blob);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(kindOf(rig.bar->penSlot(slot)), c.slots[slot]) << slot;
+    ASSERT_NE(rig.bar->eraserButton(), nullptr);
+    EXPECT_EQ(rig.bar->eraserButton()->index(), c.eraserIndex);
+    // Every list read without a crop record gains one: the trace counts those too.
+    EXPECT_GE(traces.count("Don't use Crop-Tool"), c.cropTraces);
+    EXPECT_EQ(traces.count("Don't use Select-Tool"), 0);
+  }
+}
+
+TEST(CAnnotationControlBarTest, ShortAndEmptyToolListsChangeNothing) {
+  BarRig rig;
+  ASSERT_TRUE(rig.created);
+  rig.bar->applyToolsInfo(blobOf({ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kEraser}, 0));
+  const Bytes full = blobOf({ToolsInfo::kAirbrush, ToolsInfo::kEraser}, 0);
+  const Bytes shortBlob(full.data(), 3);  // shorter than its header of 2 x count + 2
+  for (const Bytes& blob : {Bytes(), shortBlob}) {
+    rig.bar->applyToolsInfo(blob);
+    EXPECT_EQ(kindOf(rig.bar->penSlot(0)), ToolsInfo::kChalk);
+    EXPECT_EQ(kindOf(rig.bar->penSlot(1)), ToolsInfo::kHighlighter);
+  }
+}
+
+// Centres from the band height b, the length L and the pens n: margin e = b / 2 +
+// max(L - 14 b - n b, 0) / 3, the middle group from s = (L - 8 b - n b) / 2.
+TEST(CAnnotationControlBarTest, LayoutCentresFollowTheLengthTheBandAndThePens) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<uint8_t> kinds;
+    bool palm;
+  };
+  const Case cases[] = {
+      {"two pens, 1280", 1280, {ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kEraser}, true},
+      {"four pens, 1920", 1920, {10, 11, 12, 13, ToolsInfo::kEraser}, true},
+      {"short bar", 700, {10, 11, 12, 13, ToolsInfo::kEraser}, true},
+      {"no palm handling", 1280, {ToolsInfo::kChalk, ToolsInfo::kEraser}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarRig rig(c.palm, c.width, 800);
+    ASSERT_TRUE(rig.created);
+    CAnnotationControlBar& bar = *rig.bar;
+    bar.applyToolsInfo(blobOf(c.kinds, 0));
+    const int b = bar.barHeight();
+    ASSERT_EQ(b, 50);
+    int n = 0;
+    for (int slot = 0; slot < 4; ++slot) n += bar.penSlot(slot) ? 1 : 0;
+    const int L = c.width;
+    const int e = b / 2 + std::max(L - 14 * b - n * b, 0) / 3;
+    const int s = (L - 8 * b - n * b) / 2;
+    EXPECT_EQ(centreOf(bar.closeLeftButton()->bounds()), e);
+    EXPECT_EQ(centreOf(bar.undoLeftButton()->bounds()), e + b);
+    EXPECT_EQ(centreOf(bar.redoLeftButton()->bounds()), e + 2 * b);
+    EXPECT_EQ(centreOf(bar.undoRightButton()->bounds()), L - e - 2 * b);
+    EXPECT_EQ(centreOf(bar.redoRightButton()->bounds()), L - e - b);
+    EXPECT_EQ(centreOf(bar.closeRightButton()->bounds()), L - e);
+    for (int slot = 0; slot < n; ++slot) {
+      EXPECT_EQ(centreOf(bar.penSlot(slot)->bounds()), s + slot * b + b / 2) << slot;
+      EXPECT_EQ(bar.penSlot(slot)->panel().left, s + n * b + b) << slot;
+      EXPECT_EQ(bar.penSlot(slot)->panel().right - bar.penSlot(slot)->panel().left, 6 * b) << slot;
+    }
+    EXPECT_EQ(centreOf(bar.eraserButton()->bounds()), s + n * b + b / 2);
+    if (c.palm) {
+      ASSERT_NE(bar.touchModeButton(), nullptr);
+      EXPECT_EQ(centreOf(bar.touchModeButton()->bounds()), s + n * b + b / 2 + 7 * b);
+    } else {
+      EXPECT_EQ(bar.touchModeButton(), nullptr);
+    }
+    EXPECT_EQ(bar.contentLength(), 14 * b + n * b);
+  }
+}
+
+TEST(CAnnotationControlBarTest, MovingWithoutResizingSlidesInAgainWithoutRebuilding) {
+  BarRig rig;
+  ASSERT_TRUE(rig.created);
+  CAnnotationControlBar& bar = *rig.bar;
+  const int layouts = bar.layouts();
+  PushButton* close = bar.closeLeftButton();
+  rig.advance(0);
+  rig.advance(300);
+  rig.advance(0);
+  ASSERT_FALSE(bar.sliding());
+  rig.listener.calls.clear();
+  bar.setBounds(100, 60, 1280, 800);
+  EXPECT_EQ(bar.layouts(), layouts) << "laid out again on a move";
+  EXPECT_EQ(bar.closeLeftButton(), close);
+  EXPECT_EQ(bar.left(), 100);
+  EXPECT_EQ(rig.listener.calls, std::vector<std::string>{"setControlBar"});
+  rig.advance(0);
+  EXPECT_TRUE(bar.sliding()) << "slides in again";
+  bar.setBounds(100, 60, 1000, 800);
+  EXPECT_EQ(bar.layouts(), layouts + 1);
+
+  // A list the view applies while the move announces the bar still lays out its pens.
+  rig.listener.onPlacement = blobOf({ToolsInfo::kChalk, ToolsInfo::kEraser}, 0);
+  bar.setBounds(0, 0, 1000, 800);
+  ASSERT_EQ(kindOf(bar.penSlot(0)), ToolsInfo::kChalk);
+  EXPECT_GT(bar.penSlot(0)->bounds().right, bar.penSlot(0)->bounds().left);
+  EXPECT_GT(bar.eraserButton()->bounds().right, bar.eraserButton()->bounds().left);
+}
+
+TEST(CAnnotationControlBarTest, HistoryButtonsFollowTheViewsAnswers) {
+  BarRig rig;
+  ASSERT_TRUE(rig.created);
+  CAnnotationControlBar& bar = *rig.bar;
+  PushButton* undo[] = {bar.undoLeftButton(), bar.undoRightButton()};
+  PushButton* redo[] = {bar.redoLeftButton(), bar.redoRightButton()};
+  rig.listener.canUndo = 1;
+  bar.onDocumentChanged(1);
+  for (PushButton* b : undo) EXPECT_TRUE(b->enabled());
+  for (PushButton* b : redo) EXPECT_FALSE(b->enabled());
+  bar.onDocumentChanged(0);
+  for (PushButton* b : undo) EXPECT_FALSE(b->enabled()) << "until the next change 1 or 2";
+  rig.listener.canRedo = 1;
+  quillora::testsupport::TraceLines traces;
+  bar.onDocumentChanged(7);
+  for (PushButton* b : redo) EXPECT_TRUE(b->enabled());
+  EXPECT_EQ(traces.count("InstantModeControlBar::onDocumentChanged Unknown changed 7"), 1);
+}
+
+}  // namespace
+}  // namespace reader
