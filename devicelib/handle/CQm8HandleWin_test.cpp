@@ -194,6 +194,10 @@ TEST(Qm8HandleWin, AWaitWithoutCallbackUsesLittleProcessorTime) {
   port.AddDevice(SimDeviceConfig{}, nullptr);  // nobody answers
   CQm8Handle handle(port);
   ASSERT_TRUE(handle.Open(0x2200, 0x3100, 1, 0));
+  // A message nobody takes out of the queue must not keep waking the wait either.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
   FILETIME created, exited, kernel0, user0, kernel1, user1;
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel0, &user0);
   EXPECT_EQ(handle.SendCommand("calibration_screen_margin=?", false, 1000), 0);
@@ -221,7 +225,7 @@ TEST(Qm8HandleWin, TheDownloadFlagSetByAnotherProgramBlocksSends) {
 TEST(Qm8HandleWin, ASecondProcessSharesTheIdsAndTheUnionAndIsSweptWhenKilled) {
   Rig rig;
   ASSERT_TRUE(rig.handle->Open(0x2200, 0x3100, 1, 0));
-  ASSERT_EQ(rig.handle->SetInstantMode(0x02, 1000, 0), 2);
+  ASSERT_EQ(rig.handle->SetInstantMode(0x02, 5000, 0), 2);  // no renewal takes an id meanwhile
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   const std::string childLog = std::string(folder) + "qm8-handle-client.log";
