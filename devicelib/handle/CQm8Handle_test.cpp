@@ -403,6 +403,33 @@ TEST(Qm8HandleTable, TheTimerSweepsTheSlotOfADeadProcessWithinTwoSeconds) {
   EXPECT_TRUE(awaitTrue([&] { return slotOneMask() == kFreeSlotMask; }, 2500ms));
 }
 
+#ifndef _WIN32
+// The foreground application's client renews instant mode: natively a second client is a
+// slot of a running process (init), and the test names the foreground process.
+TEST(Qm8HandleTable, TheForegroundClientBecomesTopMostAndTheRequestIsSentAgain) {
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  ASSERT_GT(rig.handle->SetInstantMode(0x20, 5000, -1), 0);
+  CQm8ClientTable other;
+  int32_t error = 0;
+  ASSERT_TRUE(other.Register(kClientTableLockName, kClientTableMemoryName, 0x01, 1, error));
+  Qm8NamedSection view;
+  bool created = true;
+  ASSERT_TRUE(view.Open(kClientTableLockName, kClientTableMemoryName, kSharedSectionBytes, created));
+  auto topMost = [&] {
+    Qm8SectionLock hold(view);
+    return reinterpret_cast<Qm80ClientTable*>(view.Bytes())->topMostSlot;
+  };
+  Qm8SetForegroundProcessId(1);
+  EXPECT_TRUE(awaitTrue([&] { return topMost() == 1; }, 2500ms));
+  const size_t sends = rig.InstantModeSends();
+  Qm8SetForegroundProcessId(Qm8CurrentProcessId());
+  EXPECT_TRUE(awaitTrue([&] { return topMost() == 0; }, 2500ms));
+  EXPECT_TRUE(awaitTrue([&] { return rig.InstantModeSends() > sends; }));
+  Qm8SetForegroundProcessId(0);
+}
+#endif
+
 TEST(Qm8HidFunctions, NullHandlesAndTheCallbackTable) {
   EXPECT_EQ(Qm8HidSendCommand(nullptr, "x", 0, 100), 0);
   EXPECT_EQ(Qm8HidGetLastError(), -9);
