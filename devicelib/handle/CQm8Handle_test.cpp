@@ -375,13 +375,19 @@ TEST(Qm8HandleDownload, TheFlagBlocksSendsAndItsEndResendsInstantMode) {
   EXPECT_TRUE(awaitTrue([&] { return rig.InstantModeSends() > sends; }));
 }
 
-TEST(Qm8HandleDownload, TheTimerNoticesADownloadWithinASecond) {
-  Rig rig;
+// A client that is not top-most sends no renewals, so only the timer's own check can
+// notice the download; at 1000 ms its period is shorter than that check's count.
+TEST(Qm8HandleDownload, TheTimerOfAClientThatDoesNotRenewNoticesADownloadWithinASecond) {
+  Rig first, rig;
   DownloadTool tool;
+  ASSERT_TRUE(first.Open());
   ASSERT_TRUE(rig.Open());
+  ASSERT_GT(first.handle->SetInstantMode(0x02, 5000, -1), 0);
   ASSERT_GT(rig.handle->SetInstantMode(0x20, 1000, -1), 0);
+  const size_t sends = rig.InstantModeSends();
   tool.Set(1);
   EXPECT_TRUE(awaitTrue([&] { return rig.seen.Downloads() == std::vector<bool>{true}; }, 1500ms));
+  EXPECT_EQ(rig.InstantModeSends(), sends);
   tool.Set(0);
 }
 
