@@ -12,12 +12,18 @@ Qm8Event::~Qm8Event() {
 void Qm8Event::Set() { SetEvent(impl_); }
 
 bool Qm8Event::Wait(uint32_t ms, bool messages) {
-  // A sent message is handled only when the thread asks for messages: waking for it lets
-  // the owner's wait callback pump it, so a synchronous answer sent to the thread's window
-  // is not held up for the whole slice.
-  DWORD r = messages ? MsgWaitForMultipleObjects(1, &impl_, FALSE, ms, QS_SENDMESSAGE | QS_POSTMESSAGE)
-                     : WaitForSingleObject(impl_, ms);
-  return r == WAIT_OBJECT_0;
+  // A message wakes the waiter so that the owner's wait callback can pump it and a
+  // synchronous answer sent to the thread's window is not held up for the whole slice.
+  // A message nobody takes out keeps waking it (Wine does not clear its "new" state), so
+  // after one such wake the next slice waits on the event alone.
+  thread_local bool wokenByMessage = false;
+  if (messages && !wokenByMessage) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &impl_, FALSE, ms, QS_SENDMESSAGE | QS_POSTMESSAGE);
+    wokenByMessage = r == WAIT_OBJECT_0 + 1;
+    return r == WAIT_OBJECT_0;
+  }
+  wokenByMessage = false;
+  return WaitForSingleObject(impl_, ms) == WAIT_OBJECT_0;
 }
 
 }  // namespace qm8_hid_library
