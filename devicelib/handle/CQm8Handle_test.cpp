@@ -436,6 +436,13 @@ TEST(Qm8HandleTable, TheForegroundClientBecomesTopMostAndTheRequestIsSentAgain) 
 }
 #endif
 
+std::atomic<int> waits{0};
+std::atomic<void*> user{nullptr};
+void QM8_WINAPI CountWait(CQm8Handle*, void* u) {
+  user = u;
+  ++waits;
+}
+
 TEST(Qm8HidFunctions, NullHandlesAndTheCallbackTable) {
   EXPECT_EQ(Qm8HidSendCommand(nullptr, "x", 0, 100), 0);
   EXPECT_EQ(Qm8HidGetLastError(), -9);
@@ -453,14 +460,9 @@ TEST(Qm8HidFunctions, NullHandlesAndTheCallbackTable) {
   EXPECT_EQ(Qm8HidOpen(0x2200, 0x3100, 1, 1), nullptr);
   EXPECT_EQ(Qm8HidGetLastError(), -1);
 
-  static std::atomic<int> waits{0};
-  static std::atomic<void*> user{nullptr};
   Qm8HandleCallbacks table{};
   table.user = &waits;
-  table.onWait = [](CQm8Handle*, void* u) {
-    user = u;
-    ++waits;
-  };
+  table.onWait = &CountWait;
   Qm8HidSetNotify(handle, &table);
   EXPECT_EQ(Qm8HidSetInstantMode(handle, 0x02, 1000, 0), 1);
   EXPECT_EQ(Qm8HidSendCommand(handle, "unknown=?", 0, 2000), 1);  // answered by an RSE
