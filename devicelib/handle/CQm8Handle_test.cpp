@@ -497,7 +497,7 @@ TEST(Qm8HandleThreads, UnplugAtRandomMomentsDuringWaitsRenewalsAndSends) {
     ASSERT_TRUE(awaitTrue([&] { return !rig.handle->IsOpen(); })) << round;
     stop = true;
     caller.join();
-    EXPECT_EQ(rig.seen.removals.load(), 1) << round;
+    EXPECT_TRUE(awaitTrue([&] { return rig.seen.removals.load() == 1; })) << round;  // told after closing is set
   }
 }
 
