@@ -339,7 +339,10 @@ int CQm8Handle::SendText(const char* text, bool async, int32_t timeoutMs) {
   }
   if (async) return WriteCommand(text, id) ? id : -1;
   {
+    // An answer counted just as an earlier wait for this id timed out must not answer
+    // this command once the ids have come round.
     std::lock_guard<std::mutex> hold(idLock_);
+    Erase(answered_, id);
     pending_.push_back(id);
   }
   if (!WriteCommand(text, id)) {
