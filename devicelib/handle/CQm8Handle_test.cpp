@@ -259,7 +259,7 @@ TEST(Qm8HandleCommands, AnUnansweredCommandTimesOutAndItsLateAnswerIsNotAwaited)
   const auto start = Clock::now();
   EXPECT_EQ(rig.handle->SendCommand("calibration_screen_margin=?", false, 300), 0);
   EXPECT_EQ(Qm8LastError(), -3);
-  EXPECT_GE(Clock::now() - start, 300ms);
+  EXPECT_GE(Clock::now() - start, 290ms);  // whole milliseconds on the handle's clock
   EXPECT_GT(rig.seen.waits.load(), 0);
 
   for (const SimReport& r : SimSensor::Fragment(SimAnswerPacket(SimAnswer{kSimRsp, 1, "x=1"}, 2)))
