@@ -1,16 +1,19 @@
 include(GoogleTest)
 
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
-#               [OPTIMIZED] [DESKTOP] [PICTURES refs.png...] [PROPERTIES ...])
+#               [OPTIMIZED] [DESKTOP] [LOCKS names...] [PICTURES refs.png...]
+#               [PROPERTIES ...])
 # One GoogleTest executable per test file, named after its folder and file. THREADS marks
 # tests that also run under ThreadSanitizer (the native-tsan build builds only those);
 # OWN_MAIN is for test files that define main() (to act as a second process, say);
 # OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work;
-# DESKTOP is for tests that must have the Wine desktop to themselves (quillora_desktop_locks).
+# DESKTOP is for tests that must have the Wine desktop to themselves (quillora_desktop_locks);
+# LOCKS names CTest resource locks of a Wine-wide object (a named shared table, say) that
+# only some programs share: those never run side by side, while the rest of the desktop does.
 # PICTURES are reference PNGs (paths from the test's folder) copied into "pictures/" of the
 # test's working folder, where document/PictureTestSupport.h compares against them.
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PICTURES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PICTURES;PROPERTIES;LOCKS" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -44,7 +47,7 @@ function(quillora_test source)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
-    quillora_desktop_locks(${target} ${T_DESKTOP})
+    quillora_desktop_locks(${target} "${T_DESKTOP}" "${T_LOCKS}")
   endif()
   quillora_check_binary(${target})
 endfunction()
@@ -56,7 +59,7 @@ endfunction()
 # Wine program runs beside them, while the tests of the native builds do (RUN_SERIAL
 # would stop those too). The tests of one program share its lock.
 set(QUILLORA_DESKTOP_LOCKS 16)
-function(quillora_desktop_locks target exclusive)
+function(quillora_desktop_locks target exclusive extra)
   if(NOT WIN32)
     return()
   endif()
@@ -75,6 +78,7 @@ function(quillora_desktop_locks target exclusive)
     set_property(GLOBAL PROPERTY QUILLORA_NEXT_DESKTOP_LOCK ${next})
     set(locks desktop.${slot})
   endif()
+  list(APPEND locks ${extra})
   # The tests are listed only when CTest runs (PRE_TEST discovery): the locks go on them
   # in a file CTest reads after the list (gtest_discover_tests' properties would split
   # a list of locks).
