@@ -31,7 +31,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kRed = 0xFF0000;
 
-// Every size a top-level window of this thread is given, in order.
+// Every size a window of this thread is made with or given, in order.
 struct SizeLog {
   struct Entry {
     HWND window;
@@ -43,7 +43,10 @@ struct SizeLog {
   }
   static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED) {
+    if (code == HC_ACTION && message->message == WM_CREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(message->lParam);
+      entries().push_back({message->hwnd, {create->cx, create->cy}});
+    } else if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message->lParam);
       if (!(pos->flags & SWP_NOSIZE)) entries().push_back({message->hwnd, {pos->cx, pos->cy}});
     }
