@@ -112,13 +112,13 @@ constexpr Step kSteps[] = {
     {L"windowed-again-maximised", windowedMaximisedAgain},
     {L"windowed-remote", windowedRemoteSettings},
     {L"windowed-remote-closed", windowedRemoteSettingsClosed},
-    {L"windowed-camera-notice", toggleCameraWithoutDevice},
     {L"windowed-menu-close", windowedMenuClose},
-    // Again under the notices still up, and another program's topmost window: a stroke,
-    // the colour picker, Make New Note's question answered No, then the band's close
-    // button.
+    // Again with another program's topmost window up, and under the camera's notice: a
+    // stroke, the colour picker, Make New Note's question answered No, then the band's
+    // close button.
     {L"windowed-under-notices", openWindowed},
     {L"windowed-under-notices-maximised", windowedMaximisedUnderOthers},
+    {L"windowed-camera-notice", toggleCameraWithoutDevice},
     {L"windowed-under-notices-stroke", windowedStrokeUnderNotices},
     {L"windowed-colours", windowedColours},
     {L"windowed-colours-closed", windowedColoursClosed},
