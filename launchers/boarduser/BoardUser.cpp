@@ -16,7 +16,6 @@
 namespace {
 
 using namespace boarduser;
-using main::view::controlbar::MenuRow;
 
 constexpr Step kSteps[] = {
     {L"splash", seeSplash},
@@ -111,13 +110,15 @@ constexpr Step kSteps[] = {
     // The windowed note's logo menu, over its maximised frame; the notices stay a while.
     {L"windowed-again", openWindowed},
     {L"windowed-again-maximised", windowedMaximisedAgain},
-    {L"windowed-remote", windowedEntry<MenuRow::kRemote>},
+    {L"windowed-remote", windowedRemoteSettings},
+    {L"windowed-remote-closed", windowedRemoteSettingsClosed},
     {L"windowed-menu-close", windowedMenuClose},
-    // Again under the notices still up, and another program's topmost window: a stroke,
-    // the colour picker, Make New Note's question answered No, then the band's close
-    // button.
+    // Again with another program's topmost window up, and under the camera's notice: a
+    // stroke, the colour picker, Make New Note's question answered No, then the band's
+    // close button.
     {L"windowed-under-notices", openWindowed},
     {L"windowed-under-notices-maximised", windowedMaximisedUnderOthers},
+    {L"windowed-camera-notice", toggleCameraWithoutDevice},
     {L"windowed-under-notices-stroke", windowedStrokeUnderNotices},
     {L"windowed-colours", windowedColours},
     {L"windowed-colours-closed", windowedColoursClosed},
@@ -128,7 +129,8 @@ constexpr Step kSteps[] = {
     {L"notices-clicked-away", clickNoticesAway},
     // The notices last a while: the steps that make them come after the other modes.
     {L"document-again", openDocument},
-    {L"menu-remote", chooseRemoteSettings},
+    {L"menu-remote", openRemoteSettings},
+    {L"menu-remote-closed", closeRemoteSettings},
     // The reader closes the page view; the user opens it again after.
     {L"reader", openReaderFromPage},
     {L"reader-closed", closeReaderByButton},

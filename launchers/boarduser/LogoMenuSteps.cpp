@@ -1,6 +1,5 @@
-// The logo menu's entries in the windowed note, each opened and left: those whose window
-// or mode is not built yet say so in a notice, and the note stays under its bar; Close
-// closes the note; its notices, which stay until clicked, are clicked away.
+// The windowed note's logo menu: the maximised frame again, the menu's Close, which closes
+// the note; the notices, which stay until clicked, clicked away.
 #include <windows.h>
 
 #include <chrono>
@@ -46,13 +45,6 @@ bool clickEachNotice() {
 // The notices stay until clicked, and the advice window shows a few at a time: the user
 // clicks each away.
 bool clickNoticesAway(Run&) { return clickEachNotice(); }
-
-template <MenuRow row>
-bool windowedEntry(Run& run) {
-  return openFromMenu(windowedBand(run.group), run.group, row);
-}
-
-template bool windowedEntry<MenuRow::kRemote>(Run&);
 
 // The menu's Close row closes the windowed note.
 bool windowedMenuClose(Run& run) {

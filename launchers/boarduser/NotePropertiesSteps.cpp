@@ -78,23 +78,7 @@ bool closeNoteProperties(Run& run) {
   HWND window = notePropertiesWindow;
   notePropertiesWindow = nullptr;
   if (!window || !IsWindow(window)) return false;
-  // The caption's close button: the first caption button from the right.
-  RECT client = {};
-  GetClientRect(window, &client);
-  POINT corner = {client.right, client.top};
-  ClientToScreen(window, &corner);
-  const int y = corner.y + GetSystemMetrics(SM_CYCAPTION) / 2;
-  const auto hit = [&](int at) {
-    return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(at), static_cast<int16_t>(y)));
-  };
-  int x = corner.x - 1;
-  while (x > corner.x - 200 && hit(x) != HTOBJECT) --x;
-  if (hit(x) != HTOBJECT) {
-    note("no close button on the note properties window");
-    return false;
-  }
-  clickAt(x - 8, y);
-  if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(window); }, kStackPatience)) {
+  if (!closeByCaptionButton(window)) {
     note("the note properties window stays after its close button");
     return false;
   }

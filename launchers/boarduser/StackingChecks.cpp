@@ -137,33 +137,24 @@ BandGeometry fullScreenBand() {
   return {{0, 0, width, height}, bandHeight(height, width)};
 }
 
-// A row of the logo menu whose window is not built yet: its notice shows, and the bar
-// stays above the group.
-bool openFromMenu(const BandGeometry& band, HWND group, main::view::controlbar::MenuRow menuRow) {
-  const std::vector<HWND> before = shownAdviceBoxes();
-  const POINT logo = band.logo();
-  clickAt(logo.x, logo.y);
-  Sleep(600);  // the menu fades in
-  const POINT row = band.menuRow(menuRow);
-  if (row.y < 0) {
-    note("the logo menu reaches above the screen");
+bool closeByCaptionButton(HWND window) {
+  // The first caption button from the right.
+  RECT client = {};
+  GetClientRect(window, &client);
+  POINT corner = {client.right, client.top};
+  ClientToScreen(window, &corner);
+  const int y = corner.y + GetSystemMetrics(SM_CYCAPTION) / 2;
+  const auto hit = [&](int at) {
+    return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(at), static_cast<int16_t>(y)));
+  };
+  int x = corner.x - 1;
+  while (x > corner.x - 200 && hit(x) != HTOBJECT) --x;
+  if (hit(x) != HTOBJECT) {
+    note("no close button on the caption");
     return false;
   }
-  clickAt(row.x, row.y);
-  // Its window is not built yet: a notice says so, and the mode stays under its bar.
-  if (!quillora::testsupport::awaitTrue(
-          [&] {
-            for (HWND box : shownAdviceBoxes()) {
-              if (std::find(before.begin(), before.end(), box) == before.end()) return true;
-            }
-            return false;
-          },
-          kStackPatience)) {
-    note("no notice for the entry");
-    return false;
-  }
-  Sleep(500);
-  return IsWindow(group) && barsOnTop(group, {band.logo(), band.close()}, band.bandPixels());
+  clickAt(x - 8, y);
+  return quillora::testsupport::awaitTrue([&] { return !IsWindow(window); }, kStackPatience);
 }
 
 bool closeByButton(POINT close, HWND group) {

@@ -85,9 +85,9 @@ bool barsOnTop(HWND group, const std::vector<POINT>& buttons, const std::vector<
 
 // The document bar over the whole screen (full-screen pages).
 BandGeometry fullScreenBand();
-// A row of the logo menu whose window is not built yet: its notice shows, and the bar
-// stays above the group.
-bool openFromMenu(const BandGeometry& band, HWND group, main::view::controlbar::MenuRow menuRow);
+// The caption's close button of a window with the board's drawn frame, clicked; whether
+// the window went.
+bool closeByCaptionButton(HWND window);
 // The bar's close button closes the mode.
 bool closeByButton(POINT close, HWND group);
 

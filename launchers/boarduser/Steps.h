@@ -53,8 +53,12 @@ bool answerNewNoteNo(Run& run);
 // over a mode's window); whether the veil went.
 bool clickQuestionNo(bool overIdleDesk);
 
-// MenuSteps.cpp: the document bar's logo menu in the page view.
-bool chooseRemoteSettings(Run& run);
+// RemoteSettingsSteps.cpp: the remote settings window from the logo menu, over the page
+// view and over the windowed note, closed from its caption.
+bool openRemoteSettings(Run& run);
+bool closeRemoteSettings(Run& run);
+bool windowedRemoteSettings(Run& run);
+bool windowedRemoteSettingsClosed(Run& run);
 
 // PrintSteps.cpp: the print window from the page view's logo menu, on top, closed from
 // its caption; the export window, whose Export As writes the page through the save dialog.
@@ -110,11 +114,9 @@ bool annotationClick(Run& run);
 bool annotationColours(Run& run);
 bool annotationColoursClosed(Run& run);
 
-// LogoMenuSteps.cpp: the logo menu's entries in the windowed note (open over its
-// maximised frame), its Close, the notices clicked away.
+// LogoMenuSteps.cpp: the windowed note's maximised frame again, the logo menu's Close, the
+// notices clicked away.
 bool windowedMaximisedAgain(Run& run);
-template <main::view::controlbar::MenuRow row>
-bool windowedEntry(Run& run);
 bool clickNoticesAway(Run& run);
 bool windowedMenuClose(Run& run);
 

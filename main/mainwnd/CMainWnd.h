@@ -143,6 +143,7 @@ class CMainWnd : public CWnd,
   void controlRecorder(int32_t id, int32_t op) override;
   void showSettingDialog(const RECT* screen) override;
   void openNoteProperties(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) override;
+  void openRemoteSettings(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) override;
   void showNotePrintDialog(const RECT* screen, BOOL print) override;
   void showDatabaseDialog(const RECT* screen) override;
   void applyCropResult(quillora::stroke::StrokePictureParam* picture) override;

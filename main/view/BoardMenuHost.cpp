@@ -1,23 +1,11 @@
 #include "main/view/BoardMenuHost.h"
 
 #include "main/view/MainWndServices.h"
-#include "main/view/NotBuiltYet.h"
-#include "main/view/controlbar/CBarWindowStandIn.h"
 #include "main/view/controlbar/HostQueries.h"
-#include "platform/view/controlbar/BarTexts.h"
 
 namespace main {
 namespace view {
 namespace controlbar {
-
-namespace {
-
-CString barTextOf(quillora::view::controlbar::ControlBar* bar, const char* key, const char* english) {
-  const quillora::os::Utf16String text = quillora::view::controlbar::barText(bar, "QuilloraButton", key, english);
-  return CString(reinterpret_cast<const wchar_t*>(text.c_str()));
-}
-
-}  // namespace
 
 uint32_t BoardMenuHost::recordingState() {
   MainWndServices* main = mainWnd();
@@ -49,8 +37,7 @@ void BoardMenuHost::openNoteProperties(quillora::view::controlbar::ControlBar* b
 }
 
 void BoardMenuHost::openRemoteSettings(quillora::view::controlbar::ControlBar* bar) {
-  if (noticeIfNotBuiltYet(NotBuilt::kRemoteSettings)) return;
-  CBarWindowStandIn::open(bar, ownerWindow_, barTextOf(bar, "Remote Settings", "Remote Settings"));
+  if (MainWndServices* main = mainWnd()) main->openRemoteSettings(bar, ownerWindow_);
 }
 
 }  // namespace controlbar

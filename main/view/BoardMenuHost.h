@@ -1,7 +1,7 @@
 // The logo menu's host on the board: the recording state and the camera from the main
 // window, the remote state and the reader from the host program, the Note Properties
-// window (made by the main window) and the Remote Settings window (a stand-in for now)
-// over the bar, owned by the bar's window.
+// and Remote Settings windows (made by the main window) over the bar, owned by the bar's
+// window.
 // UI thread.
 #pragma once
 

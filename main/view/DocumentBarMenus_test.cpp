@@ -238,10 +238,9 @@ TEST_F(DocumentBarMenusTest, GreyDeleteThisPageDoesNothing) {
   EXPECT_EQ(actions(), Strings{"action 40"});
 }
 
-// Note Properties asks the main window for its window over this bar; Remote Settings,
-// not built yet, asks the advice window for the notice in the pack's words. Neither
-// puts anything over the bar itself.
-TEST_F(DocumentBarMenusTest, NotePropertiesAskTheMainWindowAndRemoteSaysItIsNotBuilt) {
+// Note Properties and Remote Settings ask the main window for their windows over this
+// bar; neither puts anything over the bar itself.
+TEST_F(DocumentBarMenusTest, NotePropertiesAndRemoteSettingsAskTheMainWindow) {
   ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   ASSERT_TRUE(bar->create(nullptr));
   place();
@@ -249,7 +248,7 @@ TEST_F(DocumentBarMenusTest, NotePropertiesAskTheMainWindowAndRemoteSaysItIsNotB
     MenuRow row;
     const char* notice;
   } cases[] = {{MenuRow::kNoteProperties, "note properties"},
-               {MenuRow::kRemote, "advice 1 Remote Settings is not available in this version."}};
+               {MenuRow::kRemote, "remote settings"}};
   for (const auto& c : cases) {
     mainWindow.calls.clear();
     ASSERT_NE(openMenu(), nullptr);

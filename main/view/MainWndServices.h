@@ -87,6 +87,11 @@ class MainWndServices {
   virtual void openNoteProperties(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) {
     (void)bar, (void)ownerWindow;
   }
+  // The remote settings window over the bar, owned by ownerWindow and kept in the bar's
+  // slot.
+  virtual void openRemoteSettings(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) {
+    (void)bar, (void)ownerWindow;
+  }
   // A finished crop: clipboard, Base64 text or PNG file. The picture stays the caller's.
   virtual void applyCropResult(quillora::stroke::StrokePictureParam* picture) = 0;
 

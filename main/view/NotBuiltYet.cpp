@@ -16,7 +16,6 @@ struct NotBuiltRow {
   const wchar_t* nameKey;
 };
 constexpr NotBuiltRow kNotBuilt[] = {
-    {NotBuilt::kRemoteSettings, L"QuilloraButton", L"Remote Settings"},
     {NotBuilt::kRecorder, L"Record", L"RCD_NAME"},
 };
 

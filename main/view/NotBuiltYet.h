@@ -12,7 +12,6 @@ namespace main {
 namespace view {
 
 enum class NotBuilt : int32_t {
-  kRemoteSettings,  // Remote Settings, over the document bar
   kRecorder,        // the recorder launcher's mode
 };
 

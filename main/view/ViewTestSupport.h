@@ -88,6 +88,7 @@ class FakeMainWnd : public MainWndServices {
   void askToConfirm(const CString&, uint32_t yesCommand) override { note("confirm " + std::to_string(yesCommand)); }
   void showSettingDialog(const RECT*) override { note("settings"); }
   void openNoteProperties(quillora::view::controlbar::ControlBar*, CWnd*) override { note("note properties"); }
+  void openRemoteSettings(quillora::view::controlbar::ControlBar*, CWnd*) override { note("remote settings"); }
   void showNotePrintDialog(const RECT*, BOOL print) override { note(print ? "print" : "export"); }
   void showDatabaseDialog(const RECT*) override { note("database"); }
   void applyCropResult(quillora::stroke::StrokePictureParam*) override { note("crop result"); }

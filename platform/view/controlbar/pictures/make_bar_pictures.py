@@ -462,6 +462,8 @@ def pictures():
     out[1148] = icon(lambda p: (monitor(p), phone(p), p.disc(84, 14, 8, (60, 200, 90, 255))))
     out[1149] = icon(lambda p: (monitor(p), phone(p), p.disc(84, 14, 8, SOFT_RED)))
     out[1150] = icon(monitor)
+    # The remote settings window's caption: the board and the phone that scans its code.
+    out[1151] = icon(lambda p: (monitor(p), phone(p)))
     out[1157] = icon(lambda p: digit(p, 2))
     out[1158] = icon(lambda p: digit(p, 3))
     out[1159] = icon(lambda p: digit(p, 4))
