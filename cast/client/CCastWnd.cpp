@@ -159,7 +159,7 @@ void CCastWnd::onConnectTo() {
   if (!system_.openSession(link_, serverAddress_, hello)) {
     quillora::logError(QX_HERE, kTrace, "connect failed");
     reportState(0);
-    advise(L"ConEr1");
+    advise(platform_windows::GetText(L"Cast", L"ConEr1"));
     PostMessageW(window_, WM_COMMAND, kBackToStandby, 0);
   }
 }
@@ -291,8 +291,8 @@ void CCastWnd::onClosed(uint8_t reason) {
   const ClientState at = static_cast<ClientState>(state_);
   const CloseReaction r = quillora::cast::closeReaction(at, reason);
   if (r.toStandbyNow) state_ = 0;
-  if (r.advice == CloseReaction::Advice::kRejected) advise(L"ConEr2");
-  if (r.advice == CloseReaction::Advice::kCannotConnect) advise(L"ConEr1");
+  if (r.advice == CloseReaction::Advice::kRejected) advise(platform_windows::GetText(L"Cast", L"ConEr2"));
+  if (r.advice == CloseReaction::Advice::kCannotConnect) advise(platform_windows::GetText(L"Cast", L"ConEr1"));
   if (r.then == CloseReaction::Then::kBackToStandby) PostMessageW(window_, WM_COMMAND, kBackToStandby, 0);
   if (r.then == CloseReaction::Then::kExit) PostMessageW(window_, WM_COMMAND, kExit, 0);
 }
@@ -317,8 +317,8 @@ void CCastWnd::reportState(int32_t state, int32_t count, const POINT* centres) {
   host_->cast(kCastClientState, static_cast<int32_t>(GetCurrentProcessId()), state, count, centres);
 }
 
-void CCastWnd::advise(const wchar_t* key) {
-  if (host_) host_->box(kBoxAdvice, 0u, platform_windows::GetText(L"Cast", key).GetString(), kAdviceKind, kAdviceMs, 0);
+void CCastWnd::advise(const CString& text) {
+  if (host_) host_->box(kBoxAdvice, 0u, text.GetString(), kAdviceKind, kAdviceMs, 0);
 }
 
 BOOL CCastWnd::preTranslate(const MSG& msg) {

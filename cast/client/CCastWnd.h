@@ -96,7 +96,7 @@ class CCastWnd : private quillora::cast::CastClientLink::Poster {
   void closeDialog();
   void closeKeyWindow();
   void reportState(int32_t state, int32_t count = 0, const POINT* centres = nullptr);
-  void advise(const wchar_t* key);
+  void advise(const CString& text);
 
   // Receive thread (or the thread that stops the session): posts only.
   void post(std::unique_ptr<quillora::cast::ClientEvent> event) override;

@@ -28,6 +28,7 @@
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 #include "platform_windows/host/TestHost.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace cast {
@@ -218,7 +219,7 @@ TEST_F(CastClientTest, AFullSessionWithTheKeyTypedIntoTheKeyWindow) {
   ASSERT_TRUE(pumpUntil([&] { return ui(key->keyField().getText()) == " ab12-cd34 "; }));
   EXPECT_TRUE(key->okButton().isEnabled());
   pump();
-  CVkBitmap shot;
+  platform_windows::CVkBitmap shot;
   ASSERT_TRUE(platform_windows::testsupport::renderWindow(key->GetSafeHwnd(), shot));
   EXPECT_TRUE(platform_windows::testsupport::savePng(shot, L"cast_key_window.png"));
 

@@ -63,7 +63,7 @@ void CastDialogStandIn::PostNcDestroy() {
 }
 
 void CastDialogStandIn::paintClient(CDC* dc, RECT content) {
-  dc->FillSolidRect(&content, RGB(0xFF, 0xF6, 0xD8));
+  dc->FillSolidRect(content, RGB(0xFF, 0xF6, 0xD8));
   // Only the title until the real dialog comes: the server lists belong to it.
   const CString line = title();
   RECT r = content;

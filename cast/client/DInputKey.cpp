@@ -119,7 +119,7 @@ void DInputKey::paintClient(CDC* dc, RECT content) {
     const int t = H > 1 ? y * 255 / (H - 1) : 0;
     const COLORREF c = RGB(255, 255 - (255 - 0xEE) * t / 255, 255 - (255 - 0xAA) * t / 255);
     RECT line = {content.left, content.top + y, content.right, content.top + y + 1};
-    dc->FillSolidRect(&line, c);
+    dc->FillSolidRect(line, c);
   }
   // Measured once off to the side: the field's height follows its font.
   key_.draw(dc, content.left + M, content.top + B + 1000, content.left + W - M, content.top + B + 1100);

@@ -53,7 +53,9 @@ TEST(ServerReplyReading, KeyDemandNameAndCountdown) {
     EXPECT_EQ(r.keyNeeded, c.key) << c.text;
     EXPECT_EQ(r.countdownSeconds, c.seconds) << c.text;
     EXPECT_EQ(r.name.has_value(), c.name != nullptr) << c.text;
-    if (c.name && r.name) EXPECT_EQ(*r.name, c.name);
+    if (c.name && r.name) {
+      EXPECT_EQ(*r.name, c.name);
+    }
   }
 }
 
