@@ -90,7 +90,7 @@ class ScriptedServer {
       SocketAddress from;
       Bytes_ d = socket.receive(&from, waitMs);
       if (!d.empty()) client = from;
-      if (d.empty() || d[0] != 0x00) return d;  // keep-alives are skipped
+      if (d.empty() || d[0] != 0xE0) return d;  // keep-alives are skipped
     }
   }
   void reply(const std::string& text) {
@@ -158,7 +158,11 @@ class CastClientTest : public ::testing::Test {
   Bytes_ connect(const CString& typed = CString()) {
     client->setCastTarget(server.address(), typed);
     EXPECT_TRUE(pumpUntil([&] { return client->state() == 1; }));
-    return server.take();
+    // An earlier session's last words (its answer to a close) come first.
+    for (;;) {
+      Bytes_ d = server.take();
+      if (d.empty() || d[0] == 0x80) return d;
+    }
   }
   // A key window opened by the server's reply.
   DInputKey* demandKey(const std::string& reply) {
@@ -387,10 +391,11 @@ LRESULT CALLBACK recordSent(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(CastClientTest, TheHostsMessagesReloadTheLanguageAndBringTheWindowsBack) {
   start();
   connect();
-  DInputKey* key = demandKey("CONNECTION_KEY=TRUE");
   PostMessageW(client->window(), CCastWnd::kCastMessage, CCastWnd::kRightClick, 0);
   ASSERT_TRUE(pumpUntil([&] { return client->dialog() != nullptr; }));  // none was open: connected mode
   EXPECT_FALSE(client->dialog()->standby());
+  DInputKey* key = demandKey("CONNECTION_KEY=TRUE");
+  ASSERT_NE(key, nullptr);
 
   std::vector<std::pair<HWND, WORD>> sent;
   sentCommands = &sent;
@@ -467,10 +472,15 @@ TEST_F(CastClientTest, WithTheRealServerTheTypedKeyIsAcceptedAndTheModeEndsWithI
       return listener.waiting.load() && GetGUIThreadInfo(uiThread, &g) && g.hwndFocus &&
              GetClassNameW(g.hwndFocus, name, 16) && _wcsicmp(name, L"Edit") == 0;
     });
-    if (!typing) return;
-    type(L"cccc-cccc");
-    press(VK_RETURN);
-    if (!quillora::testsupport::awaitTrue([&] { return board.countAccepted() == 1; })) return;
+    if (typing) {
+      type(L"cccc-cccc");
+      press(VK_RETURN);
+    }
+    if (!typing || !quillora::testsupport::awaitTrue([&] { return board.countAccepted() == 1; })) {
+      ADD_FAILURE() << "the key was not typed or not accepted";
+      PostMessageW(host.made.load(), WM_COMMAND, CCastWnd::kExit, 0);  // the mode must still end
+      return;
+    }
     board.stop();
   });
   const int32_t result = runCastClient(parts);
