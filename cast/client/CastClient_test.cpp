@@ -265,15 +265,16 @@ TEST_F(CastClientTest, EveryReplyRunsAgainAndANoKeyReplyIsAnsweredWithOneByte) {
   DInputKey* first = demandKey("NAME=Room A\nCONNECTION_KEY=TRUE\nTIMEOUT=0x14");
   ASSERT_NE(first, nullptr);
   // A second demand: a new window, counting from that reply's time-out (none: 10).
+  const HWND firstWindow = first->GetSafeHwnd();
   server.reply("CONNECTION_KEY=1");
-  ASSERT_TRUE(pumpUntil([&] { return client->keyWindow() && client->keyWindow() != first; }));
+  ASSERT_TRUE(pumpUntil([&] { return client->keyWindow() && !IsWindow(firstWindow); }));
   EXPECT_EQ(prompt(), "Enter the connection-key displayed on the QuilloraScreen. 10");
   EXPECT_EQ(ui(client->serverName()), "Room A");  // kept: the reply had no name
   for (const char* noKey : {"CONNECTION_KEY=yes", "CONNECTION_KEY=0", "NAME=B"}) {
     server.reply(noKey);
     EXPECT_EQ(server.take(), Bytes_{0x82}) << noKey;
   }
-  EXPECT_EQ(ui(client->serverName()), "B");
+  EXPECT_TRUE(pumpUntil([&] { return ui(client->serverName()) == "B"; }));  // the answer went first
   server.reply("CONNECTION_KEY=TRUE\nTIMEOUT=99999");
   ASSERT_TRUE(pumpUntil([&] { return client->countdownSeconds() == 120; }));
 }
