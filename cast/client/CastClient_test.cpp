@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,7 +73,8 @@ class ScriptedSystem : public CastClientSystem {
   std::vector<quillora::cast::ClientMonitor> monitors() override { return list; }
   uint32_t now() override { return tick; }
   CString hostName() override { return CString(L"HOSTPC"); }
-  int openSession(quillora::cast::CastClientLink& link, const SocketAddress& server, const std::string& hello) override {
+  int openSession(quillora::cast::CastClientLink& link, const SocketAddress& server,
+                  const std::string& hello) override {
     return failOpen ? 0 : CastClientSystem::openSession(link, server, hello);
   }
   std::vector<quillora::cast::ClientMonitor> list{{0, 0, 1920, 1080, true}};
@@ -233,7 +234,9 @@ TEST_F(CastClientTest, AFullSessionWithTheKeyTypedIntoTheKeyWindow) {
     sent = server.take(10);
     return !sent.empty();
   }));
-  EXPECT_EQ(text(sent), "\x82" "CONNECTION_KEY=AB12CD34");
+  EXPECT_EQ(text(sent),
+            "\x82"
+            "CONNECTION_KEY=AB12CD34");
   EXPECT_TRUE(pumpUntil([&] { return client->keyWindow() == nullptr; }));
   EXPECT_EQ(quillora::cast::countTypedServers(profile), 0);  // not before acceptance
 
@@ -385,7 +388,8 @@ TEST_F(CastClientTest, AfterAcceptanceSilenceStandsByAndTheChosenMonitorsAreRepo
 std::vector<std::pair<HWND, WORD>>* sentCommands = nullptr;
 LRESULT CALLBACK recordSent(int code, WPARAM wParam, LPARAM lParam) {
   const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && m->message == WM_COMMAND && sentCommands) sentCommands->push_back({m->hwnd, LOWORD(m->wParam)});
+  if (code == HC_ACTION && m->message == WM_COMMAND && sentCommands)
+    sentCommands->push_back({m->hwnd, LOWORD(m->wParam)});
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

@@ -10,6 +10,7 @@ using platform_windows::GetText;
 CastDialogStandIn::CastDialogStandIn(bool standby, CCastWnd* owner, CastDialogStandIn** slot)
     : standby_(standby), owner_(owner), slot_(slot) {}
 
+// Top-most, as the key window: over the board's own windows.
 CastDialogStandIn* CastDialogStandIn::open(bool standby, CCastWnd* owner, CastDialogStandIn** slot) {
   auto* dialog = new CastDialogStandIn(standby, owner, slot);
   WNDCLASSEXW c{};
@@ -21,8 +22,9 @@ CastDialogStandIn* CastDialogStandIn::open(bool standby, CCastWnd* owner, CastDi
   AfxRegisterClass(c);
   const CString windowClass(kClassName);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  if (!dialog->CreateEx(0, windowClass, dialog->title().GetString(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                        (screenW - kWidth96) / 2, (screenH - kHeight96) / 2, kWidth96, kHeight96, nullptr, nullptr)) {
+  if (!dialog->CreateEx(WS_EX_TOPMOST, windowClass, dialog->title().GetString(),
+                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, (screenW - kWidth96) / 2,
+                        (screenH - kHeight96) / 2, kWidth96, kHeight96, nullptr, nullptr)) {
     delete dialog;
     return nullptr;
   }

@@ -34,6 +34,8 @@ DInputKey::~DInputKey() {
 }
 
 BOOL DInputKey::createWindow() {
+  // Top-most: the board's own windows stay above everything else, and the key is
+  // typed while the server waits.
   WNDCLASSEXW c{};
   c.cbSize = sizeof c;
   c.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -43,8 +45,9 @@ BOOL DInputKey::createWindow() {
   AfxRegisterClass(c);
   const CString windowClass(kClassName);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  if (!CreateEx(0, windowClass, GetText(L"Cast", L"QXCst").GetString(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                (screenW - kWidth96) / 2, (screenH - kHeight96) / 2, kWidth96, kHeight96, nullptr, nullptr)) {
+  if (!CreateEx(WS_EX_TOPMOST, windowClass, GetText(L"Cast", L"QXCst").GetString(),
+                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, (screenW - kWidth96) / 2, (screenH - kHeight96) / 2,
+                kWidth96, kHeight96, nullptr, nullptr)) {
     return FALSE;
   }
   const RECT screen = {0, 0, screenW, screenH};

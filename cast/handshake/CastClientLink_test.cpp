@@ -14,8 +14,8 @@
 
 #include "cast/handshake/ClientHandshake.h"
 #include "cast/handshake/HandshakeServer.h"
-#include "platform/net/MdpTestSupport.h"
 #include "os/AwaitTestSupport.h"
+#include "platform/net/MdpTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 
 namespace quillora::cast {

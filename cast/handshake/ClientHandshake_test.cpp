@@ -60,8 +60,8 @@ TEST(ServerReplyReading, KeyDemandNameAndCountdown) {
 }
 
 TEST(ServerReplyReading, UnreadableRepliesAreIgnored) {
-  for (const std::string& text : {std::string("NAME=\xC0\xAF"), std::string("NAME=a\0b", 8),
-                                  std::string("TIMEOUT=") + std::string(9000, '9')}) {
+  for (const std::string& text :
+       {std::string("NAME=\xC0\xAF"), std::string("NAME=a\0b", 8), std::string("TIMEOUT=") + std::string(9000, '9')}) {
     ServerReply r;
     EXPECT_FALSE(readServerReply(text.data(), static_cast<int32_t>(text.size()), r)) << text.substr(0, 20);
   }
@@ -69,9 +69,8 @@ TEST(ServerReplyReading, UnreadableRepliesAreIgnored) {
 
 TEST(ServerReplyReading, TheCountdownIsReadWithItsBaseAndKeptTo1To120) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"14", 14}, {"0x14", 20}, {"0X1e", 30}, {"017", 15}, {"-5", 1},      {"0x", 1},   {"08", 1},
-      {"0", 1},   {"99999999999", 120},     {"121", 120}, {"120", 120}, {"", 10},    {"abc", 10},
-      {"12abc", 12}, {"-", 10},
+      {"14", 14},           {"0x14", 20}, {"0X1e", 30}, {"017", 15}, {"-5", 1},   {"0x", 1},     {"08", 1}, {"0", 1},
+      {"99999999999", 120}, {"121", 120}, {"120", 120}, {"", 10},    {"abc", 10}, {"12abc", 12}, {"-", 10},
   };
   for (const auto& [text, seconds] : cases) EXPECT_EQ(countdownSeconds(std::string(text)), seconds) << text;
   EXPECT_EQ(countdownSeconds(std::nullopt), 10);

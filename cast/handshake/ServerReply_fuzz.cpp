@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 8192) return 0;
   quillora::cast::ServerReply reply;
   if (quillora::cast::readServerReply(reinterpret_cast<const char*>(data), static_cast<int32_t>(size), reply)) {
-    if (reply.countdownSeconds < quillora::cast::kCountdownMin || reply.countdownSeconds > quillora::cast::kCountdownMax) {
+    if (reply.countdownSeconds < quillora::cast::kCountdownMin ||
+        reply.countdownSeconds > quillora::cast::kCountdownMax) {
       abort();
     }
   }

@@ -33,11 +33,11 @@ TEST(MonitorChoice, TheStoredMaskOrThePrimaryByDefault) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, "(960,540)"},                           // nothing stored: the primary's centre
-      {0b001, "(-960,540)"},                      // truncated toward zero
-      {0b101, "(-960,540)(2560,505)"},            // enumeration order
-      {0b1000, "(960,540)"},                      // a monitor that is gone: the default again
-      {0b1100, "(2560,505)"},                     // its bit stays ignored
+      {0, "(960,540)"},                 // nothing stored: the primary's centre
+      {0b001, "(-960,540)"},            // truncated toward zero
+      {0b101, "(-960,540)(2560,505)"},  // enumeration order
+      {0b1000, "(960,540)"},            // a monitor that is gone: the default again
+      {0b1100, "(2560,505)"},           // its bit stays ignored
       {0xFFFFFFFFu, "(-960,540)(960,540)(2560,505)"},
   };
   for (const Case& c : cases) EXPECT_EQ(centres(three, c.stored), c.expected) << c.stored;
@@ -87,7 +87,8 @@ TEST_F(TypedServersTest, AnAcceptedAddressGoesFirstOnceAndTheTwentiethFallsOut) 
   rememberTypedServer(CString(L"Alpha"), profile);  // letter case counts
   EXPECT_EQ(list(), "Alpha,delta,beta,alpha,gamma");
 
-  for (int i = 1; i <= 20; ++i) profile.WriteProfileString(CString(L"Cast"), name(i), CString(std::to_wstring(i).c_str()));
+  for (int i = 1; i <= 20; ++i)
+    profile.WriteProfileString(CString(L"Cast"), name(i), CString(std::to_wstring(i).c_str()));
   rememberTypedServer(CString(L"new"), profile);
   EXPECT_EQ(countTypedServers(profile), 20);
   EXPECT_EQ(getTypedServer(profile, 0), CString(L"new"));

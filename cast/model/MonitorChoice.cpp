@@ -33,8 +33,8 @@ std::vector<CentrePoint> chosenCentres(const std::vector<ClientMonitor>& monitor
     }
     const ClientMonitor& m = monitors[i];
     // 64-bit sums: rectangles near the coordinate limits do not overflow.
-    centres.push_back({static_cast<int32_t>((int64_t{m.left} + m.right) / 2),
-                       static_cast<int32_t>((int64_t{m.top} + m.bottom) / 2)});
+    centres.push_back(
+        {static_cast<int32_t>((int64_t{m.left} + m.right) / 2), static_cast<int32_t>((int64_t{m.top} + m.bottom) / 2)});
   }
   if (left) *left = over;
   return centres;

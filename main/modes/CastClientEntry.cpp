@@ -13,7 +13,8 @@ namespace main {
 int32_t castClientEntry() {
   castsvr::installCastServerCrashHandler(getHost(), castsvr::crashPlaces());
   platform_windows::setLanguageModule(codeModule());
-  platform_windows::LoadLanguage(AfxGetProfile().GetProfileString(CString(L"General"), CString(L"Language")).GetString());
+  platform_windows::LoadLanguage(
+      AfxGetProfile().GetProfileString(CString(L"General"), CString(L"Language")).GetString());
   cast::CastClientParts parts;
   parts.host = getHost();
   return cast::runCastClient(parts);
