@@ -262,6 +262,31 @@ TEST_F(CastClientTest, AFullSessionWithTheKeyTypedIntoTheKeyWindow) {
   EXPECT_TRUE(host.boxes().empty());
 }
 
+// Closing the standby dialog from its caption ends the client; the dialog is over the
+// board's top-most windows.
+TEST_F(CastClientTest, TheStandbyDialogClosedFromItsCaptionEndsTheClient) {
+  start();
+  ASSERT_NE(client->dialog(), nullptr);
+  const HWND dialog = client->dialog()->GetSafeHwnd();
+  EXPECT_NE(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // The drawn caption's buttons answer HTOBJECT; the close button is the strip's end.
+  RECT area = {};
+  GetClientRect(dialog, &area);
+  POINT corner = {area.right, area.top};
+  ClientToScreen(dialog, &corner);
+  const int y = corner.y + GetSystemMetrics(SM_CYCAPTION) / 2;
+  const auto hit = [&](int at) {
+    return SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(at), static_cast<int16_t>(y)));
+  };
+  int x = corner.x - 1;
+  while (x > corner.x - 200 && hit(x) != HTOBJECT) --x;
+  ASSERT_EQ(hit(x), HTOBJECT) << "no close button on the caption";
+  ASSERT_TRUE(platform_windows::testsupport::clickAt(x - 8, y));
+  ASSERT_TRUE(pumpUntil([&] { return quit; }));
+  EXPECT_EQ(client->window(), nullptr);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
 TEST_F(CastClientTest, EveryReplyRunsAgainAndANoKeyReplyIsAnsweredWithOneByte) {
   start();
   connect();

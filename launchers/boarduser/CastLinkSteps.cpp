@@ -67,18 +67,21 @@ bool awaitCastDialog(Run& run, HWND& dialog) {
   return quillora::testsupport::awaitTrue([&] { return onTop(dialog); }) || failed(L"the cast dialog is not on top");
 }
 
-// The caption's close button, found where the window's hit test says it is.
+// The drawn caption's close button: the trailing end of the caption-button strip, found
+// where the window's hit test says the strip is.
 bool clickCloseButton(HWND window) {
-  RECT r = {};
-  GetWindowRect(window, &r);
-  const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-  for (int x = r.right - 2; x > r.right - 100; --x) {
-    if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y))) ==
-        HTCLOSE) {
-      return clickAt(x - 4, y);
-    }
-  }
-  return failed(L"no close button on the caption");
+  RECT client = {};
+  GetClientRect(window, &client);
+  POINT corner = {client.right, client.top};
+  ClientToScreen(window, &corner);
+  const int y = corner.y + GetSystemMetrics(SM_CYCAPTION) / 2;
+  const auto hit = [&](int at) {
+    return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(at), static_cast<int16_t>(y)));
+  };
+  int x = corner.x - 1;
+  while (x > corner.x - 200 && hit(x) != HTOBJECT) --x;
+  if (hit(x) != HTOBJECT) return failed(L"no close button on the caption");
+  return clickAt(x - 8, y);
 }
 
 HWND remoteServer = nullptr;
