@@ -6,6 +6,7 @@
 
 #include "classlib/wnd/CWnd.h"
 #include "platform/Log.h"
+#include "platform_windows/gdi/GdiplusSession.h"
 
 namespace cast {
 
@@ -14,6 +15,8 @@ const char kTrace[] = "Cast";
 }
 
 int32_t runCastClient(const CastClientParts& parts) {
+  // The frames' caption pictures are GDI+ bitmaps.
+  const platform_windows::GdiplusSession gdiplus;
   const auto pid = static_cast<unsigned long>(GetCurrentProcessId());
   quillora::logInfo(QX_HERE, kTrace, "%lu] start", pid);
   auto client = std::make_unique<CCastWnd>(parts);
