@@ -108,8 +108,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const std::string text = traces();
   for (const std::string& expected : {
            "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
-           std::string("xCast - mode not built"),
-           std::string("creating fail"),  // the cast server runs; this host makes no window
+           std::string("creating fail"),  // the cast modes run; this host makes no window
            "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -127,10 +126,9 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   });
   ASSERT_NE(offer, calls.end());
   calls.erase(offer);
-  // The cast client offers its notice window, and the remote server its window (it ends when
-  // it gets none); this host makes none.
-  for (const std::string offered : {"setCastWindowCreator creator 0 0 0", "setCastWindowCreator null 0 0 0",
-                                    "setRemoteWindowCreator creator"}) {
+  // The cast client offers its window and the remote server its window (each ends when it
+  // gets none); this host makes none.
+  for (const std::string offered : {"setCastWindowCreator creator 0 0 0", "setRemoteWindowCreator creator"}) {
     const auto at = std::find(calls.begin(), calls.end(), offered);
     ASSERT_NE(at, calls.end()) << offered;
     calls.erase(at);

@@ -1,9 +1,8 @@
 // The cast and remote modes as processes of their own beside the board: the Remote
 // page's server box starts the remote server's process and stops it again, and the cast
 // host program started as a shortcut would start it runs the cast client. The remote
-// server's window is hidden: the settings window stays the user's. While the cast client
-// is a stand-in, it shows its notice window, which must be on top and close from its
-// caption.
+// server's window is hidden: the settings window stays the user's. The cast client shows
+// its standby dialog, which must be on top; closing it from its caption ends the client.
 #include <windows.h>
 
 #include <chrono>
@@ -21,7 +20,7 @@ using platform_windows::testsupport::clickAt;
 
 constexpr int kTabControlId = 2000;
 constexpr int kServerBox = 2181;
-constexpr wchar_t kNoticeClass[] = L"Quillora 3.0 : Mode notice";
+constexpr wchar_t kCastDialogClass[] = L"Quillora 3.0 : Cast dialog";
 constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
 constexpr auto kPatience = std::chrono::seconds(20);
 
@@ -48,7 +47,7 @@ HWND modeWindow(HWND board, const wchar_t* windowClass, bool shown) {
   return nullptr;
 }
 
-HWND shownModeNotice(HWND board) { return modeWindow(board, kNoticeClass, true); }
+HWND shownCastDialog(HWND board) { return modeWindow(board, kCastDialogClass, true); }
 
 bool clickServerBox() {
   const HWND box = serverBox();
@@ -60,30 +59,33 @@ bool clickServerBox() {
   return clickAt(r.left + 8, (r.top + r.bottom) / 2);
 }
 
-bool awaitNotice(Run& run, HWND& notice) {
-  if (!quillora::testsupport::awaitTrue([&] { return (notice = shownModeNotice(run.board)) != nullptr; }, kPatience)) {
-    return failed(L"no mode window came up");
+bool awaitCastDialog(Run& run, HWND& dialog) {
+  if (!quillora::testsupport::awaitTrue([&] { return (dialog = shownCastDialog(run.board)) != nullptr; }, kPatience)) {
+    return failed(L"no cast dialog came up");
   }
   Sleep(300);  // painted
-  return quillora::testsupport::awaitTrue([&] { return onTop(notice); }) || failed(L"the mode window is not on top");
+  return quillora::testsupport::awaitTrue([&] { return onTop(dialog); }) || failed(L"the cast dialog is not on top");
 }
 
-// The caption's close button, found where the window's hit test says it is.
+// The drawn caption's close button: the trailing end of the caption-button strip, found
+// where the window's hit test says the strip is.
 bool clickCloseButton(HWND window) {
-  RECT r = {};
-  GetWindowRect(window, &r);
-  const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-  for (int x = r.right - 2; x > r.right - 100; --x) {
-    if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y))) ==
-        HTCLOSE) {
-      return clickAt(x - 4, y);
-    }
-  }
-  return failed(L"no close button on the caption");
+  RECT client = {};
+  GetClientRect(window, &client);
+  POINT corner = {client.right, client.top};
+  ClientToScreen(window, &corner);
+  const int y = corner.y + GetSystemMetrics(SM_CYCAPTION) / 2;
+  const auto hit = [&](int at) {
+    return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<int16_t>(at), static_cast<int16_t>(y)));
+  };
+  int x = corner.x - 1;
+  while (x > corner.x - 200 && hit(x) != HTOBJECT) --x;
+  if (hit(x) != HTOBJECT) return failed(L"no close button on the caption");
+  return clickAt(x - 8, y);
 }
 
 HWND remoteServer = nullptr;
-HWND castNotice = nullptr;
+HWND castDialog = nullptr;
 
 }  // namespace
 
@@ -134,15 +136,15 @@ bool startCast(Run& run) {
   }
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
-  return awaitNotice(run, castNotice);
+  return awaitCastDialog(run, castDialog);
 }
 
 bool closeCast(Run& run) {
-  if (!castNotice || !clickCloseButton(castNotice)) return false;
-  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(castNotice); }, kPatience)) {
+  if (!castDialog || !clickCloseButton(castDialog)) return false;
+  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(castDialog); }, kPatience)) {
     return failed(L"the cast window stayed");
   }
-  return quillora::testsupport::awaitTrue([&] { return !shownModeNotice(run.board); }) ||
+  return quillora::testsupport::awaitTrue([&] { return !shownCastDialog(run.board); }) ||
          failed(L"a mode window is still shown");
 }
 

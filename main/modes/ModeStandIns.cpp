@@ -7,9 +7,9 @@
 #include "main/board/BoardMain.h"
 #include "main/host/CodeModule.h"
 #include "main/host/HostCalls.h"
+#include "main/modes/CastClientEntry.h"
 #include "main/modes/CastServerEntry.h"
 #include "main/modes/CommandMode.h"
-#include "main/modes/NoticeModeWindow.h"
 #include "main/modes/ReaderMode.h"
 #include "main/modes/RemoteServerEntry.h"
 #include "main/view/NotBuiltYet.h"
@@ -43,10 +43,7 @@ int32_t recorder(va_list args) {
   return notBuiltMode(view::NotBuilt::kRecorder);
 }
 
-int32_t cast() {
-  quillora::logError(QX_HERE, kCategory, "xCast - mode not built");
-  return runNoticeMode(NoticeMode::kCastClient);
-}
+int32_t cast() { return castClientEntry(); }
 
 int32_t castServer(va_list args) { return castServerEntry(va_arg(args, int32_t)); }
 

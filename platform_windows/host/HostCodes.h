@@ -82,8 +82,9 @@ enum Remote : int32_t {
 };
 
 enum Cast : int32_t {
-  kCastPoints = 6,  // int32 value, int32* count (in: room), POINT* points -> cast state word
-  kCastAt = 7,      // int32 x, y, click
+  kCastClientReport = 5,  // int32 pid, int32 state, int32 count, const POINT* centres (count for state 3)
+  kCastPoints = 6,        // int32 value, int32* count (in: room), POINT* points -> cast state word
+  kCastAt = 7,            // int32 x, y, click
 };
 
 enum Notify : int32_t {

@@ -196,6 +196,16 @@ int32_t TestHost::cast(int32_t code, ...) {
       *count = n;
     }
     result = castResult_;
+  } else if (code == kCastClientReport) {
+    // pid, state, then for state 3 the count and that many centres.
+    va_arg(args, int32_t);
+    const int32_t state = va_arg(args, int32_t);
+    const int32_t count = va_arg(args, int32_t);
+    const POINT* centres = va_arg(args, const POINT*);
+    call += " pid " + number(state) + " " + number(count);
+    for (int32_t i = 0; i < count && centres && i < 64; ++i) {
+      call += " (" + number(centres[i].x) + "," + number(centres[i].y) + ")";
+    }
   }
   va_end(args);
   record(call);
