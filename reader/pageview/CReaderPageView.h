@@ -26,10 +26,11 @@
 #include "reader/model/RowModel.h"
 #include "reader/model/ViewState.h"
 #include "reader/pageview/PageStrokeNotify.h"
+#include "reader/thumbs/CReaderThumbnailsView.h"
 
 namespace reader {
 
-class CReaderPageView : public CView, public model::RowModel, public model::PageMotion {
+class CReaderPageView : public CView, public CReaderThumbnailsView, public model::PageMotion {
  public:
   using WorkerPtr = quillora::JObject::Ptr<quillora::stroke::StrokeWorker>;
   static constexpr UINT_PTR kRedrawTimer = 3412;
@@ -108,8 +109,8 @@ class CReaderPageView : public CView, public model::RowModel, public model::Page
   bool hasUnsavedChanges() const { return m_bModified != 0; }
   void setUnsavedChanges(bool unsaved) { m_bModified = unsaved ? 1 : 0; }
   bool annotationMode() const { return m_AnnotationMode != 0; }
-  // The side the index panel is on: 0 left, 1 right.
-  int rightSide = 0;
+  // The grid's setting, not the page layout's rows().
+  using CReaderThumbnailsView::rows;
 
   // For the tests and the later parts of the view.
   const platform_windows::CVkBitmap& pageBuffer() const { return m_PageBuffer; }
