@@ -460,9 +460,8 @@ void CReaderFrame::dockPanel(bool right) {
   floating_.hide();
   pageView_.rightSide = right ? 1 : 0;
   pinned_ = 1;
-  // The grid and its grip fill the bar: no border lines.
   sideBar_.SetBarStyle((sideBar_.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) |
-                       ((right ? kRightBarAlign : kLeftBarAlign) & CBRS_ALIGN_ANY));
+                       (right ? kRightBarAlign : kLeftBarAlign));
   sideBar_.setThumbnails(&pageView_);
   RecalcLayout();
 }

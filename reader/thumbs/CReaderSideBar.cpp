@@ -19,8 +19,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 BOOL CReaderSideBar::create(CWnd* parent, DWORD style, UINT id, float scale) {
-  // The grid and its grip fill the bar: no border lines.
-  if (!CreateBar(style & ~CBRS_BORDER_ANY, parent, id)) return FALSE;
+  if (!CreateBar(style, parent, id)) return FALSE;
   setScale(scale);
   return TRUE;
 }
@@ -77,6 +76,7 @@ void CReaderSideBar::onPanelLayout(int, int, int, int, int, int) {
   if (m_hWnd) Invalidate(FALSE);
 }
 
+// The grid and its grip fill the bar: the border the bar style names is not drawn.
 void CReaderSideBar::DoPaint(CDC* dc) { panel_.paint(dc->GetSafeHdc()); }
 
 void CReaderSideBar::OnTimer(UINT_PTR id) {
