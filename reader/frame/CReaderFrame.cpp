@@ -122,7 +122,15 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (!menuBar_.create(this, static_cast<float>(dpiY) / static_cast<float>(primaryDpiY_))) return -1;
   if (!toolBar_.create(this, kToolBarStyle, kToolBarId, static_cast<float>(dpiY) / 96.0f)) return -1;
   toolBar_.wanted = true;
-  if (!sideBar_.CreateReaderBar(this, kSideBarStyle, kSideBarId)) return -1;
+  if (!sideBar_.create(this, kSideBarStyle, kSideBarId, static_cast<float>(dpiY) / 96.0f)) return -1;
+  floating_.setScale(static_cast<float>(dpiY) / 96.0f);
+  floating_.onFadedOut = [this] { floatingShown_ = false; };
+  pageView_.dlgFrame = GetSystemMetrics(SM_CXDLGFRAME);
+  pageView_.requestThumbnail = [this](int32_t w, int32_t h, float page, float zoom, int32_t rotation, HWND key) {
+    return requestRender(w, h, page, 0, 0, zoom, rotation, key, CReaderThumbnailsView::kRetention);
+  };
+  pageView_.releaseThumbnails = [this](HWND key) { releaseUnusedRenders(key); };
+  pageView_.cancelThumbnails = [this](HWND key) { cancelRenders(key); };
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
   pageView_.cancelRenders = [this](HWND view) { cancelRenders(view); };
   pageView_.requestRender = [this](int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom, int32_t rotation,
@@ -167,6 +175,7 @@ void CReaderFrame::RecalcLayout(BOOL notify) {
     pageView_.ShowWindow(SW_HIDE);
     toolBar_.ShowWindow(SW_HIDE);
     sideBar_.ShowWindow(SW_HIDE);
+    floating_.hide();
     // The start page takes what the bars that stay (none of the reader's own) leave.
     RepositionBars(0, 0xFFFF, kFileViewId);
     return;
@@ -174,9 +183,28 @@ void CReaderFrame::RecalcLayout(BOOL notify) {
   fileView_.ShowWindow(SW_HIDE);
   pageView_.ShowWindow(SW_SHOW);
   if (toolBar_.wanted && !visible(toolBar_) && !pageView_.annotationMode()) toolBar_.ShowWindow(SW_SHOW);
-  if (sideBar_.panelAttached && !visible(sideBar_)) sideBar_.ShowWindow(SW_SHOW);
+  if (sideBar_.attached() && !visible(sideBar_)) sideBar_.ShowWindow(SW_SHOW);
+  // The docked panel is never wider than the frame less its grip.
+  RECT client;
+  GetClientRect(&client);
+  if (client.right > 0 && primaryDpiY_) {
+    const int limit = client.right - static_cast<int>(2 * GetSystemMetrics(SM_CXDLGFRAME) *
+                                                      static_cast<double>(windowDpiY_ ? windowDpiY_ : primaryDpiY_) /
+                                                      primaryDpiY_);
+    if (pageView_.panelWidthPixels() > limit) pageView_.setPanelWidthPixels(limit, client.right);
+  }
   CFrameWnd::RecalcLayout(notify);
+  updatePanelArea();
+  if (floatingShown_ && !floating_.GetSafeHwnd()) floating_.show(&pageView_, this);
   pageView_.placeAnnotationBar();
+}
+
+void CReaderFrame::updatePanelArea() {
+  if (!pageView_.GetSafeHwnd()) return;
+  RECT r;
+  pageView_.GetClientRect(&r);
+  MapWindowPoints(pageView_.GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+  pageView_.setArea(model::Rect{r.left, r.top, r.right, r.bottom});
 }
 
 void CReaderFrame::OnAnnotation() {
@@ -210,6 +238,7 @@ void CReaderFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
 void CReaderFrame::OnWindowPosChanged(WINDOWPOS* pos) {
   CFrameWnd::OnWindowPosChanged(pos);
   checkWindowDpi();
+  updatePanelArea();
   // A move without a new size reaches the view through nobody else.
   if (!(pos->flags & SWP_NOMOVE)) pageView_.placeAnnotationBar();
 }
@@ -284,7 +313,10 @@ void CReaderFrame::onDpiChanged(UINT x, UINT y) {
   pageView_.setScale(static_cast<float>(fy));
   menuBar_.setScale(static_cast<float>(fy));
   toolBar_.setScale(static_cast<float>(windowDpiY_) / 96.0f);
-  sideBar_.setScale(fy);
+  // The floating panel comes back at the next layout, at the new scale.
+  floating_.hide();
+  floating_.setScale(static_cast<float>(windowDpiY_) / 96.0f);
+  sideBar_.setScale(static_cast<float>(windowDpiY_) / 96.0f);
   RecalcLayout();
 }
 
@@ -444,32 +476,33 @@ void CReaderFrame::OnUpdateToolBar(CCmdUI* ui) {
 }
 
 bool CReaderFrame::panelShownOn(bool right) const {
-  return (sideBar_.panelAttached || floatingShown_) && (pageView_.rightSide != 0) == right;
+  return (sideBar_.attached() || floatingShown_) && (pageView_.rightSide != 0) == right;
 }
 
 void CReaderFrame::dockPanel(bool right) {
   floatingShown_ = false;
+  floating_.hide();
   pageView_.rightSide = right ? 1 : 0;
   pinned_ = 1;
   sideBar_.SetBarStyle((sideBar_.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) |
                        (right ? kRightBarAlign : kLeftBarAlign));
-  sideBar_.panelAttached = true;
+  sideBar_.setThumbnails(&pageView_);
   RecalcLayout();
 }
 
 void CReaderFrame::floatPanel(bool right) {
-  if (sideBar_.panelAttached) sideBar_.panelAttached = false;
-  sideBar_.ShowWindow(SW_HIDE);
-  RecalcLayout();
+  sideBar_.setThumbnails(nullptr);
+  floating_.hide();
   pageView_.rightSide = right ? 1 : 0;
   pinned_ = 0;
   floatingShown_ = true;
+  RecalcLayout();
 }
 
 void CReaderFrame::hidePanels() {
   floatingShown_ = false;
-  sideBar_.panelAttached = false;
-  sideBar_.ShowWindow(SW_HIDE);
+  floating_.hide();
+  sideBar_.setThumbnails(nullptr);
   RecalcLayout();
 }
 
@@ -499,7 +532,7 @@ void CReaderFrame::OnUpdateRightPanel(CCmdUI* ui) { ui->SetCheck(panelShownOn(tr
 
 void CReaderFrame::OnPinPanel() {
   const bool right = pageView_.rightSide != 0;
-  if (sideBar_.panelAttached) {
+  if (sideBar_.attached()) {
     floatPanel(right);
   } else if (!floatingShown_) {
     pinned_ = pinned_ ? 0 : 1;

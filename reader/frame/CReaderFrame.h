@@ -20,13 +20,14 @@
 #include "platform_windows/host/SharedInterface.h"
 #include "reader/bars/CReaderMenuBar.h"
 #include "reader/bars/CReaderToolBar.h"
-#include "reader/frame/CReaderBar.h"
 #include "reader/frame/CReaderPane.h"
 #include "reader/frame/ReaderDocument.h"
 #include "reader/pageview/CReaderPageView.h"
 #include "reader/model/MruStateText.h"
 #include "reader/model/ReaderMruStore.h"
 #include "reader/render/RenderScheduler.h"
+#include "reader/thumbs/CReaderSideBar.h"
+#include "reader/thumbs/CReaderSideFloating.h"
 
 namespace platform_windows {
 class wDC;
@@ -134,6 +135,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   CReaderMenuBar& menuBar() { return menuBar_; }
   CReaderToolBar& toolBar() { return toolBar_; }
   CReaderSideBar& sideBar() { return sideBar_; }
+  CReaderSideFloating& sideFloating() { return floating_; }
   // The DPI of the window's monitor as last seen (0 until known).
   UINT windowDpiX() const { return windowDpiX_; }
   UINT windowDpiY() const { return windowDpiY_; }
@@ -204,6 +206,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void checkWindowDpi();
   void monitorDpi(HMONITOR monitor, UINT* x, UINT* y) const;
   void refreshMenuBar();
+  // The page view's client on the screen, where the floating panel lies.
+  void updatePanelArea();
   ReaderViewState barViewState() const;
   bool onWindowThread() const { return GetCurrentThreadId() == threadId_.load(); }
 
@@ -225,11 +229,12 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   CReaderMenuBar menuBar_;
   CReaderToolBar toolBar_;
   CReaderSideBar sideBar_;
+  CReaderSideFloating floating_;
   CReaderFileView fileView_;
   CReaderPageView pageView_;
   int startPage_ = 1;
   int pinned_ = 0;
-  bool floatingShown_ = false;                 // the floating panel (its window comes with the panels)
+  bool floatingShown_ = false;                 // the floating panel is wanted (its window comes with the layout)
   UINT_PTR timerId_ = 0;                       // window thread only
   std::atomic<HWND> dispatchWindow_{nullptr};  // read by wake on any thread
   std::atomic<DWORD> threadId_{0};

@@ -25,6 +25,8 @@ bool isShortcut(const std::wstring& path) {
 }
 
 constexpr uint32_t kPanelBits = 0x700;  // left, right, pinned
+constexpr uint32_t kPanelWidthBits = 0xFFF000;
+constexpr uint32_t kRowsBits = 0xF000000;
 
 }  // namespace
 
@@ -148,6 +150,15 @@ void CReaderFrame::restoreViewState(const model::StateWords& stored) {
     pinned_ = 0;
   }
   setEmphasisLevel(static_cast<int32_t>(words[1] >> 28) - 7);
+  RECT client = {0, 0, 0, 0};
+  if (m_hWnd) GetClientRect(&client);
+  pageView_.setPanelWidth(static_cast<int32_t>((flags >> 12) & 0xFFF) + 120, client.right);
+  // Four bits hold up to 16; the menu offers 1 to 10.
+  const int32_t rows = std::min<int32_t>(static_cast<int32_t>((flags >> 24) & 0xF) + 1, 10);
+  if (rows != pageView_.rows) {
+    pageView_.rows = rows;
+    if (pageView_.notify) pageView_.notify->requestRedraw();
+  }
 
   if (words[7] != 0 && m_hWnd) {
     WINDOWPLACEMENT placement = {sizeof placement};
@@ -173,7 +184,9 @@ void CReaderFrame::saveViewState() {
   if (documentPath_.IsEmpty()) return;
   model::StateWords words = stateWords_;
   uint32_t& flags = words[0];
-  flags &= ~kPanelBits;
+  flags &= ~(kPanelBits | kPanelWidthBits | kRowsBits);
+  flags |= (static_cast<uint32_t>(pageView_.panelWidth - 120) & 0xFFF) << 12;
+  flags |= (static_cast<uint32_t>(pageView_.rows - 1) & 0xF) << 24;
   if (pinned_) flags |= 0x400;
   if (panelShownOn(true)) {
     flags |= 0x200;

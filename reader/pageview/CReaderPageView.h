@@ -33,6 +33,7 @@
 #include "reader/model/PageMotion.h"
 #include "reader/model/RowModel.h"
 #include "reader/model/ViewState.h"
+#include "reader/thumbs/CReaderThumbnailsView.h"
 
 class CCmdUI;
 class SharedInterface;
@@ -42,7 +43,7 @@ namespace reader {
 class CAnnotationControlBar;
 
 class CReaderPageView : public CView,
-                        public model::RowModel,
+                        public CReaderThumbnailsView,
                         public model::PageMotion,
                         private main::view::DrawingViewRoad::Owner {
  public:
@@ -86,8 +87,6 @@ class CReaderPageView : public CView,
   // the chosen value when the user ends with OK. Empty: the commands do nothing.
   std::function<bool(int current, int* chosen)> askFirstPageNumber;
   std::function<bool(COLORREF* chosen)> askBackgroundColor;
-  // The index panel redraws (the display options changed); empty while none is attached.
-  std::function<void()> notifyPanelRedraw;
 
   // One page in view: where it lies, where its render is placed and which page it is.
   struct PageInfo {
@@ -164,10 +163,8 @@ class CReaderPageView : public CView,
   bool hasUnsavedChanges() const { return m_bModified != 0; }
   void setUnsavedChanges(bool unsaved) { m_bModified = unsaved ? 1 : 0; }
   bool annotationMode() const { return m_AnnotationMode != 0; }
-  // The index panel's thumbnail rows ("1 row" .. "10 rows").
-  int32_t rows = 1;
-  // The side the index panel is on: 0 left, 1 right.
-  int rightSide = 0;
+  // The grid's setting, not the page layout's rows().
+  using CReaderThumbnailsView::rows;
 
   // For the tests and the later parts of the view.
   const platform_windows::CVkBitmap& pageBuffer() const { return m_PageBuffer; }

@@ -38,9 +38,8 @@ int32_t rowsOf(UINT id) {
 
 }  // namespace
 
-void CReaderPageView::notifyPanel() {
-  if (notifyPanelRedraw) notifyPanelRedraw();
-}
+// The index panel, when one is attached, draws again with the new rows or display options.
+void CReaderPageView::notifyPanel() { requestRedraw(); }
 
 void CReaderPageView::keepPage(const std::function<void()>& change) {
   float x = anchorX;
