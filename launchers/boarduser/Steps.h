@@ -192,5 +192,9 @@ HWND shownReaderFrame();
 bool openReaderAnnotation(Run& run);
 bool strokeInReader(Run& run);
 bool closeReaderAnnotation(Run& run);
+// ReaderIndexSteps.cpp: the reader's index panel floating, docked by pinning, and closed.
+bool openReaderIndexFloating(Run& run);
+bool dockReaderIndex(Run& run);
+bool closeReaderIndex(Run& run);
 
 }  // namespace boarduser
