@@ -45,6 +45,7 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SETFOCUS()
 ON_WM_GETMINMAXINFO()
+ON_WM_SYSCOMMAND()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETTINGCHANGE()
 ON_WM_DROPFILES()
@@ -232,7 +233,17 @@ void CReaderFrame::OnSetFocus(HWND) {
 
 void CReaderFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   CFrameWnd::OnGetMinMaxInfo(info);
-  info->ptMinTrackSize.x = minimumTrackingWidth(toolBar_.minWidth, GetSystemMetrics(SM_CXSCREEN), 0);
+  info->ptMinTrackSize.x =
+      minimumTrackingWidth(toolBar_.minWidth, GetSystemMetrics(SM_CXSCREEN), pageView_.annotationBarWidth());
+}
+
+// A pen on the page must not see the page move under it.
+void CReaderFrame::OnSysCommand(UINT id, LPARAM lParam) {
+  const UINT command = id & 0xFFF0;
+  if ((command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) && pageView_.annotationInputActive()) {
+    return;
+  }
+  CFrameWnd::OnSysCommand(id, lParam);
 }
 
 void CReaderFrame::OnWindowPosChanged(WINDOWPOS* pos) {

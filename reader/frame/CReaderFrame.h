@@ -166,6 +166,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   void OnClose();
   void OnSetFocus(HWND previous);
   void OnGetMinMaxInfo(MINMAXINFO* info);
+  void OnSysCommand(UINT id, LPARAM lParam);
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSettingChange(UINT flags, LPCWSTR section);
   void OnDropFiles(HDROP drop);

@@ -157,6 +157,11 @@ class CReaderPageView : public CView,
   quillora::document::QuilloraArchive* noteArchive() const { return m_NoteArchive.get(); }
   main::view::DrawingViewRoad* road() const { return road_.get(); }
   CAnnotationControlBar* annotationBar() const { return m_pAnnotationBar.get(); }
+  // Annotation mode with its bar shown and a mouse stroke or a contact down: the frame
+  // keeps its size and place until the pen is lifted.
+  bool annotationInputActive() const;
+  // The annotation bar's window width; 0 without a bar.
+  int annotationBarWidth() const;
   quillora::view::controlbar::ControlBar* controlBar() const { return m_pControlBar; }
 
   // Annotations not saved yet: closing asks first.
@@ -298,6 +303,8 @@ class CReaderPageView : public CView,
   BarListener barListener_{*this};
   // The touch contacts down now (a page switch waits for none).
   int32_t touchContacts_ = 0;
+  // The left button pressed on the page in annotation mode and not released yet.
+  bool mousePenDown_ = false;
   std::unique_ptr<main::ProfileUserInfo> profileUser_;
   SharedInterface* host_ = nullptr;               // not owned
   quillora::dataspace::UserInfo* user_ = nullptr;  // not owned

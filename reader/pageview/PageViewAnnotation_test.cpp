@@ -353,6 +353,31 @@ TEST_F(PageViewAnnotationTest, MouseStrokesLandOnTheNotePageOfThePageUnderTheMou
   EXPECT_TRUE(platform_windows::testsupport::savePng(picture, L"annotation_ink.png"));
 }
 
+// While the pen is down on the page the frame keeps its size and place; it is never made
+// narrower than the annotation bar.
+TEST_F(PageViewAnnotationTest, TheFrameKeepsItsPlaceWhileThePenIsDown) {
+  openFrame(letterPages(2), L"syscommand.pdf");
+  enterAnnotation();
+  MINMAXINFO info{};
+  frame_->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_GE(info.ptMinTrackSize.x, view().annotationBarWidth());
+  EXPECT_GT(view().annotationBarWidth(), 0);
+
+  POINT page;
+  ASSERT_TRUE(middleOf(0, &page));
+  ASSERT_TRUE(sendInputs({mouseAt(page.x, page.y, 0), mouseAt(page.x, page.y, MOUSEEVENTF_LEFTDOWN)}));
+  pumpFor(100);
+  ASSERT_TRUE(view().annotationInputActive());
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_FALSE(::IsZoomed(frame_->GetSafeHwnd())) << "maximized under the pen";
+  ASSERT_TRUE(sendInputs({mouseAt(page.x, page.y, MOUSEEVENTF_LEFTUP)}));
+  pumpFor(100);
+  EXPECT_FALSE(view().annotationInputActive());
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(::IsZoomed(frame_->GetSafeHwnd())) << "with the pen lifted";
+  frame_->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
 // A finger on page 2 draws there; a second finger on page 1 while the first draws does
 // not take the pen to its page.
 TEST_F(PageViewAnnotationTest, TouchDrawsOnThePageOfItsFirstContact) {

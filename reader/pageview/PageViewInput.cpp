@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reader/pageview/CReaderPageView.h"
+#include "reader/view/CAnnotationControlBar.h"
 
 namespace reader {
 
@@ -37,6 +38,20 @@ void CReaderPageView::releaseInput() {
 
 bool CReaderPageView::holdsCapture() const { return m_hWnd && ::GetCapture() == m_hWnd; }
 
+bool CReaderPageView::annotationInputActive() const {
+  const CAnnotationControlBar* bar = m_pAnnotationBar.get();
+  if (!m_AnnotationMode || !bar || !bar->GetSafeHwnd() || !::IsWindowVisible(bar->GetSafeHwnd())) return false;
+  // A release the view never saw (outside it) does not keep the frame fixed.
+  return touchContacts_ > 0 || (mousePenDown_ && (::GetKeyState(VK_LBUTTON) & 0x8000) != 0);
+}
+
+int CReaderPageView::annotationBarWidth() const {
+  const CAnnotationControlBar* bar = m_pAnnotationBar.get();
+  RECT r{};
+  if (!bar || !bar->GetSafeHwnd() || !::GetWindowRect(bar->GetSafeHwnd(), &r)) return 0;
+  return r.right - r.left;
+}
+
 bool CReaderPageView::drawsWithPointer() const { return m_AnnotationMode && road_; }
 
 void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
@@ -46,6 +61,7 @@ void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
     const int32_t page = pageAt(point.x, point.y);
     if (page >= 0) switchNotePage(page);
     road_->onMouse(WM_LBUTTONDOWN, MAKELPARAM(point.x, point.y));
+    mousePenDown_ = true;
     raiseAnnotationBar();
   } else if (!m_AnnotationMode && hasDocument()) {
     beginDrag(point.x, point.y);
@@ -67,6 +83,7 @@ void CReaderPageView::OnLButtonUp(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
   if (drawsWithPointer()) {
     road_->onMouse(WM_LBUTTONUP, MAKELPARAM(point.x, point.y));
+    mousePenDown_ = false;
     raiseAnnotationBar();
     // Released at once: the next press may be on another page.
     if (quillora::stroke::StrokeWorker* pen = road_->penWorker()) pen->ReleaseStroke(FALSE);
