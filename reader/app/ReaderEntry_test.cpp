@@ -223,7 +223,8 @@ int childReader(const std::wstring& log) {
 }  // namespace
 }  // namespace reader
 
-int main(int argc, char** argv) {
+// main itself is in a file of its own: it cannot share one with the namespace main.
+int runTestProgram(int argc, char** argv) {
   wchar_t log[MAX_PATH] = {};
   if (GetEnvironmentVariableW(reader::kChildLog, log, MAX_PATH)) return reader::childReader(log);
   CWinApp app;

@@ -48,7 +48,8 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// main itself is in a file of its own: it cannot share one with the namespace main.
+int runTestProgram(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
