@@ -43,7 +43,8 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+// main itself is in a file of its own: it cannot share one with the namespace main.
+int runTestProgram(int, char**) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
