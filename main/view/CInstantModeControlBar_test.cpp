@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "classlib/CProfile.h"
+#include "main/view/HistoryModeBarTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/view/ToolsInfo.h"
-#include "platform/view/controlbar/BarButtonTestSupport.h"
-#include "platform/view/controlbar/HighlighterToolButton.h"
-#include "platform/view/controlbar/NullToolButton.h"
-#include "platform_windows/gdi/GdiplusSession.h"
 
 namespace main {
 namespace view {
@@ -27,21 +24,12 @@ namespace {
 
 using quillora::Bytes;
 using quillora::view::ToolsInfo;
-using quillora::view::controlbar::PenButton;
 using quillora::view::controlbar::PenToolButton;
-using quillora::view::controlbar::testsupport::DispatcherClock;
-using quillora::view::controlbar::testsupport::ZoomListener;
+using testsupport::centreOf;
+using testsupport::kindOf;
 
-// Answers undo and redo as the test sets them, besides the zoom.
-class HistoryListener : public ZoomListener {
+class HistoryListener : public testsupport::UndoRedoListener {
  public:
-  int32_t canUndo = 0;
-  int32_t canRedo = 0;
-  int32_t query(int32_t what) override {
-    if (what == 1) return canUndo;
-    if (what == 2) return canRedo;
-    return ZoomListener::query(what);
-  }
   // The calls that start with prefix.
   std::vector<std::string> callsOf(const std::string& prefix) const {
     std::vector<std::string> found;
@@ -61,18 +49,6 @@ class HistoryListener : public ZoomListener {
   }
 };
 
-// The tool-list kind a pen slot's button hands to the view; -1 when empty.
-int kindOf(PenToolButton* slot) {
-  if (!slot) return -1;
-  if (dynamic_cast<quillora::view::controlbar::NullToolButton*>(slot)) return ToolsInfo::kNoAction;
-  // The highlighter draws with the plain pen's tool id.
-  if (dynamic_cast<quillora::view::controlbar::HighlighterToolButton*>(slot)) return ToolsInfo::kHighlighter;
-  auto* pen = dynamic_cast<PenButton*>(slot);
-  return pen ? pen->toolId().data()[0] : -2;
-}
-
-float centreOf(const quillora::RectF& box) { return (box.left + box.right) / 2; }
-
 // A list of default items of the kinds, the selected one given.
 Bytes blobOf(std::initializer_list<uint8_t> kinds, int selected) {
   ToolsInfo list;
@@ -81,36 +57,17 @@ Bytes blobOf(std::initializer_list<uint8_t> kinds, int selected) {
   return list.serialize();
 }
 
-class BarRig {
+class BarRig : public testsupport::BarWindowRig {
  public:
-  // palm: "PalmSize"\"Use", so the bar makes its touch-mode button.
-  explicit BarRig(BOOL cropMode = FALSE, bool palm = true, int width = 1280, int height = 800) {
-    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", palm ? 1 : 0);
-    const CRect area(0, 0, width, height);
-    ownerOk = owner.CreateEx(WS_EX_TOOLWINDOW, nullptr, L"view", WS_POPUP, area, nullptr, 0) != FALSE;
+  explicit BarRig(BOOL cropMode = FALSE, bool palm = true, int width = 1280, int height = 800)
+      : BarWindowRig(palm, width, height) {
     bar = std::make_unique<CInstantModeControlBar>(&listener, 0.0625f, cropMode, clock);
     created = ownerOk && bar->create(&owner, area) != FALSE;
     bar->setBounds(area.left, area.top, area.Width(), area.Height());
   }
-  ~BarRig() {
-    bar.reset();
-    owner.DestroyWindow();
-    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", 0);
-  }
+  ~BarRig() { bar.reset(); }
 
-  void advance(uint32_t ms) {
-    dispatcher.now += ms;
-    dispatcher.runWakes();
-    dispatcher.onTimer();
-  }
-  uint32_t now() { return dispatcher.now.load(); }
-
-  platform_windows::GdiplusSession gdiplus;
-  quillora::stroke::testsupport::UiDispatcher dispatcher;  // before the bar: it registers there
-  DispatcherClock clock{dispatcher};
   HistoryListener listener;
-  CWnd owner;
-  bool ownerOk = false;
   bool created = false;
   std::unique_ptr<CInstantModeControlBar> bar;
 };

@@ -12,33 +12,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "classlib/wnd/CWnd.h"
-#include "main/view/ModeBarToolSlots.h"
-#include "main/view/controlbar/TouchModeButton.h"
+#include "main/view/HistoryModeBar.h"
 #include "platform/gui/AnimationClock.h"
-#include "platform/view/controlbar/PushButton.h"
 
 namespace reader {
 
-class CAnnotationControlBar : public CWnd, public main::view::ModeBarToolSlots {
+class CAnnotationControlBar : public main::view::HistoryModeBar {
  public:
-  using PushButton = quillora::view::controlbar::PushButton;
-  using TouchModeButton = main::view::controlbar::TouchModeButton;
-
-  static constexpr int32_t kClosePicture = 1002;
-  static constexpr int32_t kRedoPicture = 1003;
-  static constexpr int32_t kUndoPicture = 1004;
-  static constexpr int32_t kCloseAction = 1;
-  static constexpr int32_t kUndoAction = 101;
-  static constexpr int32_t kRedoAction = 102;
-
   // listener: the page view, not owned, outlives the bar. slideRatio: the band's share of
   // the window's height.
   CAnnotationControlBar(Listener* listener, float slideRatio);
   // The same on a clock of the caller's (tests), not owned.
   CAnnotationControlBar(Listener* listener, float slideRatio, quillora::gui::AnimationClock& clock);
-  // Destroys a window still there, then deletes the buttons.
-  ~CAnnotationControlBar() override;
 
   // The window, owned by owner, at (0, 0, 1, 1) until the first present. FALSE when the
   // system refuses.
@@ -51,53 +36,19 @@ class CAnnotationControlBar : public CWnd, public main::view::ModeBarToolSlots {
   // Same size as before: only the origin moves and the band slides in again; the buttons
   // are neither made nor laid out anew.
   void setBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
-  void reloadTools() override;
-  void setTouchMode(uint8_t mode) override;
-  void setTouchSizes(float palmSize, float defaultPalmSize) override;
-  void onDocumentChanged(int32_t change) override;
 
   // The length the buttons need (14 b + n b); 0 before the first layout.
   int32_t contentLength() const { return contentLength_; }
   // How often the buttons were laid out.
   int32_t layouts() const { return layouts_; }
 
-  PushButton* closeLeftButton() const { return closeLeft_.get(); }
-  PushButton* closeRightButton() const { return closeRight_.get(); }
-  PushButton* undoLeftButton() const { return undoLeft_.get(); }
-  PushButton* undoRightButton() const { return undoRight_.get(); }
-  PushButton* redoLeftButton() const { return redoLeft_.get(); }
-  PushButton* redoRightButton() const { return redoRight_.get(); }
-  TouchModeButton* touchModeButton() const { return touchMode_.get(); }
-
  protected:
   void buildButtons() override;
-  bool drawContent(quillora::Canvas& canvas, uint32_t now) override;
-  Touchable* hitTest(float x, float y, uint32_t now) override;
-  TouchModeButton* toolStateButton() const override { return touchMode_.get(); }
   // No third tool: select items are passed over, crop items traced.
   std::unique_ptr<ToolButton> makeThirdTool(int32_t index, quillora::view::ToolsInfo::ToolItem* entry) override;
   bool startsApplied(int32_t kind, bool selected) const override;
 
-  void OnDestroy();
-  void OnLButtonDown(UINT flags, CPoint point);
-  void OnLButtonUp(UINT flags, CPoint point);
-  void OnMouseMove(UINT flags, CPoint point);
-
-  DECLARE_MESSAGE_MAP()
-
  private:
-  static constexpr int kItems = 12;
-  // The buttons in drawing and hit order, present or not.
-  void orderedItems(Touchable* items[kItems]) const;
-  CPoint toScreen(CPoint point) const;
-
-  std::unique_ptr<PushButton> closeLeft_;
-  std::unique_ptr<PushButton> closeRight_;
-  std::unique_ptr<PushButton> undoLeft_;
-  std::unique_ptr<PushButton> undoRight_;
-  std::unique_ptr<PushButton> redoLeft_;
-  std::unique_ptr<PushButton> redoRight_;
-  std::unique_ptr<TouchModeButton> touchMode_;
   int32_t contentLength_ = 0;
   int32_t layouts_ = 0;
   int32_t eraserColor_ = static_cast<int32_t>(0xFFFFFFFFu);

@@ -13,51 +13,29 @@
 #include <vector>
 
 #include "classlib/CProfile.h"
+#include "main/view/HistoryModeBarTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/view/ToolsInfo.h"
-#include "platform/view/controlbar/BarButtonTestSupport.h"
-#include "platform/view/controlbar/HighlighterToolButton.h"
-#include "platform/view/controlbar/NullToolButton.h"
-#include "platform_windows/gdi/GdiplusSession.h"
 
 namespace reader {
 namespace {
 
 using quillora::Bytes;
 using quillora::view::ToolsInfo;
-using quillora::view::controlbar::PenButton;
 using quillora::view::controlbar::PenToolButton;
-using quillora::view::controlbar::testsupport::DispatcherClock;
-using quillora::view::controlbar::testsupport::ZoomListener;
+using main::view::testsupport::centreOf;
+using main::view::testsupport::kindOf;
 using PushButton = CAnnotationControlBar::PushButton;
 
-class HistoryListener : public ZoomListener {
+class HistoryListener : public main::view::testsupport::UndoRedoListener {
  public:
-  int32_t canUndo = 0;
-  int32_t canRedo = 0;
   // Applied to the bar when it announces itself, as the page view applies its note's list.
   Bytes onPlacement;
   void setControlBar(quillora::view::controlbar::ControlBar* placed) override {
-    ZoomListener::setControlBar(placed);
+    UndoRedoListener::setControlBar(placed);
     if (placed && !onPlacement.empty()) placed->applyToolsInfo(onPlacement);
   }
-  int32_t query(int32_t what) override {
-    if (what == 1) return canUndo;
-    if (what == 2) return canRedo;
-    return ZoomListener::query(what);
-  }
 };
-
-// The tool-list kind a pen slot's button stands for; -1 when empty.
-int kindOf(PenToolButton* slot) {
-  if (!slot) return -1;
-  if (dynamic_cast<quillora::view::controlbar::NullToolButton*>(slot)) return ToolsInfo::kNoAction;
-  if (dynamic_cast<quillora::view::controlbar::HighlighterToolButton*>(slot)) return ToolsInfo::kHighlighter;
-  auto* pen = dynamic_cast<PenButton*>(slot);
-  return pen ? pen->toolId().data()[0] : -2;
-}
-
-float centreOf(const quillora::RectF& box) { return (box.left + box.right) / 2; }
 
 Bytes blobOf(const std::vector<uint8_t>& kinds, int selected) {
   ToolsInfo list;
@@ -70,33 +48,16 @@ Bytes blobOf(const std::vector<uint8_t>& kinds, int selected) {
   return list.serialize();
 }
 
-class BarRig {
+class BarRig : public main::view::testsupport::BarWindowRig {
  public:
-  explicit BarRig(bool palm = true, int width = 1280, int height = 800) {
-    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", palm ? 1 : 0);
-    const CRect area(0, 0, width, height);
-    ownerOk = owner.CreateEx(WS_EX_TOOLWINDOW, nullptr, L"view", WS_POPUP, area, nullptr, 0) != FALSE;
+  explicit BarRig(bool palm = true, int width = 1280, int height = 800) : BarWindowRig(palm, width, height) {
     bar = std::make_unique<CAnnotationControlBar>(&listener, 0.0625f, clock);
     created = ownerOk && bar->create(&owner) != FALSE;
     bar->setBounds(area.left, area.top, area.Width(), area.Height());
   }
-  ~BarRig() {
-    bar.reset();
-    owner.DestroyWindow();
-    AfxGetProfile().WriteProfileInt(L"PalmSize", L"Use", 0);
-  }
-  void advance(uint32_t ms) {
-    dispatcher.now += ms;
-    dispatcher.runWakes();
-    dispatcher.onTimer();
-  }
+  ~BarRig() { bar.reset(); }
 
-  platform_windows::GdiplusSession gdiplus;
-  quillora::stroke::testsupport::UiDispatcher dispatcher;  // before the bar: it registers there
-  DispatcherClock clock{dispatcher};
   HistoryListener listener;
-  CWnd owner;
-  bool ownerOk = false;
   bool created = false;
   std::unique_ptr<CAnnotationControlBar> bar;
 };

@@ -7,6 +7,7 @@
 
 #include "classlib/wnd/CDC.h"
 #include "classlib/wnd/CWinApp.h"
+#include "main/dialogs/settings/TabStrip.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/text/LanguageText.h"
@@ -27,18 +28,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr UINT kBackgroundPng = 1151;
-
-void setTabText(CMyTabCtrl& tabs, int index, const CString& text) {
-  const CString caption = L" " + text + L" ";
-  TCITEMW item = {};
-  item.mask = TCIF_TEXT;
-  item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(caption.GetString()));
-  tabs.SendMessage(TCM_SETITEMW, index, reinterpret_cast<LPARAM>(&item));
-}
-
-void setLayoutRtl(CWnd& window, bool rightToLeft) {
-  window.ModifyStyleEx(rightToLeft ? 0 : WS_EX_LAYOUTRTL, rightToLeft ? WS_EX_LAYOUTRTL : 0);
-}
 
 }  // namespace
 
@@ -90,9 +79,9 @@ int CRemoteSettings::OnCreate(LPCREATESTRUCTW cs) {
 void CRemoteSettings::setTexts() {
   SetWindowText(platform_windows::GetText(L"RemoteSetting", L"WindowCaption").GetString());
   rightToLeft_ = platform_windows::isRightToLeftLanguage();
-  setLayoutRtl(*this, rightToLeft_);
-  setTabText(tabs_, 0, platform_windows::GetText(L"RemoteSetting", L"Properties"));
-  setLayoutRtl(tabs_, rightToLeft_);
+  main::setting::setLayoutRtl(*this, rightToLeft_);
+  main::setting::setTabText(tabs_, 0, platform_windows::GetText(L"RemoteSetting", L"Properties"));
+  main::setting::setLayoutRtl(tabs_, rightToLeft_);
   tabs_.Invalidate();
 }
 
@@ -101,9 +90,7 @@ void CRemoteSettings::OnSize(UINT, int, int) { layoutTab(); }
 void CRemoteSettings::layoutTab() {
   if (!tabs_.GetSafeHwnd()) return;
   const RECT content = contentRect();
-  tabs_.MoveWindow(content);
-  RECT display = {0, 0, content.right - content.left, content.bottom - content.top};
-  tabs_.AdjustRect(FALSE, &display);
+  const RECT display = main::setting::placeTabs(tabs_, content);
   pageTop_ = content.top + display.top;
   if (!page_.GetSafeHwnd()) return;
   page_.MoveWindow(display.left, display.top, display.right - display.left, page_.height());

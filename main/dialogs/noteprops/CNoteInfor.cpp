@@ -10,6 +10,7 @@
 #include "main/dialogs/noteprops/NoteInfoIds.h"
 #include "platform/Log.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
+#include "main/dialogs/settings/TabStrip.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace main {
@@ -28,14 +29,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr UINT kIconPng = 1106;
-
-void setTabText(setting::CMyTabCtrl& tabs, int index, const CString& text) {
-  const CString caption = L" " + text + L" ";
-  TCITEMW item = {};
-  item.mask = TCIF_TEXT;
-  item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(caption.GetString()));
-  tabs.SendMessage(TCM_SETITEMW, index, reinterpret_cast<LPARAM>(&item));
-}
 
 }  // namespace
 
@@ -91,10 +84,10 @@ int CNoteInfor::OnCreate(LPCREATESTRUCTW cs) {
 void CNoteInfor::applyTexts() {
   SetWindowText(platform_windows::GetText(L"QuilloraSetting", L"Note Properties").GetString());
   rightToLeft_ = platform_windows::isRightToLeftLanguage();
-  ModifyStyleEx(rightToLeft_ ? 0 : WS_EX_LAYOUTRTL, rightToLeft_ ? WS_EX_LAYOUTRTL : 0);
-  setTabText(tabs_, 0, platform_windows::GetText(L"QuilloraSetting", L"Note"));
-  setTabText(tabs_, 1, platform_windows::GetText(L"NoteBackground", L"Background"));
-  tabs_.ModifyStyleEx(rightToLeft_ ? 0 : WS_EX_LAYOUTRTL, rightToLeft_ ? WS_EX_LAYOUTRTL : 0);
+  setting::setLayoutRtl(*this, rightToLeft_);
+  setting::setTabText(tabs_, 0, platform_windows::GetText(L"QuilloraSetting", L"Note"));
+  setting::setTabText(tabs_, 1, platform_windows::GetText(L"NoteBackground", L"Background"));
+  setting::setLayoutRtl(tabs_, rightToLeft_);
   tabs_.Invalidate();
 }
 
@@ -103,9 +96,7 @@ void CNoteInfor::OnSize(UINT, int, int) { layoutTabs(); }
 void CNoteInfor::layoutTabs() {
   if (!tabs_.GetSafeHwnd()) return;
   const RECT content = contentRect();
-  tabs_.MoveWindow(content);
-  RECT display = {0, 0, content.right - content.left, content.bottom - content.top};
-  tabs_.AdjustRect(FALSE, &display);
+  const RECT display = setting::placeTabs(tabs_, content);
   pageTop_ = content.top + display.top;
   if (general_.GetSafeHwnd()) {
     general_.MoveWindow(display.left, display.top, display.right - display.left, general_.height());

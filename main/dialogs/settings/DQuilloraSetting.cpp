@@ -13,6 +13,7 @@
 #include "main/dialogs/settings/DSettingProperties.h"
 #include "main/dialogs/settings/DSettingQuickLauncher.h"
 #include "main/dialogs/settings/DSettingRecord.h"
+#include "main/dialogs/settings/TabStrip.h"
 #include "main/dialogs/settings/DSettingRemote.h"
 #include "main/dialogs/settings/DSettingTouchsensor.h"
 #include "main/dialogs/settings/SettingsIds.h"
@@ -138,16 +139,12 @@ DSettingPage* DQuilloraSetting::page(int32_t kind) const {
 void DQuilloraSetting::applyTexts() {
   SetWindowText(platform_windows::GetText(L"QuilloraSetting", L"Settings").GetString());
   rightToLeft_ = platform_windows::isRightToLeftLanguage();
-  ModifyStyleEx(rightToLeft_ ? 0 : WS_EX_LAYOUTRTL, rightToLeft_ ? WS_EX_LAYOUTRTL : 0);
+  setLayoutRtl(*this, rightToLeft_);
   for (size_t i = 0; i < kinds_.size(); ++i) {
     const PageRow* row = rowOf(kinds_[i]);
-    const CString caption = L" " + platform_windows::GetText(row->section, row->key) + L" ";
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(caption.GetString()));
-    tabs_.SendMessage(TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    setTabText(tabs_, static_cast<int>(i), platform_windows::GetText(row->section, row->key));
   }
-  tabs_.ModifyStyleEx(rightToLeft_ ? 0 : WS_EX_LAYOUTRTL, rightToLeft_ ? WS_EX_LAYOUTRTL : 0);
+  setLayoutRtl(tabs_, rightToLeft_);
   tabs_.Invalidate();
 }
 
@@ -217,10 +214,8 @@ void DQuilloraSetting::OnSize(UINT, int, int) { layoutPages(); }
 void DQuilloraSetting::layoutPages() {
   if (!tabs_.GetSafeHwnd()) return;
   const RECT content = contentRect();
-  tabs_.MoveWindow(content);
   // The display area in the tab control's coordinates, and in the window's.
-  RECT display = {0, 0, content.right - content.left, content.bottom - content.top};
-  tabs_.AdjustRect(FALSE, &display);
+  const RECT display = placeTabs(tabs_, content);
   pageTop_ = content.top + display.top;
   for (const auto& page : pages_) {
     if (!page->GetSafeHwnd()) continue;
