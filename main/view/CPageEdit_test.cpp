@@ -963,7 +963,7 @@ TEST_F(PageViewTest, PrintAndExportCloseThePageViewForThePrintWindow) {
 // The logo menu's entries whose windows are not built yet, chosen on the page view's own
 // bar: each asks the advice window for its notice in the pack's words, and the page view
 // stays open, its bar without a window over it.
-TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
+TEST_F(PageViewTest, RemoteSettingsOnTheLogoMenuOpensItsWindowAndKeepsThePageView) {
   ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   CMainViewGroup* group = open();
   ASSERT_NE(group, nullptr);
@@ -977,26 +977,17 @@ TEST_F(PageViewTest, MenuEntriesNotBuiltYetSayItAndKeepThePageView) {
     bar->onUp(x, top + y);
   };
   const controlbar::MainMenuMetrics metrics(band);
-  const struct {
-    controlbar::MenuRow row;
-    const char* notice;
-  } cases[] = {
-      {controlbar::MenuRow::kRemote, "Remote Settings is not available in this version."},
-  };
-  for (const auto& c : cases) {
-    main.calls.clear();
-    tap(static_cast<float>(band / 2), static_cast<float>(band / 2));
-    ASSERT_TRUE(bar->mainMenuButton()->popupOpen()) << c.notice;
-    tap(20, static_cast<float>(metrics.rowTop(c.row) + metrics.rowHeight / 2));
-    pumpFor(500);  // the menu fades out; a close would have come by now
-    std::string seen;
-    for (const std::string& call : main.calls) seen += call + "; ";
-    EXPECT_TRUE(main.saw(std::string("advice 1 ") + c.notice)) << seen;
-    ASSERT_EQ(main.group, group) << c.notice;
-    ASSERT_NE(group->pageEdit(), nullptr);
-    EXPECT_TRUE(::IsWindowVisible(group->pageEdit()->GetSafeHwnd())) << c.notice;
-    EXPECT_EQ(bar->windowOnBarSlot().get(), nullptr) << c.notice;
-  }
+  main.calls.clear();
+  tap(static_cast<float>(band / 2), static_cast<float>(band / 2));
+  ASSERT_TRUE(bar->mainMenuButton()->popupOpen());
+  tap(20, static_cast<float>(metrics.rowTop(controlbar::MenuRow::kRemote) + metrics.rowHeight / 2));
+  pumpFor(500);  // the menu fades out; a close would have come by now
+  std::string seen;
+  for (const std::string& call : main.calls) seen += call + "; ";
+  EXPECT_TRUE(main.saw("remote settings")) << seen;
+  ASSERT_EQ(main.group, group);
+  ASSERT_NE(group->pageEdit(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(group->pageEdit()->GetSafeHwnd()));
 }
 
 }  // namespace
