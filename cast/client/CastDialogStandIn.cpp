@@ -1,6 +1,7 @@
 #include "cast/client/CastDialogStandIn.h"
 
 #include "cast/client/CCastWnd.h"
+#include "cast/client/CastWindowClass.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace cast {
@@ -13,13 +14,7 @@ CastDialogStandIn::CastDialogStandIn(bool standby, CCastWnd* owner, CastDialogSt
 // Top-most, as the key window: over the board's own windows.
 CastDialogStandIn* CastDialogStandIn::open(bool standby, CCastWnd* owner, CastDialogStandIn** slot) {
   auto* dialog = new CastDialogStandIn(standby, owner, slot);
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  c.lpszClassName = kClassName;
-  AfxRegisterClass(c);
+  registerCastWindowClass(kClassName);
   const CString windowClass(kClassName);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   if (!dialog->CreateEx(WS_EX_TOPMOST, windowClass, dialog->title().GetString(),

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cast/client/CCastWnd.h"
+#include "cast/client/CastWindowClass.h"
 #include "cast/handshake/ClientHandshake.h"
 #include "cast/model/ClientSession.h"
 #include "platform_windows/text/LanguageText.h"
@@ -36,13 +37,7 @@ DInputKey::~DInputKey() {
 BOOL DInputKey::createWindow() {
   // Top-most: the board's own windows stay above everything else, and the key is
   // typed while the server waits.
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  c.lpszClassName = kClassName;
-  AfxRegisterClass(c);
+  registerCastWindowClass(kClassName);
   const CString windowClass(kClassName);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   if (!CreateEx(WS_EX_TOPMOST, windowClass, GetText(L"Cast", L"QXCst").GetString(),
