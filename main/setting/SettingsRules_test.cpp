@@ -123,10 +123,10 @@ TEST(PageLayout, RemoteRowsAndTheCodesSquareFollowTheRowTable) {
   };
   // Client 400 wide. b = 13: area 13..387 (374 wide) from 19; the code at
   // trunc(374 x 0.33) = 123, side trunc(374 x 0.4) = 149. b = 16: area 16..384 (368) from
-  // 24; code at 121, side 147.
+  // 24; code at 121, side 147. The switch's row is the area's whole width.
   const Case cases[] = {
-      {13, {13, 19, 106, 32}, {13, 41, 106, 54}, {123, 41, 272, 190}, 22 + 149 + 38},
-      {16, {16, 24, 108, 40}, {16, 52, 108, 68}, {121, 52, 268, 199}, 28 + 147 + 48},
+      {13, {13, 19, 387, 32}, {13, 41, 106, 54}, {123, 41, 272, 190}, 22 + 149 + 38},
+      {16, {16, 24, 384, 40}, {16, 52, 108, 68}, {121, 52, 268, 199}, 28 + 147 + 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.b);
