@@ -51,12 +51,13 @@ StrokePath strokePath(HWND frame) {
   return StrokePath{middle.x - 60, middle.x + 60, middle.y};
 }
 
-// Ink on the stroke's row: a pixel that is neither paper nor ground.
+// Ink in the stroke's band (the drag zigzags up to 36 pixels below its row): a pixel
+// that is neither paper nor ground.
 bool inkOnPath(const StrokePath& path) {
   platform_windows::ReadPixels screen;
   if (!platform_windows::readScreenPixels(screen)) return false;
   for (int x = path.left + 10; x < path.right - 10; ++x) {
-    for (int dy = -2; dy <= 2; ++dy) {
+    for (int dy = -2; dy <= 40; ++dy) {
       const uint32_t pixel = screenPixel(screen, x, path.y + dy);
       if (pixel != kPaper && pixel != kGround) return true;
     }
