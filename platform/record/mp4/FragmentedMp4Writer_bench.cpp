@@ -3,13 +3,12 @@
 // fragment with its two flushes, on a file system that drops the bytes and on a real
 // file in the build folder (not tmpfs: the flushes reach the disk).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/record/mp4/FragmentedMp4Writer.h"
+#include "platform/record/mp4/Mp4TestSupport.h"
 
 namespace quillora::mp4 {
 namespace {
@@ -28,31 +27,6 @@ class NullFiles : public FileSystem {
  public:
   std::unique_ptr<OutputFile> create(const std::string&) override { return std::make_unique<File>(); }
   bool remove(const std::string&) override { return true; }
-};
-
-class DiskFiles : public FileSystem {
-  class File : public OutputFile {
-   public:
-    explicit File(int fd) : fd_(fd) {}
-    ~File() override { ::close(fd_); }
-    bool writeAt(uint64_t offset, const void* data, uint32_t size, uint32_t& written) override {
-      const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-      written = n < 0 ? 0 : static_cast<uint32_t>(n);
-      return n >= 0;
-    }
-    bool flush() override { return ::fsync(fd_) == 0; }
-    bool truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
-
-   private:
-    int fd_;
-  };
-
- public:
-  std::unique_ptr<OutputFile> create(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    return fd < 0 ? nullptr : std::make_unique<File>(fd);
-  }
-  bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 };
 
 // Frame i of a second of slides: a key frame of 60 KB, then small changes.
@@ -88,7 +62,7 @@ BENCHMARK(BM_WriteFrame);
 
 // A second of slides, ending with its fragment written and flushed.
 void BM_SecondOfSlidesOnDisk(benchmark::State& state) {
-  DiskFiles files;
+  test::PosixFileSystem files;
   const std::string path = std::string(QUILLORA_BENCH_FOLDER) + "/mp4_bench.mp4";
   auto writer = openWriter(files, path);
   const std::vector<uint8_t> bytes(60'000, 0x42);
