@@ -20,6 +20,7 @@
 #include "platform_windows/gdi/wDC.h"
 #include "platform_windows/text/LanguageText.h"
 #include "reader/app/EngineDocumentSource.h"
+#include "reader/app/ReaderBenchSupport.h"
 #include "reader/engine/PdfLibrary.h"
 #include "reader/engine/PdfLibraryLoad.h"
 #include "reader/frame/CReaderFrame.h"
@@ -33,18 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using reader::app::bench::median;
+using reader::app::bench::pump;
 
 }  // namespace
 
