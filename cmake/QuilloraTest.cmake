@@ -2,7 +2,7 @@ include(GoogleTest)
 
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
 #               [OPTIMIZED] [DESKTOP] [LOCKS names...] [PICTURES refs.png...]
-#               [PROPERTIES ...])
+#               [COST seconds] [PROPERTIES ...])
 # One GoogleTest executable per test file, named after its folder and file. THREADS marks
 # tests that also run under ThreadSanitizer (the native-tsan build builds only those);
 # OWN_MAIN is for test files that define main() (to act as a second process, say);
@@ -12,8 +12,10 @@ include(GoogleTest)
 # only some programs share: those never run side by side, while the rest of the desktop does.
 # PICTURES are reference PNGs (paths from the test's folder) copied into "pictures/" of the
 # test's working folder, where document/PictureTestSupport.h compares against them.
+# COST is about how long one of its tests takes on CI: CTest starts the costly ones first
+# (a clean clone has no timings of an earlier run), so no long test starts last.
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "" "LIBS;SOURCES;PICTURES;PROPERTIES;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "COST" "LIBS;SOURCES;PICTURES;PROPERTIES;LOCKS" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -48,6 +50,14 @@ function(quillora_test source)
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
     quillora_desktop_locks(${target} "${T_DESKTOP}" "${T_LOCKS}")
+    if(T_COST)
+      # Like the locks: the tests exist only once CTest has listed them.
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_cost.cmake)
+      file(WRITE ${file} "if(${target}_TESTS)\n"
+                         "  set_tests_properties(\${${target}_TESTS} PROPERTIES COST ${T_COST})\n"
+                         "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    endif()
   endif()
   quillora_check_binary(${target})
 endfunction()

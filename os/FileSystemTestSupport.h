@@ -54,6 +54,28 @@ class MemoryFileSystem : public FileSystem {
     for (const auto& [path, node] : nodes_) copy.nodes_[path] = std::make_shared<Node>(*node);
     return copy;
   }
+  // A copy of a stopped run as it stands: the files with what a power cut would take back
+  // (contents not flushed, renames whose folder was not flushed) and the crash, so that
+  // one crash can be recovered from in several ways. Open files are not copied.
+  MemoryFileSystem stoppedCopy() const {
+    const Guard guard(lock_.mutex);
+    MemoryFileSystem copy;
+    std::map<const Node*, std::shared_ptr<Node>> copies;  // a node shared by the tree and a rename stays shared
+    const auto copyOf = [&copies](const std::shared_ptr<Node>& node) -> std::shared_ptr<Node> {
+      if (!node) return nullptr;
+      std::shared_ptr<Node>& made = copies[node.get()];
+      if (!made) made = std::make_shared<Node>(*node);
+      return made;
+    };
+    for (const auto& [path, node] : nodes_) copy.nodes_[path] = copyOf(node);
+    for (const Rename& r : unflushedRenames_) {
+      copy.unflushedRenames_.push_back(Rename{r.from, r.to, copyOf(r.moved), copyOf(r.replaced)});
+    }
+    copy.points_ = points_;
+    copy.crashAt_ = crashAt_;
+    copy.crashed_ = crashed_;
+    return copy;
+  }
 
   // Decides for each changing operation whether it fails (non-zero) and with which error.
   std::function<OsError(Op, const std::string& path)> failWith;

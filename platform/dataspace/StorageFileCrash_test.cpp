@@ -153,34 +153,35 @@ TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfter
   }
 
   // A power cut keeps the first j of the renames whose folder was not flushed, for each j.
+  // One run is stopped at each point; the ways back from that stop start from copies of it.
   int tried = 0, powerCuts = 0;
   for (int64_t k = 1; k <= totalPoints; ++k) {
-    size_t renames = 0;  // those a power cut at k could take back
+    MemoryFileSystem stopped;
+    stopped.putFolder("W");
+    stopped.putFolder("D");
+    stopped.crashAt(k);
+    size_t step = 0;  // 0: while the store was made; i + 1: during step i
+    {
+      DiskWorkspace workspace(stopped);
+      workspace.setCheckpointBytes(checkpointBytes);
+      Ptr<StorageFile> store = workspace.open();
+      for (size_t i = 0; i < records.size() && !stopped.crashed(); ++i) {
+        step = i + 1;
+        workspace.send(*store, records[i]);
+      }
+    }
+    ASSERT_TRUE(stopped.crashed()) << "point " << k << " of " << totalPoints;
+    const size_t renames = stopped.unflushedRenames();  // those a power cut at k could take back
+    const Lines& before = states[step == 0 ? 0 : step - 1];
+    const Lines& after = states[step];
     for (int keep = -1; keep <= static_cast<int>(renames); ++keep) {
       const bool powerCut = keep >= 0;
-      MemoryFileSystem files;
-      files.putFolder("W");
-      files.putFolder("D");
-      files.crashAt(k);
-      size_t step = 0;  // 0: while the store was made; i + 1: during step i
-      {
-        DiskWorkspace workspace(files);
-        workspace.setCheckpointBytes(checkpointBytes);
-        Ptr<StorageFile> store = workspace.open();
-        for (size_t i = 0; i < records.size() && !files.crashed(); ++i) {
-          step = i + 1;
-          workspace.send(*store, records[i]);
-        }
-      }
-      ASSERT_TRUE(files.crashed()) << "point " << k << " of " << totalPoints;
+      MemoryFileSystem files = stopped.stoppedCopy();
       ++tried;
-      if (!powerCut) renames = files.unflushedRenames();
       powerCuts += powerCut;
       files.recover(powerCut, powerCut ? static_cast<size_t>(keep) : 0);
       const std::string how = powerCut ? "power cut keeping " + std::to_string(keep) + " renames" : "crash";
       const Lines found = reopen(files);
-      const Lines& before = states[step == 0 ? 0 : step - 1];
-      const Lines& after = states[step];
       // What the stopped step left that no version lists is gone once a store opened.
       if (files.has("W\\doc_edit\\history.bin")) {
         const std::set<std::string> listed = listedFiles(files);
