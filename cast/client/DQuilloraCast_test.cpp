@@ -65,6 +65,7 @@ class ScriptedNames {
       if (host == "slow") {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return released_; });
+        ++slowAnswered;
         return false;
       }
       if (host != "board-pc") return false;
@@ -78,6 +79,7 @@ class ScriptedNames {
     changed_.notify_all();
   }
   ~ScriptedNames() { release(); }
+  std::atomic<int> slowAnswered{0};
 
  private:
   std::mutex mutex_;
@@ -425,7 +427,12 @@ TEST_F(DQuilloraCastTest, TypedAddressesAreReadAndLookedUpAwayFromTheUiThread) {
   clock.advance(quillora::cast::NameResolution::kLimitMs);
   ASSERT_TRUE(dispatchUntil([&] { return !boxes().empty(); }));
   EXPECT_TRUE(owner.targets.empty());
+  // The abandoned lookup's late answer changes nothing.
   names.release();
+  ASSERT_TRUE(dispatchUntil([&] { return names.slowAnswered.load() == 1; }));
+  dispatch();
+  EXPECT_TRUE(owner.targets.empty());
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(DQuilloraCastTest, DiscoveredServersFromRecordsAndQueriesOnLoopback) {
