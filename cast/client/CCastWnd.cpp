@@ -1,6 +1,6 @@
 #include "cast/client/CCastWnd.h"
 
-#include "cast/client/CastDialogStandIn.h"
+#include "cast/client/DQuilloraCast.h"
 #include "cast/client/DInputKey.h"
 #include "cast/handshake/ClientHandshake.h"
 #include "cast/model/TypedServers.h"
@@ -39,6 +39,7 @@ CCastWnd::CCastWnd(const CastClientParts& parts)
     : host_(parts.host),
       profile_(parts.profile ? *parts.profile : AfxGetProfile()),
       system_(parts.system ? *parts.system : CastClientSystem::real()),
+      dialogSettings_(parts.dialog),
       link_(*this, sessionSettings(parts)) {}
 
 CCastWnd::~CCastWnd() {
@@ -139,9 +140,10 @@ void CCastWnd::onCommand(WORD command) {
   }
 }
 
-void CCastWnd::setCastTarget(const quillora::os::SocketAddress& server, const CString& typed) {
+void CCastWnd::setCastTarget(const quillora::os::SocketAddress& server, const CString& typed, const CString& name) {
   serverAddress_ = server;
   pendingTypedServer_ = typed;
+  if (!name.IsEmpty()) serverName_ = name;
   if (window_) PostMessageW(window_, WM_COMMAND, kConnectTo, 0);
 }
 
@@ -299,7 +301,7 @@ void CCastWnd::onClosed(uint8_t reason) {
 
 void CCastWnd::openDialog(bool standby) {
   closeDialog();
-  dialog_ = CastDialogStandIn::open(standby, this, &dialog_);
+  dialog_ = DQuilloraCast::open(standby, *this, &dialog_);
 }
 
 void CCastWnd::closeDialog() {

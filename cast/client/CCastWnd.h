@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cast/client/CastClientSystem.h"
+#include "cast/client/CastDialogOwner.h"
 #include "cast/handshake/CastClientLink.h"
 #include "cast/handshake/ClientHandshake.h"
 #include "cast/model/ClientSession.h"
@@ -23,7 +24,7 @@
 
 namespace cast {
 
-class CastDialogStandIn;
+class DQuilloraCast;
 class DInputKey;
 
 // What the mode takes from outside; tests replace each part.
@@ -33,9 +34,10 @@ struct CastClientParts {
   CastClientSystem* system = nullptr;     // not owned; null: the real one
   quillora::net::Clock* clock = nullptr;  // not owned; null: the system's tick count
   uint32_t waitMs = 1000;                 // one receive wait of the session
+  CastDialogSettings dialog;              // the cast dialog's discovery and name lookup
 };
 
-class CCastWnd : private quillora::cast::CastClientLink::Poster {
+class CCastWnd : public CastDialogOwner, private quillora::cast::CastClientLink::Poster {
  public:
   static constexpr WORD kExit = 32864;
   static constexpr WORD kConnectTo = 32866;
@@ -57,20 +59,28 @@ class CCastWnd : private quillora::cast::CastClientLink::Poster {
 
   // Hands the creator to the host, which makes the window; FALSE when it did not.
   BOOL start();
-  HWND window() const { return window_; }
+  HWND window() const override { return window_; }
 
   // The dialog's start: the server, the typed text that named it (empty: a discovered
-  // server), then "Connect To" is posted.
-  void setCastTarget(const quillora::os::SocketAddress& server, const CString& typed);
+  // server) and the server's name until a reply names it (empty: kept), then "Connect
+  // To" is posted.
+  void setCastTarget(const quillora::os::SocketAddress& server, const CString& typed, const CString& name) override;
+  void setCastTarget(const quillora::os::SocketAddress& server, const CString& typed) {
+    setCastTarget(server, typed, CString());
+  }
 
   // Offered every message before it is dispatched: Enter and Esc of the key window and
   // of the dialog. TRUE when taken.
   BOOL preTranslate(const MSG& msg);
 
-  int32_t state() const { return state_; }
-  const CString& serverName() const { return serverName_; }
+  int32_t state() const override { return state_; }
+  const CString& serverName() const override { return serverName_; }
+  SharedInterface* host() const override { return host_; }
+  CProfile& profile() const override { return profile_; }
+  CastClientSystem& system() const override { return system_; }
+  const CastDialogSettings& dialogSettings() const override { return dialogSettings_; }
   int32_t countdownSeconds() const { return countdown_; }
-  CastDialogStandIn* dialog() const { return dialog_; }
+  DQuilloraCast* dialog() const { return dialog_; }
   DInputKey* keyWindow() const { return keyWindow_; }
   quillora::cast::CastClientLink& session() { return link_; }
 
@@ -104,6 +114,7 @@ class CCastWnd : private quillora::cast::CastClientLink::Poster {
   SharedInterface* const host_;
   CProfile& profile_;
   CastClientSystem& system_;
+  const CastDialogSettings dialogSettings_;
   HWND window_ = nullptr;
   std::atomic<HWND> postTo_{nullptr};
   // UI thread only from here on.
@@ -115,7 +126,7 @@ class CCastWnd : private quillora::cast::CastClientLink::Poster {
   CString serverName_;
   CString userName_;
   std::vector<quillora::cast::ClientMonitor> chosen_;
-  CastDialogStandIn* dialog_ = nullptr;  // owned through its window
+  DQuilloraCast* dialog_ = nullptr;      // owned through its window
   DInputKey* keyWindow_ = nullptr;       // owned through its window
   quillora::cast::CastClientLink link_;
 };

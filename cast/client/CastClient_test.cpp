@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cast/client/CastClientMode.h"
-#include "cast/client/CastDialogStandIn.h"
+#include "cast/client/DQuilloraCast.h"
 #include "cast/client/DInputKey.h"
 #include "cast/handshake/HandshakeServer.h"
 #include "cast/model/TypedServers.h"
@@ -120,6 +120,9 @@ class CastClientTest : public ::testing::Test {
     parts.system = &system;
     parts.clock = &clock;
     parts.waitMs = 20;
+    // The standby dialog's discovery queries stay on loopback.
+    parts.dialog.adapters = &adapters;
+    parts.dialog.discoveryPort = discoveryPeer.address().portNumber();
     profile.WriteProfileString(CString(L"Cast"), CString(L"ClntName"), CString(L"Pupil"));
   }
   void TearDown() override {
@@ -194,6 +197,9 @@ class CastClientTest : public ::testing::Test {
   ManualClock clock{5000};
   CastClientParts parts;
   ScriptedServer server;
+  quillora::net::testsupport::LoopbackAdapters adapters{
+      {quillora::net::testsupport::LoopbackAdapters::unicast(0x7F000001u)}};
+  PeerSocket discoveryPeer;
   std::unique_ptr<CCastWnd> client;
   bool quit = false;
 };

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "cast/client/CastClientSystem.h"
+#include "cast/client/CastStartButton.h"
 #include "cast/handshake/CastClientLink.h"
 #include "platform_windows/gui/CQuilloraWindow.h"
 #include "platform_windows/gui/CxEdit.h"
@@ -65,7 +66,7 @@ class DInputKey : public platform_windows::CQuilloraWindow {
   bool openEditAtPaint_ = true;
   platform_windows::CxControl prompt_;
   platform_windows::CxEdit key_;
-  platform_windows::CxPushButton ok_;
+  CastStartButton ok_;  // drawn as the dialog's start button
 };
 
 }  // namespace cast

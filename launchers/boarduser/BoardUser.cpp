@@ -54,6 +54,8 @@ constexpr Step kSteps[] = {
     {L"remote-switch-off", switchRemoteOff},
     {L"settings-for-remote-closed", closeSettings},
     {L"cast-started", startCast},
+    {L"cast-key-window", castAskedForKey},
+    {L"cast-key-abandoned", castKeyAbandoned},
     {L"cast-closed", closeCast},
     {L"camera-notice", toggleCameraWithoutDevice},
     {L"camera-notice-gone", clickCameraNoticeAway},
@@ -197,6 +199,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!storeLauncherPlaceAtTheBottom()) fwprintf(stderr, L"the launchers' place not stored\n");
     // The launcher offers split mode, which the stacking steps open.
     if (!offerSplitMode()) fwprintf(stderr, L"could not offer split mode on the launcher\n");
+    // The board's cast server runs, which the cast steps connect to.
+    if (!serveCastsWithTheBoard()) fwprintf(stderr, L"could not start the cast server with the board\n");
   }
   // Tells scripts/run that the board may start now.
   const std::wstring ready = run.folder + L"\\ready";

@@ -2,14 +2,20 @@
 // page's server box starts the remote server's process and stops it again, and the cast
 // host program started as a shortcut would start it runs the cast client. The remote
 // server's window is hidden: the settings window stays the user's. The cast client shows
-// its standby dialog, which must be on top; closing it from its caption ends the client.
+// its standby dialog, which must be on top. The board's cast server runs (the profile
+// starts it with the board): the user types 127.0.0.1 in the dialog's address field and
+// connects; the client's connection-key window comes up on top; Esc abandons the attempt,
+// the key window goes and a standby dialog is back; closing it from its caption ends the
+// client. The user never needs the key.
 #include <windows.h>
 
 #include <chrono>
 #include <string>
 
+#include "launchers/boarduser/ScriptedUser.h"
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
+#include "platform_windows/gdi/ReadPixels.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace boarduser {
@@ -21,7 +27,10 @@ using platform_windows::testsupport::clickAt;
 constexpr int kTabControlId = 2000;
 constexpr int kServerBox = 2181;
 constexpr wchar_t kCastDialogClass[] = L"Quillora 3.0 : Cast dialog";
+constexpr wchar_t kCastKeyClass[] = L"Quillora 3.0 : Cast key";
+constexpr wchar_t kServerKeyClass[] = L"Quillora 3.0 : Connection-key";
 constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
+constexpr uint32_t kListBack = 0xFFF1CC;  // the dialog's server lists
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // The shown Remote page's server box, or null.
@@ -86,6 +95,30 @@ bool clickCloseButton(HWND window) {
 
 HWND remoteServer = nullptr;
 HWND castDialog = nullptr;
+HWND castKey = nullptr;
+
+// The dialog's address field: the lower of the two list boxes in its right column, found
+// on the screen along a line near the column's right end.
+bool findAddressField(HWND dialog, POINT& at) {
+  RECT r = {};
+  GetWindowRect(dialog, &r);
+  platform_windows::ReadPixels screen;
+  if (!platform_windows::readScreenPixels(screen)) return failed(L"the screen cannot be read");
+  const int x = r.right - 40;
+  int runs = 0, runTop = -1;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const bool back = screenPixel(screen, x, y) == kListBack;
+    if (back && runTop < 0) runTop = y;
+    if (!back && runTop >= 0) {
+      if (y - runTop > 8 && ++runs == 2) {
+        at = {x - 20, (runTop + y) / 2};
+        return true;
+      }
+      runTop = -1;
+    }
+  }
+  return failed(L"no address field on the cast dialog");
+}
 
 }  // namespace
 
@@ -114,6 +147,21 @@ bool switchRemoteOff(Run&) {
          failed(L"the settings window is not on top again");
 }
 
+// Before the board starts: the board's cast server starts with it, as on a board that
+// takes casts.
+bool serveCastsWithTheBoard() {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Cast", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const DWORD one = 1;
+  const bool set =
+      RegSetValueExW(key, L"SvrStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
 // As a shortcut starts it: the cast host program beside the board's host program.
 bool startCast(Run& run) {
   DWORD process = 0;
@@ -137,6 +185,38 @@ bool startCast(Run& run) {
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return awaitCastDialog(run, castDialog);
+}
+
+// The address typed and Enter pressed: the server asks for its key, and the client's key
+// window comes up on top (not the server's key display).
+bool castAskedForKey(Run& run) {
+  POINT field = {};
+  if (!castDialog || !findAddressField(castDialog, field)) return false;
+  clickAt(field.x, field.y);
+  Sleep(500);  // the field's edit box opens
+  if (!typeText(L"127.0.0.1")) return failed(L"the address cannot be typed");
+  if (!platform_windows::testsupport::pressKeys({VK_RETURN})) return failed(L"Enter cannot be pressed");
+  if (!quillora::testsupport::awaitTrue([&] { return (castKey = modeWindow(run.board, kCastKeyClass, true)) != nullptr; },
+                                        kPatience)) {
+    return failed(L"no connection-key window came up");
+  }
+  if (IsWindow(castDialog)) return failed(L"the standby dialog stayed after the start");
+  Sleep(500);  // painted, its field open for typing
+  return quillora::testsupport::awaitTrue([] { return onTop(castKey); }) ||
+         failed(L"the connection-key window is not on top");
+}
+
+// Esc abandons the attempt: the key window goes, the server stops showing its key, and a
+// standby dialog is back on top.
+bool castKeyAbandoned(Run& run) {
+  if (!castKey) return false;
+  if (!platform_windows::testsupport::pressKeys({VK_ESCAPE})) return failed(L"Esc cannot be pressed");
+  if (!quillora::testsupport::awaitTrue([] { return !IsWindow(castKey); }, kPatience)) {
+    return failed(L"the connection-key window stayed");
+  }
+  if (!awaitCastDialog(run, castDialog)) return false;
+  return quillora::testsupport::awaitTrue([&] { return !modeWindow(run.board, kServerKeyClass, true); }, kPatience) ||
+         failed(L"the server still shows its key");
 }
 
 bool closeCast(Run& run) {

@@ -76,10 +76,15 @@ bool keepNotesAfterBackup(Run& run);
 
 // CastLinkSteps.cpp: the remote server's process from the Remote page's server box, on
 // and off again (on that page, whose window is closed after); the cast client's process as
-// a shortcut starts it, closed from its window's caption.
+// a shortcut starts it, connecting to the board's cast server by a typed address until
+// the key is asked for, abandoned with Esc, and closed from its dialog's caption.
 bool switchRemoteOn(Run& run);
 bool switchRemoteOff(Run& run);
+// Before the board starts: the profile starts the board's cast server with it.
+bool serveCastsWithTheBoard();
 bool startCast(Run& run);
+bool castAskedForKey(Run& run);
+bool castKeyAbandoned(Run& run);
 bool closeCast(Run& run);
 
 // RemoteSteps.cpp: the phone app's transfer windows, driven as the host and the remote
