@@ -51,13 +51,15 @@ TEST(ReaderSaveCheck, InkWhereTheReaderShowedItAndThePageElsewhere) {
     ASSERT_EQ(saved.width, source.width);
     ASSERT_EQ(saved.height, source.height);
     // Along the stroke: ink within a few pixels of each point (the default pen is grey,
-    // 95 levels below white).
-    for (double t : {0.25, 0.5, 0.75}) {
+    // 95 levels below white). The drawn stroke ends a little short of the pointer's last
+    // place, as the reader shows it too. The reader showed the page at 0.3 pixels a point:
+    // 20 pixels here are two of its pixels.
+    for (double t : {0.1, 0.4, 0.7}) {
       const int x = static_cast<int>((s.x0 + (s.x1 - s.x0) * t) * saved.width);
       const int y = static_cast<int>((s.y0 + (s.y1 - s.y0) * t) * saved.height);
       int most = 0;
-      for (int dy = -6; dy <= 6; ++dy)
-        for (int dx = -6; dx <= 6; ++dx) {
+      for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
           const int px = std::clamp(x + dx, 0, saved.width - 1), py = std::clamp(y + dy, 0, saved.height - 1);
           most = std::max(most, difference(saved.at(px, py), source.at(px, py)));
         }
