@@ -18,6 +18,7 @@
 #include "platform_windows/text/LanguageText.h"
 #include "reader/app/ReaderSaveTestSupport.h"
 #include "reader/engine/PdfLibrary.h"
+#include "reader/frame/AnnotationPictures.h"
 #include "reader/testsupport/PdfFixtureWriter.h"
 #include "reader/testsupport/PdfFixtures.h"
 
@@ -64,6 +65,18 @@ int runTestProgram(int, char**) {
     std::printf("run %d: %.0f ms\n", run + 1, ms);
     runs.push_back(ms);
   }
+  // The two halves: the pictures, and the engine's copy with them.
+  auto start = std::chrono::steady_clock::now();
+  std::vector<reader::AnnotationPicture> made = reader::writeAnnotationPngs(reader.view());
+  const double picturesMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::vector<PdfPagePicture> pictures;
+  for (const reader::AnnotationPicture& p : made)
+    pictures.push_back(PdfPagePicture{p.page, p.png.data(), static_cast<uint32_t>(p.png.size()), kPdfOk});
+  start = std::chrono::steady_clock::now();
+  quillora::pdf::pdfEngine()->saveAnnotated(full, L"many500 engine.pdf", pictures.data(),
+                                            static_cast<int32_t>(pictures.size()));
+  const double engineMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("pictures %.0f ms (%zu), engine %.0f ms\n", picturesMs, made.size(), engineMs);
   std::sort(runs.begin(), runs.end());
   std::printf("P5: many500 with 10 annotated pages saved, median %.0f ms (goal 5000 ms)\n", runs[1]);
   return 0;
