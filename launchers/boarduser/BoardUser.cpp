@@ -140,6 +140,7 @@ constexpr Step kSteps[] = {
     {L"reader-annotation", openReaderAnnotation},
     {L"reader-annotation-stroke", strokeInReader},
     {L"reader-annotation-closed", closeReaderAnnotation},
+    {L"reader-saved", saveReaderAnnotation},
     {L"reader-index-floating", openReaderIndexFloating},
     {L"reader-index-docked", dockReaderIndex},
     {L"reader-index-closed", closeReaderIndex},

@@ -1,19 +1,25 @@
 // Annotation in the reader started from the board: "Annotation" brings the pen bar over
 // the page view, a drag leaves ink on the page, and leaving annotation mode takes the bar
-// away while the ink stays on the page.
+// away while the ink stays on the page; the file page's "Save" writes the annotated file
+// through the system's save dialog.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "launchers/boarduser/ScriptedUser.h"
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 
 namespace boarduser {
 
 namespace {
 
 constexpr WPARAM kAnnotationCommand = 32876;
+constexpr WPARAM kFileCommand = 32803;
+constexpr int kFileViewId = 0xE901;
 constexpr uint32_t kPaper = 0xFFFFFFu;
 constexpr uint32_t kGround = 0xAAAAAAu;
 
@@ -65,6 +71,29 @@ bool inkOnPath(const StrokePath& path) {
   return false;
 }
 
+// Where the strip's "Save" button lies, measured as the file view lays it out: each
+// button as wide as its label in the strip's bold font and a strip's height more, at
+// least two strip heights (96 DPI under Wine: a scale of 1).
+POINT saveButton(HWND fileView) {
+  const int strip = GetSystemMetrics(SM_CYCAPTION);
+  LOGFONTW font = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfHeight = -std::max(1, static_cast<int>(strip * 0.6));
+  font.lfWidth = 0;
+  font.lfWeight = FW_BOLD;
+  HFONT made = CreateFontIndirectW(&font);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, made);
+  SIZE open = {};
+  GetTextExtentPoint32W(dc, L"Open", 4, &open);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(made);
+  POINT at = {std::max(2 * strip, static_cast<int>(open.cx) + strip) + strip, strip / 2};
+  ClientToScreen(fileView, &at);
+  return at;
+}
+
 }  // namespace
 
 bool openReaderAnnotation(Run&) {
@@ -102,6 +131,46 @@ bool closeReaderAnnotation(Run&) {
     return failed(L"the ink went with the annotation mode");
   }
   fwprintf(stdout, L"  the stroke stays on the reader's page\n");
+  return screenSettled();
+}
+
+// The file page's strip shows "Save" while the stroke is unsaved; the save dialog takes
+// a new name and the file is there; then the document again.
+bool saveReaderAnnotation(Run&) {
+  const HWND frame = shownReaderFrame();
+  if (!frame) return failed(L"no reader frame");
+  const HWND fileView = GetDlgItem(frame, kFileViewId);
+  if (!fileView) return failed(L"no file page in the reader");
+  PostMessageW(frame, WM_COMMAND, kFileCommand, 0);
+  if (!quillora::testsupport::awaitTrue([fileView] { return IsWindowVisible(fileView) != FALSE; })) {
+    return failed(L"the file page does not show");
+  }
+  Sleep(300);
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, folder);
+  const std::wstring target = std::wstring(folder) + L"reader annotated.pdf";
+  DeleteFileW(target.c_str());
+  const POINT save = saveButton(fileView);
+  platform_windows::testsupport::clickAt(save.x, save.y);
+  HWND dialog = nullptr;
+  if (!quillora::testsupport::awaitTrue([&] {
+        dialog = saveDialogOf(frame);
+        return dialog != nullptr;
+      })) {
+    return failed(L"no save dialog from the strip's Save");
+  }
+  Sleep(300);
+  if (!typeIntoSaveDialog(dialog, target)) return failed(L"no name box in the save dialog");
+  if (!quillora::testsupport::awaitTrue(
+          [&] { return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+    return failed(L"the annotated file was not saved");
+  }
+  fwprintf(stdout, L"  the annotated file is saved: %ls\n", target.c_str());
+  screenSettled();
+  PostMessageW(frame, WM_COMMAND, kFileCommand, 0);
+  if (!quillora::testsupport::awaitTrue([fileView] { return IsWindowVisible(fileView) == FALSE; })) {
+    return failed(L"the document does not show again");
+  }
   return screenSettled();
 }
 

@@ -197,6 +197,7 @@ HWND shownReaderFrame();
 bool openReaderAnnotation(Run& run);
 bool strokeInReader(Run& run);
 bool closeReaderAnnotation(Run& run);
+bool saveReaderAnnotation(Run& run);
 // ReaderIndexSteps.cpp: the reader's index panel floating, docked by pinning, and closed.
 bool openReaderIndexFloating(Run& run);
 bool dockReaderIndex(Run& run);

@@ -47,4 +47,11 @@ std::unique_ptr<ReaderDocument> EngineDocumentSource::openForCover(const std::ws
   return document;
 }
 
+int32_t EngineDocumentSource::saveAnnotated(const std::wstring& source, const std::wstring& target,
+                                            std::vector<PdfPagePicture>& pictures) {
+  const PdfEngine* engine = quillora::pdf::pdfEngine();
+  if (!engine) return kPdfSaveFailed;
+  return engine->saveAnnotated(source.c_str(), target.c_str(), pictures.data(), static_cast<int32_t>(pictures.size()));
+}
+
 }  // namespace reader

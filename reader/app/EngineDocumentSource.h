@@ -14,6 +14,9 @@ class EngineDocumentSource : public ReaderDocumentSource {
   // Null while no engine is bound, and for any file the engine refuses.
   std::unique_ptr<ReaderDocument> open(const std::wstring& path) override;
   std::unique_ptr<ReaderDocument> openForCover(const std::wstring& path, bool* noPages) override;
+  // kPdfSaveFailed while no engine is bound.
+  int32_t saveAnnotated(const std::wstring& source, const std::wstring& target,
+                        std::vector<PdfPagePicture>& pictures) override;
 };
 
 }  // namespace reader

@@ -133,6 +133,8 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   pageView_.releaseThumbnails = [this](HWND key) { releaseUnusedRenders(key); };
   pageView_.cancelThumbnails = [this](HWND key) { cancelRenders(key); };
   fileView_.setRecentParts({parts_.recentFiles, parts_.covers, [this](const std::wstring& path) { OpenFile(path.c_str()); }});
+  fileView_.setActions({[this] { return pageView_.hasUnsavedChanges(); }, [this](const wchar_t* path) { OpenFile(path); },
+                        [this](const wchar_t* path) { return saveAnnotatedPdf(path); }});
   pageView_.cancelRenders = [this](HWND view) { cancelRenders(view); };
   pageView_.requestRender = [this](int32_t w, int32_t h, float page, int32_t x, int32_t y, float zoom, int32_t rotation,
                                    HWND view) { return requestRender(w, h, page, x, y, zoom, rotation, view, 1); };
@@ -385,6 +387,7 @@ void CReaderFrame::reloadLanguage() {
       parts_.profile ? parts_.profile->GetProfileString(CString(L"General"), CString(L"Language")) : CString();
   platform_windows::LoadLanguage(code.GetString());
   if (fileView_.recents().GetSafeHwnd()) fileView_.recents().updateTexts();
+  if (fileView_.GetSafeHwnd()) fileView_.updateTexts();
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 

@@ -20,6 +20,7 @@
 #include "platform_windows/host/SharedInterface.h"
 #include "reader/bars/CReaderMenuBar.h"
 #include "reader/bars/CReaderToolBar.h"
+#include "reader/frame/CReaderFileView.h"
 #include "reader/frame/CReaderPane.h"
 #include "reader/frame/ReaderDocument.h"
 #include "reader/pageview/CReaderPageView.h"
@@ -98,6 +99,11 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   const std::vector<PdfPageSize>& pageSizes() const { return pageSizes_; }
   bool startPageShown() const { return startPage_ != 0; }
   bool pinned() const { return pinned_ != 0; }
+
+  // Writes the open document with its annotations (each annotated page's picture in the
+  // "Quillora" layer) to target (CReaderFrameSave.cpp): 1, the annotations then count as
+  // saved. 0 on any failure, which a notice has told; the open file is never a target.
+  int saveAnnotatedPdf(const wchar_t* target);
 
   // Renders (CReaderFrameRender.cpp), UI thread. A finished render of the request, or
   // the closest finished one of the same page (approximate), or null; what is not
@@ -202,6 +208,8 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   static constexpr UINT kRefreshTimerMessage = WM_APP + 1;
 
   void startRenders();
+  void showSaveNotice(const CString& text);
+  void showSaveFailure(int32_t code);
   void stopRenders();
   void reloadLanguage();
   void checkWindowDpi();

@@ -45,6 +45,13 @@ class ReaderDocumentSource {
     *noPages = document && document->pages.empty();
     return document;
   }
+  // Writes a copy of the file at source to target with each picture stamped over its
+  // page, as PdfEngine's saveAnnotated; a PdfStatus. Without an engine nothing is
+  // written.
+  virtual int32_t saveAnnotated(const std::wstring& /*source*/, const std::wstring& /*target*/,
+                                std::vector<PdfPagePicture>& /*pictures*/) {
+    return kPdfSaveFailed;
+  }
 };
 
 // Refuses what is not a readable file beginning "%PDF-"; the rest opens with no pages.

@@ -164,6 +164,12 @@ class CReaderPageView : public CView,
   int annotationBarWidth() const;
   quillora::view::controlbar::ControlBar* controlBar() const { return m_pControlBar; }
 
+  // The objects of a note page drawn into the box (left, top)-(right, bottom) of picture,
+  // the page's aspect kept and centred, over what the picture holds (a cleared picture
+  // stays transparent where nothing is drawn). For the annotated save.
+  void drawPageForExport(quillora::bitmap::wBitmap32* picture, const quillora::Ptr<quillora::document::QuilloraPage>& page,
+                         int left, int top, int right, int bottom);
+
   // Annotations not saved yet: closing asks first.
   bool hasUnsavedChanges() const { return m_bModified != 0; }
   void setUnsavedChanges(bool unsaved) { m_bModified = unsaved ? 1 : 0; }
