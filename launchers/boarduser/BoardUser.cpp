@@ -52,6 +52,9 @@ constexpr Step kSteps[] = {
     {L"settings-for-remote-remote", nextSettingsTab},
     {L"remote-switch-on", switchRemoteOn},
     {L"remote-switch-off", switchRemoteOff},
+    // Its cast server box starts the cast server's process and stops it.
+    {L"cast-server-on", switchCastServerOn},
+    {L"cast-server-off", switchCastServerOff},
     {L"settings-for-remote-closed", closeSettings},
     {L"cast-started", startCast},
     {L"cast-closed", closeCast},

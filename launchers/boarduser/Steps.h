@@ -79,6 +79,9 @@ bool keepNotesAfterBackup(Run& run);
 // a shortcut starts it, closed from its window's caption.
 bool switchRemoteOn(Run& run);
 bool switchRemoteOff(Run& run);
+// The cast server's process from the Remote page's cast server box, on and off again.
+bool switchCastServerOn(Run& run);
+bool switchCastServerOff(Run& run);
 bool startCast(Run& run);
 bool closeCast(Run& run);
 
