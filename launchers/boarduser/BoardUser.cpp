@@ -52,6 +52,10 @@ constexpr Step kSteps[] = {
     {L"settings-for-remote-remote", nextSettingsTab},
     {L"remote-switch-on", switchRemoteOn},
     {L"remote-switch-off", switchRemoteOff},
+    // Its cast server box stops the cast server the board started and starts it again,
+    // for the cast client's steps.
+    {L"cast-server-off", switchCastServerOff},
+    {L"cast-server-on", switchCastServerOn},
     {L"settings-for-remote-closed", closeSettings},
     {L"cast-started", startCast},
     {L"cast-key-window", castAskedForKey},

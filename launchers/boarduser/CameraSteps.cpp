@@ -102,7 +102,10 @@ bool toggleCameraWithoutDevice(Run&) {
   if (notice.top > GetSystemMetrics(SM_CYSCREEN) / 2) return failed(L"toggleCameraWithoutDevice: not a notice");
   Sleep(600);  // faded in
   if (!onTop(cameraNotice)) return failed(L"toggleCameraWithoutDevice: the notice is not on top");
-  if (shownBoxes().size() != before.size() + 1) return failed(L"toggleCameraWithoutDevice: more than the notice");
+  // Only the notice is new: earlier notices may time out meanwhile (the servers' ones).
+  int added = 0;
+  for (HWND box : shownBoxes()) added += std::find(before.begin(), before.end(), box) == before.end() ? 1 : 0;
+  if (added != 1) return failed(L"toggleCameraWithoutDevice: more than the notice");
   return true;
 }
 

@@ -1,15 +1,16 @@
 // The cast and remote modes as processes of their own beside the board: the Remote
-// page's server box starts the remote server's process and stops it again, and the cast
+// page's server box starts the remote server's process and stops it again, its cast
+// server box stops the cast server the board started and starts it again, and the cast
 // host program started as a shortcut would start it runs the cast client. The remote
 // server's window is hidden: the settings window stays the user's. The cast client shows
-// its standby dialog, which must be on top. The board's cast server runs (the profile
-// starts it with the board): the user types 127.0.0.1 in the dialog's address field and
+// its standby dialog, which must be on top. The board's cast server runs: the user types 127.0.0.1 in the dialog's address field and
 // connects; the client's connection-key window comes up on top; Esc abandons the attempt,
 // the key window goes and a standby dialog is back; closing it from its caption ends the
 // client. The user never needs the key.
 #include <windows.h>
 
 #include <chrono>
+#include <cwchar>
 #include <string>
 
 #include "launchers/boarduser/ScriptedUser.h"
@@ -26,6 +27,9 @@ using platform_windows::testsupport::clickAt;
 
 constexpr int kTabControlId = 2000;
 constexpr int kServerBox = 2181;
+constexpr int kCastServerBox = 2182;
+constexpr wchar_t kCastServerClass[] = L"Quillora 3.0 : Screen";
+constexpr wchar_t kCastServerTitle[] = L"QuilloraCast Server";
 constexpr wchar_t kCastDialogClass[] = L"Quillora 3.0 : Cast dialog";
 constexpr wchar_t kCastKeyClass[] = L"Quillora 3.0 : Cast key";
 constexpr wchar_t kServerKeyClass[] = L"Quillora 3.0 : Connection-key";
@@ -33,12 +37,12 @@ constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
 constexpr uint32_t kListBack = 0xFFF1CC;  // the dialog's server lists
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// The shown Remote page's server box, or null.
-HWND serverBox() {
+// The shown Remote page's box of that id (the remote server's by default), or null.
+HWND serverBox(int id = kServerBox) {
   const HWND window = openSettingsWindow();
   if (!window) return nullptr;
   for (HWND page = GetWindow(GetDlgItem(window, kTabControlId), GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
-    if (IsWindowVisible(page) && GetDlgItem(page, kServerBox)) return GetDlgItem(page, kServerBox);
+    if (IsWindowVisible(page) && GetDlgItem(page, id)) return GetDlgItem(page, id);
   }
   return nullptr;
 }
@@ -58,8 +62,8 @@ HWND modeWindow(HWND board, const wchar_t* windowClass, bool shown) {
 
 HWND shownCastDialog(HWND board) { return modeWindow(board, kCastDialogClass, true); }
 
-bool clickServerBox() {
-  const HWND box = serverBox();
+bool clickServerBox(int id = kServerBox) {
+  const HWND box = serverBox(id);
   if (!box) return failed(L"no server box on a shown Remote page");
   if (!IsWindowEnabled(box)) return failed(L"the server box is disabled (no network address)");
   RECT r = {};
@@ -93,7 +97,16 @@ bool clickCloseButton(HWND window) {
   return clickAt(x - 8, y);
 }
 
+// The cast server's window in a process of its own, or null.
+HWND castServerWindow(HWND board) {
+  const HWND window = modeWindow(board, kCastServerClass, false);
+  wchar_t title[64] = L"";
+  if (window) GetWindowTextW(window, title, 64);
+  return window && wcscmp(title, kCastServerTitle) == 0 ? window : nullptr;
+}
+
 HWND remoteServer = nullptr;
+HWND castServer = nullptr;
 HWND castDialog = nullptr;
 HWND castKey = nullptr;
 
@@ -160,6 +173,41 @@ bool serveCastsWithTheBoard() {
       RegSetValueExW(key, L"SvrStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) == ERROR_SUCCESS;
   RegCloseKey(key);
   return set;
+}
+
+// The cast server's box: ticked, the host starts "/castsvr 1", whose window is there (it
+// shows nothing: the key window comes only when a client connects).
+bool switchCastServerOn(Run& run) {
+  if (!clickServerBox(kCastServerBox)) return false;
+  if (!quillora::testsupport::awaitTrue(
+          [] { return SendMessageW(serverBox(kCastServerBox), BM_GETCHECK, 0, 0) == BST_CHECKED; })) {
+    return failed(L"the cast server box is not ticked");
+  }
+  if (!quillora::testsupport::awaitTrue([&] { return (castServer = castServerWindow(run.board)) != nullptr; },
+                                        kPatience)) {
+    return failed(L"the cast server did not start");
+  }
+  return true;
+}
+
+// The cast server's box, ticked as the profile says: the board started the server with it.
+// Unticked, the server's window goes.
+bool switchCastServerOff(Run& run) {
+  castServer = castServerWindow(run.board);
+  if (!castServer) return failed(L"the board did not start its cast server");
+  if (SendMessageW(serverBox(kCastServerBox), BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    return failed(L"the cast server box does not show the profile's value");
+  }
+  if (!clickServerBox(kCastServerBox)) return false;
+  if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(castServer) && !castServerWindow(run.board); },
+                                        kPatience)) {
+    return failed(L"the cast server's window stayed");
+  }
+  if (SendMessageW(serverBox(kCastServerBox), BM_GETCHECK, 0, 0) != BST_UNCHECKED) {
+    return failed(L"the cast server box is still ticked");
+  }
+  return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||
+         failed(L"the settings window is not on top again");
 }
 
 // As a shortcut starts it: the cast host program beside the board's host program.

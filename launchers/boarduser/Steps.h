@@ -82,6 +82,10 @@ bool switchRemoteOn(Run& run);
 bool switchRemoteOff(Run& run);
 // Before the board starts: the profile starts the board's cast server with it.
 bool serveCastsWithTheBoard();
+// The cast server's process, started with the board, from the Remote page's cast server
+// box: off and on again.
+bool switchCastServerOn(Run& run);
+bool switchCastServerOff(Run& run);
 bool startCast(Run& run);
 bool castAskedForKey(Run& run);
 bool castKeyAbandoned(Run& run);

@@ -380,6 +380,16 @@ int32_t BoardHost::cast(int32_t code, ...) {
         result = modes->start(ModeWindows::kCastClient, 0) ? 1 : 0;
       }
     }
+  } else if (code == kCastServerRun) {
+    const int32_t run = va_arg(args, int32_t);
+    if (ModeProcesses* modes = modeProcesses()) {
+      if (run) {
+        result = modes->start(ModeWindows::kCastServer, 1) ? 1 : 0;
+      } else {
+        modes->close(ModeWindows::kCastServer);
+        result = 1;
+      }
+    }
   }
   va_end(args);
   return result;

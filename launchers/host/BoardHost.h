@@ -50,6 +50,8 @@ class BoardHost : public SharedInterface {
   void setRecorderWindow(HWND recorder) override;
   int32_t recorder(int32_t code, ...) override;
   void setCastWindowCreator(WindowCreator creator, int32_t server, int32_t first, int32_t second) override;
+  // 6: the cast state and centres; 7: the quick launcher's cast click; 8 (run): starts
+  // "/castsvr 1" or closes the running server's window, non-zero when done.
   int32_t cast(int32_t code, ...) override;
   void setRemoteWindowCreator(WindowCreator creator) override;
   int32_t remote(int32_t code, ...) override;

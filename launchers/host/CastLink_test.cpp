@@ -266,6 +266,26 @@ TEST_F(CastLinkTest, TheRemoteSwitchStartsAndClosesTheRemoteServerAndItsStateIsA
   EXPECT_EQ(board.remote(kRemoteRun, 0), 1) << "stopping a stopped server is done";
 }
 
+// The settings' switch: cast 8 starts one "/castsvr 1" and closes it through its window.
+TEST_F(CastLinkTest, TheCastServerSwitchStartsOneServerAndClosesIt) {
+  BoardHost board(&memory_, (folder_ + L"Quillora.exe").c_str());
+  EXPECT_EQ(board.cast(kCastServerRun, 1), 1);
+  HWND window = awaitWindow(ModeWindows::kCastServer);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(board.cast(kCastServerRun, 1), 1) << "running already is done";
+  EXPECT_EQ(countOf(log(), "mode 35312524 1"), 1u) << "one cast server: " << log();
+  EXPECT_EQ(board.cast(kCastServerRun, 0), 1);
+  EXPECT_TRUE(awaitCleared(ModeWindows::kCastServer));
+  EXPECT_NE(log().find("mode 35312524 ended"), std::string::npos) << "closed through its window: " << log();
+  EXPECT_EQ(board.cast(kCastServerRun, 0), 1) << "stopping a stopped server is done";
+  // And again after a stop.
+  EXPECT_EQ(board.cast(kCastServerRun, 1), 1);
+  ASSERT_TRUE(awaitWindow(ModeWindows::kCastServer));
+  EXPECT_EQ(countOf(log(), "mode 35312524 1"), 2u);
+  board.setMainWindows(nullptr, nullptr);
+  EXPECT_TRUE(awaitCleared(ModeWindows::kCastServer)) << "the board's end closes it";
+}
+
 TEST_F(CastLinkTest, TheCastServerStartsWithTheBoardOnlyWhenTheProfileSaysSo) {
   RegistryProfileStore profile;
   for (uint32_t start : {0u, 1u}) {

@@ -81,7 +81,7 @@ HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth) {
   return layout;
 }
 
-RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth) {
+RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth, bool castBox) {
   const PageRect content = contentOf(b, clientWidth);
   const int32_t width = content.width();
   RemotePageLayout layout;
@@ -89,6 +89,10 @@ RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth) {
   // The switch has its row to itself: the whole width, so that its text is never cut
   // (a quarter of the narrow remote settings window held only "Activate Ser").
   layout.start = {content.left, content.top + y, content.right, content.top + y + b};
+  if (castBox) {
+    y += 3 * b / 2;
+    layout.cast = {content.left, content.top + y, content.right, content.top + y + b};
+  }
   y += 7 * b / 4;
   layout.label = {content.left, content.top + y, content.left + width / 4, content.top + y + b};
   // The code stands from a third of the area's width, a square of two fifths of it.

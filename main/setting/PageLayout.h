@@ -59,15 +59,16 @@ struct HotkeysPageLayout {
 };
 HotkeysPageLayout hotkeysPageLayout(int32_t b, int32_t clientWidth);
 
-// The Remote page: the server box, the address label, and the square QR view below the
-// label, a little left of the middle.
+// The Remote page: the server box, the cast server's box under it (when shown), the
+// address label, and the square QR view below the label, a little left of the middle.
 struct RemotePageLayout {
   PageRect start;
+  PageRect cast;  // empty without the cast server's box
   PageRect label;
   PageRect code;
   int32_t height = 0;
 };
-RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth);
+RemotePageLayout remotePageLayout(int32_t b, int32_t clientWidth, bool castBox = false);
 
 // The Properties page: the logo area across the top (the logo in its right-hand square),
 // the product name over the two version rows, the home page, the patch notice, the

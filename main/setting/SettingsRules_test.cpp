@@ -2,6 +2,7 @@
 // worked out by hand, the tab kinds with and without the sensor, the language order.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "main/setting/LanguageItems.h"
@@ -118,20 +119,27 @@ TEST(PageLayout, HotkeyRowsFollowTheRowTable) {
 TEST(PageLayout, RemoteRowsAndTheCodesSquareFollowTheRowTable) {
   struct Case {
     int32_t b;
-    PageRect start, label, code;
+    bool castBox;
+    PageRect start, cast, label, code;
     int32_t height;
   };
   // Client 400 wide. b = 13: area 13..387 (374 wide) from 19; the code at
   // trunc(374 x 0.33) = 123, side trunc(374 x 0.4) = 149. b = 16: area 16..384 (368) from
-  // 24; code at 121, side 147. The switch's row is the area's whole width.
+  // 24; code at 121, side 147. The switches' rows are the area's whole width; the cast
+  // server's box, when shown, is 3 b / 2 below the remote one and moves the rest down.
   const Case cases[] = {
-      {13, {13, 19, 387, 32}, {13, 41, 106, 54}, {123, 41, 272, 190}, 22 + 149 + 38},
-      {16, {16, 24, 384, 40}, {16, 52, 108, 68}, {121, 52, 268, 199}, 28 + 147 + 48},
+      {13, false, {13, 19, 387, 32}, {}, {13, 41, 106, 54}, {123, 41, 272, 190}, 22 + 149 + 38},
+      {16, false, {16, 24, 384, 40}, {}, {16, 52, 108, 68}, {121, 52, 268, 199}, 28 + 147 + 48},
+      {13, true, {13, 19, 387, 32}, {13, 38, 387, 51}, {13, 60, 106, 73}, {123, 60, 272, 209}, 19 + 22 + 149 + 38},
+      {16, true, {16, 24, 384, 40}, {16, 48, 384, 64}, {16, 76, 108, 92}, {121, 76, 268, 223}, 24 + 28 + 147 + 48},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.b);
-    const RemotePageLayout layout = remotePageLayout(c.b, 400);
-    for (const auto& [got, want] : {std::pair{layout.start, c.start}, {layout.label, c.label}, {layout.code, c.code}}) {
+    SCOPED_TRACE(std::to_string(c.b) + (c.castBox ? " with the cast box" : ""));
+    const RemotePageLayout layout = remotePageLayout(c.b, 400, c.castBox);
+    for (const auto& [got, want] : {std::pair{layout.start, c.start},
+                                    {layout.cast, c.cast},
+                                    {layout.label, c.label},
+                                    {layout.code, c.code}}) {
       EXPECT_EQ(got.left, want.left);
       EXPECT_EQ(got.top, want.top);
       EXPECT_EQ(got.right, want.right);

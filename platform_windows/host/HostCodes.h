@@ -85,6 +85,7 @@ enum Cast : int32_t {
   kCastClientReport = 5,  // int32 pid, int32 state, int32 count, const POINT* centres (count for state 3)
   kCastPoints = 6,        // int32 value, int32* count (in: room), POINT* points -> cast state word
   kCastAt = 7,            // int32 x, y, click
+  kCastServerRun = 8,     // int32 run: start (1) or close (0) the cast server now -> non-zero when done
 };
 
 enum Notify : int32_t {

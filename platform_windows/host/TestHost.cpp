@@ -196,6 +196,9 @@ int32_t TestHost::cast(int32_t code, ...) {
       *count = n;
     }
     result = castResult_;
+  } else if (code == kCastServerRun) {
+    call += ints(args, 1);
+    result = static_cast<int32_t>(answer(Answering::kCast, code));
   } else if (code == kCastClientReport) {
     // pid, state, then for state 3 the count and that many centres.
     va_arg(args, int32_t);
@@ -272,6 +275,8 @@ void TestHost::answerRecorder(int32_t code, int32_t result) { setAnswer(Answerin
 void TestHost::answerRemote(int32_t code, int32_t result) { setAnswer(Answering::kRemote, code, result); }
 
 void TestHost::answerNotify(int32_t code, int32_t result) { setAnswer(Answering::kNotify, code, result); }
+
+void TestHost::answerCast(int32_t code, int32_t result) { setAnswer(Answering::kCast, code, result); }
 
 void TestHost::answerCastPoints(int32_t result, std::vector<POINT> points) {
   std::lock_guard<std::mutex> lock(mutex_);

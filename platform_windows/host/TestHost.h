@@ -43,6 +43,8 @@ class TestHost : public SharedInterface {
   void answerRemote(int32_t code, int32_t result);
   // Answers of notify by code; 0 for a code not listed.
   void answerNotify(int32_t code, int32_t result);
+  // Answers of cast 8 (the cast server's switch); 0 until set.
+  void answerCast(int32_t code, int32_t result);
   // What cast 6 answers and the points it writes (as many as the caller has room for).
   void answerCastPoints(int32_t result, std::vector<POINT> points);
   // What query 41 and query 21 write into the caller's string (query 41 then returns 1);
@@ -52,7 +54,7 @@ class TestHost : public SharedInterface {
  private:
   void record(std::string call);
   // The interface functions that answer from the table.
-  enum class Answering { kQuery, kRecorder, kRemote, kNotify };
+  enum class Answering { kQuery, kRecorder, kRemote, kNotify, kCast };
   void setAnswer(Answering function, int32_t code, INT_PTR result);
   INT_PTR answer(Answering function, int32_t code) const;
 

@@ -307,10 +307,15 @@ class CReaderPageView : public CView,
     CReaderPageView& view_;
   };
   BarListener barListener_{*this};
-  // The touch contacts down now (a page switch waits for none).
-  int32_t touchContacts_ = 0;
+  // The ids of the touch contacts down now in annotation mode (a page switch waits for
+  // none). Kept by id: a down that comes twice or a lift of a contact never down must not
+  // miscount the others.
+  std::vector<DWORD> drawingContacts_;
   // The left button pressed on the page in annotation mode and not released yet.
   bool mousePenDown_ = false;
+  // The note page the mouse's stroke draws on (-1: none), and its last point on that page.
+  int32_t mouseStrokePage_ = -1;
+  CPoint lastInPage_;
   std::unique_ptr<main::ProfileUserInfo> profileUser_;
   SharedInterface* host_ = nullptr;               // not owned
   quillora::dataspace::UserInfo* user_ = nullptr;  // not owned

@@ -132,7 +132,7 @@ bool CReaderPageView::switchNotePage(int32_t p) {
   if (!m_NoteArchive || !m_NoteStorage || !road_) return false;
   if (p == m_NoteArchive->getPageIndex()) return true;
   // A contact still drawing keeps its page.
-  if (touchContacts_ > 0 || holdsCapture()) return false;
+  if (!drawingContacts_.empty() || holdsCapture()) return false;
   if (road_->liveStroke()) {
     // A finished stroke inside its release delay lands on its own page first.
     if (quillora::stroke::StrokeWorker* pen = road_->penWorker()) pen->ReleaseStroke(TRUE);
@@ -214,6 +214,9 @@ void CReaderPageView::drawAnnotations(const model::Rect& client) {
 
 void CReaderPageView::toggleAnnotationMode() {
   m_AnnotationMode = m_AnnotationMode == 1 ? 0 : 1;
+  // Contacts that lift in the other mode are never seen lifting here.
+  drawingContacts_.clear();
+  mousePenDown_ = false;
   if (m_AnnotationMode) {
     if (m_pAnnotationBar) {
       if (m_pAnnotationBar->GetSafeHwnd()) m_pAnnotationBar->DestroyWindow();

@@ -192,6 +192,27 @@ class PageViewAnnotationTest : public ::testing::Test {
     }
     return false;
   }
+  // The shown part of page p (0-based) on the screen, at least minHeight high; false
+  // when it is not shown.
+  bool shownRectOf(int32_t p, RECT* out, int minHeight = 60) {
+    CRect client;
+    view().GetClientRect(&client);
+    for (const auto& e : view().visiblePages()) {
+      if (static_cast<int32_t>(e.info.page) != p) continue;
+      RECT r = {std::max<int>(e.info.rect.left, 0), std::max<int>(e.info.rect.top, 0),
+                std::min<int>(e.info.rect.right, client.right), std::min<int>(e.info.rect.bottom, client.bottom)};
+      if (r.bottom - r.top < minHeight) continue;
+      view().ClientToScreen(&r);
+      *out = r;
+      return true;
+    }
+    return false;
+  }
+  // One WM_TOUCH of these contacts, handled at once.
+  void touch(std::vector<TOUCHINPUT> contacts) {
+    touchContacts = std::move(contacts);
+    view().SendMessage(WM_TOUCH, MAKEWPARAM(touchContacts.size(), 0), 1);
+  }
   int objectsOn(int32_t p) {
     quillora::Ptr<quillora::document::QuilloraPage> page = view().noteStorage()->getPageCopy(p);
     return page ? page->count() : -1;
@@ -337,11 +358,15 @@ TEST_F(PageViewAnnotationTest, MouseStrokesLandOnTheNotePageOfThePageUnderTheMou
   ASSERT_TRUE(waitForObjects(0, 1));
   EXPECT_EQ(objectsOn(2), 1);
   EXPECT_EQ(objectsOn(1), 0);
-  quillora::Ptr<quillora::document::QuilloraPage> page = view().noteStorage()->getPageCopy(0);
-  quillora::RectF bounds{0, 0, 0, 0};
+  // The archive's page holds the pen's own object (the store's copy only its record).
+  quillora::Ptr<quillora::document::QuilloraPage> page = view().noteArchive()->page();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(view().noteArchive()->getPageIndex(), 0);
+  quillora::RectF bounds;
   ASSERT_NE(page->objectAt(0), nullptr);
-  page->objectAt(0)->getBounds(0, bounds);
+  page->objectAt(0)->getBounds(-1, bounds);
   EXPECT_LE(bounds.right, 612.0f + 10.0f) << "ends near the page's edge";
+  EXPECT_GE(bounds.right, 612.0f - 60.0f) << "reaches towards the page's edge";
 
   // The picture of the bar and of the ink on the pages.
   platform_windows::CVkBitmap picture;
@@ -405,6 +430,129 @@ TEST_F(PageViewAnnotationTest, TouchDrawsOnThePageOfItsFirstContact) {
   pumpFor(200);
   EXPECT_EQ(objectsOn(0), 0) << "the second finger did not switch the page";
   EXPECT_EQ(view().noteArchive()->getPageIndex(), 1);
+}
+
+// A finger drawing 10,000 points across a page: the stroke lands whole on that note
+// page, nothing of it elsewhere, and one undo takes all of it back.
+TEST_F(PageViewAnnotationTest, ATenThousandPointStrokeLandsWholeOnItsPage) {
+  openFrame(letterPages(4), L"long stroke.pdf");
+  showSmallPages(0.3f);
+  enterAnnotation();
+  RECT page;
+  ASSERT_TRUE(shownRectOf(1, &page, 80)) << "page 2 in view";
+  constexpr int kPoints = 10000;
+  const int left = page.left + 8, right = page.right - 8, top = page.top + 20;
+  // Five slow waves 40 pixels high across the page: the pen's smoothing keeps their height.
+  const auto at = [&](int i) {
+    const double wave = 0.5 - 0.5 * std::cos(2 * 3.14159265358979 * 5.0 * i / (kPoints - 1));
+    return POINT{left + (right - left) * i / (kPoints - 1), top + static_cast<LONG>(std::lround(40 * wave))};
+  };
+  touch({contact(7, at(0), TOUCHEVENTF_DOWN)});
+  for (int i = 1; i < kPoints - 1; ++i) {
+    touch({contact(7, at(i), TOUCHEVENTF_MOVE)});
+    // The screen's pace: the worker's notices are taken between the contacts' messages.
+    if (i % 50 == 0) pumpFor(0);
+  }
+  touch({contact(7, at(kPoints - 1), TOUCHEVENTF_UP)});
+  ASSERT_TRUE(pumpUntil([&] { return objectsOn(1) >= 1; }, 30000)) << "the stroke on note page 2";
+  pumpFor(200);
+  for (int p : {0, 2, 3}) EXPECT_EQ(objectsOn(p), 0) << p;
+  EXPECT_EQ(objectsOn(1), 1);
+  // The archive's page holds the pen's own object (the store's copy only its record).
+  quillora::Ptr<quillora::document::QuilloraPage> note = view().noteArchive()->page();
+  ASSERT_TRUE(note);
+  ASSERT_EQ(view().noteArchive()->getPageIndex(), 1);
+  ASSERT_EQ(note->count(), 1);
+  quillora::RectF bounds;
+  note->objectAt(0)->getBounds(-1, bounds);
+  // From the first point to the last, in note units (612 across the page's width).
+  POINT pageOrigin = {0, 0};
+  for (const auto& e : view().visiblePages()) {
+    if (static_cast<int32_t>(e.info.page) != 1) continue;
+    pageOrigin = {e.info.rect.left, e.info.rect.top};
+    view().ClientToScreen(&pageOrigin);
+    const float unit = 612.0f / static_cast<float>(e.info.rect.width());
+    EXPECT_NEAR(bounds.left, (left - pageOrigin.x) * unit, 6.0f) << "the first point";
+    EXPECT_NEAR(bounds.right, (right - pageOrigin.x) * unit, 6.0f) << "the last point";
+    EXPECT_NEAR(bounds.top, (top - pageOrigin.y) * unit, 6.0f);
+    EXPECT_NEAR(bounds.bottom, (top + 40 - pageOrigin.y) * unit, 6.0f);
+  }
+  EXPECT_NE(pageOrigin.x, 0);
+  ASSERT_TRUE(pumpUntil([&] { return view().query(1) == 1; }));
+  view().action(101);
+  ASSERT_TRUE(waitForObjects(1, 0)) << "undo takes the whole stroke back";
+  EXPECT_EQ(view().noteArchive()->getPageIndex(), 1);
+}
+
+// While a contact draws on a page, nothing takes the note to another page: not a second
+// finger, not the mouse, not after a lift of a finger that was never down; a down that
+// came twice does not keep the pen on its page after the lift.
+TEST_F(PageViewAnnotationTest, NoPageSwitchWhileAContactDraws) {
+  struct Case {
+    const char* name;
+    std::function<void(POINT onPage2, POINT onPage1)> whileDrawing;
+    bool doubleDown;
+  };
+  const Case cases[] = {
+      {"a second finger on the page above",
+       [&](POINT, POINT first) {
+         touch({contact(9, first, TOUCHEVENTF_DOWN)});
+         for (int i = 1; i <= 4; ++i) touch({contact(9, POINT{first.x + 6 * i, first.y}, TOUCHEVENTF_MOVE)});
+         EXPECT_EQ(view().noteArchive()->getPageIndex(), 1) << "the pen stays on page 2";
+         touch({contact(9, POINT{first.x + 24, first.y}, TOUCHEVENTF_UP)});
+       },
+       false},
+      {"a lift of a finger never down, then a second finger",
+       [&](POINT, POINT first) {
+         touch({contact(40, first, TOUCHEVENTF_UP)});
+         touch({contact(9, first, TOUCHEVENTF_DOWN)});
+         touch({contact(9, POINT{first.x + 20, first.y}, TOUCHEVENTF_MOVE)});
+         EXPECT_EQ(view().noteArchive()->getPageIndex(), 1) << "the pen stays on page 2";
+         touch({contact(9, POINT{first.x + 20, first.y}, TOUCHEVENTF_UP)});
+       },
+       false},
+      {"the mouse pressed on the page above",
+       [&](POINT, POINT first) {
+         ASSERT_TRUE(sendInputs({mouseAt(first.x, first.y, 0), mouseAt(first.x, first.y, MOUSEEVENTF_LEFTDOWN)}));
+         pumpFor(50);
+         EXPECT_EQ(view().noteArchive()->getPageIndex(), 1) << "the pen stays on page 2";
+         ASSERT_TRUE(sendInputs({mouseAt(first.x + 20, first.y, 0), mouseAt(first.x + 20, first.y, MOUSEEVENTF_LEFTUP)}));
+         pumpFor(50);
+       },
+       false},
+      {"the first finger's down came twice", [&](POINT, POINT) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openFrame(letterPages(4), L"second contact.pdf");
+    showSmallPages(0.3f);
+    enterAnnotation();
+    POINT second, first;
+    ASSERT_TRUE(middleOf(1, &second));
+    ASSERT_TRUE(middleOf(0, &first));
+    touch({contact(7, second, TOUCHEVENTF_DOWN)});
+    if (c.doubleDown) touch({contact(7, second, TOUCHEVENTF_DOWN)});
+    touch({contact(7, POINT{second.x + 10, second.y + 5}, TOUCHEVENTF_MOVE)});
+    ASSERT_EQ(view().noteArchive()->getPageIndex(), 1);
+    // Longer than a second finger's navigation wait: the first one draws.
+    pumpFor(600);
+    c.whileDrawing(second, first);
+    for (int i = 2; i <= 6; ++i) touch({contact(7, POINT{second.x + 10 * i, second.y + 5 * i}, TOUCHEVENTF_MOVE)});
+    touch({contact(7, POINT{second.x + 60, second.y + 30}, TOUCHEVENTF_UP)});
+    ASSERT_TRUE(pumpUntil([&] { return objectsOn(1) >= 1; })) << "the first finger's stroke on page 2";
+    pumpFor(200);
+    EXPECT_EQ(objectsOn(0), 0) << "nothing on page 1";
+    EXPECT_EQ(view().noteArchive()->getPageIndex(), 1);
+    EXPECT_FALSE(view().annotationInputActive()) << "every contact is up";
+
+    // Once every contact is up, a finger on page 1 takes the pen there.
+    touch({contact(11, first, TOUCHEVENTF_DOWN)});
+    touch({contact(11, POINT{first.x + 30, first.y + 10}, TOUCHEVENTF_MOVE)});
+    touch({contact(11, POINT{first.x + 40, first.y + 10}, TOUCHEVENTF_UP)});
+    EXPECT_EQ(view().noteArchive()->getPageIndex(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return objectsOn(0) >= 1; })) << "the stroke on page 1";
+    frame_.reset();
+  }
 }
 
 TEST_F(PageViewAnnotationTest, UndoRedoAndClearWorkOnTheNoteHistory) {

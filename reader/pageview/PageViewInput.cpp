@@ -42,7 +42,7 @@ bool CReaderPageView::annotationInputActive() const {
   const CAnnotationControlBar* bar = m_pAnnotationBar.get();
   if (!m_AnnotationMode || !bar || !bar->GetSafeHwnd() || !::IsWindowVisible(bar->GetSafeHwnd())) return false;
   // A release the view never saw (outside it) does not keep the frame fixed.
-  return touchContacts_ > 0 || (mousePenDown_ && (::GetKeyState(VK_LBUTTON) & 0x8000) != 0);
+  return !drawingContacts_.empty() || (mousePenDown_ && (::GetKeyState(VK_LBUTTON) & 0x8000) != 0);
 }
 
 int CReaderPageView::annotationBarWidth() const {
@@ -60,6 +60,9 @@ void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
     // The pen lands on the page under the press.
     const int32_t page = pageAt(point.x, point.y);
     if (page >= 0) switchNotePage(page);
+    // The stroke keeps to the note page it draws on, whatever page lies under the press.
+    mouseStrokePage_ = page >= 0 && m_NoteArchive && page == m_NoteArchive->getPageIndex() ? page : -1;
+    lastInPage_ = point;
     road_->onMouse(WM_LBUTTONDOWN, MAKELPARAM(point.x, point.y));
     mousePenDown_ = true;
     raiseAnnotationBar();
@@ -72,6 +75,14 @@ void CReaderPageView::OnLButtonDown(UINT, CPoint point) {
 void CReaderPageView::OnMouseMove(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
   if (drawsWithPointer()) {
+    // Off its page a stroke stops; it goes on where the pointer comes back to the page.
+    if (mousePenDown_ && mouseStrokePage_ >= 0) {
+      if (pageAt(point.x, point.y) != mouseStrokePage_) {
+        Default();
+        return;
+      }
+      lastInPage_ = point;
+    }
     road_->onMouse(WM_MOUSEMOVE, MAKELPARAM(point.x, point.y));
   } else if (!m_AnnotationMode) {
     dragTo(point.x, point.y);
@@ -82,8 +93,11 @@ void CReaderPageView::OnMouseMove(UINT, CPoint point) {
 void CReaderPageView::OnLButtonUp(UINT, CPoint point) {
   if (synthesisedFromTouch()) return;
   if (drawsWithPointer()) {
+    // Lifted off its page, the stroke ends at its last point on the page.
+    if (mousePenDown_ && mouseStrokePage_ >= 0 && pageAt(point.x, point.y) != mouseStrokePage_) point = lastInPage_;
     road_->onMouse(WM_LBUTTONUP, MAKELPARAM(point.x, point.y));
     mousePenDown_ = false;
+    mouseStrokePage_ = -1;
     raiseAnnotationBar();
     // Released at once: the next press may be on another page.
     if (quillora::stroke::StrokeWorker* pen = road_->penWorker()) pen->ReleaseStroke(FALSE);
@@ -127,12 +141,20 @@ LRESULT CReaderPageView::OnTouch(WPARAM wParam, LPARAM lParam) {
     // itself (the handle stays open for it).
     for (UINT i = 0; i < count; ++i) {
       const TOUCHINPUT& in = inputs[i];
-      if (in.dwFlags & TOUCHEVENTF_DOWN) {
+      const auto isDown = [&] {
+        return std::find(drawingContacts_.begin(), drawingContacts_.end(), in.dwID) != drawingContacts_.end();
+      };
+      if ((in.dwFlags & TOUCHEVENTF_DOWN) && !isDown()) {
         const int32_t page = pageAt(in.x / 100 - window.left, in.y / 100 - window.top);
         if (page >= 0) switchNotePage(page);
-        ++touchContacts_;
+        // More contacts than a message holds are lifts the view never saw.
+        if (drawingContacts_.size() >= kMaxContacts) drawingContacts_.clear();
+        drawingContacts_.push_back(in.dwID);
       }
-      if ((in.dwFlags & TOUCHEVENTF_UP) && touchContacts_ > 0) --touchContacts_;
+      if (in.dwFlags & TOUCHEVENTF_UP) {
+        drawingContacts_.erase(std::remove(drawingContacts_.begin(), drawingContacts_.end(), in.dwID),
+                               drawingContacts_.end());
+      }
     }
     return road_->onTouch(wParam, lParam);
   }

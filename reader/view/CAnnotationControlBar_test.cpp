@@ -31,6 +31,11 @@ class HistoryListener : public main::view::testsupport::UndoRedoListener {
  public:
   // Applied to the bar when it announces itself, as the page view applies its note's list.
   Bytes onPlacement;
+  std::vector<Bytes> saved;
+  void saveToolsInfo(const Bytes& blob) override {
+    UndoRedoListener::saveToolsInfo(blob);
+    saved.push_back(blob);
+  }
   void setControlBar(quillora::view::controlbar::ControlBar* placed) override {
     UndoRedoListener::setControlBar(placed);
     if (placed && !onPlacement.empty()) placed->applyToolsInfo(onPlacement);
@@ -48,10 +53,33 @@ Bytes blobOf(const std::vector<uint8_t>& kinds, int selected) {
   return list.serialize();
 }
 
+// The bar with its tool list in reach: only code can put in a list what no blob carries
+// (more than 255 items, a kind no button knows).
+class OpenBar : public CAnnotationControlBar {
+ public:
+  using CAnnotationControlBar::CAnnotationControlBar;
+  using quillora::view::controlbar::ControlBar::tools;
+};
+
+// A pen item of a kind of its own choosing.
+class OddPenItem : public ToolsInfo::PenItem {
+ public:
+  explicit OddPenItem(uint8_t kind) : PenItem(kind) {}
+};
+
+// blob with the kind byte of record `record` set to kind.
+Bytes withKind(const Bytes& blob, int record, uint8_t kind) {
+  Bytes out(blob.data(), blob.size());
+  int at = 2 * out.data()[0] + 2;
+  for (int i = 0; i < record; ++i) at += (out.data()[at] << 8) | out.data()[at + 1];
+  out.data()[at + 2] = kind;
+  return out;
+}
+
 class BarRig : public main::view::testsupport::BarWindowRig {
  public:
   explicit BarRig(bool palm = true, int width = 1280, int height = 800) : BarWindowRig(palm, width, height) {
-    bar = std::make_unique<CAnnotationControlBar>(&listener, 0.0625f, clock);
+    bar = std::make_unique<OpenBar>(&listener, 0.0625f, clock);
     created = ownerOk && bar->create(&owner) != FALSE;
     bar->setBounds(area.left, area.top, area.Width(), area.Height());
   }
@@ -59,7 +87,7 @@ class BarRig : public main::view::testsupport::BarWindowRig {
 
   HistoryListener listener;
   bool created = false;
-  std::unique_ptr<CAnnotationControlBar> bar;
+  std::unique_ptr<OpenBar> bar;
 };
 
 TEST(CAnnotationControlBarTest, WindowIsAnOwnedNonActivatingLayeredPopupThatTellsTheView) {
@@ -128,16 +156,116 @@ TEST(CAnnotationControlBarTest, PensComeFromTheToolListWithoutACropTool) {
   }
 }
 
-TEST(CAnnotationControlBarTest, ShortAndEmptyToolListsChangeNothing) {
-  BarRig rig;
-  ASSERT_TRUE(rig.created);
-  rig.bar->applyToolsInfo(blobOf({ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kEraser}, 0));
-  const Bytes full = blobOf({ToolsInfo::kAirbrush, ToolsInfo::kEraser}, 0);
-  const Bytes shortBlob(full.data(), 3);  // shorter than its header of 2 x count + 2
-  for (const Bytes& blob : {Bytes(), shortBlob}) {
-    rig.bar->applyToolsInfo(blob);
-    EXPECT_EQ(kindOf(rig.bar->penSlot(0)), ToolsInfo::kChalk);
-    EXPECT_EQ(kindOf(rig.bar->penSlot(1)), ToolsInfo::kHighlighter);
+// Tool lists that do not read, or read as less than they claim: the bar keeps pens it can
+// show, never reads past the blob, and kinds no button knows are plain pens.
+TEST(CAnnotationControlBarTest, BadToolListsLeaveTheBarWithPensItCanShow) {
+  const Bytes twoTools = blobOf({ToolsInfo::kAirbrush, ToolsInfo::kEraser}, 0);
+  const Bytes fourTools =
+      blobOf({ToolsInfo::kMarkerPen, ToolsInfo::kChalk, ToolsInfo::kAirbrush, ToolsInfo::kEraser}, 0);
+  const int fourHeader = 2 * fourTools.data()[0] + 2;
+  const Bytes plainKinds = withKind(
+      withKind(withKind(blobOf({ToolsInfo::kChalk, ToolsInfo::kChalk, ToolsInfo::kChalk, ToolsInfo::kEraser}, 0), 0,
+                        3),
+               1, 15),
+      2, 200);
+  Bytes zeroLength(fourTools.data(), fourTools.size());
+  const int second = fourHeader + ToolsInfo::PenItem::kRecordLength;
+  zeroLength.data()[second] = zeroLength.data()[second + 1] = 0;
+  const uint8_t noTools[] = {0, 0, 0xAA, 0xBB};
+  const uint8_t claims255[] = {255, 0};
+  const uint8_t selects200[] = {2, 200, 0, 0, 0, 0};
+  const std::vector<int> before = {ToolsInfo::kChalk, ToolsInfo::kHighlighter, -1, -1};
+  struct Case {
+    const char* name;
+    Bytes blob;
+    std::vector<int> slots;  // kind per pen slot, -1 empty
+  };
+  const Case cases[] = {
+      {"empty", Bytes(), before},
+      {"shorter than its header", Bytes(twoTools.data(), 3), before},
+      {"a header of 255 tools in two bytes", Bytes(claims255, 2), before},
+      {"a bare header selecting past the list", Bytes(selects200, 6), before},
+      {"no tools and bytes after the header", Bytes(noTools, 4), {ToolsInfo::kMarkerPen, -1, -1, -1}},
+      {"records cut in the second", Bytes(fourTools.data(), second + 10),
+       {ToolsInfo::kMarkerPen, ToolsInfo::kChalk, -1, -1}},
+      {"a record of length 0", zeroLength, {ToolsInfo::kMarkerPen, -1, -1, -1}},
+      {"kinds 3, 15 and 200", plainKinds, {ToolsInfo::kPlainPen, ToolsInfo::kPlainPen, ToolsInfo::kPlainPen, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarRig rig;
+    ASSERT_TRUE(rig.created);
+    rig.bar->applyToolsInfo(blobOf({ToolsInfo::kChalk, ToolsInfo::kHighlighter, ToolsInfo::kEraser}, 0));
+    quillora::testsupport::TraceLines traces;
+    rig.bar->applyToolsInfo(c.blob);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(kindOf(rig.bar->penSlot(slot)), c.slots[slot]) << slot;
+    EXPECT_NE(rig.bar->eraserButton(), nullptr);
+    EXPECT_EQ(traces.count("Unkown ToolInfo"), 0) << "a blob's unknown kinds read as plain pens";
+    // The bar still draws and lays out with what it kept.
+    int pens = 0;
+    for (int slot = 0; slot < 4; ++slot) pens += rig.bar->penSlot(slot) ? 1 : 0;
+    EXPECT_EQ(rig.bar->contentLength(), (14 + pens) * rig.bar->barHeight());
+    rig.advance(0);
+    rig.advance(300);
+  }
+}
+
+// Lists only code makes: kinds no button knows are traced and passed over; a list longer
+// than a blob holds shows its first four pens and saves its first 255 items.
+TEST(CAnnotationControlBarTest, ListsNoBlobCarriesAreShownAsFarAsTheyGo) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;  // -n: an item of kind n no button knows
+    std::vector<int> slots;
+    std::vector<std::string> traces;
+  };
+  std::vector<int> threeHundred;
+  for (int i = 0; i < 300; ++i) threeHundred.push_back(i % 2 ? ToolsInfo::kCrayon : -15);
+  const Case cases[] = {
+      {"unknown kinds", {-15, -200, ToolsInfo::kChalk, ToolsInfo::kEraser, -3}, {ToolsInfo::kChalk, -1, -1, -1},
+       {"Unkown ToolInfo 15", "Unkown ToolInfo 200", "Unkown ToolInfo 3"}},
+      {"only unknown kinds", {-15, -255}, {ToolsInfo::kMarkerPen, -1, -1, -1},
+       {"Unkown ToolInfo 15", "Unkown ToolInfo 255"}},
+      {"three hundred items", threeHundred,
+       {ToolsInfo::kCrayon, ToolsInfo::kCrayon, ToolsInfo::kCrayon, ToolsInfo::kCrayon},
+       {"Unkown ToolInfo 15", "300 tools, the last 45 left out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarRig rig;
+    ASSERT_TRUE(rig.created);
+    OpenBar& bar = *rig.bar;
+    ToolsInfo list;
+    for (int kind : c.kinds) {
+      std::unique_ptr<ToolsInfo::ToolItem> item;
+      if (kind < 0) {
+        item = std::make_unique<OddPenItem>(static_cast<uint8_t>(-kind));
+      } else {
+        item = ToolsInfo::createDefaultItem(static_cast<uint8_t>(kind));
+      }
+      list.insertItem(std::move(item), list.count());
+    }
+    list.setSelected(static_cast<int32_t>(c.kinds.size()) - 1);
+    bar.tools() = std::move(list);
+    quillora::testsupport::TraceLines traces;
+    bar.reloadTools();
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(kindOf(bar.penSlot(slot)), c.slots[slot]) << slot;
+    ASSERT_NE(bar.eraserButton(), nullptr);
+    for (const std::string& line : c.traces) EXPECT_GE(traces.count(line.c_str()), 1) << line;
+    ASSERT_FALSE(rig.listener.saved.empty()) << "the list is saved with the note";
+    const Bytes& saved = rig.listener.saved.back();
+    const int items = std::min<int>(static_cast<int>(c.kinds.size()), ToolsInfo::kMaxTools);
+    EXPECT_EQ(saved.data()[0], items);
+    ToolsInfo back;
+    ASSERT_TRUE(back.deserialize(saved));
+    EXPECT_GE(back.count(), items) << "every saved item reads back";
+    // Choosing the last item, which no button shows, changes no pen and saves nothing.
+    rig.listener.saved.clear();
+    Bytes id(1);
+    id.data()[0] = static_cast<uint8_t>(c.slots[0]);
+    bar.selectTool(id, Bytes(), static_cast<int>(c.kinds.size()) - 1);
+    EXPECT_TRUE(rig.listener.saved.empty());
+    EXPECT_EQ(kindOf(bar.penSlot(0)), c.slots[0]);
   }
 }
 

@@ -33,7 +33,7 @@ constexpr UINT kBackgroundPng = 1151;
 
 CRemoteSettings::CRemoteSettings(quillora::gui::WindowOnBarSlot* bar, CProfile* profile,
                                  main::setting::AddressList addresses)
-    : CWindowOnControlBar(bar), page_(nullptr, profile, std::move(addresses)) {
+    : CWindowOnControlBar(bar), page_(nullptr, profile, std::move(addresses), false) {
   setIcon(platform_windows::loadPngBitmap(kBackgroundPng, AfxGetResourceHandle()).release());
 }
 

@@ -226,6 +226,7 @@ TEST_F(RemoteSettingsTest, OpensCentredWithOneTabFittedToThePageAndTheAddresssCo
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(::IsWindowEnabled(window->page().GetDlgItem(IDC_RM_START)));
+  EXPECT_FALSE(::IsWindowVisible(window->page().GetDlgItem(IDC_RM_CAST))) << "the board's cast server is not the phone's";
   CVkBitmap shot;
   capture(*window, shot, L"remote_settings_96dpi.png");
   expectCodeOnScreen(*window, shot);

@@ -17,6 +17,7 @@ IMPLEMENT_DYNAMIC(DSettingRemote, DSettingPage)
 
 BEGIN_MESSAGE_MAP(DSettingRemote, DSettingPage)
   ON_BN_CLICKED(IDC_RM_START, &DSettingRemote::OnStartServer)
+  ON_BN_CLICKED(IDC_RM_CAST, &DSettingRemote::OnStartCastServer)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(DSettingRemote::CServerQRCode, CStatic)
@@ -28,6 +29,7 @@ namespace {
 
 constexpr wchar_t kSection[] = L"Remote";
 constexpr wchar_t kStartKey[] = L"SvrStart";
+constexpr wchar_t kCastSection[] = L"Cast";
 
 }  // namespace
 
@@ -66,8 +68,11 @@ void DSettingRemote::CServerQRCode::paintInto(HDC dc) {
   BitBlt(dc, 0, 0, width, height, picture.dc(), 0, 0, SRCCOPY | NOMIRRORBITMAP);
 }
 
-DSettingRemote::DSettingRemote(SettingsOwner* owner, CProfile* profile, AddressList addresses)
-    : DSettingPage(IDD_SETTING_REMOTE, 6, owner), profile_(profile), addresses_(std::move(addresses)) {}
+DSettingRemote::DSettingRemote(SettingsOwner* owner, CProfile* profile, AddressList addresses, bool castBox)
+    : DSettingPage(IDD_SETTING_REMOTE, 6, owner),
+      profile_(profile),
+      addresses_(std::move(addresses)),
+      castBox_(castBox) {}
 
 void DSettingRemote::DoDataExchange(CDataExchange* dx) {
   DSettingPage::DoDataExchange(dx);
@@ -78,6 +83,7 @@ void DSettingRemote::DoDataExchange(CDataExchange* dx) {
 void DSettingRemote::applyTexts() {
   applyReadingOrder(true);
   SetDlgItemText(IDC_RM_START, platform_windows::GetText(L"RemoteSetting", L"Start").GetString());
+  SetDlgItemText(IDC_RM_CAST, platform_windows::GetText(L"RemoteSetting", L"CastServer").GetString());
   SetDlgItemText(IDC_RM_ADDRESS_LABEL, platform_windows::GetText(L"RemoteSetting", L"IPAddress").GetString());
 }
 
@@ -99,11 +105,37 @@ void DSettingRemote::refresh() {
     ::EnableWindow(::GetDlgItem(GetSafeHwnd(), IDC_RM_START), FALSE);
   }
   showServerState();
+  showCastServerState();
 }
 
 void DSettingRemote::showServerState() {
   start_ = profile_ && profile_->GetProfileInt(CString(kSection), CString(kStartKey), 0) ? 1 : 0;
   ::CheckDlgButton(GetSafeHwnd(), IDC_RM_START, start_ ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DSettingRemote::showCastServerState() {
+  HWND box = ::GetDlgItem(GetSafeHwnd(), IDC_RM_CAST);
+  ::ShowWindow(box, castBox_ ? SW_SHOW : SW_HIDE);
+  const bool on = profile_ && profile_->GetProfileInt(CString(kCastSection), CString(kStartKey), 0) == 1;
+  ::CheckDlgButton(GetSafeHwnd(), IDC_RM_CAST, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DSettingRemote::OnStartCastServer() {
+  HWND box = ::GetDlgItem(GetSafeHwnd(), IDC_RM_CAST);
+  if (!castBox_) return;
+  ::EnableWindow(box, FALSE);
+  const int32_t run = ::IsDlgButtonChecked(GetSafeHwnd(), IDC_RM_CAST) == BST_CHECKED ? 1 : 0;
+  SharedInterface* host = getHost();
+  const int32_t done = host ? host->cast(host::kCastServerRun, run) : 0;
+  if (done && profile_) {
+    profile_->WriteProfileInt(CString(kCastSection), CString(kStartKey), run);
+  } else if (!done) {
+    // The server did not change: the box shows what the profile holds.
+    quillora::logError(QX_HERE, "RemoteSetting", "the host did not switch the cast server to %d",
+                       static_cast<int>(run));
+    showCastServerState();
+  }
+  ::EnableWindow(box, TRUE);
 }
 
 void DSettingRemote::OnStartServer() {
@@ -124,8 +156,9 @@ void DSettingRemote::OnStartServer() {
 }
 
 int32_t DSettingRemote::layOut(int32_t b, int32_t clientWidth) {
-  const RemotePageLayout layout = remotePageLayout(b, clientWidth);
+  const RemotePageLayout layout = remotePageLayout(b, clientWidth, castBox_);
   placeControl(IDC_RM_START, layout.start.left, layout.start.top, layout.start.right, layout.start.bottom);
+  if (castBox_) placeControl(IDC_RM_CAST, layout.cast.left, layout.cast.top, layout.cast.right, layout.cast.bottom);
   placeControl(IDC_RM_ADDRESS_LABEL, layout.label.left, layout.label.top, layout.label.right, layout.label.bottom);
   placeControl(IDC_RM_CODE, layout.code.left, layout.code.top, layout.code.right, layout.code.bottom);
   return layout.height;

@@ -2,8 +2,10 @@
 // computer's address as a QR code that the phone app scans to reach the server. The
 // address is the last of the host entry's IPv4 addresses; without one the code view
 // shows a red cross and the server cannot be switched. The server is switched by the
-// host; the profile (Remote\SvrStart) follows only when the host did it. The remote
-// mode's settings window shows the same page. UI thread only.
+// host; the profile (Remote\SvrStart) follows only when the host did it. The cast server
+// (which receives casts from other PCs) is switched the same way, through the host's cast
+// code 8, and Cast\SvrStart follows. The remote mode's settings window shows the same page
+// without the cast server's box. UI thread only.
 #pragma once
 
 #include <string>
@@ -42,8 +44,10 @@ class DSettingRemote : public DSettingPage {
     int size_ = 0;
   };
 
-  // owner may be null (the remote mode's window); profile not owned.
-  DSettingRemote(SettingsOwner* owner, CProfile* profile, AddressList addresses = systemAddresses);
+  // owner may be null (the remote mode's window); profile not owned. castBox: the cast
+  // server's box shows (the board's settings, not the phone remote's window).
+  DSettingRemote(SettingsOwner* owner, CProfile* profile, AddressList addresses = systemAddresses,
+                 bool castBox = true);
 
   // Texts, address, code and the server box from the profile.
   void refresh() override;
@@ -57,16 +61,19 @@ class DSettingRemote : public DSettingPage {
   void DoDataExchange(CDataExchange* dx) override;
   int32_t layOut(int32_t b, int32_t clientWidth) override;
   void OnStartServer();
+  void OnStartCastServer();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   void showServerState();
+  void showCastServerState();
 
   CProfile* profile_;  // not owned
   AddressList addresses_;
   CServerQRCode code_;
   int start_ = 0;  // the server box, by data exchange
+  const bool castBox_;
   std::string address_;
 };
 

@@ -29,12 +29,20 @@ constexpr uint32_t kRed = 0xFF0000;
 
 class RemotePageTest : public SettingsPageTest {
  protected:
-  RemotePageTest() { testsupport::deleteValue(L"Remote", L"SvrStart"); }
-  ~RemotePageTest() override { testsupport::deleteValue(L"Remote", L"SvrStart"); }
+  RemotePageTest() {
+    testsupport::deleteValue(L"Remote", L"SvrStart");
+    testsupport::deleteValue(L"Cast", L"SvrStart");
+  }
+  ~RemotePageTest() override {
+    testsupport::deleteValue(L"Remote", L"SvrStart");
+    testsupport::deleteValue(L"Cast", L"SvrStart");
+  }
 
   DSettingRemote& page() { return *static_cast<DSettingRemote*>(window->page(kRemotePage)); }
   HWND box() { return page().GetDlgItem(IDC_RM_START); }
   bool boxTicked() { return ::SendMessageW(box(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  HWND castBox() { return page().GetDlgItem(IDC_RM_CAST); }
+  bool castBoxTicked() { return ::SendMessageW(castBox(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
   // The view 200 pixels square, printed.
   void renderCode(CVkBitmap& out) {
@@ -195,6 +203,55 @@ TEST_F(RemotePageTest, TheSwitchWritesTheProfileOnlyWhenTheHostSwitched) {
     EXPECT_EQ(testsupport::readNumber(L"Remote", L"SvrStart"), c.storedAfter);
     EXPECT_EQ(boxTicked(), c.tickedAfter);
   }
+}
+
+// The cast server's box under the remote one: it shows Cast\SvrStart, a click asks the
+// host to start or stop the cast server now, and the profile follows only when it did.
+TEST_F(RemotePageTest, TheCastServerBoxWritesTheProfileOnlyWhenTheHostSwitched) {
+  struct Case {
+    const char* name;
+    int64_t stored;  // -1: no value
+    int32_t hostAnswer;
+    const char* call;
+    int64_t storedAfter;
+    bool tickedAfter;
+  };
+  const Case cases[] = {
+      {"on, accepted", -1, 1, "cast 8 1", 1, true},
+      {"on, refused", -1, 0, "cast 8 1", -1, false},
+      {"on from a value other than 1, accepted", 7, 1, "cast 8 1", 1, true},
+      {"off, accepted", 1, 1, "cast 8 0", 0, false},
+      {"off, refused", 1, 0, "cast 8 0", 1, true},
+  };
+  addresses = {"192.168.1.20"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::deleteValue(L"Cast", L"SvrStart");
+    if (c.stored >= 0) testsupport::writeNumber(L"Cast", L"SvrStart", static_cast<DWORD>(c.stored));
+    open(kRemotePage);
+    ASSERT_TRUE(::IsWindowVisible(castBox()));
+    EXPECT_EQ(castBoxTicked(), c.stored == 1) << "the box shows the profile";
+    host.answerCast(host::kCastServerRun, c.hostAnswer);
+    host.clearCalls();
+    ::SendMessageW(castBox(), BM_CLICK, 0, 0);
+    pumpAll();
+    EXPECT_EQ(host.calls(), std::vector<std::string>{c.call});
+    EXPECT_TRUE(::IsWindowEnabled(castBox()));
+    EXPECT_EQ(testsupport::readNumber(L"Cast", L"SvrStart"), c.storedAfter);
+    EXPECT_EQ(castBoxTicked(), c.tickedAfter);
+    EXPECT_EQ(testsupport::readNumber(L"Remote", L"SvrStart"), -1) << "the remote server's value is not touched";
+  }
+  // The text from the pack, and the box below the remote one without overlap.
+  wchar_t text[64] = L"";
+  ::GetWindowTextW(castBox(), text, 64);
+  EXPECT_STREQ(text, L"Receive casts from other PCs");
+  const RECT remote = inWindow(box()), cast = inWindow(castBox()), label = inWindow(page().GetDlgItem(IDC_RM_ADDRESS_LABEL));
+  EXPECT_GE(cast.top, remote.bottom);
+  EXPECT_GE(label.top, cast.bottom);
+  EXPECT_EQ(cast.left, remote.left);
+  testsupport::writeNumber(L"Cast", L"SvrStart", 1);
+  open(kRemotePage);
+  savePicture(L"settings_remote_cast.png");
 }
 
 TEST_F(RemotePageTest, ARightToLeftPackMirrorsThePageButNeverTheCode) {

@@ -67,6 +67,7 @@
 #define IDC_RM_CODE 2178
 #define IDC_RM_ADDRESS_LABEL 2180
 #define IDC_RM_START 2181
+#define IDC_RM_CAST 2182
 
 // Record page.
 #define IDC_RC_QUALITY 2031
