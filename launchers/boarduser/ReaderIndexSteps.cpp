@@ -41,13 +41,15 @@ HWND dockedPanel(HWND frame) {
   return bar && IsWindowVisible(bar) ? bar : nullptr;
 }
 
-// The panel is the window under its middle, and lies over the left half of the frame.
+// The panel, or a window inside it, is under its middle, and it lies over the left half of
+// the frame.
 bool onTopAtLeft(HWND frame, HWND panel) {
   RECT r{}, f{};
   GetWindowRect(panel, &r);
   GetWindowRect(frame, &f);
   const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  return r.right > r.left + 20 && middle.x < (f.left + f.right) / 2 && WindowFromPoint(middle) == panel;
+  const HWND hit = WindowFromPoint(middle);
+  return r.right > r.left + 20 && middle.x < (f.left + f.right) / 2 && (hit == panel || IsChild(panel, hit));
 }
 
 }  // namespace
@@ -57,6 +59,12 @@ bool openReaderIndexFloating(Run&) {
   if (!frame) return failed(L"no reader frame");
   PostMessageW(frame, WM_COMMAND, kLeftPanelCommand, 0);
   HWND panel = nullptr;
+  // The reader keeps the panel's pinning with the file: an earlier run in the same prefix
+  // may have left it pinned, and then the panel docks. Unpinning it floats it.
+  if (quillora::testsupport::awaitTrue([&] { return dockedPanel(frame) || floatingPanel(frame); }) &&
+      dockedPanel(frame)) {
+    PostMessageW(frame, WM_COMMAND, kPinPanelCommand, 0);
+  }
   if (!quillora::testsupport::awaitTrue([&] { return (panel = floatingPanel(frame)) != nullptr; })) {
     return failed(L"no floating index panel over the reader's page view");
   }
@@ -74,7 +82,10 @@ bool dockReaderIndex(Run&) {
   if (!quillora::testsupport::awaitTrue([&] { return (bar = dockedPanel(frame)) && !floatingPanel(frame); })) {
     return failed(L"pinning did not dock the index panel");
   }
-  if (!onTopAtLeft(frame, bar)) return failed(L"the docked index panel is not at the frame's left");
+  // The bar shows before the frame's layout has given it its width.
+  if (!quillora::testsupport::awaitTrue([&] { return onTopAtLeft(frame, bar); })) {
+    return failed(L"the docked index panel is not at the frame's left");
+  }
   return screenSettled();
 }
 
