@@ -115,6 +115,8 @@ void DQuilloraCast::onCreate() {
   screensTitle_.attach(this, 0);
   screensTitle_.fontScale = kTitleScale;
   screens_.attach(this, 0);
+  screens_.setSources(&owner_.system(), &owner_.profile());
+  screens_.refresh();
   propertiesTitle_.attach(this, 0);
   propertiesTitle_.fontScale = kTitleScale;
   // The three check buttons of the properties are not made: nothing reads them, and a
@@ -134,6 +136,7 @@ void DQuilloraCast::onCreate() {
   start_.fontScale = kTitleScale;
   start_.enable(standby_ ? FALSE : TRUE);
   updateTexts();
+  screens_.refresh();
   Invalidate(FALSE);
   if (!standby_) return;
   if (SharedInterface* host = owner_.host()) host->notify(kNotifyDiscoveryWindow, m_hWnd);
@@ -420,7 +423,11 @@ LRESULT DQuilloraCast::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_SIZE:
+      screens_.refresh();
       Invalidate(FALSE);
+      break;
+    case WM_DISPLAYCHANGE:
+      screens_.refresh();
       break;
     case WM_CLOSE:
       DestroyWindow();

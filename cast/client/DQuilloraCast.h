@@ -4,9 +4,8 @@
 // Connected mode: "Connecting ..." over everything until the client is connected, and
 // "Disconnect". Closing a standby dialog ends the client; closing a connected-mode one
 // only removes it. A typed name is looked up on a worker thread (3-s limit); dotted
-// addresses and "localhost" need no lookup. The monitor picker and the list of
-// remembered addresses are placeholders here: the picker's area stays empty and the
-// typed-address area is its entry field. The object deletes itself after its window is
+// addresses and "localhost" need no lookup. The list of remembered addresses is a
+// placeholder here: the typed-address area is its entry field. The object deletes itself after its window is
 // destroyed and clears its owner's pointer. UI thread only.
 #pragma once
 
@@ -16,6 +15,7 @@
 
 #include "cast/client/CastDialogOwner.h"
 #include "cast/client/CastStartButton.h"
+#include "cast/client/CxScreens.h"
 #include "cast/client/CxSubnetSvrList.h"
 #include "cast/model/NameResolution.h"
 #include "platform/net/wDiscovery.h"
@@ -46,6 +46,7 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   static constexpr int kTyped = 1;
 
   using CxSubnetSvrList = cast::CxSubnetSvrList;
+  using CxScreens = cast::CxScreens;
   using StartButton = CastStartButton;
 
   // Makes and shows the dialog; null when no window could be made.
@@ -71,7 +72,7 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   platform_windows::CxEdit& typedField() { return typedList_; }
   platform_windows::CxEdit& userNameField() { return userName_; }
   const platform_windows::CxControl& screensTitle() const { return screensTitle_; }
-  const platform_windows::CxControl& screens() const { return screens_; }
+  CxScreens& screens() { return screens_; }
   const platform_windows::CxControl& propertiesTitle() const { return propertiesTitle_; }
   const platform_windows::CxControl& userNameTitle() const { return userNameTitle_; }
   const platform_windows::CxControl& serverHeading() const { return serverHeading_; }
@@ -112,7 +113,7 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   CString lookupName_;
 
   platform_windows::CxControl screensTitle_;
-  platform_windows::CxControl screens_;  // the monitor picker's place
+  CxScreens screens_;
   platform_windows::CxControl propertiesTitle_;
   platform_windows::CxControl userNameTitle_;
   platform_windows::CxEdit userName_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <functional>
@@ -51,7 +52,9 @@ class NotingHost : public host::TestHost {
 
 class ScriptedSystem : public CastClientSystem {
  public:
+  std::vector<quillora::cast::ClientMonitor> monitors() override { return screens; }
   uint32_t now() override { return tick; }
+  std::vector<quillora::cast::ClientMonitor> screens = {{0, 0, 1920, 1080, true}};
   CString hostName() override { return CString(L"HOSTPC"); }
   uint32_t tick = 500000;
 };
@@ -305,6 +308,75 @@ TEST_F(DQuilloraCastTest, LayoutAtTwoDpisWithoutTheCheckButtons) {
     EXPECT_EQ(window.bottom - window.top, 400 * static_cast<int>(dpi) / 96);
     closeDialog();
   }
+}
+
+// Two monitors from the seam, the primary right of the origin: the placement, the
+// primary's bar, the marks, and real clicks flipping the stored bits.
+TEST_F(DQuilloraCastTest, MonitorPickerShowsTheSeamsMonitorsAndClicksFlipTheStoredBits) {
+  system.screens = {{-1280, 0, 0, 1024, false}, {0, 0, 1920, 1080, true}};
+  ASSERT_NE(open(true), nullptr);
+  paint();
+  CxScreens& picker = dialog->screens();
+  const RECT at = picker.rect;
+  const int W = at.right - at.left, H = at.bottom - at.top;
+  ASSERT_EQ(picker.placed().size(), 2u);
+  const quillora::cast::PickerRect left = picker.placed()[0], primary = picker.placed()[1];
+  EXPECT_EQ(left.right, primary.left);  // side by side, at the same scale
+  EXPECT_EQ(left.top, primary.top);
+  EXPECT_GE(left.left, H / 10);  // within the margin
+  EXPECT_LE(primary.right, W - H / 10);
+  EXPECT_GE(primary.right, W - H / 10 - 2);
+  EXPECT_EQ(picker.labelHeight(), static_cast<int>((H / 9) / std::sqrt(2.0)));
+  const auto pixel = [&](int x, int y) { return pixelAt(dialog->backBuffer(), at.left + x, at.top + y); };
+  const int badge = H / 8;
+  const auto marks = [&](const quillora::cast::PickerRect& r) {
+    std::string m;
+    if (pixel(r.left + badge / 2, r.top + badge / 4) == 0x2288CCu) m += "badge";
+    if (pixel(r.left + 1, (r.top + r.bottom) / 2) == 0xEE0000u) m += "+frame";
+    return m;
+  };
+  EXPECT_EQ(pixel((primary.left + primary.right) / 2, primary.bottom - 2), 0x404040u);  // the primary's bar
+  EXPECT_EQ(marks(primary), "badge");  // chosen by default: no frame
+  EXPECT_EQ(marks(left), "");
+
+  const auto clickScreen = [&](const quillora::cast::PickerRect& r) {
+    POINT p = {at.left + (r.left + r.right) / 2, at.top + (r.top + r.bottom) / 2};
+    ClientToScreen(dialog->GetSafeHwnd(), &p);
+    ASSERT_TRUE(platform_windows::testsupport::clickAt(p.x, p.y));
+  };
+  const auto stored = [&] { return profile.GetProfileInt(CString(L"Cast"), CString(L"ClntScreen"), 0); };
+  clickScreen(left);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 1u; }));
+  paint();
+  EXPECT_EQ(marks(left), "badge+frame");
+  EXPECT_EQ(marks(primary), "");  // the default mark goes
+  clickScreen(primary);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 3u; }));
+  paint();
+  EXPECT_EQ(marks(primary), "badge+frame");
+  clickScreen(left);
+  clickScreen(primary);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 0u; }));
+  paint();
+  EXPECT_EQ(marks(primary), "badge");
+  // Outside every monitor: nothing is stored.
+  POINT gap = {at.left + 2, at.top + 2};
+  ClientToScreen(dialog->GetSafeHwnd(), &gap);
+  ASSERT_TRUE(platform_windows::testsupport::clickAt(gap.x, gap.y));
+  dispatch();
+  EXPECT_EQ(stored(), 0u);
+
+  // A display change reads the seam again; four monitors halve the one-monitor label.
+  system.screens.push_back({0, 1080, 1920, 2160, false});
+  system.screens.push_back({-1280, 1080, 0, 2160, false});
+  SendMessageW(dialog->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  paint();
+  EXPECT_EQ(picker.monitors().size(), 4u);
+  EXPECT_EQ(picker.labelHeight(), (H / 9) / 2);
+  system.screens.resize(1);
+  SendMessageW(dialog->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  paint();
+  EXPECT_EQ(picker.labelHeight(), H / 9);
 }
 
 TEST_F(DQuilloraCastTest, TheCoverHoldsUntilConnectedAndLetsOnlyDisconnectThrough) {
