@@ -101,12 +101,12 @@ void CxScreens::draw(CDC* dc, int left, int top, int right, int bottom) {
       CString label = pattern;
       label.Replace(L"$NUM$", std::to_wstring(k + 1).c_str());
       RECT line = {r.left, middle - labelHeight_, r.right, middle};
-      DrawTextW(p, label.GetString(), -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | reading);
+      DrawTextW(p, label.GetString(), -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | reading);
       const quillora::cast::ClientMonitor& m = monitors_[k];
       const std::wstring size = std::to_wstring(static_cast<int64_t>(m.right) - m.left) + L" x " +
                                 std::to_wstring(static_cast<int64_t>(m.bottom) - m.top);
       RECT below = {r.left, middle, r.right, middle + labelHeight_};
-      DrawTextW(p, size.c_str(), -1, &below, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      DrawTextW(p, size.c_str(), -1, &below, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     }
   }
   {

@@ -76,7 +76,7 @@ void DQuilloraCast::closeQuietly() {
 BOOL DQuilloraCast::owns(HWND hwnd) const {
   if (!hwnd) return FALSE;
   return (hwnd == m_hWnd || hwnd == userName_.editBoxWindow() || hwnd == userName_.editControl() ||
-          hwnd == typedList_.editBoxWindow() || hwnd == typedList_.editControl())
+          hwnd == typedList_.editorWindow() || hwnd == typedList_.editControl())
              ? TRUE
              : FALSE;
 }
@@ -87,6 +87,11 @@ void DQuilloraCast::onKey(UINT key) {
     SetFocus();
     PostMessage(WM_COMMAND, kStartId);
   } else if (key == VK_ESCAPE) {
+    // Esc in the typed-address editor only brings the earlier text back.
+    if (typedList_.editorWindow()) {
+      typedList_.cancelEditor();
+      return;
+    }
     PostMessage(WM_CLOSE);
   }
 }
@@ -129,6 +134,7 @@ void DQuilloraCast::onCreate() {
   serverHeading_.fontScale = kTitleScale;
   if (standby_) {
     subnetList_.attach(this, kSubnetListId);
+    typedList_.load(owner_.profile());
     typedList_.attach(this, kTypedListId);
     source_ = kNoSource;
   }
@@ -175,9 +181,15 @@ void DQuilloraCast::PostNcDestroy() {
 void DQuilloraCast::pick(int source) {
   source_ = source;
   if (source == kDiscovered) {
+    typedList_.dropHighlight();
     start_.enable(subnetList_.getText().IsEmpty() ? FALSE : TRUE);
   } else {
     subnetList_.dropHighlight();
+    // A removed address leaves nothing picked.
+    const quillora::cast::TypedServerList* rows = typedList_.rows();
+    if (rows && rows->selection() == quillora::cast::TypedServerList::kNothing && typedList_.getText().IsEmpty()) {
+      source_ = kNoSource;
+    }
     start_.enable(typedList_.getText().IsEmpty() ? FALSE : TRUE);
   }
 }
@@ -358,14 +370,7 @@ void DQuilloraCast::paintClient(CDC* dc, RECT content) {
     const int L = T + 3 * R + 2 * v + V;
     const int h = (B - L - v) / 2;
     subnetList_.draw(&buffer, ox + K + M, oy + L, ox + W - M, oy + L + h);
-    // The typed-address list's place; its entry row is the field.
-    {
-      const RECT area = {ox + K + M, oy + B - h, ox + W - M, oy + B - 2 * R - V};
-      platform_windows::ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(255, 241, 204)));
-      FillRect(b, &area, back.get());
-      FrameRect(b, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-      typedList_.draw(&buffer, area.left, area.top, area.right, area.bottom);
-    }
+    typedList_.draw(&buffer, ox + K + M, oy + B - h, ox + W - M, oy + B - 2 * R - V);
   }
   if (covered()) {
     Gdiplus::Graphics g(b);

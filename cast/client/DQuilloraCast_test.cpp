@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cast/client/CCastWnd.h"
+#include "cast/model/TypedServers.h"
 #include "classlib/MemoryProfileStore.h"
 #include "platform/net/NetTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -232,7 +234,7 @@ class DQuilloraCastTest : public ::testing::Test {
   }
   // The typed text, picked as the user's source.
   void typeAddress(const wchar_t* text) {
-    dialog->typedField().setText(text);
+    dialog->typedList().setText(text);
     SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(DQuilloraCast::kTypedListId, 0), 0);
   }
   std::vector<std::string> boxes() const {
@@ -284,7 +286,7 @@ TEST_F(DQuilloraCastTest, LayoutAtTwoDpisWithoutTheCheckButtons) {
         {"user-name field", dialog->userNameField(), {K + M, T + R + v, W - M, T + 2 * R + v}},
         {"server heading", dialog->serverHeading(), {K + M, T + 2 * R + v + V, W - M, T + 3 * R + v + V}},
         {"discovered servers", dialog->subnetList(), {K + M, L, W - M, L + h}},
-        {"typed addresses", dialog->typedField(), {K + M, B - h, W - M, B - 2 * R - V}},
+        {"typed addresses", dialog->typedList(), {K + M, B - h, W - M, B - 2 * R - V}},
         {"start button", dialog->startButton(), {mid, B - 2 * R, W - M, B}},
     };
     for (const Row& r : rows) {
@@ -332,7 +334,7 @@ TEST_F(DQuilloraCastTest, MonitorPickerShowsTheSeamsMonitorsAndClicksFlipTheStor
   const auto marks = [&](const quillora::cast::PickerRect& r) {
     std::string m;
     if (pixel(r.left + badge / 2, r.top + badge / 4) == 0x2288CCu) m += "badge";
-    if (pixel(r.left + 1, (r.top + r.bottom) / 2) == 0xEE0000u) m += "+frame";
+    if (pixel((r.left + r.right) / 2, r.top + 1) == 0xEE0000u) m += "+frame";
     return m;
   };
   EXPECT_EQ(pixel((primary.left + primary.right) / 2, primary.bottom - 2), 0x404040u);  // the primary's bar
@@ -377,6 +379,120 @@ TEST_F(DQuilloraCastTest, MonitorPickerShowsTheSeamsMonitorsAndClicksFlipTheStor
   SendMessageW(dialog->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
   paint();
   EXPECT_EQ(picker.labelHeight(), H / 9);
+}
+
+// Twelve remembered addresses, the real pointer and keyboard: picking, deleting,
+// scrolling and the popup editor.
+TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
+  using platform_windows::testsupport::clickAt;
+  using platform_windows::testsupport::mouseAt;
+  using platform_windows::testsupport::pressKeys;
+  using platform_windows::testsupport::sendInputs;
+  for (int i = 12; i >= 1; --i) {
+    quillora::cast::rememberTypedServer(CString((L"10.0.0." + std::to_wstring(i)).c_str()), profile);
+  }
+  ASSERT_NE(open(true), nullptr);
+  paint();
+  CxInputSvrList& list = dialog->typedList();
+  const RECT at = list.rect;
+  const int R = list.rowHeight(), E = list.entryHeight(), W = at.right - at.left;
+  ASSERT_GT(R, 0);
+  ASSERT_GT(list.rows()->maxScroll(), 0);
+  const auto screen = [&](int x, int y) {
+    POINT p = {at.left + x, at.top + y};
+    ClientToScreen(dialog->GetSafeHwnd(), &p);
+    return p;
+  };
+  const auto clickList = [&](int x, int y) {
+    const POINT p = screen(x, y);
+    ASSERT_TRUE(clickAt(p.x, p.y));
+    dispatchUntil([&] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    dispatch();
+    paint();
+  };
+  // The empty entry row: its grey cue centred.
+  {
+    int first = W, last = -1;
+    for (int y = 2; y < E - 2; ++y) {
+      for (int x = 2; x < W - 2; ++x) {
+        const uint32_t c = pixelAt(dialog->backBuffer(), at.left + x, at.top + y);
+        const uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        if (r == g && g == b && r < 0xC0 && r > 0x40) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    }
+    ASSERT_GE(last, first) << "no cue";
+    // Centred, not from the left text margin R / 2; glyph edges leave a few pixels.
+    EXPECT_GT(first, R / 2 + 5);
+    EXPECT_NEAR(first, W - 1 - last, 8);
+  }
+  // First click picks, a second one away from the end changes nothing, one at the end
+  // removes.
+  clickList(R, E + R + R / 2);
+  EXPECT_EQ(ui(list.getText()), "10.0.0.2");
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kTyped);
+  EXPECT_TRUE(dialog->startButton().isEnabled());
+  clickList(R, E + R + R / 2);
+  EXPECT_EQ(list.rows()->rows().size(), 12u);
+  EXPECT_EQ(ui(list.getText()), "10.0.0.2");
+  clickList(W - R, E + R + R / 2);
+  EXPECT_EQ(list.rows()->rows().size(), 11u);
+  EXPECT_EQ(quillora::cast::countTypedServers(profile), 11);
+  EXPECT_EQ(ui(quillora::cast::getTypedServer(profile, 1)), "10.0.0.3");
+  EXPECT_TRUE(list.getText().IsEmpty());
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kNoSource);
+  EXPECT_FALSE(dialog->startButton().isEnabled());
+
+  // The wheel steps a row per notch; a drag scrolls by what the pointer moved, picking
+  // nothing.
+  {
+    const POINT p = screen(W / 2, E + R / 2);
+    INPUT wheel = mouseAt(p.x, p.y, MOUSEEVENTF_WHEEL);
+    wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+    ASSERT_TRUE(sendInputs({wheel}));
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->scroll() == R; }));
+    const POINT from = screen(W / 2, E + R + R / 2), to = screen(W / 2, E + R / 2);
+    ASSERT_TRUE(sendInputs({mouseAt(from.x, from.y, 0), mouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN),
+                            mouseAt(to.x, to.y, 0), mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)}));
+    ASSERT_TRUE(dispatchUntil([&] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000) && !list.rows()->dragging(); }));
+    dispatch();
+    EXPECT_EQ(list.rows()->scroll(), 2 * R) << "scrolled on by the drag";
+    EXPECT_TRUE(list.getText().IsEmpty()) << "a drag picks nothing";
+  }
+
+  // The editor: Esc brings the earlier text back, Enter keeps the typed one, a click
+  // elsewhere too.
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'A'}));
+  ASSERT_TRUE(pressKeys({'B'}));
+  ASSERT_TRUE(dispatchUntil([&] { return ui(list.getText()) == "ab"; }));
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kTyped);
+  ASSERT_TRUE(pressKeys({VK_ESCAPE}));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_TRUE(list.getText().IsEmpty());
+  ASSERT_NE(dialog, nullptr) << "Esc in the editor leaves the dialog open";
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'X'}));
+  ASSERT_TRUE(pressKeys({VK_RETURN}));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_EQ(ui(list.rows()->typed()), "x");
+  EXPECT_EQ(ui(list.getText()), "x");
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'Q'}));
+  ASSERT_TRUE(dispatchUntil([&] { return ui(list.getText()) == "xq" || ui(list.getText()) == "q"; }));
+  const CString typed = list.getText();
+  const RECT title = dialog->serverHeading().rect;
+  POINT elsewhere = {title.left + 5, (title.top + title.bottom) / 2};
+  ClientToScreen(dialog->GetSafeHwnd(), &elsewhere);
+  ASSERT_TRUE(clickAt(elsewhere.x, elsewhere.y));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_EQ(list.rows()->typed(), typed);
+  EXPECT_EQ(list.getText(), typed);
 }
 
 TEST_F(DQuilloraCastTest, TheCoverHoldsUntilConnectedAndLetsOnlyDisconnectThrough) {
@@ -431,11 +547,11 @@ TEST_F(DQuilloraCastTest, KeysEnterStartsAndEscOnStandbyEndsTheClient) {
   // Enter while the typed field's edit is open commits it first.
   ASSERT_NE(open(true), nullptr);
   paint();
-  click(centre(dialog->typedField().rect));
-  ASSERT_NE(dialog->typedField().editControl(), nullptr);
-  SetForegroundWindow(dialog->typedField().editBoxWindow());
-  SetFocus(dialog->typedField().editControl());
-  SetWindowTextW(dialog->typedField().editControl(), L"localhost:6000");
+  click({dialog->typedList().rect.left + 20, dialog->typedList().rect.top + dialog->typedList().entryHeight() / 2});
+  ASSERT_NE(dialog->typedList().editControl(), nullptr);
+  SetForegroundWindow(dialog->typedList().editorWindow());
+  SetFocus(dialog->typedList().editControl());
+  SetWindowTextW(dialog->typedList().editControl(), L"localhost:6000");
   ASSERT_TRUE(platform_windows::testsupport::pressKeys({VK_RETURN}));
   ASSERT_TRUE(dispatchUntil([&] { return owner.targets.size() == 2; }));
   EXPECT_EQ(owner.targets[1].server, SocketAddress::ipv4(0x7F000001u, 6000));
@@ -582,7 +698,11 @@ TEST_F(DQuilloraCastTest, StartButtonLooksPerStateFromTheBackBuffer) {
   ReleaseCapture();
 }
 
-TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithThreeServersAndATypedAddress) {
+TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithTwoMonitorsThreeServersAndTwoRememberedAddresses) {
+  system.screens = {{0, 0, 1920, 1080, true}, {1920, 120, 3200, 1144, false}};
+  profile.WriteProfileInt(CString(L"Cast"), CString(L"ClntScreen"), 2);
+  quillora::cast::rememberTypedServer(CString(L"board-pc:8080"), profile);
+  quillora::cast::rememberTypedServer(CString(L"192.168.1.20"), profile);
   ASSERT_NE(open(true), nullptr);
   send(record(2, 2124, L"Room 204 board"));
   send(record(3, 2124, L"Library"));
@@ -590,7 +710,10 @@ TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithThreeServersAndATypedAddres
   paint();
   const RECT list = dialog->subnetList().rect;
   click({list.left + 20, list.top + dialog->subnetList().rowHeight() * 3 / 2});
-  dialog->typedField().setText(L"192.168.1.20");
+  // Then a remembered address: it takes the highlight and shows its delete box.
+  const RECT typed = dialog->typedList().rect;
+  click({typed.left + 20, typed.top + dialog->typedList().entryHeight() + dialog->typedList().rowHeight() * 3 / 2});
+  EXPECT_EQ(ui(dialog->typedList().getText()), "board-pc:8080");
   EXPECT_TRUE(dialog->startButton().isEnabled());
   paint();
   environment.tick += 300;  // the start button's transition has run

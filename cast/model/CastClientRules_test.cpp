@@ -91,7 +91,7 @@ TEST(ScreenPicker, MonitorsToScaleCentredAcrossTheSpareRoom) {
   };
   for (const Case& c : cases) EXPECT_EQ(placed(c.monitors, 280, 200), c.expected) << c.layout;
   EXPECT_EQ(placed({}, 280, 200), "");
-  EXPECT_EQ(placed({kPrimary}, 10, 5), "(0,0,0,0)");  // no room: margins meet
+  EXPECT_EQ(placed({kPrimary}, 4, 20), "(0,0,0,0)");  // no room: the margins meet
 }
 
 TEST(ScreenPicker, LabelsShrinkWithTheRootOfTheCount) {
