@@ -12,6 +12,7 @@
 #include "cast/model/DiscoveryEvent.h"
 #include "cast/model/TypedAddress.h"
 #include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace cast {
@@ -41,7 +42,11 @@ DQuilloraCast* DQuilloraCast::open(bool standby, CastDialogOwner& owner, DQuillo
   auto* dialog = new DQuilloraCast(standby, owner, slot);
   const CastDialogSettings& settings = owner.dialogSettings();
   if (settings.environment) dialog->setEnvironment(settings.environment);
-  registerCastWindowClass(kClassName);
+  // The host's program icon for the class and the small icon (task bar, Alt+Tab): the
+  // frame draws its caption without one.
+  HICON icon = nullptr;
+  if (SharedInterface* host = owner.host()) host->query(host::kQueryAppIcon, 0, &icon);
+  registerCastWindowClass(kClassName, icon);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   const RECT screen = {0, 0, screenW, screenH};
   UINT dpiX = 96, dpiY = 96;
@@ -54,6 +59,7 @@ DQuilloraCast* DQuilloraCast::open(bool standby, CastDialogOwner& owner, DQuillo
     delete dialog;
     return nullptr;
   }
+  if (icon) dialog->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   return dialog;
 }
 
@@ -434,6 +440,15 @@ LRESULT DQuilloraCast::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
       screens_.refresh();
       break;
+    case WM_SETTINGCHANGE: {
+      const LRESULT result = CQuilloraWindow::WindowProc(message, wParam, lParam);
+      // Following the Windows language: it may have changed. The texts follow at the
+      // next "Update Language Texts".
+      if (owner_.profile().GetProfileString(CString(L"General"), CString(L"Language")).IsEmpty()) {
+        platform_windows::LoadLanguage(L"");
+      }
+      return result;
+    }
     case WM_CLOSE:
       DestroyWindow();
       return 0;

@@ -1,8 +1,9 @@
 // The cast dialog under Wine, owned by a client window the test plays: its layout at 96
 // and 144 dpi, the "Connecting ..." cover and the mouse under it, its keys, discovery
 // records sent as real WM_COPYDATA and queries received on loopback, the typed address
-// read and looked up, the start button's looks read from the back buffer, and the
-// picture of a standby dialog.
+// read and looked up, the monitor picker and the typed-address list under the real
+// mouse and keyboard, the host's icon and the language after a settings change, the
+// start button's looks read from the back buffer, and the picture of a standby dialog.
 #include "cast/client/DQuilloraCast.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "cast/model/TypedServers.h"
 #include "classlib/MemoryProfileStore.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 #include "platform_windows/host/TestHost.h"
@@ -36,9 +38,20 @@ using quillora::net::testsupport::ManualClock;
 using quillora::net::testsupport::PeerSocket;
 using quillora::os::SocketAddress;
 
-// Records the window of each notify(11).
+// Records the window of each notify(11); query(51) gives the program icon.
 class NotingHost : public host::TestHost {
  public:
+  INT_PTR query(int32_t code, ...) override {
+    if (code != host::kQueryAppIcon) return 0;
+    va_list args;
+    va_start(args, code);
+    va_arg(args, int32_t);
+    HICON* out = va_arg(args, HICON*);
+    va_end(args);
+    *out = icon;
+    return 1;
+  }
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
   int32_t notify(int32_t code, ...) override {
     if (code == DQuilloraCast::kNotifyDiscoveryWindow) {
       va_list args;
@@ -493,6 +506,20 @@ TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
   ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
   EXPECT_EQ(list.rows()->typed(), typed);
   EXPECT_EQ(list.getText(), typed);
+}
+
+// The host's icon on the window, and a settings change reloading the Windows language
+// only while the profile follows it.
+TEST_F(DQuilloraCastTest, TheHostsIconAndTheLanguageAfterASettingsChange) {
+  ASSERT_NE(open(true), nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog->GetSafeHwnd(), WM_GETICON, ICON_SMALL, 0)), host.icon);
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"DE_DE"));
+  profile.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L"DE_DE"));
+  SendMessageW(dialog->GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(ui(platform_windows::GetText(L"SelectTool", L"Cut")), "Ausschneiden");  // a chosen language stays
+  profile.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L""));
+  SendMessageW(dialog->GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(ui(platform_windows::GetText(L"SelectTool", L"Cut")), "Cut");  // Wine's language: English
 }
 
 TEST_F(DQuilloraCastTest, TheCoverHoldsUntilConnectedAndLetsOnlyDisconnectThrough) {
