@@ -97,8 +97,9 @@ HWND remoteServer = nullptr;
 HWND castDialog = nullptr;
 HWND castKey = nullptr;
 
-// The dialog's address field: the lower of the two list boxes in its right column, found
-// on the screen along a line near the column's right end.
+// The dialog's address entry: the white row on top of the lower of the two list boxes in
+// its right column, found on the screen along a line near the column's right end (the
+// list's own colour starts right under it).
 bool findAddressField(HWND dialog, POINT& at) {
   RECT r = {};
   GetWindowRect(dialog, &r);
@@ -111,7 +112,7 @@ bool findAddressField(HWND dialog, POINT& at) {
     if (back && runTop < 0) runTop = y;
     if (!back && runTop >= 0) {
       if (y - runTop > 8 && ++runs == 2) {
-        at = {x - 20, (runTop + y) / 2};
+        at = {x - 20, runTop - 8};
         return true;
       }
       runTop = -1;
@@ -193,7 +194,7 @@ bool castAskedForKey(Run& run) {
   POINT field = {};
   if (!castDialog || !findAddressField(castDialog, field)) return false;
   clickAt(field.x, field.y);
-  Sleep(500);  // the field's edit box opens
+  Sleep(500);  // the entry's editor opens
   if (!typeText(L"127.0.0.1")) return failed(L"the address cannot be typed");
   if (!platform_windows::testsupport::pressKeys({VK_RETURN})) return failed(L"Enter cannot be pressed");
   if (!quillora::testsupport::awaitTrue([&] { return (castKey = modeWindow(run.board, kCastKeyClass, true)) != nullptr; },
