@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CxInputSvrList::EditWnd, CWnd)
   ON_WM_DESTROY()
   ON_WM_CTLCOLOR()
   ON_WM_ACTIVATE()
+  ON_WM_SETFOCUS()
   ON_EN_CHANGE(CxInputSvrList::EditWnd::kEditId, &CxInputSvrList::EditWnd::OnEditChange)
 END_MESSAGE_MAP()
 
@@ -49,6 +50,9 @@ BOOL CxInputSvrList::EditWnd::createEditor(CxInputSvrList* list, const RECT& scr
   edit.SetSel(0, typed.GetLength());
   edit.ScrollCaret();
   closing_ = false;
+  // Typing goes to the editor even when its activation came late.
+  SetForegroundWindow();
+  edit.SetFocus();
   return TRUE;
 }
 
@@ -60,6 +64,7 @@ int CxInputSvrList::EditWnd::OnCreate(LPCREATESTRUCTW cs) {
   edit.CreateEx(list_->isRightToLeft() ? WS_EX_LAYOUTRTL : 0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
                 client, this, kEditId);
   edit.SetFocus();
+  ShowWindow(SW_SHOW);
   quillora::logInfo(QX_HERE, kCategory, "OnCreate");
   return result;
 }
@@ -74,6 +79,11 @@ void CxInputSvrList::EditWnd::OnDestroy() {
 HBRUSH CxInputSvrList::EditWnd::OnCtlColor(CDC* dc, HWND, UINT) {
   dc->SetBkColor(kHighlight);
   return static_cast<HBRUSH>(brush_.GetSafeHandle());
+}
+
+// An activation gives the focus to the window itself; the edit is where typing goes.
+void CxInputSvrList::EditWnd::OnSetFocus(HWND) {
+  if (edit.GetSafeHwnd()) edit.SetFocus();
 }
 
 void CxInputSvrList::EditWnd::OnEditChange() {

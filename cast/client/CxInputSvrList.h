@@ -40,6 +40,7 @@ class CxInputSvrList : public platform_windows::CxControl {
     void OnDestroy();
     HBRUSH OnCtlColor(CDC* dc, HWND control, UINT type);
     void OnActivate(UINT state, HWND other, BOOL minimized);
+    void OnSetFocus(HWND previous);
     void OnEditChange();
     DECLARE_MESSAGE_MAP()
 

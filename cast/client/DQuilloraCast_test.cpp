@@ -418,8 +418,9 @@ TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
   };
   const auto clickList = [&](int x, int y) {
     const POINT p = screen(x, y);
+    const int before = list.rows()->releases();
     ASSERT_TRUE(clickAt(p.x, p.y));
-    dispatchUntil([&] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->releases() == before + 1; }));
     dispatch();
     paint();
   };
@@ -467,9 +468,10 @@ TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
     ASSERT_TRUE(sendInputs({wheel}));
     ASSERT_TRUE(dispatchUntil([&] { return list.rows()->scroll() == R; }));
     const POINT from = screen(W / 2, E + R + R / 2), to = screen(W / 2, E + R / 2);
+    const int before = list.rows()->releases();
     ASSERT_TRUE(sendInputs({mouseAt(from.x, from.y, 0), mouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN),
                             mouseAt(to.x, to.y, 0), mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)}));
-    ASSERT_TRUE(dispatchUntil([&] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000) && !list.rows()->dragging(); }));
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->releases() == before + 1; }));
     dispatch();
     EXPECT_EQ(list.rows()->scroll(), 2 * R) << "scrolled on by the drag";
     EXPECT_TRUE(list.getText().IsEmpty()) << "a drag picks nothing";

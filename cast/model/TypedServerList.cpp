@@ -43,6 +43,7 @@ bool TypedServerList::move(int x, int y) {
 }
 
 TypedServerList::Click TypedServerList::release(int x, int y, int w) {
+  ++releases_;
   if (dragging_) {
     dragging_ = false;
     return Click::kDragged;

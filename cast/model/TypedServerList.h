@@ -48,6 +48,8 @@ class TypedServerList {
   int selection() const { return selection_; }
   bool selectionActive() const { return active_; }
   bool dragging() const { return dragging_; }
+  // How many releases came so far, drags included.
+  int releases() const { return releases_; }
   // The address to connect to.
   const CString& text() const { return text_; }
   // The entry row's text.
@@ -68,6 +70,7 @@ class TypedServerList {
   int pressY_ = 0;
   int pressScroll_ = 0;
   bool dragging_ = false;
+  int releases_ = 0;
   CString text_;
   CString typed_;
 };
