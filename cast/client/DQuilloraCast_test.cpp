@@ -473,7 +473,8 @@ TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
                             mouseAt(to.x, to.y, 0), mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)}));
     ASSERT_TRUE(dispatchUntil([&] { return list.rows()->releases() == before + 1; }));
     dispatch();
-    EXPECT_EQ(list.rows()->scroll(), 2 * R) << "scrolled on by the drag";
+    // Absolute input lands within a pixel on some screen sizes.
+    EXPECT_NEAR(list.rows()->scroll(), 2 * R, 1) << "scrolled on by the drag";
     EXPECT_TRUE(list.getText().IsEmpty()) << "a drag picks nothing";
   }
 
