@@ -12,6 +12,7 @@
 #include "cast/model/DiscoveryEvent.h"
 #include "cast/model/TypedAddress.h"
 #include "platform/Log.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace cast {
@@ -41,7 +42,11 @@ DQuilloraCast* DQuilloraCast::open(bool standby, CastDialogOwner& owner, DQuillo
   auto* dialog = new DQuilloraCast(standby, owner, slot);
   const CastDialogSettings& settings = owner.dialogSettings();
   if (settings.environment) dialog->setEnvironment(settings.environment);
-  registerCastWindowClass(kClassName);
+  // The host's program icon for the class and the small icon (task bar, Alt+Tab): the
+  // frame draws its caption without one.
+  HICON icon = nullptr;
+  if (SharedInterface* host = owner.host()) host->query(host::kQueryAppIcon, 0, &icon);
+  registerCastWindowClass(kClassName, icon);
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   const RECT screen = {0, 0, screenW, screenH};
   UINT dpiX = 96, dpiY = 96;
@@ -54,6 +59,7 @@ DQuilloraCast* DQuilloraCast::open(bool standby, CastDialogOwner& owner, DQuillo
     delete dialog;
     return nullptr;
   }
+  if (icon) dialog->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   return dialog;
 }
 
@@ -76,7 +82,7 @@ void DQuilloraCast::closeQuietly() {
 BOOL DQuilloraCast::owns(HWND hwnd) const {
   if (!hwnd) return FALSE;
   return (hwnd == m_hWnd || hwnd == userName_.editBoxWindow() || hwnd == userName_.editControl() ||
-          hwnd == typedList_.editBoxWindow() || hwnd == typedList_.editControl())
+          hwnd == typedList_.editorWindow() || hwnd == typedList_.editControl())
              ? TRUE
              : FALSE;
 }
@@ -87,6 +93,11 @@ void DQuilloraCast::onKey(UINT key) {
     SetFocus();
     PostMessage(WM_COMMAND, kStartId);
   } else if (key == VK_ESCAPE) {
+    // Esc in the typed-address editor only brings the earlier text back.
+    if (typedList_.editorWindow()) {
+      typedList_.cancelEditor();
+      return;
+    }
     PostMessage(WM_CLOSE);
   }
 }
@@ -115,6 +126,8 @@ void DQuilloraCast::onCreate() {
   screensTitle_.attach(this, 0);
   screensTitle_.fontScale = kTitleScale;
   screens_.attach(this, 0);
+  screens_.setSources(&owner_.system(), &owner_.profile());
+  screens_.refresh();
   propertiesTitle_.attach(this, 0);
   propertiesTitle_.fontScale = kTitleScale;
   // The three check buttons of the properties are not made: nothing reads them, and a
@@ -127,6 +140,7 @@ void DQuilloraCast::onCreate() {
   serverHeading_.fontScale = kTitleScale;
   if (standby_) {
     subnetList_.attach(this, kSubnetListId);
+    typedList_.load(owner_.profile());
     typedList_.attach(this, kTypedListId);
     source_ = kNoSource;
   }
@@ -134,6 +148,7 @@ void DQuilloraCast::onCreate() {
   start_.fontScale = kTitleScale;
   start_.enable(standby_ ? FALSE : TRUE);
   updateTexts();
+  screens_.refresh();
   Invalidate(FALSE);
   if (!standby_) return;
   if (SharedInterface* host = owner_.host()) host->notify(kNotifyDiscoveryWindow, m_hWnd);
@@ -172,9 +187,15 @@ void DQuilloraCast::PostNcDestroy() {
 void DQuilloraCast::pick(int source) {
   source_ = source;
   if (source == kDiscovered) {
+    typedList_.dropHighlight();
     start_.enable(subnetList_.getText().IsEmpty() ? FALSE : TRUE);
   } else {
     subnetList_.dropHighlight();
+    // A removed address leaves nothing picked.
+    const quillora::cast::TypedServerList* rows = typedList_.rows();
+    if (rows && rows->selection() == quillora::cast::TypedServerList::kNothing && typedList_.getText().IsEmpty()) {
+      source_ = kNoSource;
+    }
     start_.enable(typedList_.getText().IsEmpty() ? FALSE : TRUE);
   }
 }
@@ -355,14 +376,7 @@ void DQuilloraCast::paintClient(CDC* dc, RECT content) {
     const int L = T + 3 * R + 2 * v + V;
     const int h = (B - L - v) / 2;
     subnetList_.draw(&buffer, ox + K + M, oy + L, ox + W - M, oy + L + h);
-    // The typed-address list's place; its entry row is the field.
-    {
-      const RECT area = {ox + K + M, oy + B - h, ox + W - M, oy + B - 2 * R - V};
-      platform_windows::ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(255, 241, 204)));
-      FillRect(b, &area, back.get());
-      FrameRect(b, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-      typedList_.draw(&buffer, area.left, area.top, area.right, area.bottom);
-    }
+    typedList_.draw(&buffer, ox + K + M, oy + B - h, ox + W - M, oy + B - 2 * R - V);
   }
   if (covered()) {
     Gdiplus::Graphics g(b);
@@ -420,8 +434,21 @@ LRESULT DQuilloraCast::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_SIZE:
+      screens_.refresh();
       Invalidate(FALSE);
       break;
+    case WM_DISPLAYCHANGE:
+      screens_.refresh();
+      break;
+    case WM_SETTINGCHANGE: {
+      const LRESULT result = CQuilloraWindow::WindowProc(message, wParam, lParam);
+      // Following the Windows language: it may have changed. The texts follow at the
+      // next "Update Language Texts".
+      if (owner_.profile().GetProfileString(CString(L"General"), CString(L"Language")).IsEmpty()) {
+        platform_windows::LoadLanguage(L"");
+      }
+      return result;
+    }
     case WM_CLOSE:
       DestroyWindow();
       return 0;

@@ -4,9 +4,8 @@
 // Connected mode: "Connecting ..." over everything until the client is connected, and
 // "Disconnect". Closing a standby dialog ends the client; closing a connected-mode one
 // only removes it. A typed name is looked up on a worker thread (3-s limit); dotted
-// addresses and "localhost" need no lookup. The monitor picker and the list of
-// remembered addresses are placeholders here: the picker's area stays empty and the
-// typed-address area is its entry field. The object deletes itself after its window is
+// addresses and "localhost" need no lookup. Typed addresses are remembered once a
+// server accepted them and offered again in the typed-address list. The object deletes itself after its window is
 // destroyed and clears its owner's pointer. UI thread only.
 #pragma once
 
@@ -16,6 +15,8 @@
 
 #include "cast/client/CastDialogOwner.h"
 #include "cast/client/CastStartButton.h"
+#include "cast/client/CxInputSvrList.h"
+#include "cast/client/CxScreens.h"
 #include "cast/client/CxSubnetSvrList.h"
 #include "cast/model/NameResolution.h"
 #include "platform/net/wDiscovery.h"
@@ -33,7 +34,7 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   static constexpr int kStartId = 3000;
   static constexpr int kUserNameId = 3100;
   static constexpr int kSubnetListId = CxSubnetSvrList::kId;
-  static constexpr int kTypedListId = 3102;
+  static constexpr int kTypedListId = CxInputSvrList::kId;
   static constexpr UINT_PTR kDiscoveryTimer = 220;
   static constexpr UINT kDiscoveryMs = 3000;
   static constexpr UINT_PTR kLookupTimer = 221;
@@ -46,6 +47,8 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   static constexpr int kTyped = 1;
 
   using CxSubnetSvrList = cast::CxSubnetSvrList;
+  using CxScreens = cast::CxScreens;
+  using CxInputSvrList = cast::CxInputSvrList;
   using StartButton = CastStartButton;
 
   // Makes and shows the dialog; null when no window could be made.
@@ -56,7 +59,8 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   void closeQuietly();
   // Whether hwnd is the window or one of its fields' edit boxes.
   BOOL owns(HWND hwnd) const;
-  // Enter is the start button (ending an open edit first), Esc closes.
+  // Enter is the start button (ending an open edit first), Esc closes (or cancels an
+  // open typed-address edit).
   void onKey(UINT key);
   bool standby() const { return standby_; }
   // The standby start with the picked list's text.
@@ -68,10 +72,10 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   const platform_windows::CVkBitmap& backBuffer() const { return backBuffer_; }
   StartButton& startButton() { return start_; }
   CxSubnetSvrList& subnetList() { return subnetList_; }
-  platform_windows::CxEdit& typedField() { return typedList_; }
+  CxInputSvrList& typedList() { return typedList_; }
   platform_windows::CxEdit& userNameField() { return userName_; }
   const platform_windows::CxControl& screensTitle() const { return screensTitle_; }
-  const platform_windows::CxControl& screens() const { return screens_; }
+  CxScreens& screens() { return screens_; }
   const platform_windows::CxControl& propertiesTitle() const { return propertiesTitle_; }
   const platform_windows::CxControl& userNameTitle() const { return userNameTitle_; }
   const platform_windows::CxControl& serverHeading() const { return serverHeading_; }
@@ -112,13 +116,13 @@ class DQuilloraCast : public platform_windows::CQuilloraWindow {
   CString lookupName_;
 
   platform_windows::CxControl screensTitle_;
-  platform_windows::CxControl screens_;  // the monitor picker's place
+  CxScreens screens_;
   platform_windows::CxControl propertiesTitle_;
   platform_windows::CxControl userNameTitle_;
   platform_windows::CxEdit userName_;
   platform_windows::CxControl serverHeading_;
   CxSubnetSvrList subnetList_;
-  platform_windows::CxEdit typedList_;  // the typed-address list's entry row
+  CxInputSvrList typedList_;
   StartButton start_;
 };
 

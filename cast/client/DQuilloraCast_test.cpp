@@ -1,13 +1,16 @@
 // The cast dialog under Wine, owned by a client window the test plays: its layout at 96
 // and 144 dpi, the "Connecting ..." cover and the mouse under it, its keys, discovery
 // records sent as real WM_COPYDATA and queries received on loopback, the typed address
-// read and looked up, the start button's looks read from the back buffer, and the
-// picture of a standby dialog.
+// read and looked up, the monitor picker and the typed-address list under the real
+// mouse and keyboard, the host's icon and the language after a settings change, the
+// start button's looks read from the back buffer, and the picture of a standby dialog.
 #include "cast/client/DQuilloraCast.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <functional>
@@ -16,8 +19,10 @@
 #include <vector>
 
 #include "cast/client/CCastWnd.h"
+#include "cast/model/TypedServers.h"
 #include "classlib/MemoryProfileStore.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 #include "platform_windows/host/TestHost.h"
@@ -33,9 +38,20 @@ using quillora::net::testsupport::ManualClock;
 using quillora::net::testsupport::PeerSocket;
 using quillora::os::SocketAddress;
 
-// Records the window of each notify(11).
+// Records the window of each notify(11); query(51) gives the program icon.
 class NotingHost : public host::TestHost {
  public:
+  INT_PTR query(int32_t code, ...) override {
+    if (code != host::kQueryAppIcon) return 0;
+    va_list args;
+    va_start(args, code);
+    va_arg(args, int32_t);
+    HICON* out = va_arg(args, HICON*);
+    va_end(args);
+    *out = icon;
+    return 1;
+  }
+  HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
   int32_t notify(int32_t code, ...) override {
     if (code == DQuilloraCast::kNotifyDiscoveryWindow) {
       va_list args;
@@ -51,7 +67,9 @@ class NotingHost : public host::TestHost {
 
 class ScriptedSystem : public CastClientSystem {
  public:
+  std::vector<quillora::cast::ClientMonitor> monitors() override { return screens; }
   uint32_t now() override { return tick; }
+  std::vector<quillora::cast::ClientMonitor> screens = {{0, 0, 1920, 1080, true}};
   CString hostName() override { return CString(L"HOSTPC"); }
   uint32_t tick = 500000;
 };
@@ -229,7 +247,7 @@ class DQuilloraCastTest : public ::testing::Test {
   }
   // The typed text, picked as the user's source.
   void typeAddress(const wchar_t* text) {
-    dialog->typedField().setText(text);
+    dialog->typedList().setText(text);
     SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(DQuilloraCast::kTypedListId, 0), 0);
   }
   std::vector<std::string> boxes() const {
@@ -281,7 +299,7 @@ TEST_F(DQuilloraCastTest, LayoutAtTwoDpisWithoutTheCheckButtons) {
         {"user-name field", dialog->userNameField(), {K + M, T + R + v, W - M, T + 2 * R + v}},
         {"server heading", dialog->serverHeading(), {K + M, T + 2 * R + v + V, W - M, T + 3 * R + v + V}},
         {"discovered servers", dialog->subnetList(), {K + M, L, W - M, L + h}},
-        {"typed addresses", dialog->typedField(), {K + M, B - h, W - M, B - 2 * R - V}},
+        {"typed addresses", dialog->typedList(), {K + M, B - h, W - M, B - 2 * R - V}},
         {"start button", dialog->startButton(), {mid, B - 2 * R, W - M, B}},
     };
     for (const Row& r : rows) {
@@ -305,6 +323,206 @@ TEST_F(DQuilloraCastTest, LayoutAtTwoDpisWithoutTheCheckButtons) {
     EXPECT_EQ(window.bottom - window.top, 400 * static_cast<int>(dpi) / 96);
     closeDialog();
   }
+}
+
+// Two monitors from the seam, the primary right of the origin: the placement, the
+// primary's bar, the marks, and real clicks flipping the stored bits.
+TEST_F(DQuilloraCastTest, MonitorPickerShowsTheSeamsMonitorsAndClicksFlipTheStoredBits) {
+  system.screens = {{-1280, 0, 0, 1024, false}, {0, 0, 1920, 1080, true}};
+  ASSERT_NE(open(true), nullptr);
+  paint();
+  CxScreens& picker = dialog->screens();
+  const RECT at = picker.rect;
+  const int W = at.right - at.left, H = at.bottom - at.top;
+  ASSERT_EQ(picker.placed().size(), 2u);
+  const quillora::cast::PickerRect left = picker.placed()[0], primary = picker.placed()[1];
+  EXPECT_EQ(left.right, primary.left);  // side by side, at the same scale
+  EXPECT_EQ(left.top, primary.top);
+  EXPECT_GE(left.left, H / 10);  // within the margin
+  EXPECT_LE(primary.right, W - H / 10);
+  EXPECT_GE(primary.right, W - H / 10 - 2);
+  EXPECT_EQ(picker.labelHeight(), static_cast<int>((H / 9) / std::sqrt(2.0)));
+  const auto pixel = [&](int x, int y) { return pixelAt(dialog->backBuffer(), at.left + x, at.top + y); };
+  const int badge = H / 8;
+  const auto marks = [&](const quillora::cast::PickerRect& r) {
+    std::string m;
+    if (pixel(r.left + badge / 2, r.top + badge / 4) == 0x2288CCu) m += "badge";
+    if (pixel((r.left + r.right) / 2, r.top + 1) == 0xEE0000u) m += "+frame";
+    return m;
+  };
+  EXPECT_EQ(pixel((primary.left + primary.right) / 2, primary.bottom - 2), 0x404040u);  // the primary's bar
+  EXPECT_EQ(marks(primary), "badge");  // chosen by default: no frame
+  EXPECT_EQ(marks(left), "");
+
+  const auto clickScreen = [&](const quillora::cast::PickerRect& r) {
+    POINT p = {at.left + (r.left + r.right) / 2, at.top + (r.top + r.bottom) / 2};
+    ClientToScreen(dialog->GetSafeHwnd(), &p);
+    ASSERT_TRUE(platform_windows::testsupport::clickAt(p.x, p.y));
+  };
+  const auto stored = [&] { return profile.GetProfileInt(CString(L"Cast"), CString(L"ClntScreen"), 0); };
+  clickScreen(left);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 1u; }));
+  paint();
+  EXPECT_EQ(marks(left), "badge+frame");
+  EXPECT_EQ(marks(primary), "");  // the default mark goes
+  clickScreen(primary);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 3u; }));
+  paint();
+  EXPECT_EQ(marks(primary), "badge+frame");
+  clickScreen(left);
+  clickScreen(primary);
+  ASSERT_TRUE(dispatchUntil([&] { return stored() == 0u; }));
+  paint();
+  EXPECT_EQ(marks(primary), "badge");
+  // Outside every monitor: nothing is stored.
+  POINT gap = {at.left + 2, at.top + 2};
+  ClientToScreen(dialog->GetSafeHwnd(), &gap);
+  ASSERT_TRUE(platform_windows::testsupport::clickAt(gap.x, gap.y));
+  dispatch();
+  EXPECT_EQ(stored(), 0u);
+
+  // A display change reads the seam again; four monitors halve the one-monitor label.
+  system.screens.push_back({0, 1080, 1920, 2160, false});
+  system.screens.push_back({-1280, 1080, 0, 2160, false});
+  SendMessageW(dialog->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  paint();
+  EXPECT_EQ(picker.monitors().size(), 4u);
+  EXPECT_EQ(picker.labelHeight(), (H / 9) / 2);
+  system.screens.resize(1);
+  SendMessageW(dialog->GetSafeHwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  paint();
+  EXPECT_EQ(picker.labelHeight(), H / 9);
+}
+
+// Twelve remembered addresses, the real pointer and keyboard: picking, deleting,
+// scrolling and the popup editor.
+TEST_F(DQuilloraCastTest, TypedAddressListUnderTheRealMouseAndKeyboard) {
+  using platform_windows::testsupport::clickAt;
+  using platform_windows::testsupport::mouseAt;
+  using platform_windows::testsupport::pressKeys;
+  using platform_windows::testsupport::sendInputs;
+  for (int i = 12; i >= 1; --i) {
+    quillora::cast::rememberTypedServer(CString((L"10.0.0." + std::to_wstring(i)).c_str()), profile);
+  }
+  ASSERT_NE(open(true), nullptr);
+  paint();
+  CxInputSvrList& list = dialog->typedList();
+  const RECT at = list.rect;
+  const int R = list.rowHeight(), E = list.entryHeight(), W = at.right - at.left;
+  ASSERT_GT(R, 0);
+  ASSERT_GT(list.rows()->maxScroll(), 0);
+  const auto screen = [&](int x, int y) {
+    POINT p = {at.left + x, at.top + y};
+    ClientToScreen(dialog->GetSafeHwnd(), &p);
+    return p;
+  };
+  const auto clickList = [&](int x, int y) {
+    const POINT p = screen(x, y);
+    const int before = list.rows()->releases();
+    ASSERT_TRUE(clickAt(p.x, p.y));
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->releases() == before + 1; }));
+    dispatch();
+    paint();
+  };
+  // The empty entry row: its grey cue centred.
+  {
+    int first = W, last = -1;
+    for (int y = 2; y < E - 2; ++y) {
+      for (int x = 2; x < W - 2; ++x) {
+        const uint32_t c = pixelAt(dialog->backBuffer(), at.left + x, at.top + y);
+        const uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        if (r == g && g == b && r < 0xC0 && r > 0x40) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    }
+    ASSERT_GE(last, first) << "no cue";
+    // Centred, not from the left text margin R / 2; glyph edges leave a few pixels.
+    EXPECT_GT(first, R / 2 + 5);
+    EXPECT_NEAR(first, W - 1 - last, 8);
+  }
+  // First click picks, a second one away from the end changes nothing, one at the end
+  // removes.
+  clickList(R, E + R + R / 2);
+  EXPECT_EQ(ui(list.getText()), "10.0.0.2");
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kTyped);
+  EXPECT_TRUE(dialog->startButton().isEnabled());
+  clickList(R, E + R + R / 2);
+  EXPECT_EQ(list.rows()->rows().size(), 12u);
+  EXPECT_EQ(ui(list.getText()), "10.0.0.2");
+  clickList(W - R, E + R + R / 2);
+  EXPECT_EQ(list.rows()->rows().size(), 11u);
+  EXPECT_EQ(quillora::cast::countTypedServers(profile), 11);
+  EXPECT_EQ(ui(quillora::cast::getTypedServer(profile, 1)), "10.0.0.3");
+  EXPECT_TRUE(list.getText().IsEmpty());
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kNoSource);
+  EXPECT_FALSE(dialog->startButton().isEnabled());
+
+  // The wheel steps a row per notch; a drag scrolls by what the pointer moved, picking
+  // nothing.
+  {
+    const POINT p = screen(W / 2, E + R / 2);
+    INPUT wheel = mouseAt(p.x, p.y, MOUSEEVENTF_WHEEL);
+    wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+    ASSERT_TRUE(sendInputs({wheel}));
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->scroll() == R; }));
+    const POINT from = screen(W / 2, E + R + R / 2), to = screen(W / 2, E + R / 2);
+    const int before = list.rows()->releases();
+    ASSERT_TRUE(sendInputs({mouseAt(from.x, from.y, 0), mouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN),
+                            mouseAt(to.x, to.y, 0), mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)}));
+    ASSERT_TRUE(dispatchUntil([&] { return list.rows()->releases() == before + 1; }));
+    dispatch();
+    // Absolute input lands within a pixel on some screen sizes.
+    EXPECT_NEAR(list.rows()->scroll(), 2 * R, 1) << "scrolled on by the drag";
+    EXPECT_TRUE(list.getText().IsEmpty()) << "a drag picks nothing";
+  }
+
+  // The editor: Esc brings the earlier text back, Enter keeps the typed one, a click
+  // elsewhere too.
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'A'}));
+  ASSERT_TRUE(pressKeys({'B'}));
+  ASSERT_TRUE(dispatchUntil([&] { return ui(list.getText()) == "ab"; }));
+  EXPECT_EQ(dialog->selectedSource(), DQuilloraCast::kTyped);
+  ASSERT_TRUE(pressKeys({VK_ESCAPE}));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_TRUE(list.getText().IsEmpty());
+  ASSERT_NE(dialog, nullptr) << "Esc in the editor leaves the dialog open";
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'X'}));
+  ASSERT_TRUE(pressKeys({VK_RETURN}));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_EQ(ui(list.rows()->typed()), "x");
+  EXPECT_EQ(ui(list.getText()), "x");
+  clickList(W / 2, E / 2);
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() != nullptr; }));
+  ASSERT_TRUE(pressKeys({'Q'}));
+  ASSERT_TRUE(dispatchUntil([&] { return ui(list.getText()) == "xq" || ui(list.getText()) == "q"; }));
+  const CString typed = list.getText();
+  const RECT title = dialog->serverHeading().rect;
+  POINT elsewhere = {title.left + 5, (title.top + title.bottom) / 2};
+  ClientToScreen(dialog->GetSafeHwnd(), &elsewhere);
+  ASSERT_TRUE(clickAt(elsewhere.x, elsewhere.y));
+  ASSERT_TRUE(dispatchUntil([&] { return list.editorWindow() == nullptr; }));
+  EXPECT_EQ(list.rows()->typed(), typed);
+  EXPECT_EQ(list.getText(), typed);
+}
+
+// The host's icon on the window, and a settings change reloading the Windows language
+// only while the profile follows it.
+TEST_F(DQuilloraCastTest, TheHostsIconAndTheLanguageAfterASettingsChange) {
+  ASSERT_NE(open(true), nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog->GetSafeHwnd(), WM_GETICON, ICON_SMALL, 0)), host.icon);
+  ASSERT_TRUE(platform_windows::LoadLanguage(L"DE_DE"));
+  profile.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L"DE_DE"));
+  SendMessageW(dialog->GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(ui(platform_windows::GetText(L"SelectTool", L"Cut")), "Ausschneiden");  // a chosen language stays
+  profile.WriteProfileString(CString(L"General"), CString(L"Language"), CString(L""));
+  SendMessageW(dialog->GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(ui(platform_windows::GetText(L"SelectTool", L"Cut")), "Cut");  // Wine's language: English
 }
 
 TEST_F(DQuilloraCastTest, TheCoverHoldsUntilConnectedAndLetsOnlyDisconnectThrough) {
@@ -359,11 +577,11 @@ TEST_F(DQuilloraCastTest, KeysEnterStartsAndEscOnStandbyEndsTheClient) {
   // Enter while the typed field's edit is open commits it first.
   ASSERT_NE(open(true), nullptr);
   paint();
-  click(centre(dialog->typedField().rect));
-  ASSERT_NE(dialog->typedField().editControl(), nullptr);
-  SetForegroundWindow(dialog->typedField().editBoxWindow());
-  SetFocus(dialog->typedField().editControl());
-  SetWindowTextW(dialog->typedField().editControl(), L"localhost:6000");
+  click({dialog->typedList().rect.left + 20, dialog->typedList().rect.top + dialog->typedList().entryHeight() / 2});
+  ASSERT_NE(dialog->typedList().editControl(), nullptr);
+  SetForegroundWindow(dialog->typedList().editorWindow());
+  SetFocus(dialog->typedList().editControl());
+  SetWindowTextW(dialog->typedList().editControl(), L"localhost:6000");
   ASSERT_TRUE(platform_windows::testsupport::pressKeys({VK_RETURN}));
   ASSERT_TRUE(dispatchUntil([&] { return owner.targets.size() == 2; }));
   EXPECT_EQ(owner.targets[1].server, SocketAddress::ipv4(0x7F000001u, 6000));
@@ -510,7 +728,11 @@ TEST_F(DQuilloraCastTest, StartButtonLooksPerStateFromTheBackBuffer) {
   ReleaseCapture();
 }
 
-TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithThreeServersAndATypedAddress) {
+TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithTwoMonitorsThreeServersAndTwoRememberedAddresses) {
+  system.screens = {{0, 0, 1920, 1080, true}, {1920, 120, 3200, 1144, false}};
+  profile.WriteProfileInt(CString(L"Cast"), CString(L"ClntScreen"), 2);
+  quillora::cast::rememberTypedServer(CString(L"board-pc:8080"), profile);
+  quillora::cast::rememberTypedServer(CString(L"192.168.1.20"), profile);
   ASSERT_NE(open(true), nullptr);
   send(record(2, 2124, L"Room 204 board"));
   send(record(3, 2124, L"Library"));
@@ -518,7 +740,10 @@ TEST_F(DQuilloraCastTest, PictureOfAStandbyDialogWithThreeServersAndATypedAddres
   paint();
   const RECT list = dialog->subnetList().rect;
   click({list.left + 20, list.top + dialog->subnetList().rowHeight() * 3 / 2});
-  dialog->typedField().setText(L"192.168.1.20");
+  // Then a remembered address: it takes the highlight and shows its delete box.
+  const RECT typed = dialog->typedList().rect;
+  click({typed.left + 20, typed.top + dialog->typedList().entryHeight() + dialog->typedList().rowHeight() * 3 / 2});
+  EXPECT_EQ(ui(dialog->typedList().getText()), "board-pc:8080");
   EXPECT_TRUE(dialog->startButton().isEnabled());
   paint();
   environment.tick += 300;  // the start button's transition has run

@@ -8,6 +8,7 @@
 
 #include "cast/model/ClientSession.h"
 #include "cast/model/MonitorChoice.h"
+#include "cast/model/ScreenPicker.h"
 #include "cast/model/TypedServers.h"
 #include "classlib/MemoryProfileStore.h"
 
@@ -58,6 +59,85 @@ TEST(MonitorChoice, AtMostEightCentresAreReportedTheRestCounted) {
   EXPECT_EQ(left, 0u);
 }
 
+std::string placed(const std::vector<ClientMonitor>& monitors, int32_t w, int32_t h) {
+  std::string s;
+  for (const PickerRect& r : placeScreens(monitors, w, h)) {
+    s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+  }
+  return s;
+}
+
+// A 280 x 200 picker: the monitors go into (20, 20)-(260, 180).
+TEST(ScreenPicker, MonitorsToScaleCentredAcrossTheSpareRoom) {
+  struct Case {
+    const char* layout;
+    std::vector<ClientMonitor> monitors;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"side by side, centred down", {{0, 0, 1920, 1080, true}, {1920, 0, 3840, 1080, false}},
+       "(20,66,140,133)(140,66,260,133)"},
+      {"stacked, centred across", {{0, 0, 1920, 1080, true}, {0, 1080, 1920, 2160, false}},
+       "(69,20,211,100)(69,100,211,180)"},
+      // Negative origins: the offsets cut toward zero (floor would move them a pixel).
+      {"left of the origin", {{-1280, 0, 0, 1024, false}, {0, 0, 1920, 1080, true}},
+       "(20,59,116,135)(116,59,260,140)"},
+      {"above the origin", {{0, -1080, 1920, 0, false}, {0, 0, 1920, 1080, true}},
+       "(69,20,211,100)(69,100,211,180)"},
+      {"one monitor", {{0, 0, 1920, 1080, true}}, "(20,32,260,167)"},
+      // Nothing to scale: empty rectangles, no division by zero.
+      {"empty monitor", {{5, 5, 5, 5, true}}, "(0,0,0,0)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placed(c.monitors, 280, 200), c.expected) << c.layout;
+  EXPECT_EQ(placed({}, 280, 200), "");
+  EXPECT_EQ(placed({kPrimary}, 4, 20), "(0,0,0,0)");  // no room: the margins meet
+}
+
+TEST(ScreenPicker, LabelsShrinkWithTheRootOfTheCount) {
+  EXPECT_EQ(screenLabelHeight(180, 1), 20);
+  EXPECT_EQ(screenLabelHeight(180, 0), 20);
+  EXPECT_EQ(screenLabelHeight(180, 2), 14);
+  EXPECT_EQ(screenLabelHeight(180, 4), 10);  // half the one-monitor height
+}
+
+TEST(ScreenPicker, AClickFlipsTheStoredBitOfTheMonitorUnderIt) {
+  const std::vector<PickerRect> pickers = {{20, 66, 140, 133}, {140, 66, 260, 133}};
+  EXPECT_EQ(hitScreen(pickers, 30, 70, 280, false), 0);
+  EXPECT_EQ(hitScreen(pickers, 140, 70, 280, false), 1);  // a shared edge belongs to the right one
+  EXPECT_EQ(hitScreen(pickers, 10, 70, 280, false), -1);
+  EXPECT_EQ(hitScreen(pickers, 30, 133, 280, false), -1);
+  EXPECT_EQ(hitScreen(pickers, 30, 70, 280, true), 1);  // mirrored: x counts from the right
+  EXPECT_EQ(hitScreen(pickers, 250, 70, 280, true), 0);
+
+  // Three monitors, the middle one primary.
+  const std::vector<ClientMonitor> three = {kLeft, kPrimary, kRight};
+  struct Case {
+    uint32_t stored;
+    int click;
+    uint32_t after;
+    uint64_t chosen;
+    bool framed;  // the clicked monitor chosen by the stored value itself
+  };
+  const Case cases[] = {
+      {0, 2, 0x4, 0x4, true},      // another monitor: the primary loses its default mark
+      {0, 1, 0x2, 0x2, true},      // the primary itself: now stored, framed
+      {0x2, 1, 0x0, 0x2, false},   // off again: back to the primary default, unframed
+      {0x10, 0, 0x11, 0x1, true},  // a gone monitor's bit stays and is ignored
+      {0x5, 0, 0x4, 0x4, false},
+      {0x1, -1, 0x1, 0x1, true},   // no hit
+      {0x1, 40, 0x1, 0x1, true},   // no bit for it
+  };
+  for (const Case& c : cases) {
+    const uint32_t after = toggledScreens(c.stored, c.click);
+    EXPECT_EQ(after, c.after) << c.stored << " " << c.click;
+    EXPECT_EQ(chosenMonitors(three, after), c.chosen) << c.stored << " " << c.click;
+    if (c.click >= 0 && c.click < 3) EXPECT_EQ(chosenByStoredMask(three, after, c.click), c.framed) << c.stored;
+  }
+  EXPECT_EQ(chosenMonitors(three, 0x10), 0x2u);  // no stored bit matches: the primary default
+  EXPECT_FALSE(chosenByStoredMask(three, 0x10, 1));
+}
+
 class TypedServersTest : public ::testing::Test {
  protected:
   void fill(std::initializer_list<const wchar_t*> values) {
@@ -103,9 +183,13 @@ TEST_F(TypedServersTest, RemovingMovesTheRestUpAndAGapEndsTheList) {
   fill({L"alpha", L"beta", L"gamma"});
   removeTypedServer(profile, 1);
   EXPECT_EQ(list(), "alpha,gamma");
-  EXPECT_TRUE(profile.GetProfileString(CString(L"Cast"), name(3)).IsEmpty());
+  CString gone;
+  EXPECT_FALSE(store.readString(CString(L"Cast"), name(3), &gone));  // deleted, not emptied
   fill({L"a", L"", L"c"});
   EXPECT_EQ(list(), "a");
+  // Accepting fills the gap; what lies beyond it stays unseen.
+  rememberTypedServer(CString(L"b"), profile);
+  EXPECT_EQ(list(), "b,a,c");
 }
 
 TEST(CloseReaction, ByStateAndReason) {

@@ -1,14 +1,19 @@
 // The cast dialog's portable rules: typed addresses as the dialog reads them, the
 // discovery event record, and the list of discovered servers under event sequences on
-// a tick the test sets.
+// a tick the test sets, and the rows of remembered addresses under clicks, drags and the
+// wheel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cast/model/DiscoveredServers.h"
 #include "cast/model/DiscoveryEvent.h"
 #include "cast/model/TypedAddress.h"
+#include "cast/model/TypedServerList.h"
+#include "cast/model/TypedServers.h"
+#include "classlib/MemoryProfileStore.h"
 #include "platform/net/NetTestSupport.h"
 
 namespace quillora::cast {
@@ -252,6 +257,134 @@ TEST_F(DiscoveredServersTest, AnUnreadableAdapterListSkipsTheOwnAddressCheck) {
   ASSERT_TRUE(readDiscoveryEvent(r.data(), r.size(), &e));
   list.apply(e, 0, unreadable);
   EXPECT_EQ(list.entries().size(), 1u);
+}
+
+// Rows 20 high under a 26-high entry row, in a list 200 x 100: rows 0 to 3 show at first.
+class TypedServerListTest : public ::testing::Test {
+ protected:
+  static constexpr int R = 20, E = 26, W = 200, H = 100;
+  void SetUp() override {
+    for (const wchar_t* a : {L"alpha", L"beta", L"gamma", L"delta", L"epsilon"}) rememberTypedServer(CString(a), profile);
+  }
+  TypedServerList& made() {
+    list = std::make_unique<TypedServerList>(profile);
+    list->layout(R, E, H);
+    return *list;
+  }
+  TypedServerList::Click click(int x, int y) {
+    list->press(x, y);
+    return list->release(x, y, W);
+  }
+  std::string stored() {
+    std::string s;
+    for (int i = 0; i < countTypedServers(profile); ++i) s += (i ? "," : "") + getTypedServer(profile, i).toUtf8();
+    return s;
+  }
+  MemoryProfileStore store;
+  CProfile profile{&store};
+  std::unique_ptr<TypedServerList> list;
+};
+
+TEST_F(TypedServerListTest, FirstClickSelectsSecondClickAtTheEndRemoves) {
+  using C = TypedServerList::Click;
+  TypedServerList& l = made();
+  ASSERT_EQ(l.rows().size(), 5u);  // most recent first
+  EXPECT_EQ(l.maxScroll(), 5 * R - (H - E));
+  EXPECT_EQ(click(20, E + R + 5), C::kSelected);  // the second row
+  EXPECT_EQ(l.selection(), 1);
+  EXPECT_TRUE(l.selectionActive());
+  EXPECT_EQ(l.text(), CString(L"delta"));
+  EXPECT_EQ(click(20, E + R + 5), C::kNone);  // again, away from the row's end
+  EXPECT_EQ(click(W - 3 * R / 2, E + R + 5), C::kNone);  // just short of it
+  EXPECT_EQ(l.rows().size(), 5u);
+  EXPECT_EQ(l.text(), CString(L"delta"));
+  EXPECT_EQ(click(W - 3 * R / 2 + 1, E + R + 5), C::kRemoved);
+  EXPECT_EQ(l.rows().size(), 4u);
+  EXPECT_EQ(stored(), "epsilon,gamma,beta,alpha");
+  EXPECT_EQ(l.selection(), TypedServerList::kNothing);
+  EXPECT_TRUE(l.text().IsEmpty());
+  // A first click at the end only selects.
+  EXPECT_EQ(click(W - 2, E + 5), C::kSelected);
+  EXPECT_EQ(stored(), "epsilon,gamma,beta,alpha");
+  // Below the last row: nothing is picked.
+  l.layout(R, E, 400);
+  EXPECT_EQ(click(20, E + 4 * R + 2), C::kNone);
+  EXPECT_EQ(l.text(), CString(L"epsilon"));
+}
+
+TEST_F(TypedServerListTest, ARemovalLeavesAProfileThatChangedMeanwhileAlone) {
+  TypedServerList& l = made();
+  rememberTypedServer(CString(L"zeta"), profile);  // accepted elsewhere after loading
+  click(20, E + 5);
+  EXPECT_EQ(click(W - 2, E + 5), TypedServerList::Click::kRemoved);
+  EXPECT_EQ(l.rows().size(), 4u);
+  EXPECT_EQ(stored(), "zeta,epsilon,delta,gamma,beta,alpha");
+}
+
+TEST_F(TypedServerListTest, DraggingBeyondHalfARowScrollsAndTheWheelStepsByRows) {
+  using C = TypedServerList::Click;
+  TypedServerList& l = made();
+  const int maxScroll = l.maxScroll();
+  struct Case {
+    int dx, dy;
+    bool drags;
+    int scroll;
+  };
+  const Case cases[] = {
+      {0, -R / 2, false, 0},       // exactly half a row: still a click
+      {R / 2 + 1, 0, true, 0},     // sideways starts a drag too
+      {0, -(R / 2 + 1), true, R / 2 + 1},
+      {0, -400, true, maxScroll},  // held within range
+      {0, 400, true, 0},
+  };
+  for (const Case& c : cases) {
+    l.press(50, 60);
+    EXPECT_EQ(l.move(50 + c.dx, 60 + c.dy), c.drags) << c.dx << "," << c.dy;
+    EXPECT_EQ(l.scroll(), c.scroll) << c.dx << "," << c.dy;
+    EXPECT_EQ(l.release(50 + c.dx, 60 + c.dy, W), c.drags ? C::kDragged : C::kSelected) << c.dx << "," << c.dy;
+  }
+  l.wheel(-120);
+  EXPECT_EQ(l.scroll(), R);
+  l.wheel(-240);
+  EXPECT_EQ(l.scroll(), maxScroll);
+  l.wheel(60);
+  EXPECT_EQ(l.scroll(), maxScroll - R / 2);
+  l.wheel(1200);
+  EXPECT_EQ(l.scroll(), 0);
+  // A drag goes on from where the wheel left the rows.
+  l.wheel(-120);
+  l.press(50, 60);
+  l.move(50, 60 + R / 2 + 1);
+  EXPECT_EQ(l.scroll(), R - (R / 2 + 1));
+  l.release(50, 60 + R / 2 + 1, W);
+  l.wheel(1200);
+  // A scrolled click picks the row under the pointer.
+  l.wheel(-120);
+  click(20, E + 5);
+  EXPECT_EQ(l.selection(), 1);
+}
+
+TEST_F(TypedServerListTest, TheEditorsTextIsTheListsTextEscBringsBackTheEarlierOne) {
+  TypedServerList& l = made();
+  click(20, E + 5);
+  EXPECT_EQ(click(20, 5), TypedServerList::Click::kEntry);
+  EXPECT_EQ(l.selection(), TypedServerList::kEntryRow);
+  EXPECT_TRUE(l.text().IsEmpty());  // the entry row's own text, empty so far
+  l.edited(CString(L"board-pc"));
+  EXPECT_EQ(l.text(), CString(L"board-pc"));
+  EXPECT_TRUE(l.typed().IsEmpty());
+  l.cancelled();
+  EXPECT_TRUE(l.text().IsEmpty());
+  l.edited(CString(L"board-pc:8080"));
+  l.committed(CString(L"board-pc:8080"));
+  EXPECT_EQ(l.typed(), CString(L"board-pc:8080"));
+  l.edited(CString(L"other"));
+  l.cancelled();
+  EXPECT_EQ(l.text(), CString(L"board-pc:8080"));
+  // Picking a remembered row empties the entry row.
+  click(20, E + 5);
+  EXPECT_TRUE(l.typed().IsEmpty());
+  EXPECT_EQ(l.text(), CString(L"epsilon"));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ constexpr wchar_t kCastKeyClass[] = L"Quillora 3.0 : Cast key";
 constexpr wchar_t kServerKeyClass[] = L"Quillora 3.0 : Connection-key";
 constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
 constexpr uint32_t kListBack = 0xFFF1CC;  // the dialog's server lists
+constexpr uint32_t kEditorBack = 0x88EEFF;  // the typed-address editor
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // The shown Remote page's box of that id (the remote server's by default), or null.
@@ -110,8 +111,9 @@ HWND castServer = nullptr;
 HWND castDialog = nullptr;
 HWND castKey = nullptr;
 
-// The dialog's address field: the lower of the two list boxes in its right column, found
-// on the screen along a line near the column's right end.
+// The dialog's address entry: the white row on top of the lower of the two list boxes in
+// its right column, found on the screen along a line near the column's right end (the
+// list's own colour starts right under it).
 bool findAddressField(HWND dialog, POINT& at) {
   RECT r = {};
   GetWindowRect(dialog, &r);
@@ -124,7 +126,7 @@ bool findAddressField(HWND dialog, POINT& at) {
     if (back && runTop < 0) runTop = y;
     if (!back && runTop >= 0) {
       if (y - runTop > 8 && ++runs == 2) {
-        at = {x - 20, (runTop + y) / 2};
+        at = {x - 20, runTop - 8};
         return true;
       }
       runTop = -1;
@@ -241,12 +243,19 @@ bool castAskedForKey(Run& run) {
   POINT field = {};
   if (!castDialog || !findAddressField(castDialog, field)) return false;
   clickAt(field.x, field.y);
-  Sleep(500);  // the field's edit box opens
+  Sleep(500);  // the entry's editor opens
+  {
+    platform_windows::ReadPixels screen;
+    if (platform_windows::readScreenPixels(screen) && screenPixel(screen, field.x, field.y) != kEditorBack) {
+      return failed(L"the address entry's editor did not open");
+    }
+  }
   if (!typeText(L"127.0.0.1")) return failed(L"the address cannot be typed");
   if (!platform_windows::testsupport::pressKeys({VK_RETURN})) return failed(L"Enter cannot be pressed");
   if (!quillora::testsupport::awaitTrue([&] { return (castKey = modeWindow(run.board, kCastKeyClass, true)) != nullptr; },
                                         kPatience)) {
-    return failed(L"no connection-key window came up");
+    return failed(IsWindow(castDialog) ? L"no connection-key window came up; the standby dialog stayed"
+                                       : L"no connection-key window came up; the standby dialog went");
   }
   if (IsWindow(castDialog)) return failed(L"the standby dialog stayed after the start");
   Sleep(500);  // painted, its field open for typing
