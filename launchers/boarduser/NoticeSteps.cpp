@@ -154,10 +154,15 @@ bool openAnnotationOverSplash(Run& run) {
 
 // The annotation closed while the splash would still last: the splash does not come back.
 bool closeAnnotationAfterSplash(Run& run) {
-  if (!closeAnnotation(run)) return false;
+  if (!closeAnnotation(run)) return said(L"the annotation did not close from its band's close button");
   // Past the end of the splash's five seconds.
-  const bool cameBack = quillora::testsupport::awaitTrue(splashShown, std::chrono::seconds(5));
-  return !cameBack;
+  if (quillora::testsupport::awaitTrue(splashShown, std::chrono::seconds(5))) {
+    const RECT splash = adviceBoxes().splash;
+    fwprintf(stdout, L"  the splash came back at (%ld, %ld)-(%ld, %ld)\n", splash.left, splash.top, splash.right,
+             splash.bottom);
+    return false;
+  }
+  return true;
 }
 
 // On a blank page added after the stroke's page, Delete This Page from the bar's menu:
