@@ -17,6 +17,7 @@
 #include "reader/app/EngineDocumentSource.h"
 #include "reader/frame/CReaderFileView.h"
 #include "reader/frame/CReaderFrame.h"
+#include "reader/pageview/MouseStrokeTestSupport.h"
 
 namespace reader::testsupport {
 
@@ -24,19 +25,6 @@ using platform_windows::testsupport::mouseAt;
 using platform_windows::testsupport::sendInputs;
 using ::testsupport::pumpFor;
 using ::testsupport::pumpUntil;
-
-// A mouse stroke in small moves, each taken from the queue before the next is sent.
-inline bool mouseStroke(POINT from, POINT to) {
-  constexpr int kStep = 8;
-  const int steps = std::max<int>(1, std::max<int>(std::abs(to.x - from.x), std::abs(to.y - from.y)) / kStep);
-  if (!sendInputs({mouseAt(from.x, from.y, 0), mouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN)})) return false;
-  for (int i = 1; i <= steps; ++i) {
-    pumpFor(10);
-    if (!sendInputs({mouseAt(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps, 0)})) return false;
-  }
-  pumpFor(10);
-  return sendInputs({mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)});
-}
 
 // Where a stroke lies on its page as the reader showed it: fractions of the shown page.
 struct StrokeSpan {

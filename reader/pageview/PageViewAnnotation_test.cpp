@@ -31,6 +31,7 @@
 #include "reader/engine/PdfLibrary.h"
 #include "reader/frame/CReaderFrame.h"
 #include "reader/pageview/CReaderPageView.h"
+#include "reader/pageview/MouseStrokeTestSupport.h"
 #include "reader/testsupport/PdfFixtureWriter.h"
 #include "reader/testsupport/PdfFixtures.h"
 #include "reader/view/CAnnotationControlBar.h"
@@ -106,18 +107,7 @@ std::string letterPages(int count) {
   return fixtures::plain(std::vector<fixtures::PlainPage>(static_cast<size_t>(count)));
 }
 
-// A mouse stroke in small moves, each taken from the queue before the next is sent.
-bool mouseStroke(POINT from, POINT to) {
-  constexpr int kStep = 8;
-  const int steps = std::max<int>(1, std::max<int>(std::abs(to.x - from.x), std::abs(to.y - from.y)) / kStep);
-  if (!sendInputs({mouseAt(from.x, from.y, 0), mouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN)})) return false;
-  for (int i = 1; i <= steps; ++i) {
-    pumpFor(10);
-    if (!sendInputs({mouseAt(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps, 0)})) return false;
-  }
-  pumpFor(10);
-  return sendInputs({mouseAt(to.x, to.y, MOUSEEVENTF_LEFTUP)});
-}
+using reader::testsupport::mouseStroke;
 
 class PageViewAnnotationTest : public ::testing::Test {
  protected:
