@@ -20,7 +20,7 @@ namespace {
 constexpr Gdiplus::ARGB kStripFill = 0xFF50C080;
 constexpr Gdiplus::ARGB kHoverFill = 0x40FFFFFF;
 constexpr Gdiplus::ARGB kLabelColour = 0xFFFFFFFF;
-// The spec's filter names another vendor's product; this one names the format.
+// The filter names the file format, not a product that reads it.
 constexpr wchar_t kFilter[] = L"PDF (*.pdf)|*.pdf||";
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
