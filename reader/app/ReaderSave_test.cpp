@@ -297,9 +297,10 @@ class FailingWrites : public EngineDocumentSource {
     if (!fail) return EngineDocumentSource::saveAnnotated(source, target, pictures);
     written.push_back(target);
     fixtures::writeFileBytes(narrow(target), "%PDF-1.7\n% half a file");
-    return kPdfSaveFailed;
+    return failWith;
   }
   bool fail = true;
+  int32_t failWith = kPdfSaveFailed;
   std::vector<std::wstring> written;
 };
 
@@ -314,14 +315,20 @@ TEST_F(ReaderSaveTest, AnExistingTargetIsReplacedOnlyByACompleteFile) {
   StrokeSpan span;
   ASSERT_TRUE(reader.strokeOn(0, 0.3, 0.15, &span));
 
-  reader.host.clearCalls();
-  EXPECT_EQ(reader.frame->saveAnnotatedPdf(target.c_str()), 0);
-  EXPECT_EQ(reader.host.calls(), std::vector<std::string>{noticeOf("Save failure. (code:2)")});
-  EXPECT_EQ(readFile(target), old) << "byte for byte";
-  ASSERT_EQ(documents.written.size(), 1u);
-  EXPECT_NE(documents.written[0], target) << "written beside the target first";
-  EXPECT_FALSE(exists(documents.written[0])) << "and cleaned up";
-  EXPECT_TRUE(reader.view().hasUnsavedChanges());
+  // A file written without one of the strokes' pictures is no more a save than half a file.
+  for (const int32_t status : {kPdfSaveFailed, kPdfPictureSkipped}) {
+    SCOPED_TRACE(status);
+    documents.failWith = status;
+    documents.written.clear();
+    reader.host.clearCalls();
+    EXPECT_EQ(reader.frame->saveAnnotatedPdf(target.c_str()), 0);
+    EXPECT_EQ(reader.host.calls(), std::vector<std::string>{noticeOf("Save failure. (code:2)")});
+    EXPECT_EQ(readFile(target), old) << "byte for byte";
+    ASSERT_EQ(documents.written.size(), 1u);
+    EXPECT_NE(documents.written[0], target) << "written beside the target first";
+    EXPECT_FALSE(exists(documents.written[0])) << "and cleaned up";
+    EXPECT_TRUE(reader.view().hasUnsavedChanges());
+  }
 
   documents.fail = false;
   EXPECT_EQ(reader.frame->saveAnnotatedPdf(target.c_str()), 1);

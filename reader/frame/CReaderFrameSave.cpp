@@ -63,11 +63,11 @@ int CReaderFrame::saveAnnotatedPdf(const wchar_t* target) {
   }
   const int32_t code = saveReplacing(*parts_.documents, documentPath_.GetString(), targetPath, pictures);
   if (code != kSaved) {
+    for (const PdfPagePicture& p : pictures) {
+      if (p.result != kPdfOk) quillora::logError(QX_HERE, "Reader", "the engine refused the picture of page %d", p.page);
+    }
     showSaveFailure(code);
     return 0;
-  }
-  for (const PdfPagePicture& p : pictures) {
-    if (p.result != kPdfOk) quillora::logError(QX_HERE, "Reader", "picture of page %d left out", p.page);
   }
   pageView_.setUnsavedChanges(false);
   if (fileView_.GetSafeHwnd()) fileView_.Invalidate(FALSE);

@@ -53,7 +53,6 @@ bool fileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
 int32_t codeOfStatus(int32_t status) {
   switch (status) {
     case kPdfOk:
-    case kPdfPictureSkipped:
       return kSaved;
     case kPdfNotFound:
     case kPdfCannotRead:
