@@ -18,6 +18,7 @@
 #include "record/audio/AudioCapture.h"
 #include "record/audio/AudioEncoder.h"
 #include "record/audio/AudioErrors.h"
+#include "record/audio/AudioInputType.h"
 #include "record/audio/AudioTestSupport.h"
 #include "record/audio/FakeAudioDevice.h"
 
@@ -149,6 +150,7 @@ TEST_F(AudioTest, MixFormatsTheResamplerCannotReadFailInit) {
       {"7.1 float", fake::waveFormat(0xFFFE, 8, 48000, 32, 3), true},
       {"44.1 kHz float", fake::waveFormat(0xFFFE, 2, 44100, 32, 3), true},
       {"plain 16-bit PCM", fake::waveFormat(1, 2, 48000, 16), true},
+      {"extensible 16-bit PCM", fake::waveFormat(0xFFFE, 2, 48000, 16, 1), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +159,21 @@ TEST_F(AudioTest, MixFormatsTheResamplerCannotReadFailInit) {
     Collector into;
     CAudioCapture capture(std::make_shared<FakeEndpoints>(fresh));
     EXPECT_EQ(capture.init(&into, true), c.taken);
+    // The software road's input type says float or PCM as the format does.
+    IMFMediaType* type = nullptr;
+    EXPECT_EQ(captureInputType(reinterpret_cast<const WAVEFORMATEX*>(c.format.data()), &type),
+              c.taken ? S_OK : MF_E_INVALIDMEDIATYPE);
+    if (type) {
+      GUID subtype = {};
+      type->GetGUID(MF_MT_SUBTYPE, &subtype);
+      const auto* f = reinterpret_cast<const WAVEFORMATEX*>(c.format.data());
+      EXPECT_TRUE(subtype == (f->wBitsPerSample == 16 ? MFAudioFormat_PCM : MFAudioFormat_Float));
+      EXPECT_EQ(MFGetAttributeUINT32(type, MF_MT_AUDIO_BITS_PER_SAMPLE, 0), f->wBitsPerSample);
+      EXPECT_EQ(MFGetAttributeUINT32(type, MF_MT_AUDIO_SAMPLES_PER_SECOND, 0), f->nSamplesPerSec);
+      EXPECT_EQ(MFGetAttributeUINT32(type, MF_MT_AUDIO_NUM_CHANNELS, 0), f->nChannels);
+      EXPECT_EQ(MFGetAttributeUINT32(type, MF_MT_AUDIO_BLOCK_ALIGNMENT, 0), f->nBlockAlign);
+      type->Release();
+    }
     // The encoder refuses the same formats.
     CAudioEncoder encoder;
     EXPECT_EQ(encoder.init(reinterpret_cast<const WAVEFORMATEX*>(c.format.data()), &into),
@@ -357,6 +374,27 @@ class AudioEncoderTest : public AudioTest {
   uint64_t phase_ = 0;
 };
 
+// The encoded frames as the sound track of an MP4 file in the temporary folder.
+std::wstring writeSoundTrack(const std::vector<fake::Received>& frames, const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + name;
+  Win32FileSystem files;
+  mp4::FragmentedMp4Writer writer(files);
+  mp4::AudioTrackFormat format;
+  const auto asc = codec::AudioEncoder::audioSpecificConfig();
+  format.audioSpecificConfig.assign(asc.begin(), asc.end());
+  const int track = writer.addAudioTrack(format);
+  char utf8[MAX_PATH * 3];
+  WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+  EXPECT_TRUE(writer.open(utf8));
+  for (const auto& f : frames) {
+    EXPECT_EQ(writer.writeSample(track, f.time, f.bytes.data(), f.bytes.size(), true), mp4::WriteStatus::kWritten);
+  }
+  EXPECT_EQ(writer.finalize(), mp4::WriteStatus::kWritten);
+  return path;
+}
+
 // Each encoded frame follows the one before without a gap or an overlap.
 void expectContiguous(const std::vector<fake::Received>& frames) {
   for (size_t i = 1; i < frames.size(); ++i) {
@@ -392,24 +430,7 @@ TEST_F(AudioEncoderTest, A441kHzFloatSourceBecomes48kHzAacFramesAllHandedOn) {
   (void)start;
 
   // The frames as an MP4's sound track: ffprobe reads AAC 48 kHz stereo from 0.12 s.
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + L"audio-encoder.mp4";
-  Win32FileSystem files;
-  {
-    mp4::FragmentedMp4Writer writer(files);
-    mp4::AudioTrackFormat format;
-    const auto asc = codec::AudioEncoder::audioSpecificConfig();
-    format.audioSpecificConfig.assign(asc.begin(), asc.end());
-    const int track = writer.addAudioTrack(format);
-    char utf8[MAX_PATH * 3];
-    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
-    ASSERT_TRUE(writer.open(utf8));
-    for (const auto& f : frames) {
-      ASSERT_EQ(writer.writeSample(track, f.time, f.bytes.data(), f.bytes.size(), true), mp4::WriteStatus::kWritten);
-    }
-    ASSERT_EQ(writer.finalize(), mp4::WriteStatus::kWritten);
-  }
+  const std::wstring path = writeSoundTrack(frames, L"audio-encoder.mp4");
   auto a = directshow::fake::probe(path, "a", "stream=codec_name,sample_rate,channels,start_time,nb_read_frames");
   EXPECT_EQ(a["codec_name"], "aac");
   EXPECT_EQ(a["sample_rate"], "48000");
@@ -439,6 +460,64 @@ TEST_F(AudioEncoderTest, AGapInThePacketsBecomesSilenceNotAShift) {
   const LONGLONG end = frames.back().time + frames.back().duration;
   EXPECT_GE(end, 22'000'000);
   EXPECT_LT(end, 22'000'000 + 213'334);
+}
+
+TEST_F(AudioEncoderTest, ADeviceClockOnePercentFastStaysWithThePicture) {
+  // The device gives 44,541 samples per counter second (1 % more than it says): counted
+  // as they come, the sound would run 0.29 s late after 29 s. A 100 ms tone starts at
+  // every whole second of the counter; ffmpeg finds where each starts in the file.
+  constexpr double kDeviceRate = 44541;
+  constexpr int kSeconds = 30;
+  // Decoded, every tone starts 1600 samples late even with an exact clock: the AAC
+  // encoder's priming, which the MP4 file does not yet tell the player to skip.
+  constexpr double kCodecDelay = 1600.0 / 48000;
+  Collector encoded;
+  CAudioEncoder encoder;
+  CAudioCapture capture(endpoints);
+  ASSERT_TRUE(capture.init(&encoder, true));
+  ASSERT_EQ(encoder.init(capture.captureFormat(), &encoded), S_OK);
+  ASSERT_TRUE(capture.start());
+  const uint64_t start = endpoints->now;
+  const int packets = static_cast<int>(kSeconds * kDeviceRate / 882);
+  for (int p = 0; p < packets; ++p) {
+    fake::Packet packet;
+    packet.frames = 882;
+    packet.qpcPosition = start + static_cast<uint64_t>(p * 882 / kDeviceRate * 1e7);
+    packet.bytes.resize(882 * 8);
+    auto* values = reinterpret_cast<float*>(packet.bytes.data());
+    for (int i = 0; i < 882; ++i) {
+      const double at = (p * 882 + i) / kDeviceRate;  // counter seconds
+      const double v = at - std::floor(at) < 0.1 ? 0.5 * std::sin(2 * 3.14159265358979 * 1000.0 * at) : 0.0;
+      values[2 * i] = values[2 * i + 1] = static_cast<float>(v);
+    }
+    device.push(std::move(packet));
+    // The device's own pace: a few packets ahead of the capture at most.
+    if (p % 8 == 7) {
+      ASSERT_TRUE(waitUntil([&] { return device.idle(); }));
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] { return device.released() == packets; }));
+  capture.stop();
+  encoder.stop();
+  const auto frames = encoded.samples();
+  expectContiguous(frames);
+  const std::wstring path = writeSoundTrack(frames, L"audio-drift.mp4");
+  const std::string text = directshow::fake::runOnLinux(
+      "ffmpeg -v info -nostats -i '" + directshow::fake::unixPath(path) +
+          "' -af silencedetect=noise=-30dB:duration=0.5 -f null -",
+      path + L".onsets.txt");
+  // "silence_end: 1.0213 | silence_duration: ..." at each tone's start.
+  std::vector<double> onsets;
+  for (size_t at = text.find("silence_end: "); at != std::string::npos; at = text.find("silence_end: ", at + 1)) {
+    onsets.push_back(std::atof(text.c_str() + at + 13));
+  }
+  // The silence still running at the end is ended there too.
+  if (!onsets.empty() && onsets.back() > kSeconds - 0.1) onsets.pop_back();
+  ASSERT_EQ(onsets.size(), static_cast<size_t>(kSeconds - 1)) << text;
+  for (size_t n = 0; n < onsets.size(); ++n) {
+    EXPECT_NEAR(onsets[n], n + 1.0 + kCodecDelay, 0.025) << "the tone of second " << n + 1;
+  }
+  DeleteFileW(path.c_str());
 }
 
 TEST_F(AudioEncoderTest, WithoutAnAacEncoderInitFailsWithNothingKept) {
