@@ -330,7 +330,7 @@ void CScreenRecord::Stop() {
   if ((state_.load() & (kRecording | kPaused)) == 0) return;
   state_ = 0;
   if (isAsync_) {
-    drainDeadline_ = parts_.clock->now() + qpcFrequency_ * kStopWaitMs / 1000;
+    drainDeadline_ = static_cast<int64_t>(GetTickCount64() + kStopWaitMs);
     if (encoder_ != nullptr) encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_DRAIN, 0);
   } else {
     // The flag before the event: a paused loop that wakes must already see it.

@@ -167,7 +167,7 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
   int64_t qpcFrequency_ = 1;
   std::atomic<int64_t> qpcStart_{0};
   std::atomic<int64_t> elapsed_{0};
-  std::atomic<int64_t> drainDeadline_{0};  // the hardware loop leaves by this counter value
+  std::atomic<int64_t> drainDeadline_{0};  // the hardware loop leaves by this tick count
   std::unique_ptr<FrameSource> frames_;
   bool firstSample_ = true;
 

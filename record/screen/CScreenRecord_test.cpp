@@ -9,6 +9,7 @@
 
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/directshow/FfprobeSupport.h"
+#include "record/screen/FakeAsyncEncoder.h"
 #include "record/screen/ScreenRecordTestSupport.h"
 
 namespace quillora::record {
@@ -353,6 +354,118 @@ TEST_F(ScreenRecordTest, HardwareStartFindsNoEncoderUnderWine) {
   Sleep(100);
   rec.Stop();
   EXPECT_TRUE(exists(path));
+}
+
+}  // namespace
+}  // namespace quillora::record
+
+namespace quillora::record {
+namespace {
+
+class HardwareRoadTest : public ScreenRecordTest {
+ protected:
+  std::unique_ptr<CScreenRecord> hardware(test::FakeAsyncEncoder* encoder) {
+    ScreenRecordParts p = parts();
+    p.findEncoderTransform = [encoder](IMFTransform** found) {
+      encoder->AddRef();
+      *found = encoder;
+      return S_OK;
+    };
+    return std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{2, 50}, p);
+  }
+  static int count(const std::vector<MFT_MESSAGE_TYPE>& messages, MFT_MESSAGE_TYPE type) {
+    return static_cast<int>(std::count(messages.begin(), messages.end(), type));
+  }
+};
+
+// The asynchronous encoder's events drive the loop: both inputs asked for at the start are
+// served on one wake, every output goes to the writer, a format change sets the output
+// type again, a drain while paused is ignored, and the stop's drain ends the thread.
+TEST_F(HardwareRoadTest, EventsDriveTheEncoder) {
+  const std::wstring path = file(L"hw.mp4");
+  auto* encoder = new test::FakeAsyncEncoder;
+  encoder->streamChangeOnce = true;
+  auto rec = hardware(encoder);
+  ASSERT_EQ(rec->StartHW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  EXPECT_TRUE(rec->isAsync());
+  EXPECT_TRUE(encoder->unlocked());
+  EXPECT_EQ(rec->stateWord(), 0x40000000u);
+  auto messages = encoder->messages();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages[0], MFT_MESSAGE_COMMAND_FLUSH);
+  EXPECT_EQ(messages[1], MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
+  EXPECT_EQ(messages.back(), MFT_MESSAGE_NOTIFY_START_OF_STREAM);
+
+  // Two inputs pending at once: the first is fed at once, the second waits for its slot.
+  ASSERT_TRUE(clock_->waitIdle());
+  EXPECT_EQ(encoder->inputs(), 1);
+  frames(9);
+  EXPECT_EQ(encoder->inputs(), 10);
+  EXPECT_GE(encoder->outputs(), 8);
+  EXPECT_EQ(encoder->outputTypesSet(), 2) << "set again after the format change";
+  const auto seen = writers_->seen();
+  ASSERT_GE(seen.size(), 8u);
+  EXPECT_TRUE(seen[0].discontinuity);
+  EXPECT_FALSE(seen[1].discontinuity);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].time, seen[i - 1].time);
+
+  rec->pause();
+  EXPECT_EQ(rec->stateWord() & 0xC0000000, 0xC0000000u);
+  clock_->open();
+  encoder->raise(METransformDrainComplete);
+  Sleep(300);  // the loop must stay: nothing to wait for but its staying
+  EXPECT_EQ(count(encoder->messages(), MFT_MESSAGE_NOTIFY_END_OF_STREAM), 0) << "a drain while paused is ignored";
+  const int pausedInputs = encoder->inputs();
+  Sleep(200);
+  EXPECT_EQ(encoder->inputs(), pausedInputs) << "nothing fed while paused";
+
+  rec->resume();
+  EXPECT_EQ(encoder->messages().back(), MFT_MESSAGE_NOTIFY_START_OF_STREAM);
+  rec->Stop();
+  messages = encoder->messages();
+  EXPECT_EQ(count(messages, MFT_MESSAGE_COMMAND_DRAIN), 1);
+  EXPECT_EQ(count(messages, MFT_MESSAGE_NOTIFY_END_OF_STREAM), 1);
+  EXPECT_EQ(count(messages, MFT_MESSAGE_NOTIFY_END_STREAMING), 1);
+  EXPECT_TRUE(encoder->shutDown());
+  EXPECT_EQ(rec->stateWord(), 0u);
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_TRUE(exists(path));
+  encoder->Release();
+}
+
+// An encoder that never completes its drain holds the stop for a bounded time only.
+TEST_F(HardwareRoadTest, StopIsBoundedWhenTheDrainNeverCompletes) {
+  const std::wstring path = file(L"nodrain.mp4");
+  auto* encoder = new test::FakeAsyncEncoder;
+  encoder->drainCompletes = false;
+  auto rec = hardware(encoder);
+  ASSERT_EQ(rec->StartHW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  clock_->open();
+  const ULONGLONG before = GetTickCount64();
+  rec->Stop();
+  const ULONGLONG took = GetTickCount64() - before;
+  EXPECT_LT(took, 2 * CScreenRecord::kStopWaitMs);
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_TRUE(encoder->shutDown());
+  encoder->Release();
+}
+
+// The hardware road does not scale: a half-size output fails with RECORD_E_FORMAT, so the
+// window falls back to the software road; nothing is left behind.
+TEST_F(HardwareRoadTest, HalfSizeIsAFormatFailure) {
+  const std::wstring path = file(L"half.mp4");
+  auto* encoder = new test::FakeAsyncEncoder;
+  auto rec = hardware(encoder);
+  EXPECT_EQ(rec->StartHW(160, 120, path.c_str(), {0, 0, 320, 240}), RECORD_E_FORMAT);
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_FALSE(exists(path));
+  EXPECT_EQ(writers_->creates, 0);
+  EXPECT_TRUE(encoder->shutDown());
+  ASSERT_EQ(rec->StartSW(160, 120, path.c_str(), {0, 0, 320, 240}), S_OK);
+  clock_->open();
+  rec->Stop();
+  EXPECT_EQ(directshow::fake::probe(path, "v")["width"], "160");
+  encoder->Release();
 }
 
 }  // namespace

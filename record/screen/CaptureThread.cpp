@@ -143,7 +143,7 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels) {
     }
     // An encoder that never completes its drain must not hold Stop for ever.
     const int64_t deadline = drainDeadline_.load();
-    if (deadline != 0 && parts_.clock->now() > deadline) {
+    if (deadline != 0 && static_cast<int64_t>(GetTickCount64()) > deadline) {
       logError(QX_HERE, kCategory, "the encoder's drain did not complete");
       return;
     }
