@@ -91,7 +91,11 @@ TEST_F(ScreenRecordTest, SoftwareRoadWritesTimedBottomUpFrames) {
   }
   EXPECT_EQ(rec->framesWritten(), 10u);
   clock_->open();
+  const ULONGLONG stopAt = GetTickCount64();
   rec->Stop();
+  const ULONGLONG stopMs = GetTickCount64() - stopAt;
+  printf("stop at 720p: %llu ms to a finalised file\n", stopMs);
+  EXPECT_LE(stopMs, 3 * 2000u) << "2 s at most, failing at three times that";
   EXPECT_EQ(rec->stateWord(), 0u);
   EXPECT_FALSE(rec->hasThread());
   EXPECT_EQ(writers_->removals, 0);
