@@ -123,6 +123,8 @@ STDMETHODIMP Mp4SinkWriter::SetInputMediaType(DWORD index, IMFMediaType* input, 
     } else if ((subtype == MFVideoFormat_I420 || subtype == MFVideoFormat_IYUV) && w == stream.width &&
                h == stream.height) {
       stream.rgb32 = false;
+    } else if (subtype == MFVideoFormat_H264 && w == stream.width && h == stream.height) {
+      stream.encoded = true;  // an encoder's output (the hardware road): written as it comes
     } else {
       return MF_E_INVALIDMEDIATYPE;
     }
@@ -203,7 +205,7 @@ STDMETHODIMP Mp4SinkWriter::BeginWriting() {
   }
   auto writer = std::make_unique<mp4::FragmentedMp4Writer>(*files_);
   for (Stream& stream : streams_) {
-    HRESULT hr = makeEncoder(stream);
+    HRESULT hr = stream.encoded ? S_OK : makeEncoder(stream);
     if (SUCCEEDED(hr) && stream.video) {
       stream.track = writer->addVideoTrack(static_cast<int32_t>(stream.width), static_cast<int32_t>(stream.height));
     } else if (SUCCEEDED(hr)) {
@@ -363,6 +365,19 @@ STDMETHODIMP Mp4SinkWriter::WriteSample(DWORD index, IMFSample* sample) {
   if (SUCCEEDED(hr)) {
     if (size == 0) {
       hr = E_INVALIDARG;
+    } else if (stream.video && stream.encoded) {
+      if (stream.anyVideo && time <= stream.lastVideoTime) {
+        ++dropped_;
+      } else {
+        stream.anyVideo = true;
+        stream.lastVideoTime = time;
+        const media::LengthPrefixed units = media::toLengthPrefixed(data, size, sps_, pps_);
+        if (!units.sample.empty()) {
+          writer_->setParameterSets(sps_, pps_);
+          hr = fromStatus(writer_->writeSample(stream.track, time, units.sample.data(), units.sample.size(),
+                                               units.keyFrame));
+        }
+      }
     } else if (stream.video) {
       hr = writeVideo(stream, data, size, time);
     } else {
@@ -388,6 +403,7 @@ STDMETHODIMP Mp4SinkWriter::Finalize() {
     if (FAILED(hr)) break;
     if (stream.framer) stream.framer->flush();
     hr = failure_;
+    if (stream.encoder == nullptr) continue;  // the caller's encoder drained already
     if (SUCCEEDED(hr)) hr = stream.encoder->ProcessMessage(MFT_MESSAGE_COMMAND_DRAIN, 0);
     if (SUCCEEDED(hr)) hr = drainOutputs(stream);
   }

@@ -3,8 +3,8 @@
 // fragmented MP4 file that plays up to its last whole second after a crash.
 //
 // Streams: H.264 video of an even size, fed RGB32 of any size (scaled and converted to
-// I420 here, rows bottom first unless the type's stride is positive) or I420 of the
-// output size; AAC 48 kHz stereo, fed PCM or float of any rate and channel count (framed
+// I420 here, rows bottom first unless the type's stride is positive), I420 of the
+// output size, or H.264 of that size from an encoder of the caller's (written as it comes); AAC 48 kHz stereo, fed PCM or float of any rate and channel count (framed
 // to 48 kHz 16-bit stereo here, on the packets' times). BeginWriting builds the encoders
 // through MFTEnumEx(SYNCMFT | LOCALMFT), so locally registered factories are found, and
 // only then creates the file: a failed start leaves none.
@@ -69,6 +69,7 @@ class Mp4SinkWriter final : public IMFSinkWriter {
     UINT32 height = 0;
     bool inputSet = false;
     bool rgb32 = false;
+    bool encoded = false;  // H.264 in: no encoder of the writer's own
     UINT32 sourceWidth = 0;
     UINT32 sourceHeight = 0;
     bool bottomUp = true;

@@ -1,0 +1,395 @@
+#include "record/screen/CScreenRecord.h"
+
+#include <dwmapi.h>
+#include <mmreg.h>
+#include <mferror.h>
+
+#include "platform/Log.h"
+#include "platform/record/media/RecordStateWord.h"
+#include "platform_windows/mp4record/LocalEncoderRegistration.h"
+#include "record/screen/GdiFrameSource.h"
+
+namespace quillora::record {
+
+namespace {
+
+constexpr const char* kCategory = "Record";
+constexpr ULONG kMfVersion = 0x00020070;
+
+// The extensible format's sample types: the format tag in the first field of the base GUID.
+const GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+template <class T>
+void release(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+// The attributes every H.264 type of the writer carries.
+void setVideoAttributes(IMFMediaType* type, UINT32 w, UINT32 h, UINT32 bitRate, bool compressed) {
+  type->SetUINT32(MF_MT_COMPRESSED, compressed ? 1 : 0);
+  type->SetUINT32(MF_MT_AVG_BITRATE, bitRate);
+  type->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive);
+  type->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, 1);
+  type->SetUINT32(MF_MT_FIXED_SIZE_SAMPLES, 1);
+  type->SetUINT32(MF_MT_SAMPLE_SIZE, w * h * 4);
+  type->SetUINT32(MF_MT_MPEG2_PROFILE, 77);
+  MFSetAttributeSize(type, MF_MT_FRAME_SIZE, w, h);
+  MFSetAttributeRatio(type, MF_MT_FRAME_RATE, 30, 1);
+  MFSetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, 1, 1);
+}
+
+// The sound's sample type from the capture format itself: a 16-bit PCM device must not be
+// declared as float.
+bool audioSubtype(const WAVEFORMATEX& format, GUID& subtype) {
+  WORD tag = format.wFormatTag;
+  if (tag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= 22) {
+    const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
+    if (IsEqualGUID(extensible.SubFormat, kSubtypeFloat)) tag = WAVE_FORMAT_IEEE_FLOAT;
+    if (IsEqualGUID(extensible.SubFormat, kSubtypePcm)) tag = WAVE_FORMAT_PCM;
+  }
+  if (tag == WAVE_FORMAT_IEEE_FLOAT) {
+    subtype = MFAudioFormat_Float;
+    return true;
+  }
+  if (tag == WAVE_FORMAT_PCM) {
+    subtype = MFAudioFormat_PCM;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ScreenRecordParts ScreenRecordParts::product() {
+  ScreenRecordParts parts;
+  parts.frames = [](DWORD rop) { return std::make_unique<GdiFrameSource>(rop); };
+  parts.clock = performanceCounterClock();
+  parts.writers = mp4SinkWriterFactory();
+  parts.audio = [] { return unconnectedScreenAudio(); };
+  parts.findEncoderTransform = findHardwareEncoder;
+  parts.catalog = ownEncoderCatalog();
+  parts.createBuffer = [](DWORD size, IMFMediaBuffer** buffer) { return MFCreateMemoryBuffer(size, buffer); };
+  return parts;
+}
+
+CScreenRecord::CScreenRecord(HWND owner, ScreenRecordSettings settings, ScreenRecordParts parts)
+    : owner_(owner), settings_(settings), parts_(std::move(parts)) {
+  const ScreenRecordParts product = ScreenRecordParts::product();
+  if (!parts_.frames) parts_.frames = product.frames;
+  if (!parts_.clock) parts_.clock = product.clock;
+  if (!parts_.writers) parts_.writers = product.writers;
+  if (!parts_.audio) parts_.audio = product.audio;
+  if (!parts_.findEncoderTransform) parts_.findEncoderTransform = product.findEncoderTransform;
+  if (!parts_.catalog) parts_.catalog = product.catalog;
+  if (!parts_.createBuffer) parts_.createBuffer = product.createBuffer;
+  BOOL composition = FALSE;
+  if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition) rop_ = SRCCOPY | CAPTUREBLT;
+}
+
+CScreenRecord::~CScreenRecord() { Stop(); }
+
+STDMETHODIMP CScreenRecord::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IMFSinkWriterCallback) {
+    *object = static_cast<IMFSinkWriterCallback*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP CScreenRecord::OnFinalize(HRESULT) {
+  OutputDebugStringA("MyMFSinkWriterCallback::OnFinalize\n");
+  std::lock_guard<std::mutex> hold(writerLock_);
+  release(sinkWriter_);
+  return S_OK;
+}
+
+DWORD CScreenRecord::stateWord() const {
+  return media::recordStateWord(state_.load(), elapsed_.load(), qpcFrequency_);
+}
+
+HRESULT CScreenRecord::beginCommon() {
+  comInitialized_ = false;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (SUCCEEDED(com)) {
+    comInitialized_ = true;
+  } else if (com != RPC_E_CHANGED_MODE) {
+    return com;
+  }
+  const HRESULT hr = MFStartup(kMfVersion, MFSTARTUP_FULL);
+  mfStarted_ = SUCCEEDED(hr);
+  isAsync_ = false;
+  fileCreated_ = false;
+  writerClosed_ = false;
+  failureReported_ = false;
+  firstSample_ = true;
+  framesWritten_ = 0;
+  lastFrameTime_ = -1;
+  return hr;
+}
+
+HRESULT CScreenRecord::createAttributes(IMFAttributes** attributes) {
+  HRESULT hr = MFCreateAttributes(attributes, 4);
+  if (FAILED(hr)) return hr;
+  (*attributes)->SetGUID(MF_TRANSCODE_CONTAINERTYPE, MFTranscodeContainerType_MPEG4);
+  (*attributes)->SetUINT32(MF_SINK_WRITER_DISABLE_THROTTLING, 1);
+  (*attributes)->SetUINT32(MF_READWRITE_ENABLE_HARDWARE_TRANSFORMS, 1);
+  return S_OK;
+}
+
+HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
+  logInfo(QX_HERE, kCategory, "StartSW");
+  if (state_.load() != 0) return MF_E_INVALIDREQUEST;  // one recording an object
+  if (path == nullptr || *path == 0) return E_INVALIDARG;
+  path_ = path;
+  HRESULT hr = beginCommon();
+  if (FAILED(hr)) return failSoftwareStart(hr);
+
+  IMFAttributes* attributes = nullptr;
+  IMFMediaType* type = nullptr;
+  hr = createAttributes(&attributes);
+  if (SUCCEEDED(hr)) hr = registerVideoFactory(parts_.catalog, settings_.quality, &videoFactory_);
+  // Where the copies come from, before anything is made: a rectangle no screen holds
+  // fails here and leaves no file.
+  if (SUCCEEDED(hr)) {
+    frames_ = parts_.frames(rop_);
+    if (!frames_ || !frames_->locate(rect)) hr = E_INVALIDARG;
+  }
+  if (SUCCEEDED(hr)) hr = parts_.writers->create(path_, &sinkWriter_);
+  rect_ = rect;
+  outWidth_ = w;
+  outHeight_ = h;
+  const UINT32 srcW = static_cast<UINT32>(rect.right - rect.left);
+  const UINT32 srcH = static_cast<UINT32>(rect.bottom - rect.top);
+  if (SUCCEEDED(hr) && (w <= 0 || h <= 0)) hr = E_INVALIDARG;
+  if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
+  if (SUCCEEDED(hr)) {
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_H264);
+    setVideoAttributes(type, static_cast<UINT32>(w), static_cast<UINT32>(h), bitRate_, true);
+    type->SetUINT32(MF_MT_MAX_KEYFRAME_SPACING, keyFrameSpacing_);
+    // The table's sample size is the output's; the bit rate is the writer's.
+    hr = sinkWriter_->AddStream(type, &videoStream_);
+    release(type);
+  }
+  if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
+  if (SUCCEEDED(hr)) {
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
+    setVideoAttributes(type, srcW, srcH, srcW * srcH * 4, false);
+    hr = sinkWriter_->SetInputMediaType(videoStream_, type, attributes);
+    release(type);
+  }
+  if (SUCCEEDED(hr)) hr = addSoftwareAudio(attributes);
+  release(attributes);
+  if (SUCCEEDED(hr)) {
+    hr = sinkWriter_->BeginWriting();
+    fileCreated_ = SUCCEEDED(hr);
+  }
+  if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
+  if (FAILED(hr)) return failSoftwareStart(hr);
+
+  videoStream_ = 0;
+  audioStream_ = 1;
+  logInfo(QX_HERE, kCategory, "nFrameRate:%d", static_cast<int>(frameRate_));
+  runEvent_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  stopFlag_ = false;
+  qpcFrequency_ = parts_.clock->frequency();
+  qpcStart_ = parts_.clock->now();
+  elapsed_ = 0;
+  state_ = kRecording;
+  hr = runEvent_ ? startThread() : HRESULT_FROM_WIN32(GetLastError());
+  if (FAILED(hr)) {
+    state_ = 0;
+    return failSoftwareStart(hr);
+  }
+  logInfo(QX_HERE, kCategory, "*** Start Record");
+  return S_OK;
+}
+
+HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
+  if (settings_.selectedAudio != ScreenAudio::kSystemSound && settings_.selectedAudio != ScreenAudio::kMicrophone) {
+    return S_OK;
+  }
+  audio_ = parts_.audio();
+  const WAVEFORMATEX* format = nullptr;
+  GUID subtype = GUID_NULL;
+  if (!audio_ || FAILED(audio_->init(settings_.selectedAudio, this)) || (format = audio_->captureFormat()) == nullptr ||
+      !audioSubtype(*format, subtype)) {
+    return RECORD_E_AUDIO_NOT_FOUND;
+  }
+  channels_ = 2;
+  HRESULT hr = registerAudioFactory(parts_.catalog, &audioFactory_);
+  IMFMediaType* type = nullptr;
+  if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
+  if (SUCCEEDED(hr)) {
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
+    type->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_AAC);
+    type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, bitsPerSample_);
+    type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, sampleRate_);
+    type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, channels_);
+    type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, avgBytesPerSecond_);
+    hr = sinkWriter_->AddStream(type, &audioStream_);
+    release(type);
+  }
+  if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
+  if (SUCCEEDED(hr)) {
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
+    type->SetGUID(MF_MT_SUBTYPE, subtype);
+    type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, format->wBitsPerSample);
+    type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, format->nSamplesPerSec);
+    type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, format->nChannels);
+    type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, format->nAvgBytesPerSec);
+    type->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, format->nBlockAlign);
+    hr = sinkWriter_->SetInputMediaType(audioStream_, type, nullptr);
+    release(type);
+  }
+  if (FAILED(hr)) return hr;
+  audioStream_ = 1;
+  audio_->setStreamIndex(1);
+  return S_OK;
+}
+
+HRESULT CScreenRecord::failSoftwareStart(HRESULT hr) {
+  logInfo(QX_HERE, kCategory, "start failed %d\r\n", static_cast<int>(hr));
+  if (audio_) audio_->stop();
+  audio_.reset();
+  {
+    std::lock_guard<std::mutex> hold(writerLock_);
+    if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
+    // Released whatever Finalize said: the writer must not outlive a failed start.
+    release(sinkWriter_);
+  }
+  // After the writer whose encoders came from them, and in the order they were
+  // registered: Wine's MFTUnregisterLocal reads a null class id when an entry before the
+  // factory's own in its list does not match.
+  unregisterFactory(videoFactory_);
+  unregisterFactory(audioFactory_);
+  frames_.reset();
+  releaseAll();
+  deleteOwnFile();
+  return hr;
+}
+
+void CScreenRecord::deleteOwnFile() {
+  // Only a file this start made: a start that failed before it must not delete a file
+  // that was there.
+  if (fileCreated_) parts_.writers->remove(path_);
+  fileCreated_ = false;
+}
+
+void CScreenRecord::releaseAll() {
+  releaseTransform(colorConverter_);
+  release(outputType_);
+  release(audioOutputType_);
+  if (asyncCallback_ != nullptr) asyncCallback_->Release();
+  asyncCallback_ = nullptr;
+  release(encoder_);
+  if (runEvent_ != nullptr) CloseHandle(runEvent_);
+  runEvent_ = nullptr;
+  if (mfStarted_) MFShutdown();
+  mfStarted_ = false;
+  if (comInitialized_) CoUninitialize();
+  comInitialized_ = false;
+  videoStream_ = audioStream_ = static_cast<DWORD>(-1);
+}
+
+HRESULT CScreenRecord::startThread() {
+  thread_ = CreateThread(nullptr, 0, &CScreenRecord::threadProc, this, 0, &threadId_);
+  return thread_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+}
+
+void CScreenRecord::pause() {
+  DWORD expected = kRecording;
+  if (!state_.compare_exchange_strong(expected, kRecording | kPaused)) return;
+  if (audio_) audio_->pause();
+  if (isAsync_) {
+    if (encoder_ != nullptr) encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
+  } else {
+    ResetEvent(runEvent_);
+  }
+}
+
+void CScreenRecord::resume() {
+  if ((state_.load() & kPaused) == 0) return;
+  state_ = kRecording;
+  const int64_t slot = (qpcFrequency_ + frameRate_ - 1) / frameRate_;
+  qpcStart_ = media::resumedStart(parts_.clock->now(), elapsed_.load(), slot);
+  if (audio_) audio_->resume();
+  if (isAsync_) {
+    if (encoder_ != nullptr) encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_START_OF_STREAM, 0);
+  } else {
+    SetEvent(runEvent_);
+  }
+}
+
+void CScreenRecord::Stop() {
+  if ((state_.load() & (kRecording | kPaused)) == 0) return;
+  state_ = 0;
+  if (isAsync_) {
+    drainDeadline_ = static_cast<int64_t>(GetTickCount64() + kStopWaitMs);
+    if (encoder_ != nullptr) encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_DRAIN, 0);
+  } else {
+    // The flag before the event: a paused loop that wakes must already see it.
+    stopFlag_ = true;
+    SetEvent(runEvent_);
+  }
+  if (audio_) audio_->stop();
+  audio_.reset();
+  finishThread();
+  finalizeWriter();
+  unregisterFactory(videoFactory_);
+  unregisterFactory(audioFactory_);
+  releaseAll();
+  fileCreated_ = false;
+  logDebug(QX_HERE, kCategory, "dbg - Finish Stop");
+}
+
+void CScreenRecord::finishThread() {
+  if (thread_ == nullptr) return;
+  if (WaitForSingleObject(thread_, kStopWaitMs) == WAIT_TIMEOUT) {
+    // The copy or the encoder hangs: the file is finalised now, and the thread may write
+    // nothing more into it once it comes back.
+    logError(QX_HERE, kCategory, "capture thread did not end within %u ms", static_cast<unsigned>(kStopWaitMs));
+    finalizeWriter();
+    WaitForSingleObject(thread_, INFINITE);
+  }
+  CloseHandle(thread_);
+  thread_ = nullptr;
+  frames_.reset();
+}
+
+void CScreenRecord::finalizeWriter() {
+  std::lock_guard<std::mutex> hold(writerLock_);
+  writerClosed_ = true;
+  if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
+  release(sinkWriter_);
+}
+
+HRESULT CScreenRecord::writeSample(DWORD stream, IMFSample* sample) {
+  HRESULT hr;
+  {
+    std::lock_guard<std::mutex> hold(writerLock_);
+    if (writerClosed_ || sinkWriter_ == nullptr) return MF_E_INVALIDREQUEST;
+    hr = sinkWriter_->WriteSample(stream, sample);
+  }
+  if (FAILED(hr) && parts_.writers->isFileFailure(hr)) reportWriterFailure();
+  return hr;
+}
+
+void CScreenRecord::reportWriterFailure() {
+  if (failureReported_.exchange(true)) return;
+  logError(QX_HERE, kCategory, "the recording's file takes no more");
+  stopFlag_ = true;
+  PostMessageW(owner_, kWriterFailedMessage, kWriterFailed, 0);
+}
+
+void CScreenRecord::onAudioSample(IMFSample* sample, int stream) {
+  if (sample == nullptr || stream < 0) return;
+  writeSample(static_cast<DWORD>(stream), sample);
+}
+
+}  // namespace quillora::record

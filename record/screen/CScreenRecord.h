@@ -1,0 +1,181 @@
+// The MP4 writer of the screen recorder: records a screen rectangle, with system sound or
+// the microphone, into a fragmented MP4 file through the recorder's own sink writer. The
+// record window starts it on the hardware road (an asynchronous hardware H.264 encoder)
+// or the software road (the sink writer encodes), pauses, resumes and stops it, and reads
+// its state word. A capture thread of its own copies the rectangle at most 30 times a
+// second and hands each copy on with its time.
+//
+// Never lose a recording: the file is written in fragments of a second, so a crash or a
+// kill leaves a file that plays to its last whole fragment; a write that fails (a full
+// disk) ends the capture and tells the owner at once (message 1725 / 2580); a failed
+// start leaves no file it made and no thread.
+#pragma once
+
+#include <windows.h>
+#include <mfapi.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+#include <mftransform.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform_windows/mp4record/EncoderCatalog.h"
+#include "platform_windows/mp4record/RecordClassFactory.h"
+#include "platform_windows/mp4record/TransformAsyncCallback.h"
+#include "record/screen/FrameSource.h"
+#include "record/screen/HardwareEncoder.h"
+#include "record/screen/RecordClock.h"
+#include "record/screen/ScreenAudio.h"
+#include "record/screen/ScreenRecordCodes.h"
+#include "record/screen/SinkWriterFactory.h"
+
+namespace quillora::record {
+
+// The profile's Record values the writer reads.
+struct ScreenRecordSettings {
+  int selectedAudio = 0;  // Record/SelectedAudio: 0 system sound, 1 microphone, else none
+  UINT32 quality = 50;    // Record/Quality
+};
+
+// What the writer is made of; product() gives the real parts, a test swaps any of them.
+struct ScreenRecordParts {
+  std::function<std::unique_ptr<FrameSource>(DWORD rop)> frames;
+  std::shared_ptr<RecordClock> clock;
+  std::shared_ptr<SinkWriterFactory> writers;
+  ScreenAudioFactory audio;
+  EncoderTransformFinder findEncoderTransform;
+  std::shared_ptr<EncoderCatalog> catalog;
+  std::function<HRESULT(DWORD size, IMFMediaBuffer** buffer)> createBuffer;
+
+  static ScreenRecordParts product();
+};
+
+// The colour converter of the hardware road and its stream ids.
+struct TransformHolder {
+  IMFTransform* transform = nullptr;
+  DWORD inputStreamId = 0;
+  DWORD outputStreamId = 0;
+};
+
+class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
+ public:
+  static constexpr DWORD kRecording = 0x40000000;
+  static constexpr DWORD kPaused = 0x80000000;
+  // The longest Stop waits for the capture thread or the encoder's drain.
+  static constexpr DWORD kStopWaitMs = 5000;
+
+  explicit CScreenRecord(HWND owner, ScreenRecordSettings settings = {},
+                         ScreenRecordParts parts = ScreenRecordParts::product());
+  ~CScreenRecord() override;
+  CScreenRecord(const CScreenRecord&) = delete;
+  CScreenRecord& operator=(const CScreenRecord&) = delete;
+
+  // Record rect (screen coordinates) at w x h into path; 0 when recording runs.
+  HRESULT StartSW(int w, int h, const wchar_t* path, RECT rect);
+  HRESULT StartHW(int w, int h, const wchar_t* path, RECT rect);
+  void pause();
+  void resume();
+  void Stop();
+  // Bit 30 recording, bit 31 paused, bits 0-23 the seconds recorded without the pauses.
+  DWORD stateWord() const;
+
+  // IUnknown, IMFSinkWriterCallback: owned by the window, not counted.
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP OnFinalize(HRESULT status) override;
+  STDMETHODIMP OnMarker(DWORD, LPVOID) override { return S_OK; }
+
+  // Sound samples (software road) and encoded sound (hardware road) go to the writer.
+  void onAudioSample(IMFSample* sample, int stream) override;
+  void onEncodedSample(IMFSample* sample, int stream) { onAudioSample(sample, stream); }
+
+  // For tests: video samples the writer took, and the time of the last.
+  uint32_t framesWritten() const { return framesWritten_.load(); }
+  LONGLONG lastFrameTime() const { return lastFrameTime_.load(); }
+  bool isAsync() const { return isAsync_; }
+  bool hasThread() const { return thread_ != nullptr; }
+
+ private:
+  HRESULT beginCommon();
+  HRESULT failSoftwareStart(HRESULT hr);
+  HRESULT failHardwareStart(HRESULT hr);
+  HRESULT createAttributes(IMFAttributes** attributes);
+  HRESULT addSoftwareAudio(IMFAttributes* attributes);
+  HRESULT setEncoderTypes();
+  HRESULT createColorConverter(int w, int h, TransformHolder& holder, REFGUID input, REFGUID output);
+  HRESULT convertSample(TransformHolder& holder, IMFSample** sample);
+  void releaseTransform(TransformHolder& holder);
+  HRESULT startThread();
+  void finishThread();
+  void finalizeWriter();
+  void releaseAll();
+  void deleteOwnFile();
+  void reportWriterFailure();
+  HRESULT writeSample(DWORD stream, IMFSample* sample);
+
+  static DWORD WINAPI threadProc(void* self);
+  DWORD captureThread();
+  void softwareLoop(std::vector<uint8_t>& pixels);
+  void hardwareLoop(std::vector<uint8_t>& pixels);
+  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes);
+  bool feedEncoder(std::vector<uint8_t>& pixels);
+  void collectEncoderOutput();
+
+  HWND owner_;
+  ScreenRecordSettings settings_;
+  ScreenRecordParts parts_;
+  std::atomic<DWORD> state_{0};
+  bool comInitialized_ = false;
+  bool mfStarted_ = false;
+  RecordClassFactory* videoFactory_ = nullptr;
+  RecordClassFactory* audioFactory_ = nullptr;
+  CTransformAsyncCallback* asyncCallback_ = nullptr;
+  UINT32 frameRate_ = 30;
+  UINT32 bitRate_ = 3'000'000;
+  UINT32 keyFrameSpacing_ = 150;
+  TransformHolder colorConverter_;
+  std::unique_ptr<ScreenAudio> audio_;
+  UINT32 sampleRate_ = 48000;
+  UINT32 channels_ = 1;
+  UINT32 bitsPerSample_ = 16;
+  UINT32 avgBytesPerSecond_ = 24000;
+  bool isAsync_ = false;
+  IMFSinkWriter* sinkWriter_ = nullptr;
+  IMFTransform* encoder_ = nullptr;
+  IMFMediaType* outputType_ = nullptr;
+  IMFMediaType* audioOutputType_ = nullptr;
+  DWORD videoStream_ = static_cast<DWORD>(-1);
+  DWORD audioStream_ = static_cast<DWORD>(-1);
+  RECT rect_ = {};
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  std::wstring path_;
+  bool fileCreated_ = false;  // this start made the file: only then may a failure delete it
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  std::atomic<bool> stopFlag_{false};
+  HANDLE runEvent_ = nullptr;
+  DWORD rop_ = SRCCOPY;
+  DWORD inputStreamId_ = 0;
+  DWORD outputStreamId_ = 0;
+  int64_t qpcFrequency_ = 1;
+  std::atomic<int64_t> qpcStart_{0};
+  std::atomic<int64_t> elapsed_{0};
+  std::atomic<int64_t> drainDeadline_{0};  // the hardware loop leaves by this tick count
+  std::unique_ptr<FrameSource> frames_;
+  bool firstSample_ = true;
+
+  std::mutex writerLock_;  // the sink writer takes one stream at a time
+  bool writerClosed_ = false;
+  std::atomic<bool> failureReported_{false};
+  std::atomic<uint32_t> framesWritten_{0};
+  std::atomic<LONGLONG> lastFrameTime_{-1};
+};
+
+}  // namespace quillora::record

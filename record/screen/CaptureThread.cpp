@@ -1,0 +1,231 @@
+// The MP4 writer's capture thread: copies the rectangle, times the copies on the
+// recording's time line and hands them to the sink writer (software road) or to the
+// asynchronous encoder and its output on to the sink writer (hardware road).
+#include "record/screen/CScreenRecord.h"
+
+#include <avrt.h>
+#include <mferror.h>
+
+#include "platform/Log.h"
+#include "platform/record/media/FramePacing.h"
+#include "platform/record/media/SampleTime.h"
+
+namespace quillora::record {
+
+namespace {
+
+constexpr const char* kCategory = "Record";
+
+template <class T>
+void release(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+}  // namespace
+
+DWORD WINAPI CScreenRecord::threadProc(void* self) { return static_cast<CScreenRecord*>(self)->captureThread(); }
+
+DWORD CScreenRecord::captureThread() {
+  DWORD taskIndex = 0;
+  HANDLE task = AvSetMmThreadCharacteristicsW(L"Qm8Recorder", &taskIndex);
+  const LONG w = rect_.right - rect_.left;
+  const LONG h = rect_.bottom - rect_.top;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  DWORD result = 0;
+  if (!frames_->begin()) {
+    // The screen cannot be copied: the host hears of it now, not from an empty file.
+    logError(QX_HERE, kCategory, "the screen copy could not be set up");
+    reportWriterFailure();
+    result = static_cast<DWORD>(-1);
+  } else if (isAsync_) {
+    hardwareLoop(pixels);
+  } else {
+    softwareLoop(pixels);
+  }
+  if (isAsync_ && encoder_ != nullptr) {
+    encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0);
+    encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_END_STREAMING, 0);
+    IMFShutdown* shutdown = nullptr;
+    if (SUCCEEDED(encoder_->QueryInterface(IID_PPV_ARGS(&shutdown)))) {
+      MFSHUTDOWN_STATUS status;
+      shutdown->GetShutdownStatus(&status);
+      shutdown->Shutdown();
+      shutdown->Release();
+    }
+    // The callback goes once the encoder's queue is shut down (its pending request ended).
+    if (asyncCallback_ != nullptr) asyncCallback_->Release();
+    asyncCallback_ = nullptr;
+    release(encoder_);
+  }
+  frames_->end();
+  if (task != nullptr) AvRevertMmThreadCharacteristics(task);
+  return result;
+}
+
+void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels) {
+  const LONG h = rect_.bottom - rect_.top;
+  const LONG rowBytes = (rect_.right - rect_.left) * 4;
+  media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
+  while (!stopFlag_) {
+    if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) {
+      WaitForSingleObject(runEvent_, INFINITE);  // paused; Stop and resume set it
+      pacing.restart();
+      continue;
+    }
+    // At most frameRate copies a second (the copy is the costly part).
+    const int64_t due = pacing.due();
+    if (due > 0) parts_.clock->sleepUntil(due);
+    if (stopFlag_) break;
+    if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) continue;  // paused meanwhile
+    const int64_t takenAt = parts_.clock->now();
+    pacing.taken(takenAt);
+    if (!frames_->copy(pixels.data())) continue;  // this frame only
+    if (writeSoftwareFrame(pixels.data(), h, rowBytes) < 0) {
+      reportWriterFailure();
+      break;
+    }
+  }
+}
+
+LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes) {
+  const DWORD size = static_cast<DWORD>(height) * static_cast<DWORD>(rowBytes);
+  IMFMediaBuffer* buffer = nullptr;
+  HRESULT hr = parts_.createBuffer(size, &buffer);
+  if (FAILED(hr)) {
+    logDebug(QX_HERE, kCategory, "Buffer creation failed (SW) : %x", static_cast<unsigned>(hr));
+    return -1;
+  }
+  BYTE* bytes = nullptr;
+  hr = buffer->SetCurrentLength(size);
+  if (SUCCEEDED(hr)) hr = buffer->Lock(&bytes, nullptr, nullptr);
+  if (SUCCEEDED(hr)) {
+    // Bottom row first, as the RGB32 input type has it.
+    for (LONG i = 0; i < height; ++i) {
+      memcpy(bytes + static_cast<size_t>(i) * rowBytes, pixels + static_cast<size_t>(height - 1 - i) * rowBytes,
+             static_cast<size_t>(rowBytes));
+    }
+    buffer->Unlock();
+  }
+  IMFSample* sample = nullptr;
+  if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
+  if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
+  release(buffer);
+  const int64_t now = parts_.clock->now();
+  const int64_t start = qpcStart_.load();
+  const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
+                                            static_cast<uint64_t>(qpcFrequency_)).value_or(-1);
+  if (SUCCEEDED(hr) && time < 0) hr = E_UNEXPECTED;
+  if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
+  if (SUCCEEDED(hr) && firstSample_) hr = sample->SetUINT32(MFSampleExtension_Discontinuity, 1);
+  if (SUCCEEDED(hr)) hr = writeSample(videoStream_, sample);
+  release(sample);
+  if (FAILED(hr)) {
+    // A file that takes no more ends the capture; a refused frame is only dropped.
+    return parts_.writers->isFileFailure(hr) ? -1 : 0;
+  }
+  firstSample_ = false;
+  elapsed_ = now - start;
+  lastFrameTime_ = time;
+  ++framesWritten_;
+  return time;
+}
+
+void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels) {
+  media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
+  HANDLE events[2] = {asyncCallback_->drainEvent(), asyncCallback_->workEvent()};
+  for (;;) {
+    const DWORD woke = WaitForMultipleObjects(2, events, FALSE, 100);
+    if (woke == WAIT_OBJECT_0) {
+      if (state_.load() & kPaused) continue;
+      encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
+      return;
+    }
+    // An encoder that never completes its drain must not hold Stop for ever.
+    const int64_t deadline = drainDeadline_.load();
+    if (deadline != 0 && static_cast<int64_t>(GetTickCount64()) > deadline) {
+      logError(QX_HERE, kCategory, "the encoder's drain did not complete");
+      return;
+    }
+    // Every wake, a time-out too, serves all that waits: several events may have shared
+    // one signal of the auto-reset work event.
+    media::serveEncoderWork(
+        asyncCallback_->counts(),
+        [&] {
+          if (stopFlag_ || (state_.load() & kPaused) != 0 || drainDeadline_.load() != 0) return false;
+          const int64_t due = pacing.due();
+          if (due > 0) parts_.clock->sleepUntil(due);
+          pacing.taken(parts_.clock->now());
+          return feedEncoder(pixels);
+        },
+        [&] { collectEncoderOutput(); });
+    if (stopFlag_) return;
+  }
+}
+
+bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels) {
+  const LONG w = rect_.right - rect_.left;
+  const LONG h = rect_.bottom - rect_.top;
+  const DWORD size = static_cast<DWORD>(w) * static_cast<DWORD>(h) * 4;
+  if (!frames_->copy(pixels.data())) return false;
+  const int64_t now = parts_.clock->now();
+  const int64_t start = qpcStart_.load();
+  const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
+                                            static_cast<uint64_t>(qpcFrequency_)).value_or(0);
+  IMFMediaBuffer* buffer = nullptr;
+  HRESULT hr = parts_.createBuffer(size, &buffer);
+  if (FAILED(hr)) {
+    logDebug(QX_HERE, kCategory, "Buffer creation failed HW : %x", static_cast<unsigned>(hr));
+    encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
+    reportWriterFailure();
+    return false;
+  }
+  IMFSample* sample = nullptr;
+  hr = buffer->SetCurrentLength(size);
+  if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
+  if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
+  if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
+  BYTE* bytes = nullptr;
+  if (SUCCEEDED(hr)) hr = buffer->Lock(&bytes, nullptr, nullptr);
+  if (SUCCEEDED(hr)) {
+    MFCopyImage(bytes, w * 4, pixels.data(), w * 4, static_cast<DWORD>(w) * 4, static_cast<DWORD>(h));
+    buffer->Unlock();
+  }
+  release(buffer);
+  if (SUCCEEDED(hr) && colorConverter_.transform != nullptr) hr = convertSample(colorConverter_, &sample);
+  if (FAILED(hr)) {
+    release(sample);
+    return false;  // dropped: the input stays pending
+  }
+  hr = encoder_->ProcessInput(inputStreamId_, sample, 0);
+  release(sample);
+  if (SUCCEEDED(hr)) elapsed_ = now - start;
+  return true;
+}
+
+void CScreenRecord::collectEncoderOutput() {
+  MFT_OUTPUT_DATA_BUFFER out = {outputStreamId_, nullptr, 0, nullptr};
+  DWORD status = 0;
+  const HRESULT hr = encoder_->ProcessOutput(0, 1, &out, &status);
+  if (SUCCEEDED(hr) && out.pSample != nullptr) {
+    if (firstSample_) out.pSample->SetUINT32(MFSampleExtension_Discontinuity, 1);
+    firstSample_ = false;
+    const HRESULT written = writeSample(videoStream_, out.pSample);
+    LONGLONG time = 0;
+    out.pSample->GetSampleTime(&time);
+    if (FAILED(written)) {
+      logDebug(QX_HERE, kCategory, "failed write frame @ %.3fs,     %d, %x", static_cast<double>(time) / 1e7,
+               static_cast<int>(elapsed_.load() / qpcFrequency_), static_cast<unsigned>(written));
+    } else {
+      lastFrameTime_ = time;
+      ++framesWritten_;
+    }
+  }
+  if (hr == MF_E_TRANSFORM_STREAM_CHANGE && (out.dwStatus & MFT_OUTPUT_DATA_BUFFER_FORMAT_CHANGE) != 0) {
+    encoder_->SetOutputType(outputStreamId_, outputType_, 0);
+  }
+  if (out.pSample != nullptr) out.pSample->Release();
+  if (out.pEvents != nullptr) out.pEvents->Release();
+}
+
+}  // namespace quillora::record

@@ -1,0 +1,68 @@
+// A recording whose process is killed keeps what it wrote: the test starts itself as a
+// child that records the pattern at 30 fps, kills it 3.5 s in, and ffprobe reads the
+// file up to its last whole fragment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform_windows/directshow/FfprobeSupport.h"
+#include "record/screen/CScreenRecord.h"
+#include "record/screen/ScreenRecordTestSupport.h"
+
+namespace quillora::record {
+namespace {
+
+constexpr wchar_t kFileVariable[] = L"QUILLORA_CRASH_RECORDING";
+constexpr wchar_t kStartedEvent[] = L"QuilloraCrashRecordingStarted";
+
+// The child: records until it is killed.
+TEST(RecordCrashTest, DISABLED_ChildRecordsUntilKilled) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_NE(GetEnvironmentVariableW(kFileVariable, path, MAX_PATH), 0u);
+  ScreenRecordParts parts;
+  parts.frames = [](DWORD) { return std::make_unique<test::PatternFrameSource>(); };
+  test::OwnerWindow owner;
+  CScreenRecord rec(owner.hwnd(), {2, 50}, parts);
+  ASSERT_EQ(rec.StartSW(640, 360, path, {0, 0, 640, 360}), S_OK);
+  HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStartedEvent);
+  ASSERT_NE(started, nullptr);
+  SetEvent(started);
+  CloseHandle(started);
+  Sleep(60000);  // killed long before
+}
+
+TEST(RecordCrashTest, KilledRecordingPlaysToItsLastFragment) {
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  const std::wstring path = std::wstring(base) + L"crash_" + std::to_wstring(GetCurrentProcessId()) + L".mp4";
+  SetEnvironmentVariableW(kFileVariable, path.c_str());
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, kStartedEvent);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = std::wstring(L"\"") + self +
+                         L"\" --gtest_also_run_disabled_tests --gtest_filter=RecordCrashTest.DISABLED_ChildRecordsUntilKilled";
+  STARTUPINFOW startup = {sizeof startup};
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0) << "the child did not start recording";
+  Sleep(3500);  // the recorded span is what the test is about
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 10000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(started);
+
+  auto v = directshow::fake::probe(path, "v", "stream=codec_name,nb_read_frames");
+  const int frames = std::atoi(v["nb_read_frames"].c_str());
+  printf("killed 3.5 s in: %d frames play (%.2f s at 30 fps), %.2f s lost\n", frames, frames / 30.0,
+         3.5 - frames / 30.0);
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_GE(frames, 60) << "at least 2 s play";
+  // At most 1.1 s lost, failing at three times that.
+  EXPECT_GE(frames / 30.0, 3.5 - 3 * 1.1);
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace
+}  // namespace quillora::record
