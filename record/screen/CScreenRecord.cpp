@@ -1,12 +1,12 @@
 #include "record/screen/CScreenRecord.h"
 
 #include <dwmapi.h>
-#include <mmreg.h>
 #include <mferror.h>
 
 #include "platform/Log.h"
 #include "platform/record/media/RecordStateWord.h"
 #include "platform_windows/mp4record/LocalEncoderRegistration.h"
+#include "record/audio/AudioInputType.h"
 #include "record/screen/GdiFrameSource.h"
 
 namespace quillora::record {
@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* kCategory = "Record";
 constexpr ULONG kMfVersion = 0x00020070;
-
-// The extensible format's sample types: the format tag in the first field of the base GUID.
-const GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 template <class T>
 void release(T*& object) {
@@ -40,26 +36,6 @@ void setVideoAttributes(IMFMediaType* type, UINT32 w, UINT32 h, UINT32 bitRate, 
   MFSetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, 1, 1);
 }
 
-// The sound's sample type from the capture format itself: a 16-bit PCM device must not be
-// declared as float.
-bool audioSubtype(const WAVEFORMATEX& format, GUID& subtype) {
-  WORD tag = format.wFormatTag;
-  if (tag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= 22) {
-    const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
-    if (IsEqualGUID(extensible.SubFormat, kSubtypeFloat)) tag = WAVE_FORMAT_IEEE_FLOAT;
-    if (IsEqualGUID(extensible.SubFormat, kSubtypePcm)) tag = WAVE_FORMAT_PCM;
-  }
-  if (tag == WAVE_FORMAT_IEEE_FLOAT) {
-    subtype = MFAudioFormat_Float;
-    return true;
-  }
-  if (tag == WAVE_FORMAT_PCM) {
-    subtype = MFAudioFormat_PCM;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ScreenRecordParts ScreenRecordParts::product() {
@@ -67,7 +43,7 @@ ScreenRecordParts ScreenRecordParts::product() {
   parts.frames = [](DWORD rop) { return std::make_unique<GdiFrameSource>(rop); };
   parts.clock = performanceCounterClock();
   parts.writers = mp4SinkWriterFactory();
-  parts.audio = [] { return unconnectedScreenAudio(); };
+  parts.audio = [] { return wasapiScreenAudio(); };
   parts.findEncoderTransform = findHardwareEncoder;
   parts.catalog = ownEncoderCatalog();
   parts.createBuffer = [](DWORD size, IMFMediaBuffer** buffer) { return MFCreateMemoryBuffer(size, buffer); };
@@ -215,10 +191,11 @@ HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
     return S_OK;
   }
   audio_ = parts_.audio();
-  const WAVEFORMATEX* format = nullptr;
-  GUID subtype = GUID_NULL;
-  if (!audio_ || FAILED(audio_->init(settings_.selectedAudio, this)) || (format = audio_->captureFormat()) == nullptr ||
-      !audioSubtype(*format, subtype)) {
+  // The input type follows the capture format: a 16-bit PCM device declared as float
+  // would be noise.
+  IMFMediaType* inputType = nullptr;
+  if (!audio_ || FAILED(audio_->init(settings_.selectedAudio, this)) ||
+      FAILED(captureInputType(audio_->captureFormat(), &inputType))) {
     return RECORD_E_AUDIO_NOT_FOUND;
   }
   channels_ = 2;
@@ -235,18 +212,8 @@ HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
     hr = sinkWriter_->AddStream(type, &audioStream_);
     release(type);
   }
-  if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
-  if (SUCCEEDED(hr)) {
-    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
-    type->SetGUID(MF_MT_SUBTYPE, subtype);
-    type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, format->wBitsPerSample);
-    type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, format->nSamplesPerSec);
-    type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, format->nChannels);
-    type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, format->nAvgBytesPerSec);
-    type->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, format->nBlockAlign);
-    hr = sinkWriter_->SetInputMediaType(audioStream_, type, nullptr);
-    release(type);
-  }
+  if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(audioStream_, inputType, nullptr);
+  release(inputType);
   if (FAILED(hr)) return hr;
   audioStream_ = 1;
   audio_->setStreamIndex(1);

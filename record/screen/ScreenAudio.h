@@ -1,7 +1,7 @@
 // The sound of an MP4 recording as the writer's starts use it: system sound (loopback of
 // the default playback device) or the microphone, each packet handed to a receiver with
-// its stream index. The capture classes themselves live beside the writer's folder; this
-// is the part the writer calls, so it can be tested with a scripted sound source.
+// its stream index. This is the part of the capture the writer calls, so the writer can
+// be tested with a scripted sound source.
 #pragma once
 
 #include <windows.h>
@@ -44,8 +44,7 @@ class ScreenAudio {
 // Makes the sound object of one start.
 using ScreenAudioFactory = std::function<std::unique_ptr<ScreenAudio>()>;
 
-// The product's until the WASAPI capture is connected here: every init fails with
-// RECORD_E_AUDIO_NOT_FOUND.
-std::unique_ptr<ScreenAudio> unconnectedScreenAudio();
+// The product's: the default endpoint through WASAPI.
+std::unique_ptr<ScreenAudio> wasapiScreenAudio();
 
 }  // namespace quillora::record

@@ -3,11 +3,11 @@
 
 #include <windows.h>
 
+#include "record/audio/AudioErrors.h"
+
 namespace quillora::record {
 
 constexpr HRESULT RECORD_E_FORMAT = static_cast<HRESULT>(0xE0000001);
-constexpr HRESULT RECORD_E_AUDIO_NOT_FOUND = static_cast<HRESULT>(0xE0000004);
-constexpr HRESULT RECORD_E_AUDIO_START = static_cast<HRESULT>(0xE0000006);
 
 // The message a capture thread posts to the record window when the file can take no more
 // (wParam kWriterFailed).
