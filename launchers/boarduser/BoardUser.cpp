@@ -26,6 +26,8 @@ constexpr Step kSteps[] = {
     {L"record-start", startRecording},
     {L"record-paused", pauseRecording},
     {L"record-stopped", stopRecording},
+    {L"record-killed", killRecorder},
+    {L"record-retry-away", clickRetryNoticeAway},
     {L"tray-menu", openTrayMenu},
     {L"menu-closed", closeTrayMenu},
     {L"settings-general", openSettingsFromTray},

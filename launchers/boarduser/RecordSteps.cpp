@@ -2,15 +2,18 @@
 // recorder process through the host, "Pause, Resume" (Ctrl+Shift+Alt+P) pauses it, "Start,
 // Stop" again stops it; the file is an AVI through Wine's MS-RLE compressor (chosen in the
 // profile before the start) in the documents folder's "Quillora3", and the board shows
-// the saved notice.
+// the saved notice. (Read by ffprobe from one run: msrle 1280 x 800, 44 frames, 1.47 s.)
 #include <windows.h>
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "launchers/boarduser/Steps.h"
 #include "launchers/host/StateLayout.h"
@@ -20,6 +23,7 @@
 
 namespace boarduser {
 
+using platform_windows::testsupport::clickAt;
 using platform_windows::testsupport::pressKeys;
 
 namespace {
@@ -68,6 +72,23 @@ std::wstring newestAvi(uint64_t* size) {
   return read == 12 && std::string(head, 4) == "RIFF" && std::string(head + 8, 4) == "AVI " ? newest : std::wstring();
 }
 
+BOOL CALLBACK collectBoxes(HWND window, LPARAM found) {
+  wchar_t name[40] = L"";
+  GetClassNameW(window, name, 40);
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
+std::vector<HWND> shownBoxes() {
+  std::vector<HWND> boxes;
+  EnumWindows(collectBoxes, reinterpret_cast<LPARAM>(&boxes));
+  return boxes;
+}
+
+HWND retryNotice = nullptr;
+
 }  // namespace
 
 bool recordThroughMsRle() {
@@ -113,8 +134,70 @@ bool stopRecording(Run&) {
   uint64_t size = 0;
   const std::wstring file = newestAvi(&size);
   fwprintf(stdout, L"record-stop: %ls, %llu bytes\n", file.c_str(), static_cast<unsigned long long>(size));
+  // Checked: the run leaves no recording in the user's documents, which Wine may share
+  // with the machine's user.
+  if (!file.empty()) DeleteFileW(file.c_str());
   Sleep(800);  // the saved notice painted
   return ended && !file.empty() && size > 4096;
+}
+
+}  // namespace boarduser
+
+namespace boarduser {
+
+// A recorder that dies while recording: the board's watch notices within its 10 s, tells
+// the user to retry (a notice box) and the host holds 0 again.
+bool killRecorder(Run&) {
+  pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, 'R'});
+  HWND recorder = nullptr;
+  const bool started = quillora::testsupport::awaitTrue(
+      [&] { return (recorder = FindWindowW(kRecorderClass, nullptr)) && (recorderState() & kRecording); },
+      std::chrono::seconds(20));
+  if (!started) return failed(L"killRecorder: no recording");
+  const std::vector<HWND> before = shownBoxes();
+  DWORD id = 0;
+  GetWindowThreadProcessId(recorder, &id);
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+  if (!process) return failed(L"killRecorder: the recorder's process cannot be opened");
+  const DWORD killedAt = GetTickCount();
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+  retryNotice = nullptr;
+  const bool told = quillora::testsupport::awaitTrue(
+      [&] {
+        for (HWND box : shownBoxes()) {
+          if (std::find(before.begin(), before.end(), box) == before.end()) retryNotice = box;
+        }
+        return retryNotice && recorderState() == 0;
+      },
+      std::chrono::seconds(25));
+  RECT where = {};
+  if (retryNotice) GetWindowRect(retryNotice, &where);
+  fwprintf(stdout, L"record-killed: told after %lu ms, box %ld,%ld %ld,%ld\n", GetTickCount() - killedAt, where.left,
+           where.top, where.right, where.bottom);
+  // The killed recording's file stays where the user finds it; the run leaves none.
+  uint64_t size = 0;
+  const std::wstring file = newestAvi(&size);
+  if (!file.empty()) DeleteFileW(file.c_str());
+  Sleep(1500);  // the notice painted
+  return told ? true : failed(L"killRecorder: no retry notice, or the host still holds a recording");
+}
+
+bool clickRetryNoticeAway(Run&) {
+  if (!retryNotice) return failed(L"clickRetryNoticeAway: no notice");
+  RECT notice = {};
+  GetWindowRect(retryNotice, &notice);
+  clickAt((notice.left + notice.right) / 2, (notice.top + notice.bottom) / 2);
+  const HWND clicked = retryNotice;
+  retryNotice = nullptr;
+  const bool gone = quillora::testsupport::awaitTrue(
+      [&] {
+        const std::vector<HWND> boxes = shownBoxes();
+        return std::find(boxes.begin(), boxes.end(), clicked) == boxes.end();
+      },
+      std::chrono::seconds(10));
+  return gone ? true : failed(L"clickRetryNoticeAway: the notice stays");
 }
 
 }  // namespace boarduser

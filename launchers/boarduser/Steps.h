@@ -59,6 +59,8 @@ bool recordThroughMsRle();
 bool startRecording(Run& run);
 bool pauseRecording(Run& run);
 bool stopRecording(Run& run);
+bool killRecorder(Run& run);
+bool clickRetryNoticeAway(Run& run);
 
 // RemoteSettingsSteps.cpp: the remote settings window from the logo menu, over the page
 // view and over the windowed note, closed from its caption.

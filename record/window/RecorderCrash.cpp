@@ -89,6 +89,12 @@ void installRecorderCrashHandler(const RecorderCrashSetup& setup) {
   if (previous != recorderCrashHandler) previousFilter.store(previous);
 }
 
+void removeRecorderCrashHandler() {
+  if (!installed.exchange(false)) return;
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
+  if (current != recorderCrashHandler) SetUnhandledExceptionFilter(current);
+}
+
 CString recorderCrashText(const RecorderCrashFacts& f) {
   wchar_t text[320];
   std::swprintf(text, sizeof text / sizeof text[0],

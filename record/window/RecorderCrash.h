@@ -29,9 +29,12 @@ struct RecorderCrashSetup {
   std::wstring processName;    // what procdump dumps (the launcher's name after aliasText)
 };
 
-// Installs the filter once per process in front of the one set before (which gets what
-// this one passes on), with this setup (kept for the process's life).
+// Installs the filter, unless it is in place, in front of the one set before (which gets
+// what this one passes on), with this setup (kept until removed).
 void installRecorderCrashHandler(const RecorderCrashSetup& setup);
+// Puts back the filter that was there before (unless another was set since): the host
+// may unload the library once the recorder mode returns.
+void removeRecorderCrashHandler();
 
 LONG WINAPI recorderCrashHandler(EXCEPTION_POINTERS* pointers);
 

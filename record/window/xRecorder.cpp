@@ -13,8 +13,20 @@ namespace {
 const char kCategory[] = "Recorder";
 }
 
+namespace {
+
+// The crash handler lives as long as the mode runs.
+struct CrashHandlerScope {
+  explicit CrashHandlerScope(const RecorderCrashSetup& setup) { installRecorderCrashHandler(setup); }
+  ~CrashHandlerScope() { removeRecorderCrashHandler(); }
+  CrashHandlerScope(const CrashHandlerScope&) = delete;
+  CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
+};
+
+}  // namespace
+
 int32_t xRecorder(int left, int top, int right, int bottom, const wchar_t* path, const RecorderParts& parts) {
-  installRecorderCrashHandler(parts.crash);
+  const CrashHandlerScope crashHandler(parts.crash);
   CProfile& profile = parts.window.profile ? *parts.window.profile : AfxGetProfile();
   platform_windows::setLanguageModule(parts.window.module);
   platform_windows::LoadLanguage(profile.GetProfileString(CString(L"General"), CString(L"Language")).GetString());
