@@ -75,7 +75,10 @@ std::wstring newestAvi(uint64_t* size) {
 BOOL CALLBACK collectBoxes(HWND window, LPARAM found) {
   wchar_t name[40] = L"";
   GetClassNameW(window, name, 40);
-  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window)) {
+  RECT rect;
+  // A box is made at 1 x 1 and then placed: only placed ones count.
+  if (wcscmp(name, L"Quillora 3.0 : AdviceBox") == 0 && IsWindowVisible(window) && GetWindowRect(window, &rect) &&
+      rect.right - rect.left > 1) {
     reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
   }
   return TRUE;

@@ -349,22 +349,26 @@ TEST_F(RecordWndTest, TheModeRunsOnTheHostsArgumentsUntilTheHostStopsIt) {
   EXPECT_EQ(host_.calls().back(), "setRecorderWindow 0");
 }
 
+// What the advice window of the test received last.
+std::vector<uint8_t> adviceBytes;
+ULONG_PTR adviceKind = 0;
+
+LRESULT CALLBACK adviceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    adviceKind = data->dwData;
+    const auto* start = static_cast<const uint8_t*>(data->lpData);
+    adviceBytes.assign(start, start + data->cbData);
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 // The saved-notice as the board's advice window receives it from the recorder launcher.
 TEST_F(RecordWndTest, SavedNoticeReachesTheAdviceWindowThroughTheLauncherHost) {
-  static std::vector<uint8_t> bytes;
-  static ULONG_PTR kind = 0;
-  bytes.clear();
+  adviceBytes.clear();
   WNDCLASSW adviceClass{};
-  adviceClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_COPYDATA) {
-      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-      kind = data->dwData;
-      const auto* start = static_cast<const uint8_t*>(data->lpData);
-      bytes.assign(start, start + data->cbData);
-      return 1;
-    }
-    return DefWindowProcW(w, m, wp, lp);
-  };
+  adviceClass.lpfnWndProc = adviceProc;
   adviceClass.hInstance = GetModuleHandleW(nullptr);
   adviceClass.lpszClassName = L"RecordWndTestAdvice";
   RegisterClassW(&adviceClass);
@@ -397,7 +401,7 @@ TEST_F(RecordWndTest, SavedNoticeReachesTheAdviceWindowThroughTheLauncherHost) {
   };
   SetTimer(nullptr, 0, 10, Stopper::tick);
   EXPECT_EQ(xRecorder(0, 0, 0, 0, L"", parts), 1);
-  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(adviceKind, 1u);
   std::vector<uint8_t> want;
   for (uint32_t v : {1u, 7000u, 0u, 0u}) {
     for (int i = 0; i < 4; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -409,7 +413,7 @@ TEST_F(RecordWndTest, SavedNoticeReachesTheAdviceWindowThroughTheLauncherHost) {
     want.push_back(static_cast<uint8_t>(unit >> 8));
   }
   want.insert(want.end(), {0, 0});
-  EXPECT_EQ(bytes, want);
+  EXPECT_EQ(adviceBytes, want);
   // The launcher host took the window and gave its record back.
   EXPECT_EQ(memory.read32(host::state::kRecorder + host::state::kRecorderProcess), 0u);
   DestroyWindow(advice);
