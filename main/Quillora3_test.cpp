@@ -25,8 +25,9 @@ using Quillora3Function = int32_t (*)(SharedInterface* host, int32_t mode, ...);
 
 const std::vector<std::string> kVersionAndBase = {"query 1", "query 30 0"};
 const std::vector<std::string> kRefused = {"query 1", "query 14"};
-// The notice of the launcher's mode that is not built yet.
-const std::string kRecorderNotice = "box 1 0 \"The screen recorder is not available in this version.\" 2 0 0";
+// The recorder mode's first question to the host: the recording's arguments for this
+// process (which a test host does not give).
+const std::vector<std::string> kRecorderAsks = {"recorder 2 " + std::to_string(GetCurrentProcessId())};
 
 class Quillora3Test : public ::testing::Test {
  protected:
@@ -71,12 +72,10 @@ TEST_F(Quillora3Test, HostVersionIsZeroOrHasTopByte0C) {
     host_.clearCalls();
     host_.answerQuery(host::kQueryVersion, static_cast<INT_PTR>(c.version));
     const std::string path = unique("version ") + " " + std::to_string(c.version);
-    EXPECT_EQ(entry_(&host_, host::kModeRecorder, 1, 2, 3, 4, wide(path).GetString()),
-              c.accepted ? host::kModeNotBuilt : 0);
+    EXPECT_EQ(entry_(&host_, host::kModeRecorder, 1, 2, 3, 4, wide(path).GetString()), 0);
     std::vector<std::string> expected = c.accepted ? kVersionAndBase : kRefused;
-    if (c.accepted) expected.push_back(kRecorderNotice);
+    if (c.accepted) expected.insert(expected.end(), kRecorderAsks.begin(), kRecorderAsks.end());
     EXPECT_EQ(host_.calls(), expected) << std::hex << c.version;
-    EXPECT_EQ(traced("xRecorder - mode not built: 1 2 3 4 \"" + path + "\""), c.accepted) << std::hex << c.version;
   }
 }
 
@@ -97,9 +96,8 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   const CString command = wide("/cmd:register " + id);
   const int32_t unique = static_cast<int32_t>(GetCurrentProcessId());
 
-  // The recorder is a stand-in still: it has the user told so, in the language pack's
-  // words, and answers that it is not built.
-  EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), host::kModeNotBuilt);
+  // The recorder asks the host for its arguments, which this host does not give.
+  EXPECT_EQ(entry_(&host_, host::kModeRecorder, 10, -20, 640, 480, video.GetString()), 0);
   EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
   EXPECT_EQ(entry_(&host_, host::kModeCastServer, unique), 0);
   EXPECT_EQ(entry_(&host_, host::kModeRemoteServer, unique + 1), 0);
@@ -107,7 +105,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
 
   const std::string text = traces();
   for (const std::string& expected : {
-           "xRecorder - mode not built: 10 -20 640 480 \"C:\\rec " + id + ".mp4\"",
+           id + "] get args error",
            std::string("creating fail"),  // the cast modes run; this host makes no window
            "runCommandMode caller 35431334 \"/cmd:register " + id + "\"",
        }) {
@@ -116,7 +114,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
   std::vector<std::string> everyCall;
   for (int i = 0; i < 5; ++i) {
     everyCall.insert(everyCall.end(), kVersionAndBase.begin(), kVersionAndBase.end());
-    if (i == 0) everyCall.push_back(kRecorderNotice);
+    if (i == 0) everyCall.insert(everyCall.end(), kRecorderAsks.begin(), kRecorderAsks.end());
   }
   // The cast server offers the host its window creator, whether or not its MDP port was free.
   std::vector<std::string> calls = host_.calls();

@@ -53,6 +53,15 @@ bool answerNewNoteNo(Run& run);
 // over a mode's window); whether the veil went.
 bool clickQuestionNo(bool overIdleDesk);
 
+// RecordSteps.cpp: a recording from the hot keys. Before the start: the profile chooses
+// Wine's MS-RLE compressor (the AVI road) and no sound.
+bool recordThroughMsRle();
+bool startRecording(Run& run);
+bool pauseRecording(Run& run);
+bool stopRecording(Run& run);
+bool killRecorder(Run& run);
+bool clickRetryNoticeAway(Run& run);
+
 // RemoteSettingsSteps.cpp: the remote settings window from the logo menu, over the page
 // view and over the windowed note, closed from its caption.
 bool openRemoteSettings(Run& run);

@@ -316,53 +316,28 @@ class AdviceCatcher {
   }
 };
 
-// The real library, whose recorder is still a stand-in: its launcher has the user told on
-// the board's advice window in the language pack's words, says it on stderr and in its
-// trace, and ends with an error instead of 0. (The reader runs for real:
-// launchers/reader/ReaderProcess_test.)
-TEST_F(LauncherProcessTest, AModeNotBuiltInTheLibraryEndsTheLauncherWithItsMessage) {
+// The real library's recorder mode asks the host for its record first: with none for its
+// process it says so in the trace, shows nothing, and the launcher ends. (The reader runs
+// for real: launchers/reader/ReaderProcess_test.)
+TEST_F(LauncherProcessTest, TheRecorderModeWithoutARecordEndsAtOnce) {
   place(L"..\\..\\main\\Quillora.dll", L"Quillora.dll");
   makeState(folder_ + L"Quillora.dll");
   AdviceCatcher advice;
   ASSERT_NE(advice.window, nullptr);
   state_.setWindow(host::state::kAdviceWindow, advice.window);
   HeldRing ring;
-  const struct {
-    const wchar_t* program;
-    const wchar_t* arguments;
-    const wchar_t* notice;
-    const char* trace;
-    const char* stderrLine;
-  } cases[] = {
-      {L"QuilloraRecorder.exe", L"/record 1,2,3,4 x.mp4", L"The screen recorder is not available in this version.",
-       "RecordApp: recorder mode not built in this library: exit 3",
-       "Quillora3: the recorder is not available in this version."},
-  };
-  for (const auto& c : cases) {
-    advice.texts.clear();
-    const uint32_t from = ring.next();
-    const std::wstring errorsFile = folder_ + L"stderr.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE errors = CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(errors, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = errors;
-    startup.hStdError = errors;
-    std::wstring commandLine = L"\"" + folder_ + c.program + L"\" " + c.arguments;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder_.c_str(),
-                               &startup, &process));
-    CloseHandle(errors);
-    CloseHandle(process.hThread);
-    EXPECT_EQ(host::testsupport::awaitExit(process.hProcess, 30000), host::kExitModeNotBuilt) << narrow(c.program);
-    EXPECT_EQ(advice.texts, std::vector<std::wstring>{c.notice}) << narrow(c.program);
-    EXPECT_TRUE(contains(ring.since(from), c.trace)) << narrow(c.program);
-    const std::string said = host::testsupport::readText(errorsFile);
-    EXPECT_NE(said.find(c.stderrLine), std::string::npos) << narrow(c.program) << ": " << said;
-  }
+  const uint32_t from = ring.next();
+  std::wstring commandLine = L"\"" + folder_ + L"QuilloraRecorder.exe\" /record 1,2,3,4 x.mp4";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
+                             &startup, &process));
+  CloseHandle(process.hThread);
+  const std::string pid = std::to_string(process.dwProcessId);
+  EXPECT_EQ(host::testsupport::awaitExit(process.hProcess, 30000), 0);
+  EXPECT_TRUE(advice.texts.empty());
+  EXPECT_TRUE(contains(ring.since(from), "Recorder: " + pid + "] get args error"));
 }
 
 }  // namespace

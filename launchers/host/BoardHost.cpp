@@ -1,8 +1,10 @@
 #include "launchers/host/BoardHost.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "classlib/CString.h"
 #include "classlib/RegistryProfileStore.h"
@@ -282,6 +284,59 @@ void BoardHost::setRecorderWindow(HWND recorder) {
   if (!recorder) memory_->write32(state::kRecorder + state::kRecorderProcess, 0);
 }
 
+bool BoardHost::recorderRunning(int32_t process) {
+  if (process == 0) return false;
+  if (process == recorderId_ && recorderProcess_) return WaitForSingleObject(recorderProcess_.get(), 0) == WAIT_TIMEOUT;
+  // A recorder another host of this session started.
+  platform_windows::ScopedHandle other(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process)));
+  return other && WaitForSingleObject(other.get(), 0) == WAIT_TIMEOUT;
+}
+
+int32_t BoardHost::startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const wchar_t* path) {
+  if (!memory_) return 0;
+  const int32_t running = static_cast<int32_t>(memory_->read32(state::kRecorder + state::kRecorderProcess));
+  if (recorderRunning(running)) {
+    quillora::logError(QX_HERE, "Host", "recorder %d still runs", running);
+    return 0;
+  }
+  // The record keeps edges as 16-bit values: a rectangle beyond them cannot be stored.
+  const int64_t edges64[4] = {left, top, int64_t{left} + width, int64_t{top} + height};
+  int16_t edges[4];
+  for (int i = 0; i < 4; ++i) {
+    if (edges64[i] < INT16_MIN || edges64[i] > INT16_MAX) {
+      quillora::logError(QX_HERE, "Host", "recorder rectangle %d,%d %dx%d out of range", left, top, width, height);
+      return 0;
+    }
+    edges[i] = static_cast<int16_t>(edges64[i]);
+  }
+  const std::wstring program = reporter_.substr(0, reporter_.find_last_of(L'\\') + 1) + kRecorderProgramName;
+  // The record is authoritative; the command line only tells a person what runs.
+  std::wstring line = L"\"" + program + L"\" /record " + std::to_wstring(edges[0]) + L"," + std::to_wstring(edges[1]) +
+                      L"," + std::to_wstring(edges[2]) + L"," + std::to_wstring(edges[3]) + L" \"" +
+                      (path ? path : L"") + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // Suspended until its record is written: its first act is to read it.
+  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                      &process)) {
+    quillora::logError(QX_HERE, "Host", "recorder not started: %lu", GetLastError());
+    return 0;
+  }
+  const int32_t id = static_cast<int32_t>(process.dwProcessId);
+  memory_->write32(state::kRecorder + state::kRecorderProcess, static_cast<uint32_t>(id));
+  memory_->setWindow(state::kRecorder + state::kRecorderWindow, nullptr);
+  memory_->write32(state::kRecorder + state::kRecorderState, 0);
+  memory_->write32(state::kRecorder + state::kRecorderTick, GetTickCount());
+  std::memcpy(memory_->data() + state::kRecorder + state::kRecorderLeft, edges, sizeof edges);
+  memory_->writeText(state::kRecorder + state::kRecorderPath, state::kRecorderPathUnits, path ? path : L"");
+  recorderProcess_.reset(process.hProcess);
+  recorderId_ = id;
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  return id;
+}
+
 int32_t BoardHost::recorder(int32_t code, ...) {
   va_list args;
   va_start(args, code);
@@ -321,10 +376,29 @@ int32_t BoardHost::recorder(int32_t code, ...) {
       if (recorderRecord(id)) result = static_cast<int32_t>(memory_->read32(state::kRecorder + state::kRecorderState));
       break;
     }
+    case kRecorderStart: {
+      int32_t rect[4];
+      for (int32_t& value : rect) value = va_arg(args, int32_t);
+      const wchar_t* path = va_arg(args, const wchar_t*);
+      std::lock_guard<std::mutex> lock(mutex_);
+      result = startRecorder(rect[0], rect[1], rect[2], rect[3], path);
+      break;
+    }
+    case kRecorderControl: {
+      const int32_t command = va_arg(args, int32_t);
+      const WPARAM commands[] = {kRecorderResume, kRecorderPause, kRecorderStop};
+      std::lock_guard<std::mutex> lock(mutex_);
+      HWND window = recorderRecord(id) ? memory_->window(state::kRecorder + state::kRecorderWindow) : nullptr;
+      if (window && command >= 0 && command <= 2) {
+        result = PostMessageW(window, kRecorderControlMessage, commands[command], 0) ? 1 : 0;
+      }
+      break;
+    }
     case kRecorderProcess: {
-      // No recorder process is started by this host yet, so it holds no handle.
+      // The board reads its exit code; the handle stays this host's.
       HANDLE* process = va_arg(args, HANDLE*);
-      if (process) *process = nullptr;
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (process) *process = id != 0 && id == recorderId_ ? recorderProcess_.get() : nullptr;
       break;
     }
     case kRecorderFailed: {
@@ -335,7 +409,7 @@ int32_t BoardHost::recorder(int32_t code, ...) {
       }
       break;
     }
-    default:  // 1 and 3: recorder processes are not started yet
+    default:
       break;
   }
   va_end(args);

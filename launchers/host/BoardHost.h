@@ -14,6 +14,7 @@
 #include "launchers/host/ModeProcesses.h"
 #include "launchers/host/ModeWindows.h"
 #include "launchers/host/StateMemory.h"
+#include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/host/SharedInterface.h"
 
 namespace host {
@@ -30,6 +31,13 @@ constexpr WPARAM kInstantMode = 34666;
 constexpr UINT kCastEventMessage = WM_USER + 503;
 constexpr WPARAM kCastStateChanged = 27343;
 constexpr WPARAM kCastButtonAgain = 32692;
+// The recorder program beside the board's, which runs one recording.
+constexpr wchar_t kRecorderProgramName[] = L"QuilloraRecorder.exe";
+// The recorder window's commands (message 1526): stop and close, pause, resume.
+constexpr UINT kRecorderControlMessage = WM_USER + 502;
+constexpr WPARAM kRecorderStop = 2590;
+constexpr WPARAM kRecorderPause = 979;
+constexpr WPARAM kRecorderResume = 25145;
 // The cast host program beside the board's, which runs the cast and remote modes.
 constexpr wchar_t kCastProgramName[] = L"QuilloraCast.exe";
 // The program's icon resource (icon/host_icon.rc), the answer to query 51.
@@ -69,6 +77,11 @@ class BoardHost : public SharedInterface {
                        uint32_t second = 0, uint32_t third = 0);
   // The recorder record when it belongs to that process, else null (under mutex_).
   uint8_t* recorderRecord(int32_t process);
+  // Recorder code 1: starts QuilloraRecorder.exe for the rectangle (left, top, width,
+  // height) and path; its process id, or 0. REQUIRES: mutex_ held.
+  int32_t startRecorder(int32_t left, int32_t top, int32_t width, int32_t height, const wchar_t* path);
+  // Whether the recorder process of that id still runs. REQUIRES: mutex_ held.
+  bool recorderRunning(int32_t process);
   // The program's big icon; null (traced) when the program has none.
   static HICON programIcon();
 
@@ -77,6 +90,9 @@ class BoardHost : public SharedInterface {
   HWND manager_ = nullptr;
   uint8_t updateState_ = 0;
   int8_t updatePercent_ = 0;
+  // The last recorder process this host started, and its id.
+  platform_windows::ScopedHandle recorderProcess_;
+  int32_t recorderId_ = 0;
   std::mutex modesMutex_;
   std::unique_ptr<ModeProcesses> modes_;
   DiscoveryEvents discovery_;

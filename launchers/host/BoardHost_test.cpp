@@ -309,6 +309,85 @@ TEST_F(BoardHostTest, RecorderCodesServeOnlyTheRecordsOwner) {
   EXPECT_EQ(process, nullptr);
 }
 
+std::wstring ownProgram() {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  return exe;
+}
+
+std::wstring readWide(const std::wstring& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  wchar_t text[4096] = {};
+  DWORD read = 0;
+  ReadFile(h, text, sizeof text - sizeof text[0], &read, nullptr);
+  CloseHandle(h);
+  return std::wstring(text, read / sizeof(wchar_t));
+}
+
+void endRecorder(HANDLE process) {
+  TerminateProcess(process, 9);
+  WaitForSingleObject(process, 10000);
+}
+
+// This program copied as "QuilloraRecorder.exe" beside a host: it notes its command line
+// and waits to be ended (main below).
+TEST_F(BoardHostTest, RecorderStartStoresTheRecordAndRunsOneRecorderAtATime) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"board host recorder " + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring noted = folder + L"\\command line.txt";
+  DeleteFileW(noted.c_str());
+  ASSERT_TRUE(CopyFileW(ownProgram().c_str(), (folder + L"\\QuilloraRecorder.exe").c_str(), FALSE));
+  BoardHost host(&memory_, (folder + L"\\Quillora.exe").c_str());
+
+  // Edges that do not fit the record's 16 bits start nothing.
+  EXPECT_EQ(host.recorder(kRecorderStart, 32000, 0, 1000, 10, L"x.mp4"), 0);
+  EXPECT_EQ(host.recorder(kRecorderStart, 0, -32769, 10, 10, L"x.mp4"), 0);
+
+  const std::wstring path = L"C:\\v\\" + std::wstring(1100, L'p');  // cut to 1023 units
+  const int32_t id = host.recorder(kRecorderStart, 10, -20, 640, 480, path.c_str());
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(static_cast<int32_t>(memory_.read32(state::kRecorder + state::kRecorderProcess)), id);
+  int16_t edges[4];
+  std::memcpy(edges, memory_.data() + state::kRecorder + state::kRecorderLeft, sizeof edges);
+  EXPECT_EQ(std::vector<int16_t>(edges, edges + 4), (std::vector<int16_t>{10, -20, 650, 460}));
+  EXPECT_EQ(std::wstring(memory_.text(state::kRecorder + state::kRecorderPath)), path.substr(0, 1023));
+  EXPECT_EQ(host.recorder(kRecorderStart, 0, 0, 64, 64, L"y.mp4"), 0);  // one at a time
+
+  HANDLE process = nullptr;
+  host.recorder(kRecorderProcess, id + 1, &process);
+  EXPECT_EQ(process, nullptr);
+  host.recorder(kRecorderProcess, id, &process);
+  ASSERT_NE(process, nullptr);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  for (int waited = 0; readWide(noted).empty() && waited < 10000; waited += 20) Sleep(20);
+  EXPECT_EQ(readWide(noted), L" /record 10,-20,650,460 \"" + path + L"\"");
+
+  // Commands go to the window of the record, for its process only.
+  memory_.setWindow(state::kRecorder + state::kRecorderWindow, advice_);
+  posted();
+  for (int32_t command : {2, 1, 0, 3, -1}) host.recorder(kRecorderControl, id, command);
+  host.recorder(kRecorderControl, id + 1, 2);
+  const auto window = reinterpret_cast<uintptr_t>(advice_);
+  EXPECT_EQ(posted(), (std::vector<std::vector<uintptr_t>>{
+                          {window, 1526, 2590, 0}, {window, 1526, 979, 0}, {window, 1526, 25145, 0}}));
+
+  // Once it has ended, the next start runs a new one.
+  endRecorder(process);
+  const int32_t next = host.recorder(kRecorderStart, 0, 0, 64, 64, L"y.mp4");
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, id);
+  HANDLE nextProcess = nullptr;
+  host.recorder(kRecorderProcess, next, &nextProcess);
+  ASSERT_NE(nextProcess, nullptr);
+  endRecorder(nextProcess);
+}
+
 TEST_F(BoardHostTest, CrashTextIsKeptBoundedEvenWhenTheReporterCannotStart) {
   const std::wstring longText(400, L'x');
   EXPECT_EQ(host_.query(kQueryCrashText, longText.c_str()), 0);
@@ -345,3 +424,25 @@ TEST(StateMemoryTest, AMemoryOwnedByAnotherUserIsRefused) {
 
 }  // namespace
 }  // namespace host
+
+// Started as the recorder by the test above: notes the command line after the program
+// name beside itself, then waits to be ended.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "/record") == 0) {
+    std::wstring line = GetCommandLineW();
+    const size_t end = line[0] == L'"' ? line.find(L'"', 1) + 1 : line.find(L' ');
+    line = line.substr(end);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring file(exe);
+    file = file.substr(0, file.find_last_of(L'\\') + 1) + L"command line.txt";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(h);
+    Sleep(60000);
+    return 0;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
