@@ -298,7 +298,7 @@ bool RemoteServerSocketContainer::sendFile(os::Utf16View path) {
       return false;
     }
     if (!writeNow(piece.data(), header + fileBytes)) {
-      logDebug(QX_HERE, "RemoteSrv", "Send Error");
+      logDebug(QX_HERE, "RemoteSvr", "Send Error");
       return false;
     }
     const int percent = frame.sent(header + fileBytes);

@@ -293,11 +293,15 @@ TEST(RemoteServerSocketContainer, APhoneThatLeavesInTheMiddleOfAFileEndsTheSend)
   ASSERT_TRUE(send(*phone, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
   f.server.answerApproval(true);
+  net::testsupport::TraceRecorder traces;
   f.server.fileToSend = os::utf8ToUtf16("C:\\big.bin");
   f.server.queueSend();
   EXPECT_GE(receive(*phone, 100'000).size(), 100'000u);
   phone.reset();
   EXPECT_TRUE(f.server.waitFor("file not sent"));
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "I RemoteSvr: Send Error"), lines.end())
+      << ::testing::PrintToString(lines);
   EXPECT_TRUE(f.server.waitFor("disconnect"));
 }
 
