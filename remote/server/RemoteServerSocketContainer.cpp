@@ -257,6 +257,13 @@ bool RemoteServerSocketContainer::writeNow(const uint8_t* data, size_t length) {
 
 void RemoteServerSocketContainer::flushReplies() {
   for (;;) {
+    {
+      os::MutexLock lock(sendLock_);
+      if (replies_.empty()) return;
+    }
+    // A file queued before this reply goes first: its signal was given before the reply
+    // was queued, so it shows now even when the last wait ended just before it.
+    if (sendEvent_.wait(0) && running_.load()) onSendQueued();
     std::string reply;
     {
       os::MutexLock lock(sendLock_);
