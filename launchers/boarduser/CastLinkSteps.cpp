@@ -34,6 +34,7 @@ constexpr wchar_t kCastDialogClass[] = L"Quillora 3.0 : Cast dialog";
 constexpr wchar_t kCastKeyClass[] = L"Quillora 3.0 : Cast key";
 constexpr wchar_t kServerKeyClass[] = L"Quillora 3.0 : Connection-key";
 constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
+constexpr wchar_t kRemoteServerTitle[] = L"QuilloraRemote Server";
 constexpr uint32_t kListBack = 0xFFF1CC;  // the dialog's server lists
 constexpr uint32_t kEditorBack = 0x88EEFF;  // the typed-address editor
 constexpr auto kPatience = std::chrono::seconds(20);
@@ -107,6 +108,7 @@ HWND castServerWindow(HWND board) {
 }
 
 HWND remoteServer = nullptr;
+HANDLE remoteProcess = nullptr;
 HWND castServer = nullptr;
 HWND castDialog = nullptr;
 HWND castKey = nullptr;
@@ -147,17 +149,37 @@ bool switchRemoteOn(Run& run) {
     return failed(L"the remote server did not start");
   }
   if (IsWindowVisible(remoteServer)) return failed(L"the remote server's window shows");
+  wchar_t title[64] = L"";
+  GetWindowTextW(remoteServer, title, 64);
+  if (wcscmp(title, kRemoteServerTitle) != 0) return failed(L"the remote server's window has another title");
+  // The mode runs in the cast host program's process, not in a stand-in's.
+  DWORD id = 0;
+  GetWindowThreadProcessId(remoteServer, &id);
+  remoteProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+  wchar_t image[MAX_PATH] = L"";
+  DWORD length = MAX_PATH;
+  if (!remoteProcess || !QueryFullProcessImageNameW(remoteProcess, 0, image, &length)) {
+    return failed(L"the remote server's process cannot be read");
+  }
+  const std::wstring program(image, length);
+  if (_wcsicmp(program.substr(program.find_last_of(L'\\') + 1).c_str(), L"QuilloraCast.exe") != 0) {
+    return failed(L"the remote server runs in another program");
+  }
   return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||
          failed(L"the settings window is not on top");
 }
 
-// Ticked off, the remote server's process goes with its window; the settings window is
-// the user's again.
+// Ticked off, the remote server's window goes and its process ends; the settings window
+// is the user's again.
 bool switchRemoteOff(Run&) {
   if (!clickServerBox()) return false;
   if (!quillora::testsupport::awaitTrue([] { return !IsWindow(remoteServer); }, kPatience)) {
     return failed(L"the remote server's window stayed");
   }
+  const bool ended = remoteProcess && WaitForSingleObject(remoteProcess, 20000) == WAIT_OBJECT_0;
+  if (remoteProcess) CloseHandle(remoteProcess);
+  remoteProcess = nullptr;
+  if (!ended) return failed(L"the remote server's process stayed");
   return quillora::testsupport::awaitTrue([] { return onTop(openSettingsWindow()); }) ||
          failed(L"the settings window is not on top again");
 }

@@ -515,7 +515,12 @@ int32_t BoardHost::remote(int32_t code, ...) {
     case 10: {
       const wchar_t* path = va_arg(args, const wchar_t*);
       const int32_t progress = va_arg(args, int32_t);
-      result = sendRemoteFile(remoteWindow, path, static_cast<uint32_t>(progress)) ? 1 : 0;
+      // The board's main window names the sender: the server takes files only from the
+      // board's process (or its own).
+      result = sendRemoteFile(remoteWindow, path, static_cast<uint32_t>(progress),
+                              memory_ ? memory_->window(state::kMainWindow) : nullptr)
+                   ? 1
+                   : 0;
       break;
     }
     case kRemoteState:

@@ -48,7 +48,7 @@ LRESULT CALLBACK notingProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_COPYDATA) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const auto* bytes = static_cast<const uint8_t*>(copy->lpData);
-    noted.push_back({message, 0, copy->dwData, std::vector<uint8_t>(bytes, bytes + copy->cbData)});
+    noted.push_back({message, wParam, copy->dwData, std::vector<uint8_t>(bytes, bytes + copy->cbData)});
     return 1;
   }
   if (message >= WM_USER + 500 && message <= WM_USER + 505) {
@@ -522,6 +522,7 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
   HWND main = makeNotingWindow();
   HWND remote = makeNotingWindow();
   memory_.setWindow(state::kRemoteWindow, remote);
+  memory_.setWindow(state::kMainWindow, main);
   memory_.write32(state::kRemoteProcess, GetCurrentProcessId());
   const std::wstring outgoing = remoteOutgoingFolder();
   backupPath = folder_ + L"notes-backup.zip";
@@ -533,7 +534,7 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
     std::vector<int32_t> args;
     const wchar_t* text;
     Noted toBoard;                 // message 0: nothing
-    std::vector<Noted> toRemote;   // in order
+    std::vector<Noted> toRemote;   // in order; wParam the sending window
   } cases[] = {
       {6, {}, nullptr, {kRemoteEventMessage, 52390, 0, {}}, {{WM_COPYDATA, 0, 1, words({1})}}},
       {15, {}, nullptr, {kRemoteEventMessage, 53178, 0, {}}, {{WM_COPYDATA, 0, 1, words({0})}}},
@@ -543,7 +544,7 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
       {5, {}, nullptr, {kRemoteEventMessage, 51294, 0, {}}, {{WM_COPYDATA, 0, 2, words({16, 0x123456, 3})}}},
       {4, {9, 0xFF0000, 2}, nullptr, {WM_COPYDATA, 0, 3, words({9, 0xFF0000, 2})}, {{WM_COPYDATA, 0, 1, words({0})}}},
       {8, {}, nullptr, {kRemoteEventMessage, 58933, 0, {}},
-       {{WM_COPYDATA, 0, 3, words({77}, outgoingBackup.c_str())}}},
+       {{WM_COPYDATA, reinterpret_cast<WPARAM>(main), 3, words({77}, outgoingBackup.c_str())}}},
       {9, {40}, nullptr, {WM_COPYDATA, 0, 4, words({40}, L"")}, {}},
       {19, {0}, received.c_str(), {WM_COPYDATA, 0, 5, words({100}, received.c_str())}, {}},
   };
@@ -564,6 +565,8 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
     EXPECT_EQ(noted[0].bytes, c.toBoard.bytes) << c.code;
     for (size_t i = 0; i < c.toRemote.size(); ++i) {
       EXPECT_EQ(noted[1 + i].kind, c.toRemote[i].kind) << c.code;
+      // The server takes a file only from a window of the board's process.
+      EXPECT_EQ(noted[1 + i].wParam, c.toRemote[i].wParam) << c.code;
       EXPECT_EQ(noted[1 + i].bytes, c.toRemote[i].bytes) << c.code;
     }
   }
@@ -589,6 +592,7 @@ TEST_F(CastLinkTest, EachRemoteRequestReachesTheBoardAndItsAnswerTheRemoteWindow
   EXPECT_TRUE(noted.empty());
   memory_.write32(state::kRemoteProcess, 0);
   memory_.setWindow(state::kRemoteWindow, nullptr);
+  memory_.setWindow(state::kMainWindow, nullptr);
   answeringBoard = nullptr;
   DestroyWindow(remote);
   DestroyWindow(main);

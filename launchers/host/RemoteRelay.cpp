@@ -24,14 +24,15 @@ constexpr Request kRequests[] = {
     {18, 51051},  // switch the note view
 };
 
-bool sendRecord(HWND window, ULONG_PTR kind, const std::vector<uint8_t>& bytes) {
+bool sendRecord(HWND window, ULONG_PTR kind, const std::vector<uint8_t>& bytes, HWND from = nullptr) {
   if (!window || !IsWindow(window)) {
     quillora::logError(QX_HERE, "Host", "remote record %u not sent: no window", static_cast<unsigned>(kind));
     return false;
   }
   COPYDATASTRUCT copy = {kind, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kSendPatienceMs,
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&copy),
+                           SMTO_ABORTIFHUNG, kSendPatienceMs,
                            &answer)) {
     quillora::logError(QX_HERE, "Host", "remote record %u not taken within %u ms", static_cast<unsigned>(kind),
                        kSendPatienceMs);
@@ -124,7 +125,7 @@ std::wstring remoteOutgoingFolder() {
   return folder + L"\\";
 }
 
-bool sendRemoteFile(HWND remote, const wchar_t* path, uint32_t progressWindow) {
+bool sendRemoteFile(HWND remote, const wchar_t* path, uint32_t progressWindow, HWND from) {
   if (!path || !*path || !remote) {
     quillora::logError(QX_HERE, "Host", "remote file not sent: %s", path ? "no remote window" : "no file");
     return false;
@@ -135,7 +136,7 @@ bool sendRemoteFile(HWND remote, const wchar_t* path, uint32_t progressWindow) {
     quillora::logError(QX_HERE, "Host", "remote file not moved to the outgoing folder: %lu", GetLastError());
     return false;
   }
-  return sendRecord(remote, kRemoteFileRecord, remoteRecord({progressWindow}, target.c_str()));
+  return sendRecord(remote, kRemoteFileRecord, remoteRecord({progressWindow}, target.c_str()), from);
 }
 
 }  // namespace host

@@ -38,8 +38,10 @@ bool sendRemotePen(HWND remote, int32_t kind, int32_t colour, int32_t width);
 
 // The board's backup file for the app (remote code 10): moved into the outgoing folder,
 // the only one the remote server sends from, and handed to the remote window as a file
-// record with the progress window. False (the file left where it was) when it cannot be.
-bool sendRemoteFile(HWND remote, const wchar_t* path, uint32_t progressWindow);
+// record with the progress window. from: a window of the board's process, which the
+// server takes files from (a record from no window is refused). False (the file left
+// where it was) when it cannot be.
+bool sendRemoteFile(HWND remote, const wchar_t* path, uint32_t progressWindow, HWND from);
 
 // The outgoing folder: %TEMP%\Quillora3\remote-out\ (made when missing).
 std::wstring remoteOutgoingFolder();

@@ -14,6 +14,7 @@ constexpr size_t kReadSize = 4096;
 constexpr uint32_t kReceiveWaitMs = 1000;   // how often an unanswered phone is looked at
 constexpr uint32_t kSendStallMs = 15000;    // a phone that takes nothing for this long is gone
 constexpr uint32_t kSendPollMs = 20;
+constexpr size_t kPiecesPerWrite = 16;       // of a file sent: 64 KiB a write
 constexpr uint32_t kAcceptRetryMs = 100;    // after a failed accept, so a lasting failure does not spin
 
 void dotted(uint32_t address, char (&out)[16]) {
@@ -256,6 +257,13 @@ bool RemoteServerSocketContainer::writeNow(const uint8_t* data, size_t length) {
 
 void RemoteServerSocketContainer::flushReplies() {
   for (;;) {
+    {
+      os::MutexLock lock(sendLock_);
+      if (replies_.empty()) return;
+    }
+    // A file queued before this reply goes first: its signal was given before the reply
+    // was queued, so it shows now even when the last wait ended just before it.
+    if (sendEvent_.wait(0) && running_.load()) onSendQueued();
     std::string reply;
     {
       os::MutexLock lock(sendLock_);
@@ -287,23 +295,31 @@ bool RemoteServerSocketContainer::sendFile(os::Utf16View path) {
   }
   RemoteFileFrame frame;
   if (!frame.begin(static_cast<uint64_t>(size))) return false;
-  std::vector<uint8_t> piece(RemoteFileFrame::kPiece);
+  // The 4096-byte pieces are the progress steps; they go out 16 to a write, since each
+  // send is a call into Wine's server: 4096 bytes a call made 100 MB take seconds.
+  std::vector<uint8_t> batch(RemoteFileFrame::kPiece * kPiecesPerWrite);
+  int percents[kPiecesPerWrite] = {};
   while (!frame.done()) {
-    size_t fileBytes = 0;
-    const size_t header = frame.nextPiece(piece.data(), &fileBytes);
-    uint32_t read = 0;
-    if (fileBytes > 0 && (file->read(piece.data() + header, static_cast<uint32_t>(fileBytes), read) != 0 ||
-                          read != fileBytes)) {
-      logError(QX_HERE, "RemoteSvr", "the file to send could not be read");
+    size_t used = 0;
+    size_t pieces = 0;
+    while (!frame.done() && pieces < kPiecesPerWrite) {
+      size_t fileBytes = 0;
+      const size_t header = frame.nextPiece(batch.data() + used, &fileBytes);
+      uint32_t read = 0;
+      if (fileBytes > 0 && (file->read(batch.data() + used + header, static_cast<uint32_t>(fileBytes), read) != 0 ||
+                            read != fileBytes)) {
+        logError(QX_HERE, "RemoteSvr", "the file to send could not be read");
+        return false;
+      }
+      used += header + fileBytes;
+      percents[pieces++] = frame.sent(header + fileBytes);
+    }
+    if (!writeNow(batch.data(), used)) {
+      logDebug(QX_HERE, "RemoteSvr", "Send Error");
       return false;
     }
-    if (!writeNow(piece.data(), header + fileBytes)) {
-      logDebug(QX_HERE, "RemoteSrv", "Send Error");
-      return false;
-    }
-    const int percent = frame.sent(header + fileBytes);
     os::MutexLock lock(callbackLock_);
-    onSendProgress(percent);
+    for (size_t i = 0; i < pieces; ++i) onSendProgress(percents[i]);
   }
   logDebug(QX_HERE, "RemoteData", "Send Complete (%u)", static_cast<unsigned>(frame.total()));
   return true;

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "os/FileSystemTestSupport.h"
 #include "platform/net/NetTestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' count of heap bytes in use (their allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define QUILLORA_HEAP_IN_USE 1
+#endif
 
 namespace quillora::remote {
 namespace {
@@ -69,9 +78,45 @@ class RecordingServer : public RemoteServerSocketContainer {
   std::vector<std::string> events_;
 };
 
+// Files in memory, except the upload, whose bytes are only counted: what the server holds
+// of a large upload shows in the heap, not in the file.
+class CountingFileSystem : public os::testsupport::MemoryFileSystem {
+ public:
+  os::OsError open(os::Utf16View path, OpenMode mode, std::unique_ptr<os::File>& out) override {
+    if (!countUpload || mode != OpenMode::create) return MemoryFileSystem::open(path, mode, out);
+    out = std::make_unique<CountingFile>(written);
+    return 0;
+  }
+  bool countUpload = false;
+  std::atomic<uint64_t> written{0};
+
+ private:
+  class CountingFile : public os::File {
+   public:
+    explicit CountingFile(std::atomic<uint64_t>& written) : written_(written) {}
+    os::OsError read(void*, uint32_t, uint32_t& done) override {
+      done = 0;
+      return 0;
+    }
+    os::OsError write(const void*, uint32_t count) override {
+      written_ += count;
+      return 0;
+    }
+    os::OsError seek(int64_t) override { return 0; }
+    os::OsError size(int64_t& out) override {
+      out = static_cast<int64_t>(written_.load());
+      return 0;
+    }
+    os::OsError flush() override { return 0; }
+
+   private:
+    std::atomic<uint64_t>& written_;
+  };
+};
+
 struct Fixture {
   net::testsupport::ManualClock clock;
-  os::testsupport::MemoryFileSystem files;
+  CountingFileSystem files;
   RecordingServer server;
 
   Fixture() : server(setup()) {
@@ -248,12 +293,45 @@ TEST(RemoteServerSocketContainer, APhoneThatLeavesInTheMiddleOfAFileEndsTheSend)
   ASSERT_TRUE(send(*phone, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
   f.server.answerApproval(true);
+  net::testsupport::TraceRecorder traces;
   f.server.fileToSend = os::utf8ToUtf16("C:\\big.bin");
   f.server.queueSend();
   EXPECT_GE(receive(*phone, 100'000).size(), 100'000u);
   phone.reset();
   EXPECT_TRUE(f.server.waitFor("file not sent"));
+  const std::vector<std::string> lines = traces.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "I RemoteSvr: Send Error"), lines.end())
+      << ::testing::PrintToString(lines);
   EXPECT_TRUE(f.server.waitFor("disconnect"));
+}
+
+TEST(RemoteServerSocketContainer, A512MegabyteUploadIsWrittenAsItArrivesNotHeld) {
+  Fixture f;
+  f.files.countUpload = true;
+  auto phone = f.connect();
+  ASSERT_TRUE(send(*phone, "{}"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  f.server.answerApproval(true);
+  constexpr uint32_t kSize = 512u << 20;
+  std::string start(1, '\x80');
+  for (int i = 0; i < 4; ++i) start += static_cast<char>((kSize + 5) >> (8 * i));
+  ASSERT_TRUE(send(*phone, start));
+  const std::string piece(1 << 20, 'u');
+#ifdef QUILLORA_HEAP_IN_USE
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  size_t most = before;
+#endif
+  for (uint32_t sent = 0; sent < kSize; sent += static_cast<uint32_t>(piece.size())) {
+    ASSERT_TRUE(send(*phone, piece));
+#ifdef QUILLORA_HEAP_IN_USE
+    most = std::max(most, __sanitizer_get_current_allocated_bytes());
+#endif
+  }
+  ASSERT_TRUE(f.server.waitFor("upload 128 536870912"));
+  EXPECT_EQ(f.files.written.load(), kSize);
+#ifdef QUILLORA_HEAP_IN_USE
+  EXPECT_LE(most - before, 16u << 20) << "the upload is streamed to its file";
+#endif
 }
 
 TEST(RemoteServerSocketContainer, StartsOnceAndStopsWithAPhoneConnected) {

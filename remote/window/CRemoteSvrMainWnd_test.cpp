@@ -520,5 +520,49 @@ TEST_F(RemoteServerTest, UploadsBecomeTempFilesTheHostKeeps) {
   }
 }
 
+// An upload that stood at 40 % does not keep a file's 40 % from the progress window, nor
+// the other way round: each direction keeps its own last percent.
+TEST_F(RemoteServerTest, SendAndReceiveProgressAreKeptApart) {
+  CRemoteSvrMainWnd server(0, parts);
+  ASSERT_TRUE(server.start());
+  auto phone = allowedPhone(server);
+  HWND w = server.window();
+  const std::string upload = frame(0x40, "0123456789");
+  ASSERT_TRUE(send(*phone, upload.substr(0, 9)));
+  ASSERT_TRUE(waitForCall("remote 19 null 40"));
+  ASSERT_TRUE(send(*phone, upload.substr(9)));
+  std::string path;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const std::string& call : host.calls()) {
+      if (call.rfind("remote 19 \"", 0) == 0) path = call.substr(11, call.size() - 11 - 3);
+    }
+    return !path.empty();
+  }));
+  DeleteFileW(wide(path).c_str());
+
+  ProgressWindow progress;
+  const std::wstring file = outgoing + L"ten-thousand.qdb";
+  writeFile(file, pattern(10000, 1));
+  EXPECT_EQ(queueFile(w, file, w, progress.window()), 1);
+  EXPECT_EQ(receive(*phone, 10005).size(), 10005u);
+  ASSERT_TRUE(pumpUntil([&] { return progress.percents().size() >= 3; }));
+  EXPECT_EQ(progress.percents(), (std::vector<int32_t>{40, 81, 100}));
+
+  // A second upload counts afresh: its 40 % is reported again.
+  host.clearCalls();
+  ASSERT_TRUE(send(*phone, upload.substr(0, 9)));
+  EXPECT_TRUE(waitForCall("remote 19 null 40"));
+  ASSERT_TRUE(send(*phone, upload.substr(9)));
+  path.clear();
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const std::string& call : host.calls()) {
+      if (call.rfind("remote 19 \"", 0) == 0) path = call.substr(11, call.size() - 11 - 3);
+    }
+    return !path.empty();
+  }));
+  DeleteFileW(wide(path).c_str());
+  DestroyWindow(w);
+}
+
 }  // namespace
 }  // namespace remotesvr
