@@ -79,6 +79,28 @@ pdf_obj* ownResourceDict(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_
   return subOwn;
 }
 
+// A new stream of bytes already deflated.
+pdf_obj* addPackedStream(fz_context* ctx, pdf_document* doc, const unsigned char* data, size_t size) {
+  fz_buffer* packed = fz_new_buffer_from_copied_data(ctx, data, size);
+  pdf_obj* dict = nullptr;
+  pdf_obj* stream = nullptr;
+  fz_var(dict);
+  fz_try(ctx) {
+    dict = pdf_new_dict(ctx, doc, 1);
+    pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+    stream = pdf_add_stream(ctx, doc, packed, dict, 1);
+  }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, packed);
+    pdf_drop_obj(ctx, dict);
+  }
+  fz_catch(ctx) fz_rethrow(ctx);
+  return stream;
+}
+
+// zlib's stream of no bytes, for the empty stream of each page without a picture.
+constexpr unsigned char kEmptyDeflated[] = {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+
 // A new stream of `text`, deflated here: the write copies streams as they are, and an
 // empty raw stream in an AES-encrypted file is written without its padding block.
 pdf_obj* addDeflatedStream(fz_context* ctx, pdf_document* doc, fz_buffer* text) {
@@ -86,29 +108,13 @@ pdf_obj* addDeflatedStream(fz_context* ctx, pdf_document* doc, fz_buffer* text) 
   const size_t length = fz_buffer_storage(ctx, text, &raw);
   uLongf size = compressBound(static_cast<uLong>(length));
   unsigned char* data = static_cast<unsigned char*>(fz_malloc(ctx, size));
-  // zlib's own call: it makes a complete (non-empty) stream of no bytes too.
-  if (compress2(data, &size, raw, static_cast<uLong>(length), Z_DEFAULT_COMPRESSION) != Z_OK) {
-    fz_free(ctx, data);
-    fz_throw(ctx, FZ_ERROR_GENERIC, "cannot deflate a content stream");
-  }
-  fz_buffer* packed = nullptr;
-  pdf_obj* dict = nullptr;
   pdf_obj* stream = nullptr;
-  fz_var(data);
-  fz_var(packed);
-  fz_var(dict);
   fz_try(ctx) {
-    packed = fz_new_buffer_from_data(ctx, data, size);
-    data = nullptr;
-    dict = pdf_new_dict(ctx, doc, 1);
-    pdf_dict_put(ctx, dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
-    stream = pdf_add_stream(ctx, doc, packed, dict, 1);
+    if (compress2(data, &size, raw, static_cast<uLong>(length), Z_DEFAULT_COMPRESSION) != Z_OK)
+      fz_throw(ctx, FZ_ERROR_GENERIC, "cannot deflate a content stream");
+    stream = addPackedStream(ctx, doc, data, size);
   }
-  fz_always(ctx) {
-    fz_free(ctx, data);
-    fz_drop_buffer(ctx, packed);
-    pdf_drop_obj(ctx, dict);
-  }
+  fz_always(ctx) fz_free(ctx, data);
   fz_catch(ctx) fz_rethrow(ctx);
   return stream;
 }
@@ -148,10 +154,6 @@ void stampPage(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* image
   fz_always(ctx) fz_drop_buffer(ctx, text);
   fz_catch(ctx) fz_rethrow(ctx);
 }
-
-// zlib's fastest level: the pictures are mostly transparent, and the level barely
-// changes their size while the default one costs several times the time.
-constexpr int kPictureLevel = 1;
 
 // A decoded PNG's rows (mupdf's pixmaps hold premultiplied samples).
 struct PictureRows {
@@ -205,7 +207,10 @@ fz_buffer* deflatePlane(fz_context* ctx, const PictureRows& rows, bool alpha) {
   fz_try(ctx) {
     row = static_cast<unsigned char*>(fz_malloc(ctx, rowBytes));
     out = fz_new_buffer(ctx, 65536);
-    if (deflateInit(&z, kPictureLevel) != Z_OK) fz_throw(ctx, FZ_ERROR_MEMORY, "cannot start deflate");
+    // Run lengths: the pictures are mostly transparent runs, coded several times faster
+    // than at zlib's fastest level.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+      fz_throw(ctx, FZ_ERROR_MEMORY, "cannot start deflate");
     started = 1;
     for (int32_t y = 0; y < rows.height; ++y) {
       fillRow(rows, y, alpha, row);
@@ -427,10 +432,7 @@ void writePage(fz_context* ctx, pdf_document* doc, int32_t i, int32_t chosenPict
       fz_catch(ctx) fz_rethrow(ctx);
     } else {
       // A page without a picture still gets its stream, so every save adds one per page.
-      fz_buffer* empty = fz_new_buffer(ctx, 1);
-      fz_try(ctx) pdf_array_push_drop(ctx, contents, addDeflatedStream(ctx, doc, empty));
-      fz_always(ctx) fz_drop_buffer(ctx, empty);
-      fz_catch(ctx) fz_rethrow(ctx);
+      pdf_array_push_drop(ctx, contents, addPackedStream(ctx, doc, kEmptyDeflated, sizeof kEmptyDeflated));
     }
     pdf_dict_put(ctx, page, PDF_NAME(Contents), contents);
   }

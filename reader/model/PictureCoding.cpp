@@ -11,7 +11,6 @@ namespace reader::model {
 
 namespace {
 
-constexpr int kLevel = 1;
 
 void putUInt32BE(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value >> 24);
@@ -25,7 +24,7 @@ class Deflater {
  public:
   explicit Deflater(std::vector<uint8_t>& out) : out_(out) {
     std::memset(&z_, 0, sizeof z_);
-    ok_ = deflateInit(&z_, kLevel) == Z_OK;
+    ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
     started_ = ok_;
   }
   ~Deflater() {

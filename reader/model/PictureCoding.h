@@ -1,8 +1,9 @@
 // The codings of one annotation picture, made in one pass over its rows: the PNG file of
 // the picture folder and the two deflated planes the engine stamps as they are (the
-// colour as RGB bytes, the alpha as grey bytes). zlib's fastest level and no row
-// filters: the pictures are mostly transparent, the level barely changes their size, and
-// nothing here allocates in proportion to the picture.
+// colour as RGB bytes, the alpha as grey bytes). zlib's run-length strategy and no row
+// filters: the pictures are mostly transparent runs, which it codes several times
+// faster than zlib's fastest level and smaller; nothing here allocates in proportion to
+// the picture.
 #pragma once
 
 #include <cstdint>
