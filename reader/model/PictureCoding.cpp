@@ -11,7 +11,6 @@ namespace reader::model {
 
 namespace {
 
-
 void putUInt32BE(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value >> 24);
   at[1] = static_cast<uint8_t>(value >> 16);
@@ -78,12 +77,22 @@ void appendChunk(std::vector<uint8_t>& png, const char* type, const uint8_t* dat
 
 bool code(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, CodedPicture& out) {
   const size_t w = static_cast<size_t>(width);
-  std::vector<uint8_t> pngRow(1 + 4 * w), colourRow(3 * w), alphaRow(w);
+  std::vector<uint8_t> pngRow(1 + 4 * w), colourRow(3 * w), alphaRow(w), zeros(1 + 4 * w, 0);
   std::vector<uint8_t> idat;
   Deflater pngData(idat), colour(out.colour), alpha(out.alpha);
   pngRow[0] = 0;  // no filter
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    const bool last = y + 1 == height;
+    // Most rows hold no ink at all: every coding of such a row is zeros.
+    uint32_t any = 0;
+    for (size_t x = 0; x < w; ++x) any |= from[x];
+    if (any == 0) {
+      pngData.add(zeros.data(), pngRow.size(), last);
+      colour.add(zeros.data(), colourRow.size(), last);
+      alpha.add(zeros.data(), alphaRow.size(), last);
+      continue;
+    }
     uint8_t* p = pngRow.data() + 1;
     uint8_t* c = colourRow.data();
     for (size_t x = 0; x < w; ++x) {
@@ -95,7 +104,6 @@ bool code(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, 
       p += 4;
       c += 3;
     }
-    const bool last = y + 1 == height;
     pngData.add(pngRow.data(), pngRow.size(), last);
     colour.add(colourRow.data(), colourRow.size(), last);
     alpha.add(alphaRow.data(), alphaRow.size(), last);

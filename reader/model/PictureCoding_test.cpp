@@ -51,13 +51,18 @@ std::vector<Chunk> chunksOf(const std::vector<uint8_t>& png) {
   return chunks;
 }
 
-// A picture as the save draws it: transparent, with ink in several colours, soft edges
-// and a padded pitch whose extra words must not show.
+// A picture as the save draws it: transparent, with ink in several colours, soft edges,
+// rows without ink (the last one too) and a padded pitch whose extra words must not show.
 std::vector<uint32_t> inkPicture(int32_t width, int32_t height, int32_t pitch) {
   std::vector<uint32_t> words(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0xDEADBEEF);
   for (int32_t y = 0; y < height; ++y) {
+    const bool empty = y % 5 == 1 || y == height - 1;
     for (int32_t x = 0; x < width; ++x) {
       uint32_t v = 0;
+      if (empty) {
+        words[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] = 0;
+        continue;
+      }
       if ((x + y) % 97 < 5) v = 0xFF0000FFu;
       if (x % 61 == y % 53) v = (static_cast<uint32_t>(x * 7 % 256) << 24) | 0x00FF8000u;
       if (y == height / 2) v = 0x80123456u;
