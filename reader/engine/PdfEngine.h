@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 // Raised whenever a function of the table changes its arguments or meaning.
-#define PDF_ENGINE_INTERFACE_VERSION 1
+#define PDF_ENGINE_INTERFACE_VERSION 2
 
 // Paths are UTF-16 on Windows (opened with the wide file API), UTF-8 elsewhere.
 #ifdef _WIN32
@@ -52,14 +52,24 @@ typedef struct PdfPageInfo {
   int32_t rotation;
 } PdfPageInfo;
 
-// One page's picture for pdfSaveAnnotated: PNG bytes stamped over the whole displayed
-// page as the user saw it (the page's rotation applied). `result` is written by the save:
-// kPdfOk, or kPdfPictureSkipped when the bytes are not a PNG the engine accepts.
+// One page's picture for pdfSaveAnnotated, stamped over the whole displayed page as the
+// user saw it (the page's rotation applied). Either the PNG bytes `png`, or, when
+// `colour` is not null, the picture already deflated: `colour` a zlib stream of width x
+// height RGB bytes and `alpha` one of width x height alpha bytes (straight colour, rows
+// from the top, within the picture limits of PngHeader.h), which the engine checks and
+// stores as they are. `result` is written by the save: kPdfOk, or kPdfPictureSkipped
+// when the picture is not one the engine accepts.
 typedef struct PdfPagePicture {
   int32_t page;
   const uint8_t* png;
   uint32_t length;
   int32_t result;
+  const uint8_t* colour;
+  uint32_t colourLength;
+  const uint8_t* alpha;
+  uint32_t alphaLength;
+  int32_t width;
+  int32_t height;
 } PdfPagePicture;
 
 // A render's cancel flag. Set `raised` to non-zero from any thread to end the render it

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <zlib.h>
+
 #include "reader/engine/EngineTestSupport.h"
 #include "reader/testsupport/PdfFixtureWriter.h"
 #include "reader/testsupport/PdfFixtures.h"
@@ -198,6 +200,78 @@ TEST_F(PdfEngineSave, BadPicturesSkipTheirPageOnly) {
   ASSERT_EQ(pdfimagesList(target).size(), 2u);
   EXPECT_EQ(pdfimagesList(target)[0].page, 3);
   expectBlockInPlace(source, target, 2, {612, 792});
+}
+
+// The block picture as the reader hands it over: zlib streams of its RGB bytes and of
+// its alpha bytes.
+struct Planes {
+  int32_t width = 400, height = 0;
+  std::string colour, alpha;
+};
+std::string deflated(const std::vector<uint8_t>& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, bytes.data(), static_cast<uLong>(bytes.size()));
+  out.resize(size);
+  return out;
+}
+Planes blockPlanes(double shownWidth, double shownHeight) {
+  Planes planes;
+  planes.height = static_cast<int32_t>(std::lround(400 * shownHeight / shownWidth));
+  const size_t pixels = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
+  std::vector<uint8_t> rgb(pixels * 3, 0), alpha(pixels, 0);
+  for (int32_t y = static_cast<int32_t>(planes.height * kBlockY0); y < static_cast<int32_t>(planes.height * kBlockY1); ++y)
+    for (int32_t x = static_cast<int32_t>(planes.width * kBlockX0); x < static_cast<int32_t>(planes.width * kBlockX1); ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(planes.width) + static_cast<size_t>(x);
+      rgb[3 * i] = 0xFF;
+      alpha[i] = 0xFF;
+    }
+  planes.colour = deflated(rgb);
+  planes.alpha = deflated(alpha);
+  return planes;
+}
+PdfPagePicture planesPicture(int32_t page, const Planes& planes) {
+  PdfPagePicture p{page, nullptr, 0, -1};
+  p.colour = reinterpret_cast<const uint8_t*>(planes.colour.data());
+  p.colourLength = static_cast<uint32_t>(planes.colour.size());
+  p.alpha = reinterpret_cast<const uint8_t*>(planes.alpha.data());
+  p.alphaLength = static_cast<uint32_t>(planes.alpha.size());
+  p.width = planes.width;
+  p.height = planes.height;
+  return p;
+}
+
+TEST_F(PdfEngineSave, DeflatedPlanesLandAsTheirPngWouldAndBadOnesAreSkipped) {
+  std::vector<PlainPage> pages(8);
+  pages[1].rotate = 90;
+  std::string source = writeFixture("plain.pdf", plain(pages));
+  std::string target = scratchFolder() + "/saved.pdf";
+  const Planes upright = blockPlanes(612, 792), turned = blockPlanes(792, 612);
+  Planes taller = upright, cut = upright, swapped = upright, huge = upright, trailing = upright;
+  taller.height += 1;                                    // the streams hold fewer bytes
+  cut.alpha.resize(cut.alpha.size() / 2);                // a stream cut short
+  std::swap(swapped.colour, swapped.alpha);              // planes of the wrong sizes
+  huge.width = 9000;                                     // wider than any picture may be
+  trailing.colour += "junk";                             // bytes after the stream
+  std::vector<PdfPagePicture> pictures = {planesPicture(0, upright), planesPicture(1, turned),
+                                          planesPicture(2, taller),  planesPicture(3, cut),
+                                          planesPicture(4, swapped), planesPicture(5, huge),
+                                          planesPicture(6, trailing), planesPicture(8, upright)};
+  PdfPagePicture noAlpha = planesPicture(7, upright);
+  noAlpha.alpha = nullptr;
+  pictures.push_back(noAlpha);
+  ASSERT_EQ(save(source, target, pictures), kPdfPictureSkipped);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    EXPECT_EQ(pictures[i].result, i < 2 ? kPdfOk : kPdfPictureSkipped) << "picture " << i;
+  std::string report;
+  EXPECT_TRUE(qpdfCheckClean(target, &report)) << report;
+  std::vector<PdfimagesEntry> images = pdfimagesList(target);
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0].type, "image");
+  EXPECT_EQ(images[1].type, "smask");
+  EXPECT_EQ(images[0].width, 400);
+  expectBlockInPlace(source, target, 0, {612, 792});
+  expectBlockInPlace(source, target, 1, {792, 612, true});
 }
 
 TEST_F(PdfEngineSave, AnOwnerPasswordFileStaysEncrypted) {

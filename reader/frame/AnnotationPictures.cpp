@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/bitmap/wBitmap32.h"
-#include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "reader/model/ExportPicture.h"
 #include "reader/pageview/CReaderPageView.h"
 
@@ -25,7 +25,7 @@ bool makeFolders(const std::wstring& folder) {
 }
 
 // The file whole: written under a name of this process, then put in place.
-bool writeWhole(const std::wstring& path, const quillora::Bytes& bytes) {
+bool writeWhole(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -53,17 +53,15 @@ std::vector<AnnotationPicture> writeAnnotationPngs(CReaderPageView& view) {
   quillora::dataspace::StorageMemory* storage = view.noteStorage();
   quillora::document::QuilloraArchive* archive = view.noteArchive();
   if (!storage || !archive || !archive->meta()) return pictures;
-  CLSID png;
-  if (platform_windows::getPngEncoderClsid(&png) < 0) {
-    quillora::logError(QX_HERE, "PRT", "no clsid");
-    return pictures;
-  }
   const quillora::document::QuilloraMetaDocument& meta = *archive->meta();
   const model::ExportPicture size = model::exportPicture({meta.pageWidth(), meta.pageHeight(), meta.extra(),
                                                           meta.marginLeft(), meta.marginTop(), meta.marginRight(),
                                                           meta.marginBottom()});
   const std::wstring folder = annotationPictureFolder();
-  platform_windows::GdiplusPngCodec codec;
+  // One picture and one drawing surface for all pages: a fresh 19 MB bitmap per page
+  // cost more than drawing and coding it.
+  quillora::Ptr<quillora::bitmap::wBitmap32> bitmap;
+  quillora::Ptr<quillora::bitmap::wBitmap32> scratch;
   const int32_t count = std::max<int32_t>(1, view.pageCount());
   for (int32_t g = 0; g < count; ++g) {
     const std::wstring path = folder.empty() ? std::wstring() : folder + std::to_wstring(g) + L".png";
@@ -72,20 +70,24 @@ std::vector<AnnotationPicture> writeAnnotationPngs(CReaderPageView& view) {
       if (!path.empty()) DeleteFileW(path.c_str());
       continue;
     }
-    quillora::Ptr<quillora::bitmap::wBitmap32> bitmap = quillora::bitmap::wBitmap32::create(size.width, size.height);
+    if (!bitmap) bitmap = quillora::bitmap::wBitmap32::create(size.width, size.height);
     if (!bitmap) {
       quillora::logError(QX_HERE, "PRT", "no picture of %d x %d", size.width, size.height);
       continue;
     }
     bitmap->Clear();
-    view.drawPageForExport(bitmap.get(), page, size.area.left, size.area.top, size.area.right, size.area.bottom);
+    view.drawPageForExport(bitmap.get(), page, size.area.left, size.area.top, size.area.right, size.area.bottom,
+                           &scratch);
     AnnotationPicture picture;
     picture.page = g;
-    if (!codec.encode(reinterpret_cast<const uint32_t*>(bitmap->pixels()), size.width, size.height, size.width, picture.png).ok()) {
+    picture.width = size.width;
+    picture.height = size.height;
+    if (!model::codePicture(reinterpret_cast<const uint32_t*>(bitmap->pixels()), size.width, size.height,
+                            bitmap->pitch(), picture.coded)) {
       quillora::logError(QX_HERE, "PRT", "png encode error");
       continue;
     }
-    if (path.empty() || !writeWhole(path, picture.png)) quillora::logError(QX_HERE, "PRT", "file open error");
+    if (path.empty() || !writeWhole(path, picture.coded.png)) quillora::logError(QX_HERE, "PRT", "file open error");
     pictures.push_back(std::move(picture));
   }
   return pictures;

@@ -21,6 +21,18 @@ constexpr int32_t kNoticeDuration = 4000;
 constexpr int32_t kNoDocumentCode = 3;
 constexpr int32_t kNoPagesCode = 7;
 
+// The engine takes the deflated planes as they are.
+PdfPagePicture stampOf(const AnnotationPicture& p) {
+  PdfPagePicture picture{p.page, nullptr, 0, kPdfOk};
+  picture.colour = p.coded.colour.data();
+  picture.colourLength = static_cast<uint32_t>(p.coded.colour.size());
+  picture.alpha = p.coded.alpha.data();
+  picture.alphaLength = static_cast<uint32_t>(p.coded.alpha.size());
+  picture.width = p.width;
+  picture.height = p.height;
+  return picture;
+}
+
 }  // namespace
 
 void CReaderFrame::showSaveNotice(const CString& text) {
@@ -59,7 +71,7 @@ int CReaderFrame::saveAnnotatedPdf(const wchar_t* target) {
   std::vector<PdfPagePicture> pictures;
   pictures.reserve(made.size());
   for (const AnnotationPicture& p : made) {
-    pictures.push_back(PdfPagePicture{p.page, p.png.data(), static_cast<uint32_t>(p.png.size()), kPdfOk});
+    pictures.push_back(stampOf(p));
   }
   const int32_t code = saveReplacing(*parts_.documents, documentPath_.GetString(), targetPath, pictures);
   if (code != kSaved) {

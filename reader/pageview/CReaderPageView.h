@@ -166,9 +166,11 @@ class CReaderPageView : public CView,
 
   // The objects of a note page drawn into the box (left, top)-(right, bottom) of picture,
   // the page's aspect kept and centred, over what the picture holds (a cleared picture
-  // stays transparent where nothing is drawn). For the annotated save.
+  // stays transparent where nothing is drawn). For the annotated save. `scratch`, when
+  // given, keeps the drawing surface from one call to the next.
   void drawPageForExport(quillora::bitmap::wBitmap32* picture, const quillora::Ptr<quillora::document::QuilloraPage>& page,
-                         int left, int top, int right, int bottom);
+                         int left, int top, int right, int bottom,
+                         quillora::Ptr<quillora::bitmap::wBitmap32>* scratch = nullptr);
 
   // Annotations not saved yet: closing asks first.
   bool hasUnsavedChanges() const { return m_bModified != 0; }

@@ -10,7 +10,8 @@ namespace reader {
 
 void CReaderPageView::drawPageForExport(quillora::bitmap::wBitmap32* picture,
                                         const quillora::Ptr<quillora::document::QuilloraPage>& page, int left,
-                                        int top, int right, int bottom) {
+                                        int top, int right, int bottom,
+                                        quillora::Ptr<quillora::bitmap::wBitmap32>* scratch) {
   if (!picture || !page || !(page->width() > 0) || !(page->height() > 0)) return;
   const int rw = right - left, rh = bottom - top;
   if (rw <= 0 || rh <= 0) return;
@@ -26,8 +27,11 @@ void CReaderPageView::drawPageForExport(quillora::bitmap::wBitmap32* picture,
     y = top + (rh - h) / 2;
   }
   if (w <= 0 || h <= 0) return;
-  quillora::Ptr<quillora::bitmap::wBitmap32> drawn = quillora::bitmap::wBitmap32::create(w, h);
+  quillora::Ptr<quillora::bitmap::wBitmap32> drawn;
+  if (scratch && *scratch && (*scratch)->width() == w && (*scratch)->height() == h) drawn = *scratch;
+  if (!drawn) drawn = quillora::bitmap::wBitmap32::create(w, h);
   if (!drawn) return;
+  if (scratch) *scratch = drawn;
   drawn->Clear();
   quillora::Matrix23 matrix;
   quillora::document::makePageMatrix(h, w, matrix, page->width(), page->height(), 0, 0, 0.0f);
