@@ -209,8 +209,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!storeLauncherPlaceAtTheBottom()) fwprintf(stderr, L"the launchers' place not stored\n");
     // The launcher offers split mode, which the stacking steps open.
     if (!offerSplitMode()) fwprintf(stderr, L"could not offer split mode on the launcher\n");
-    // The recording steps record to AVI through the compressor Wine has.
-    if (!recordThroughMsRle()) fwprintf(stderr, L"could not choose the recording's compressor\n");
+    // The recording steps record an MP4 without sound.
+    if (!recordMp4WithoutSound()) fwprintf(stderr, L"could not choose the recording's writer\n");
     // The board's cast server runs, which the cast steps connect to.
     if (!serveCastsWithTheBoard()) fwprintf(stderr, L"could not start the cast server with the board\n");
   }

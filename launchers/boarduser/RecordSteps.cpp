@@ -1,8 +1,7 @@
 // A recording from the board's hot keys: "Start, Stop" (Ctrl+Shift+Alt+R) starts the
 // recorder process through the host, "Pause, Resume" (Ctrl+Shift+Alt+P) pauses it, "Start,
-// Stop" again stops it; the file is an AVI through Wine's MS-RLE compressor (chosen in the
-// profile before the start) in the documents folder's "Quillora3", and the board shows
-// the saved notice. (Read by ffprobe from one run: msrle 1280 x 800, 44 frames, 1.47 s.)
+// Stop" again stops it; the file is an MP4 (H.264, no sound: the run's prefix has no sound
+// driver) in the documents folder's "Quillora3", and the board shows the saved notice.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -46,11 +45,11 @@ std::wstring recordingsFolder() {
   return std::wstring(documents) + L"\\Quillora3";
 }
 
-// The newest ".avi" of the recordings folder whose first bytes are "RIFF....AVI ", with
-// its size; empty when none.
-std::wstring newestAvi(uint64_t* size) {
+// The newest ".mp4" of the recordings folder whose first box is "ftyp", with its size;
+// empty when none.
+std::wstring newestMp4(uint64_t* size) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((recordingsFolder() + L"\\*.avi").c_str(), &found);
+  const HANDLE search = FindFirstFileW((recordingsFolder() + L"\\*.mp4").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring newest;
   FILETIME newestTime = {};
@@ -69,7 +68,7 @@ std::wstring newestAvi(uint64_t* size) {
   DWORD read = 0;
   ReadFile(file, head, sizeof head, &read, nullptr);
   CloseHandle(file);
-  return read == 12 && std::string(head, 4) == "RIFF" && std::string(head + 8, 4) == "AVI " ? newest : std::wstring();
+  return read == 12 && std::string(head + 4, 4) == "ftyp" ? newest : std::wstring();
 }
 
 BOOL CALLBACK collectBoxes(HWND window, LPARAM found) {
@@ -94,19 +93,22 @@ HWND retryNotice = nullptr;
 
 }  // namespace
 
-bool recordThroughMsRle() {
+bool recordMp4WithoutSound() {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS) {
     return false;
   }
-  const wchar_t codec[] = L"Wine MS-RLE video codec";
+  const wchar_t noCodec[] = L"";
   const DWORD noSound = 2;
+  const DWORD software = 0;
   const bool written =
-      RegSetValueExW(key, L"ExternalCodec", 0, REG_SZ, reinterpret_cast<const BYTE*>(codec), sizeof codec) ==
+      RegSetValueExW(key, L"ExternalCodec", 0, REG_SZ, reinterpret_cast<const BYTE*>(noCodec), sizeof noCodec) ==
           ERROR_SUCCESS &&
       RegSetValueExW(key, L"SelectedAudio", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&noSound), sizeof noSound) ==
-          ERROR_SUCCESS;
+          ERROR_SUCCESS &&
+      RegSetValueExW(key, L"UseHardwareCodec", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&software),
+                     sizeof software) == ERROR_SUCCESS;
   RegCloseKey(key);
   return written;
 }
@@ -129,13 +131,13 @@ bool pauseRecording(Run&) {
   return paused;
 }
 
-// The recorder ends, the host holds 0, and the file is an AVI of some frames.
+// The recorder ends, the host holds 0, and the file is an MP4 of some fragments.
 bool stopRecording(Run&) {
   pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, 'R'});
   const bool ended = quillora::testsupport::awaitTrue(
       [] { return !FindWindowW(kRecorderClass, nullptr) && recorderState() == 0; }, std::chrono::seconds(20));
   uint64_t size = 0;
-  const std::wstring file = newestAvi(&size);
+  const std::wstring file = newestMp4(&size);
   fwprintf(stdout, L"record-stop: %ls, %llu bytes\n", file.c_str(), static_cast<unsigned long long>(size));
   // Checked: the run leaves no recording in the user's documents, which Wine may share
   // with the machine's user.
@@ -181,7 +183,7 @@ bool killRecorder(Run&) {
            where.top, where.right, where.bottom);
   // The killed recording's file stays where the user finds it; the run leaves none.
   uint64_t size = 0;
-  const std::wstring file = newestAvi(&size);
+  const std::wstring file = newestMp4(&size);
   if (!file.empty()) DeleteFileW(file.c_str());
   Sleep(1500);  // the notice painted
   return told ? true : failed(L"killRecorder: no retry notice, or the host still holds a recording");

@@ -54,8 +54,9 @@ bool answerNewNoteNo(Run& run);
 bool clickQuestionNo(bool overIdleDesk);
 
 // RecordSteps.cpp: a recording from the hot keys. Before the start: the profile chooses
-// Wine's MS-RLE compressor (the AVI road) and no sound.
-bool recordThroughMsRle();
+// the MP4 writer's software road (Wine has no hardware encoder; the window's test covers
+// that refusal) and no sound.
+bool recordMp4WithoutSound();
 bool startRecording(Run& run);
 bool pauseRecording(Run& run);
 bool stopRecording(Run& run);

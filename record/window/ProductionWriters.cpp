@@ -1,21 +1,29 @@
 #include "record/window/RecordWriters.h"
 
 #include "platform_windows/avirecord/AviRecord.h"
+#include "record/screen/CScreenRecord.h"
 
 namespace quillora::record {
 
 namespace {
 
-// Until the MP4 screen writer is connected: every start fails, so the window reports
-// "Codec initialization failed." and state 0 instead of claiming a recording.
-class UnavailableScreenWriter : public ScreenRecordWriter {
+class Mp4ScreenWriter : public ScreenRecordWriter {
  public:
-  HRESULT StartHW(int, int, const wchar_t*, const RECT&) override { return E_NOTIMPL; }
-  HRESULT StartSW(int, int, const wchar_t*, const RECT&) override { return E_NOTIMPL; }
-  void pause() override {}
-  void resume() override {}
-  void Stop() override {}
-  uint32_t stateWord() override { return 0; }
+  Mp4ScreenWriter(HWND owner, int selectedAudio, int quality)
+      : record_(owner, ScreenRecordSettings{selectedAudio, static_cast<UINT32>(quality)}) {}
+  HRESULT StartHW(int w, int h, const wchar_t* path, const RECT& rectangle) override {
+    return record_.StartHW(w, h, path, rectangle);
+  }
+  HRESULT StartSW(int w, int h, const wchar_t* path, const RECT& rectangle) override {
+    return record_.StartSW(w, h, path, rectangle);
+  }
+  void pause() override { record_.pause(); }
+  void resume() override { record_.resume(); }
+  void Stop() override { record_.Stop(); }
+  uint32_t stateWord() override { return record_.stateWord(); }
+
+ private:
+  CScreenRecord record_;
 };
 
 class GraphAviWriter : public AviRecordWriter {
@@ -39,7 +47,9 @@ class GraphAviWriter : public AviRecordWriter {
 
 RecordWriters productionRecordWriters() {
   RecordWriters writers;
-  writers.screen = [](HWND) -> std::unique_ptr<ScreenRecordWriter> { return std::make_unique<UnavailableScreenWriter>(); };
+  writers.screen = [](HWND owner, int selectedAudio, int quality) -> std::unique_ptr<ScreenRecordWriter> {
+    return std::make_unique<Mp4ScreenWriter>(owner, selectedAudio, quality);
+  };
   writers.avi = [](HWND owner, int selectedAudio) -> std::unique_ptr<AviRecordWriter> {
     return std::make_unique<GraphAviWriter>(owner, selectedAudio);
   };

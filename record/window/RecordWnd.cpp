@@ -154,8 +154,10 @@ int CRecordWnd::OnCreate() {
   }
   const RECT rectangle{left_, top_, right_, bottom_};
   const CString codec = profile().GetProfileString(kRecord, CString(L"ExternalCodec"));
+  const int selectedAudio = static_cast<int>(profile().GetProfileInt(kRecord, CString(L"SelectedAudio"), 0));
   if (codec.IsEmpty()) {
-    screenRecord_ = parts_.writers.screen(window_);
+    const int quality = static_cast<int>(profile().GetProfileInt(kRecord, CString(L"Quality"), 50));
+    screenRecord_ = parts_.writers.screen(window_, selectedAudio, quality);
     bool hardwareFailed = false;
     HRESULT hr = E_FAIL;
     if (profile().GetProfileInt(kRecord, CString(L"UseHardwareCodec"), 1) != 0) {
@@ -178,7 +180,6 @@ int CRecordWnd::OnCreate() {
       }
     }
   } else {
-    const int selectedAudio = static_cast<int>(profile().GetProfileInt(kRecord, CString(L"SelectedAudio"), 0));
     aviRecord_ = parts_.writers.avi(window_, selectedAudio);
     path_ = aviPathFor(path_);
     if (!aviRecord_->start(path_.c_str(), left_, top_, right_ - left_, bottom_ - top_, codec.GetString(),

@@ -169,7 +169,7 @@ class RecordWndTest : public ::testing::Test {
     platform_windows::LoadLanguage(L"EN_US");
     parts_.host = &host_;
     parts_.profile = &profile_;
-    parts_.writers.screen = [this](HWND) { return std::make_unique<FakeScreenWriter>(script_); };
+    parts_.writers.screen = [this](HWND, int, int) { return std::make_unique<FakeScreenWriter>(script_); };
     parts_.writers.avi = [this](HWND, int audio) { return std::make_unique<FakeAviWriter>(script_, audio); };
   }
   void TearDown() override { drainQueue(); }

@@ -10,17 +10,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/record/media/RecordStateWord.h"
+#include "record/screen/ScreenRecordCodes.h"
+
 namespace quillora::record {
 
-// Why a writer's start failed, as the writers report it.
-constexpr HRESULT RECORD_E_FORMAT = static_cast<HRESULT>(0xE0000001);
-constexpr HRESULT RECORD_E_AUDIO_NOT_FOUND = static_cast<HRESULT>(0xE0000004);
-constexpr HRESULT RECORD_E_AUDIO_START = static_cast<HRESULT>(0xE0000006);
-
-// The state word: bit 30 recording (also while paused), bit 31 paused, bits 0-23 seconds
-// recorded without the pauses; 0 when nothing records.
-constexpr uint32_t kStateRecording = 0x40000000;
-constexpr uint32_t kStatePaused = 0x80000000;
+using media::kStatePaused;
+using media::kStateRecording;
 
 // The MP4 writer (the screen writer with its capture thread).
 class ScreenRecordWriter {
@@ -50,14 +46,14 @@ class AviRecordWriter {
 };
 
 struct RecordWriters {
-  // owner: the record window, which the writer's threads post 1725/2580 to.
-  std::function<std::unique_ptr<ScreenRecordWriter>(HWND owner)> screen;
+  // owner: the record window, which the writer's threads post 1725/2580 to;
+  // selectedAudio and quality: the profile's Record\SelectedAudio and Record\Quality.
+  std::function<std::unique_ptr<ScreenRecordWriter>(HWND owner, int selectedAudio, int quality)> screen;
   // selectedAudio: the profile's Record\SelectedAudio.
   std::function<std::unique_ptr<AviRecordWriter>(HWND owner, int selectedAudio)> avi;
 };
 
-// The writers of the product: the AVI graph writer, and an MP4 writer whose starts fail
-// with E_NOTIMPL until the screen writer is connected here.
+// The writers of the product: the MP4 screen writer and the AVI graph writer.
 RecordWriters productionRecordWriters();
 
 }  // namespace quillora::record

@@ -28,13 +28,15 @@ bool EncoderEventCounts::takeOne(std::atomic<uint32_t>& count) {
 ServedWork serveEncoderWork(EncoderEventCounts& counts, const std::function<bool()>& feed,
                             const std::function<void()>& collect) {
   ServedWork served;
-  // Outputs first: an encoder with a full output side may refuse the next input.
-  while (counts.takeHaveOutput()) {
-    collect();
-    ++served.outputs;
-  }
-  while (counts.needInput() > 0) {
-    if (!feed()) break;
+  // Outputs before each input: an encoder with a full output side may refuse the next
+  // input, and need-input requests that keep arriving while inputs are fed must not hold
+  // the outputs back.
+  for (;;) {
+    while (counts.takeHaveOutput()) {
+      collect();
+      ++served.outputs;
+    }
+    if (counts.needInput() == 0 || !feed()) break;
     counts.takeNeedInput();
     ++served.inputs;
   }

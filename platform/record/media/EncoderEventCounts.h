@@ -44,8 +44,8 @@ struct ServedWork {
 };
 
 // One wake of the capture thread, whatever woke it (a signal or a time-out): every
-// pending output is collected, then every pending input fed. feed returns false when it
-// has nothing to give; that input stays pending for the next wake.
+// pending input is fed, every pending output collected before each. feed returns false
+// when it has nothing to give; that input stays pending for the next wake.
 ServedWork serveEncoderWork(EncoderEventCounts& counts, const std::function<bool()>& feed,
                             const std::function<void()>& collect);
 

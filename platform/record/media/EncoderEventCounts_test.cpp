@@ -48,6 +48,30 @@ TEST(EncoderEventCounts, OneWakeServesEveryPendingRequest) {
   EXPECT_FALSE(counts.takeHaveOutput());
 }
 
+// An encoder that answers each input at once with an output and a new request: every
+// output is collected before the next input, not left behind the requests.
+TEST(EncoderEventCounts, OutputsArrivingWhileFeedingAreCollectedBeforeTheNextInput) {
+  EncoderEventCounts counts;
+  counts.onEvent(601);
+  int pictures = 10;
+  std::vector<char> order;
+  const ServedWork served = serveEncoderWork(
+      counts,
+      [&] {
+        if (pictures == 0) return false;
+        --pictures;
+        order.push_back('i');
+        counts.onEvent(602);
+        counts.onEvent(601);
+        return true;
+      },
+      [&] { order.push_back('o'); });
+  EXPECT_EQ(served.inputs, 10u);
+  EXPECT_EQ(served.outputs, 10u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 == 0 ? 'i' : 'o') << i;
+  EXPECT_EQ(counts.needInput(), 1u) << "the last request waits for a picture";
+}
+
 // With no picture to give, the request waits for the next wake (a time-out included).
 TEST(EncoderEventCounts, AnInputWithNothingToFeedStaysPending) {
   EncoderEventCounts counts;
