@@ -437,7 +437,8 @@ TEST_F(AudioEncoderTest, A441kHzFloatSourceBecomes48kHzAacFramesAllHandedOn) {
   EXPECT_EQ(a["sample_rate"], "48000");
   EXPECT_EQ(a["channels"], "2");
   EXPECT_EQ(a["start_time"], "0.120000");
-  EXPECT_EQ(a["nb_read_frames"], "47");
+  // The first frame holds only the encoder's priming, which the decoder drops whole.
+  EXPECT_EQ(a["nb_read_frames"], "46");
   DeleteFileW(path.c_str());
 }
 
