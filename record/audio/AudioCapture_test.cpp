@@ -384,6 +384,7 @@ std::wstring writeSoundTrack(const std::vector<fake::Received>& frames, const wc
   mp4::AudioTrackFormat format;
   const auto asc = codec::AudioEncoder::audioSpecificConfig();
   format.audioSpecificConfig.assign(asc.begin(), asc.end());
+  format.primingSamples = codec::AudioEncoder::kPrimingSamples;
   const int track = writer.addAudioTrack(format);
   char utf8[MAX_PATH * 3];
   WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
@@ -436,7 +437,8 @@ TEST_F(AudioEncoderTest, A441kHzFloatSourceBecomes48kHzAacFramesAllHandedOn) {
   EXPECT_EQ(a["sample_rate"], "48000");
   EXPECT_EQ(a["channels"], "2");
   EXPECT_EQ(a["start_time"], "0.120000");
-  EXPECT_EQ(a["nb_read_frames"], "47");
+  // The first frame holds only the encoder's priming, which the decoder drops whole.
+  EXPECT_EQ(a["nb_read_frames"], "46");
   DeleteFileW(path.c_str());
 }
 
@@ -468,9 +470,6 @@ TEST_F(AudioEncoderTest, ADeviceClockOnePercentFastStaysWithThePicture) {
   // every whole second of the counter; ffmpeg finds where each starts in the file.
   constexpr double kDeviceRate = 44541;
   constexpr int kSeconds = 30;
-  // Decoded, every tone starts 1600 samples late even with an exact clock: the AAC
-  // encoder's priming, which the MP4 file does not yet tell the player to skip.
-  constexpr double kCodecDelay = 1600.0 / 48000;
   Collector encoded;
   CAudioEncoder encoder;
   CAudioCapture capture(endpoints);
@@ -515,7 +514,7 @@ TEST_F(AudioEncoderTest, ADeviceClockOnePercentFastStaysWithThePicture) {
   if (!onsets.empty() && onsets.back() > kSeconds - 0.1) onsets.pop_back();
   ASSERT_EQ(onsets.size(), static_cast<size_t>(kSeconds - 1)) << text;
   for (size_t n = 0; n < onsets.size(); ++n) {
-    EXPECT_NEAR(onsets[n], n + 1.0 + kCodecDelay, 0.025) << "the tone of second " << n + 1;
+    EXPECT_NEAR(onsets[n], n + 1.0, 0.025) << "the tone of second " << n + 1;
   }
   DeleteFileW(path.c_str());
 }

@@ -15,6 +15,9 @@ class AudioEncoder {
   static constexpr uint32_t kChannels = 2;
   static constexpr uint32_t kFrameSamples = 1024;
   static constexpr int kBitRate = 192000;  // 24,000 bytes a second
+  // The library's delay: decoded, the first sample given comes out this many samples in
+  // (a frame of priming and its 576-sample look-ahead). A file must tell players to drop them.
+  static constexpr uint32_t kPrimingSamples = 1600;
 
   AudioEncoder();
   ~AudioEncoder();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/record/codec/CodecTestSupport.h"
@@ -84,6 +86,34 @@ TEST(AudioEncoder, RoundTripThroughFfmpegKeepsEachChannelsTone) {
     EXPECT_GT(own, 100 * power(decoded, c.first, 2, c.other, 48000)) << c.tone;
     EXPECT_GT(own, 100 * power(decoded, c.first, 2, c.tone * 1.5, 48000)) << c.tone;
   }
+}
+
+// The priming a file must cut: decoded, a tone that starts at sample 5760 rises at
+// 5760 + kPrimingSamples (half its height within a quarter period).
+TEST(AudioEncoder, DecodedSoundIsLateByItsPriming) {
+  AudioEncoder encoder;
+  ASSERT_TRUE(encoder.open());
+  constexpr int64_t kOnset = 5760;
+  std::vector<int16_t> frame(AudioEncoder::kFrameSamples * 2);
+  std::vector<uint8_t> aac;
+  std::vector<uint8_t> stream;
+  for (int64_t f = 0; f < 20; ++f) {
+    for (int64_t s = 0; s < AudioEncoder::kFrameSamples; ++s) {
+      const int64_t k = f * AudioEncoder::kFrameSamples + s - kOnset;
+      frame[2 * s] = frame[2 * s + 1] = k < 0 ? 0 : static_cast<int16_t>(8000 * std::sin(2 * kPi * 1000 * k / 48000.0));
+    }
+    ASSERT_TRUE(encoder.encode(frame.data(), aac));
+    appendAdts(stream, aac);
+  }
+  const test::TempFolder folder;
+  test::writeFile(folder / "onset.aac", stream);
+  ASSERT_TRUE(test::ffmpeg("-f aac -i " + folder / "onset.aac" + " -f s16le -ac 1 " + folder / "onset.raw"));
+  const std::vector<uint8_t> raw = test::readFile(folder / "onset.raw");
+  std::vector<int16_t> decoded(raw.size() / 2);
+  std::memcpy(decoded.data(), raw.data(), decoded.size() * 2);
+  const auto rise = std::find_if(decoded.begin(), decoded.end(), [](int16_t v) { return std::abs(v) >= 4000; });
+  ASSERT_NE(rise, decoded.end());
+  EXPECT_NEAR(static_cast<double>(rise - decoded.begin()), kOnset + AudioEncoder::kPrimingSamples + 6, 6);
 }
 
 TEST(AudioEncoder, RefusesWorkWhenNotOpen) {

@@ -1,6 +1,7 @@
 #include "platform/record/mp4/FragmentedMp4Writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "platform/record/mp4/BoxBytes.h"
@@ -78,6 +79,53 @@ void esDescriptor(BoxBytes& b, const AudioTrackFormat& audio) {
   b.close(box);
 }
 
+// The edit list of a track whose first `mediaTime` ticks are the encoder's priming: one
+// edit from there to the end (a duration of 0 in a fragmented file: all that follows).
+void primingEdit(BoxBytes& b, uint32_t mediaTime) {
+  const size_t edts = b.open("edts");
+  const size_t elst = b.openFull("elst", 0, 0);
+  b.u32(1);
+  b.u32(0);
+  b.u32(mediaTime);
+  b.u16(1);  // rate 1.0
+  b.u16(0);
+  b.close(elst);
+  b.close(edts);
+}
+
+// The same priming as iTunes gapless data ('iTunSMPB' in the track's 'udta'): ffmpeg
+// shifts a fragmented track by its edit list but drops the priming samples only for this.
+// The totals are not known when the header is written and stay 0.
+void primingNote(BoxBytes& b, uint32_t primingSamples) {
+  char value[64];
+  std::snprintf(value, sizeof value, " 00000000 %08X 00000000 0000000000000000", primingSamples);
+  const size_t udta = b.open("udta");
+  const size_t meta = b.openFull("meta", 0, 0);
+  const size_t hdlr = b.openFull("hdlr", 0, 0);
+  b.u32(0);
+  b.fourcc("mdir");
+  b.fourcc("appl");
+  b.zeros(9);
+  b.close(hdlr);
+  const size_t ilst = b.open("ilst");
+  const size_t item = b.open("----");
+  const size_t mean = b.openFull("mean", 0, 0);
+  for (const char* c = "com.apple.iTunes"; *c; ++c) b.u8(static_cast<uint8_t>(*c));
+  b.close(mean);
+  const size_t name = b.openFull("name", 0, 0);
+  for (const char* c = "iTunSMPB"; *c; ++c) b.u8(static_cast<uint8_t>(*c));
+  b.close(name);
+  const size_t data = b.open("data");
+  b.u32(1);  // UTF-8 text
+  b.u32(0);
+  for (const char* c = value; *c; ++c) b.u8(static_cast<uint8_t>(*c));
+  b.close(data);
+  b.close(item);
+  b.close(ilst);
+  b.close(meta);
+  b.close(udta);
+}
+
 }  // namespace
 
 FragmentedMp4Writer::FragmentedMp4Writer(FileSystem& files) : files_(files) {}
@@ -100,7 +148,8 @@ int FragmentedMp4Writer::addVideoTrack(int32_t width, int32_t height) {
 
 int FragmentedMp4Writer::addAudioTrack(const AudioTrackFormat& format) {
   if (state_ != State::kConfiguring || format.rate == 0 || format.channels == 0 || format.frameSamples == 0 ||
-      format.audioSpecificConfig.empty() || format.audioSpecificConfig.size() > 100) {
+      format.audioSpecificConfig.empty() || format.audioSpecificConfig.size() > 100 ||
+      format.primingSamples >= format.rate) {
     return -1;
   }
   for (const Track& t : tracks_) {
@@ -174,7 +223,11 @@ WriteStatus FragmentedMp4Writer::finalize() {
 
 uint64_t FragmentedMp4Writer::durationTicks() const {
   uint64_t end = 0;
-  for (const Track& t : tracks_) end = std::max(end, t.endTick);
+  for (const Track& t : tracks_) {
+    // The priming is cut from the sound's presentation, so it ends that much earlier.
+    const uint64_t cut = t.video ? 0 : primingTicks(t);
+    end = std::max(end, t.endTick > cut ? t.endTick - cut : 0);
+  }
   return end;
 }
 
@@ -182,6 +235,11 @@ uint32_t FragmentedMp4Writer::defaultDuration(const Track& track) const {
   if (track.lastDuration != 0) return track.lastDuration;
   if (track.video) return kTimescale / 30;
   return static_cast<uint32_t>(uint64_t{track.audio.frameSamples} * kTimescale / track.audio.rate);
+}
+
+uint32_t FragmentedMp4Writer::primingTicks(const Track& track) const {
+  const uint64_t samples = track.audio.primingSamples;
+  return static_cast<uint32_t>((samples * kTimescale + track.audio.rate / 2) / track.audio.rate);
 }
 
 bool FragmentedMp4Writer::put(uint64_t offset, const std::vector<uint8_t>& bytes) {
@@ -259,6 +317,7 @@ bool FragmentedMp4Writer::writeHeader() {
     b.u32(t.video ? static_cast<uint32_t>(t.width) << 16 : 0);
     b.u32(t.video ? static_cast<uint32_t>(t.height) << 16 : 0);
     b.close(tkhd);
+    if (!t.video && t.audio.primingSamples > 0) primingEdit(b, primingTicks(t));
 
     const size_t mdia = b.open("mdia");
     const size_t mdhd = b.openFull("mdhd", 0, 0);
@@ -332,6 +391,7 @@ bool FragmentedMp4Writer::writeHeader() {
     b.close(stbl);
     b.close(minf);
     b.close(mdia);
+    if (!t.video && t.audio.primingSamples > 0) primingNote(b, t.audio.primingSamples);
     b.close(trak);
   }
   b.close(moov);

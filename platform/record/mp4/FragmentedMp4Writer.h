@@ -34,6 +34,9 @@ struct AudioTrackFormat {
   uint32_t frameSamples = 1024;  // samples per AAC frame
   uint32_t averageBitRate = 192000;
   std::vector<uint8_t> audioSpecificConfig;
+  // Samples the encoder puts before the first one it was given (its delay): the track's
+  // edit list starts after them and players drop them, so sound keeps its sample times.
+  uint32_t primingSamples = 0;
 };
 
 enum class WriteStatus {
@@ -113,6 +116,7 @@ class FragmentedMp4Writer {
   bool flushFragment(int nextTrack, uint64_t nextTick);
   bool writeHeader();
   uint32_t defaultDuration(const Track& track) const;
+  uint32_t primingTicks(const Track& track) const;
   bool put(uint64_t offset, const std::vector<uint8_t>& bytes);
   void fail();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ AudioTrackFormat aacFormat() {
   AudioTrackFormat format;
   const auto asc = codec::AudioEncoder::audioSpecificConfig();
   format.audioSpecificConfig.assign(asc.begin(), asc.end());
+  format.primingSamples = codec::AudioEncoder::kPrimingSamples;
   return format;
 }
 
@@ -107,12 +109,18 @@ TEST(FragmentedMp4Writer, FfprobeReadsTracksTimesAndDuration) {
   EXPECT_EQ(test::ffprobe("-select_streams a:0 -show_entries stream=start_time", path), "0.120000\n");
   EXPECT_EQ(test::ffprobe("-select_streams v:0 -show_entries stream=start_time", path), "0.000000\n");
 
-  // Every packet at its written time, in 90 kHz ticks.
-  for (const auto& [stream, times] : {std::pair{"v:0", made.videoTimes}, std::pair{"a:0", made.audioTimes}}) {
-    const auto pts = test::lines(test::ffprobe(std::string("-select_streams ") + stream + " -show_entries packet=pts", path));
-    ASSERT_EQ(pts.size(), times.size()) << stream;
-    for (size_t i = 0; i < times.size(); ++i) {
-      ASSERT_EQ(std::stoull(pts[i]), ticksFromTime(times[i])) << stream << " packet " << i;
+  // Every packet at its written time, in 90 kHz ticks; the sound's moved earlier by the
+  // priming the edit list cuts (1600 samples), so its first real sample plays at its time.
+  struct Stream {
+    const char* name;
+    const std::vector<int64_t>& times;
+    uint64_t shift;
+  };
+  for (const Stream& s : {Stream{"v:0", made.videoTimes, 0}, Stream{"a:0", made.audioTimes, 3000}}) {
+    const auto pts = test::lines(test::ffprobe(std::string("-select_streams ") + s.name + " -show_entries packet=pts", path));
+    ASSERT_EQ(pts.size(), s.times.size()) << s.name;
+    for (size_t i = 0; i < s.times.size(); ++i) {
+      ASSERT_EQ(std::stoull(pts[i]), ticksFromTime(s.times[i]) - s.shift) << s.name << " packet " << i;
     }
   }
 
@@ -131,6 +139,70 @@ TEST(FragmentedMp4Writer, FfprobeReadsTracksTimesAndDuration) {
   ASSERT_EQ(durations.size(), 2u);
   EXPECT_NEAR(std::max(std::stod(durations[0]), std::stod(durations[1])),
               static_cast<double>(writer.durationTicks()) / kTimescale, 1e-5);
+}
+
+// Where the decoded sound first rises to half the tone's height, in seconds from the
+// file's start; -1 when ffmpeg gives no such sample.
+double decodedOnset(const std::string& path) {
+  const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -map 0:a -f s16le -ac 1 - 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return -1;
+  std::vector<int16_t> samples;
+  int16_t buffer[4096];
+  for (size_t n; (n = fread(buffer, 2, 4096, out)) > 0;) samples.insert(samples.end(), buffer, buffer + n);
+  pclose(out);
+  const auto at = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return std::abs(v) >= 4000; });
+  return at == samples.end() ? -1 : static_cast<double>(at - samples.begin()) / 48000;
+}
+
+// The encoder's priming is cut by the sound track's edit list: a tone whose first sample
+// is at 0.12 s of the sound's time line is heard from 0.12 s, beside a picture or alone.
+TEST(FragmentedMp4Writer, PrimedSoundIsHeardAtItsTime) {
+  for (const bool withVideo : {true, false}) {
+    SCOPED_TRACE(withVideo ? "with a picture" : "sound only");
+    TempFolder folder;
+    PosixFileSystem files;
+    FragmentedMp4Writer writer(files);
+    codec::VideoEncoder video;
+    if (withVideo) {
+      ASSERT_TRUE(video.open(kWidth, kHeight, 50));
+      ASSERT_EQ(writer.addVideoTrack(kWidth, kHeight), 0);
+    }
+    const int track = writer.addAudioTrack(aacFormat());
+    ASSERT_GE(track, 0);
+    const std::string path = folder / "tone.mp4";
+    ASSERT_TRUE(writer.open(path));
+    codec::AudioEncoder audio;
+    ASSERT_TRUE(audio.open());
+    std::vector<int16_t> sound(codec::AudioEncoder::kFrameSamples * 2);
+    std::vector<uint8_t> aac;
+    constexpr int64_t kOnset = 5760;  // 0.12 s
+    for (int64_t frame = 0; frame < 30; ++frame) {
+      const int64_t time = frame * 1024 * 10'000'000 / 48'000;
+      if (withVideo && frame % 2 == 0) {
+        codec::EncodedPicture picture;
+        ASSERT_TRUE(video.encode(patternPicture(0).data(), kWidth * kHeight * 3 / 2, time, picture));
+        if (frame == 0) writer.setParameterSets(video.sps(), video.pps());
+        ASSERT_EQ(writer.writeSample(0, time, picture.sample.data(), picture.sample.size(), picture.keyFrame),
+                  WriteStatus::kWritten);
+      }
+      for (int64_t s = 0; s < 1024; ++s) {
+        const int64_t k = frame * 1024 + s - kOnset;
+        sound[2 * s] = sound[2 * s + 1] = k < 0 ? 0 : static_cast<int16_t>(8000 * std::sin(2 * M_PI * 1000 * k / 48000.0));
+      }
+      ASSERT_TRUE(audio.encode(sound.data(), aac));
+      ASSERT_EQ(writer.writeSample(track, time, aac.data(), aac.size(), true), WriteStatus::kWritten);
+    }
+    ASSERT_EQ(writer.finalize(), WriteStatus::kWritten);
+    // Half the height is reached a quarter period (12 samples) in at most.
+    EXPECT_NEAR(decodedOnset(path), 0.12 + 0.125e-3, 0.001);
+    EXPECT_EQ(test::ffprobe("-select_streams a:0 -show_entries stream=start_time", path), "0.000000\n");
+    // The box reader still finds every fragment of the file with the edit list in it.
+    const auto bytes = test::readFile(path);
+    Mp4Boxes boxes(bytes.data(), bytes.size());
+    EXPECT_EQ(boxes.wholeLength(), bytes.size());
+    EXPECT_FALSE(boxes.fragments().empty());
+  }
 }
 
 // A copy cut anywhere, as the file stood when it reached that length, plays up to its
@@ -255,6 +327,10 @@ TEST(FragmentedMp4Writer, RefusesBadCallsAndDropsTimesGoingBack) {
     FragmentedMp4Writer writer(files);
     ASSERT_EQ(writer.addVideoTrack(kWidth, kHeight), 0);
     EXPECT_EQ(writer.addVideoTrack(kWidth, kHeight), -1);
+    // Priming of a second or more would cut every sound short of a second whole.
+    AudioTrackFormat primed = aacFormat();
+    primed.primingSamples = primed.rate;
+    EXPECT_EQ(writer.addAudioTrack(primed), -1);
     EXPECT_EQ(writer.writeSample(0, 0, sample, sizeof sample, true), WriteStatus::kNotStarted);
     EXPECT_FALSE(writer.open(folder / "missing/r.mp4"));
     EXPECT_FALSE(std::filesystem::exists(folder / "none.mp4"));

@@ -43,6 +43,7 @@ std::vector<uint8_t> smallFile() {
   writer.addVideoTrack(32, 32);
   AudioTrackFormat audio;
   audio.audioSpecificConfig = {0x11, 0x90};
+  audio.primingSamples = 1600;  // an edit list and gapless data in the sound's 'trak'
   writer.addAudioTrack(audio);
   writer.setParameterSets({0x67, 0x42, 0xC0, 0x1E}, {0x68, 0xCE});
   writer.open("m.mp4");
