@@ -8,6 +8,7 @@
 #include "platform_windows/mp4record/LocalEncoderRegistration.h"
 #include "record/audio/AudioInputType.h"
 #include "record/screen/GdiFrameSource.h"
+#include "record/screen/VideoTypeAttributes.h"
 
 namespace quillora::record {
 
@@ -20,20 +21,6 @@ template <class T>
 void release(T*& object) {
   if (object != nullptr) object->Release();
   object = nullptr;
-}
-
-// The attributes every H.264 type of the writer carries.
-void setVideoAttributes(IMFMediaType* type, UINT32 w, UINT32 h, UINT32 bitRate, bool compressed) {
-  type->SetUINT32(MF_MT_COMPRESSED, compressed ? 1 : 0);
-  type->SetUINT32(MF_MT_AVG_BITRATE, bitRate);
-  type->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive);
-  type->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, 1);
-  type->SetUINT32(MF_MT_FIXED_SIZE_SAMPLES, 1);
-  type->SetUINT32(MF_MT_SAMPLE_SIZE, w * h * 4);
-  type->SetUINT32(MF_MT_MPEG2_PROFILE, 77);
-  MFSetAttributeSize(type, MF_MT_FRAME_SIZE, w, h);
-  MFSetAttributeRatio(type, MF_MT_FRAME_RATE, 30, 1);
-  MFSetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, 1, 1);
 }
 
 }  // namespace

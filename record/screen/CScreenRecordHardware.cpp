@@ -7,6 +7,7 @@
 #include <wmcodecdsp.h>
 
 #include "platform/Log.h"
+#include "record/screen/VideoTypeAttributes.h"
 
 namespace quillora::record {
 
@@ -38,19 +39,6 @@ HRESULT findAvailableType(IMFTransform* encoder, DWORD stream, bool output, REFG
     }
     type->Release();
   }
-}
-
-void setTypeTable(IMFMediaType* type, UINT32 w, UINT32 h, UINT32 bitRate) {
-  type->SetUINT32(MF_MT_COMPRESSED, 1);
-  type->SetUINT32(MF_MT_AVG_BITRATE, bitRate);
-  type->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive);
-  type->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, 1);
-  type->SetUINT32(MF_MT_FIXED_SIZE_SAMPLES, 1);
-  type->SetUINT32(MF_MT_SAMPLE_SIZE, w * h * 4);
-  type->SetUINT32(MF_MT_MPEG2_PROFILE, 77);
-  MFSetAttributeSize(type, MF_MT_FRAME_SIZE, w, h);
-  MFSetAttributeRatio(type, MF_MT_FRAME_RATE, 30, 1);
-  MFSetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, 1, 1);
 }
 
 }  // namespace
@@ -167,7 +155,7 @@ HRESULT CScreenRecord::failHardwareStart(HRESULT hr) {
 HRESULT CScreenRecord::setEncoderTypes() {
   HRESULT hr = findAvailableType(encoder_, outputStreamId_, true, MFVideoFormat_H264, &outputType_);
   if (FAILED(hr)) return hr;
-  setTypeTable(outputType_, static_cast<UINT32>(outWidth_), static_cast<UINT32>(outHeight_), bitRate_);
+  setVideoAttributes(outputType_, static_cast<UINT32>(outWidth_), static_cast<UINT32>(outHeight_), bitRate_, true);
   outputType_->SetUINT32(kRateControlMode, 3);
   outputType_->SetUINT32(kCommonQuality, settings_.quality);
   hr = encoder_->SetOutputType(outputStreamId_, outputType_, 0);
@@ -187,7 +175,7 @@ HRESULT CScreenRecord::setEncoderTypes() {
   if (FAILED(hr)) return hr;
   const UINT32 w = static_cast<UINT32>(outWidth_);
   const UINT32 h = static_cast<UINT32>(outHeight_);
-  setTypeTable(input, w, h, w * h * 4);
+  setVideoAttributes(input, w, h, w * h * 4, true);
   hr = encoder_->SetInputType(inputStreamId_, input, 0);
   input->Release();
   return hr;
