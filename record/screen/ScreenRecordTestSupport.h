@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -39,7 +40,9 @@ class ScriptedClock : public RecordClock {
     std::unique_lock<std::mutex> hold(mutex_);
     ++waiting_;
     changed_.notify_all();
-    changed_.wait(hold, [&] { return open_ || permits_ > 0; });
+    // Bounded: a test that never lets the frame through fails instead of holding the
+    // writer's Stop (and the test) for ever; the clock then runs free.
+    if (!changed_.wait_for(hold, std::chrono::seconds(30), [&] { return open_ || permits_ > 0; })) open_ = true;
     --waiting_;
     if (!open_) --permits_;
     now_ = std::max(now_, until);
