@@ -702,12 +702,13 @@ TEST_F(StorageFileTest, AWriteThatFailsIsTracedAndTheCommitRefusedOnlyWhenTheLog
     const Lines after = workspace_.describeAll(*store);
     if (!c.taken) EXPECT_EQ(after, before);
     // A new store finds the same, whole; and once the disk takes writes again, the next
-    // edit is kept.
-    Ptr<StorageFile> next = open();
-    EXPECT_EQ(workspace_.describeAll(*next), after);
+    // edit is kept. The new store opens a copy of the disk: on the folder itself it would
+    // replay and empty the log the open store still appends to.
+    MemoryFileSystem copy = files_.clone();
+    DiskWorkspace elsewhere(copy);
+    EXPECT_EQ(elsewhere.describeAll(*elsewhere.open()), after);
     EXPECT_EQ(commit(*store, {13}, 14, {13}, 15, {14}),
               Lines{c.taken ? "History 4 of [1 5 8 12 15]" : "History 3 of [1 5 8 15]"});
-    next = nullptr;
     store = nullptr;
     EXPECT_FALSE(files_.has("W\\doc_edit\\history.bin.tmp"));
     EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
