@@ -138,8 +138,9 @@ TEST(CQm80Handle, EveryCallComesOnTheOpeningThreadAndNoneAfterTheClose) {
 
   // Records still on their way when the device closes give no call.
   rig.Queue(MessageReports("late"));
-  ASSERT_TRUE(PumpUntil([&] { return rig.client->PendingPackets() > 0; }, 5s) ||
-              rig.notify.Count("msg late") == 1);
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (rig.client->PendingPackets() == 0 && std::chrono::steady_clock::now() < until) Sleep(1);  // no pumping
+  ASSERT_EQ(rig.client->PendingPackets(), 1u);
   const size_t before = rig.notify.calls.size();
   rig.client->CloseDevice();
   EXPECT_FALSE(rig.client->IsOpen());
@@ -274,14 +275,20 @@ TEST(CQm80Handle, AQuitMetWhileACommandWaitsEndsTheLoopAfterIt) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.SendCommand("calibration_mode=8", 0, 500), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 450ms);
+    // The message loop after the command.
     MSG msg{};
     bool ended = false;
-    PumpUntil(
-        [&] {
-          if (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) ended = true;
-          return ended;
-        },
-        2s);
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (!ended && std::chrono::steady_clock::now() < until) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          ended = true;
+          break;
+        }
+        DispatchMessageW(&msg);
+      }
+      if (!ended) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
     ASSERT_TRUE(ended);
     EXPECT_EQ(msg.wParam, 7u);
   }

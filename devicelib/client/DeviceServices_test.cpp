@@ -34,7 +34,9 @@ TEST(CVkBitmap, CreateGivesTheStrideOfItsDepthAndAGreyPalette) {
     // The system's own rows have the same stride for 8 and 32 bits.
     DIBSECTION section{};
     ASSERT_NE(GetObjectW(GetCurrentObject(bitmap.GetDC(), OBJ_BITMAP), sizeof(section), &section), 0);
-    if (c.stride) EXPECT_EQ(section.dsBm.bmWidthBytes, c.stride);
+    if (c.stride) {
+      EXPECT_EQ(section.dsBm.bmWidthBytes, c.stride);
+    }
   }
   CVkBitmap grey;
   ASSERT_EQ(grey.Create(4, 4, 8), 1);
@@ -75,14 +77,14 @@ TEST(CVkBitmap, ClearRectClearsOnlyTheClippedPixelsAndCopyFromCopiesThem) {
 }
 
 // Monitors given by a test: each with its rectangle and whether its information is read.
-class Monitors : public CMultimonSupport::IMonitorSource {
+class GivenMonitors : public CMultimonSupport::IMonitorSource {
  public:
   struct Entry {
     RECT rect;
     bool primary;
     bool readable;
   };
-  explicit Monitors(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+  explicit GivenMonitors(std::vector<Entry> entries) : entries_(std::move(entries)) {}
   std::vector<HMONITOR> Monitors() override {
     std::vector<HMONITOR> list;
     for (size_t i = 0; i < entries_.size(); ++i) list.push_back(reinterpret_cast<HMONITOR>(i + 1));
@@ -102,7 +104,7 @@ class Monitors : public CMultimonSupport::IMonitorSource {
 };
 
 TEST(CMultimonSupport, TheTargetIsTheIndexWithinTheListElseThePrimary) {
-  Monitors two({{{-1920, 0, 0, 1200}, false, true}, {{0, 0, 1920, 1080}, true, true}});
+  GivenMonitors two({{{-1920, 0, 0, 1200}, false, true}, {{0, 0, 1920, 1080}, true, true}});
   CMultimonSupport list(two);
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetTarget(), -1);
@@ -120,7 +122,7 @@ TEST(CMultimonSupport, TheTargetIsTheIndexWithinTheListElseThePrimary) {
   EXPECT_EQ(list.GetSize(2).cx, 0);
 
   // Every monitor failing its information: an empty list.
-  Monitors failing({{{0, 0, 1920, 1080}, true, false}, {{1920, 0, 3840, 1080}, false, false}});
+  GivenMonitors failing({{{0, 0, 1920, 1080}, true, false}, {{1920, 0, 3840, 1080}, false, false}});
   CMultimonSupport none(failing);
   EXPECT_EQ(none.Count(), 0);
   EXPECT_EQ(none.GetSize(0).cx, 0);
