@@ -67,24 +67,26 @@ LRESULT CALLBACK CATLMsgWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     case WM_DESTROY:
       return 0;
     case WM_TIMER:
-      if (notify) notify->OnTimerMessage(wParam, lParam);
-      return 0;
     case kStateMessage:
-      if (notify) notify->OnStateMessage(wParam, lParam);
-      return 0;
     case kPacketMessage:
-      if (notify) notify->OnPacketMessage(wParam, lParam);
-      return 0;
     case kDisconnectMessage:
-      if (notify) notify->OnDisconnectMessage(wParam, lParam);
-      return 0;
-    default:
       break;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  if (!notify && message != WM_NCCREATE && self == nullptr && message >= kStateMessage &&
-      message <= kDisconnectMessage)
+  if (!notify) {
     DebugTrace(L"Invalid Msg Wnd: %X\r\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(hwnd)));
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+    return 0;
+  }
+  if (message == WM_TIMER)
+    notify->OnTimerMessage(wParam, lParam);
+  else if (message == kStateMessage)
+    notify->OnStateMessage(wParam, lParam);
+  else if (message == kPacketMessage)
+    notify->OnPacketMessage(wParam, lParam);
+  else
+    notify->OnDisconnectMessage(wParam, lParam);
+  return 0;
 }
 
 }  // namespace qm8_hid_library

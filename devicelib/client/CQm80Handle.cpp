@@ -37,9 +37,7 @@ int CQm80Handle::OpenDevice(ITPDPNotify* notify, uint16_t vid, uint16_t pid, int
   hid_ = Qm8HidOpen(vid, pid, interfaceNumber, index);
   if (!hid_) {
     DebugTrace(L"OpenDevice Fail\r\n");
-    const int32_t error = Qm8HidGetLastError();
     CloseDevice();
-    (void)error;
     return 0;
   }
   if (vid == kPollVid && pid == kPollPid) {
@@ -75,6 +73,13 @@ void CQm80Handle::StopPolling() {
 }
 
 void CQm80Handle::CloseDevice() {
+  if (busy_ > 0) {
+    // Asked from a message handled while a call of this client waits on the handle:
+    // the handle goes once that call has returned.
+    closeDeferred_ = true;
+    return;
+  }
+  closeDeferred_ = false;
   DebugTrace(L"Final - CloseDevice\r\n");
   StopPolling();
   if (hid_) {
@@ -169,13 +174,15 @@ void CQm80Handle::OnTimerMessage(UINT_PTR timerId, LPARAM) {
 
 void CQm80Handle::WaitPump() {
   if (GetCurrentThreadId() != openingThread_) return;
-  ++waitDepth_;
   DeliverAwaited();
   MSG msg;
   // Messages sent from other threads are delivered during the look.
   if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-    const bool ours = msg.hwnd == window_.Hwnd() && msg.message >= CATLMsgWnd::kStateMessage &&
-                      msg.message <= CATLMsgWnd::kDisconnectMessage;
+    // The device's own messages, and its poll timer, wait for the loop: none of them
+    // may close the handle under the call that waits.
+    const bool ours = msg.hwnd == window_.Hwnd() &&
+                      ((msg.message >= CATLMsgWnd::kStateMessage && msg.message <= CATLMsgWnd::kDisconnectMessage) ||
+                       msg.message == WM_TIMER);
     if (!ours && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         quitSeen_ = true;
@@ -186,7 +193,6 @@ void CQm80Handle::WaitPump() {
       }
     }
   }
-  --waitDepth_;
 }
 
 void CQm80Handle::DeliverAwaited() {
@@ -196,22 +202,26 @@ void CQm80Handle::DeliverAwaited() {
 void CQm80Handle::AfterWait() {
   if (GetCurrentThreadId() != openingThread_) return;
   DeliverAwaited();
-  if (quitSeen_ && waitDepth_ == 0) {
+  if (busy_ > 0) return;
+  if (quitSeen_) {
     quitSeen_ = false;
     PostQuitMessage(quitCode_);
   }
+  if (closeDeferred_) CloseDevice();
 }
 
 // ---- operations ----
 
 int CQm80Handle::SendCommand(const char* text, int async, int timeoutMs) {
-  if (!hid_) return async ? -1 : 0;
+  if (!hid_ || closeDeferred_) return async ? -1 : 0;
   ClientInstantMode mode{};
   if (ReadClientInstantMode(text, mode)) {
     const int result = SetInstantMode(mode.mask, mode.timeMs, mode.extra);
     if (result > 0) return result;
   }
+  ++busy_;
   const int result = Qm8HidSendCommand(hid_, text, async, static_cast<uint16_t>(timeoutMs));
+  --busy_;
   AfterWait();
   return result;
 }
@@ -221,14 +231,18 @@ int CQm80Handle::SetInstantMode(int32_t mask, int32_t timeMs, int32_t extra) {
   time_ = timeMs;
   extra_ = extra;
   if (!hid_) return 0;
+  ++busy_;
   const int result = Qm8HidSetInstantMode(hid_, mask, static_cast<uint16_t>(timeMs), extra);
+  --busy_;
   AfterWait();
   return result;
 }
 
 int CQm80Handle::SendRaw(const uint8_t* data, uint16_t length, int noWait, uint16_t timeoutMs) {
   if (!hid_) return 0;
+  ++busy_;
   const int result = Qm8HidSendRaw(hid_, data, length, noWait, timeoutMs);
+  --busy_;
   AfterWait();
   return result;
 }
@@ -260,7 +274,9 @@ int CQm80Handle::SetDetectionAll(int async, int timeoutMs) { return SendAll(Dete
 int CQm80Handle::QueryFirmwareVersion(uint16_t partCode) {
   if (!hid_) return 0;
   uint16_t kind = 0;
+  ++busy_;
   const int result = Qm8HidQueryFirmwareVersion(hid_, partCode, &kind, 0, 300);
+  --busy_;
   AfterWait();
   return result == 1 ? 1 : 0;
 }

@@ -46,7 +46,7 @@ class CQm80Handle : public CATLMsgWnd::IMsgNotify {
   // is called on this thread, which must run a message loop.
   int OpenDevice(ITPDPNotify* notify, uint16_t vid, uint16_t pid, int32_t interfaceNumber, int32_t index);
   void CloseDevice();
-  bool IsOpen() const { return hid_ != nullptr; }
+  bool IsOpen() const { return hid_ != nullptr && !closeDeferred_; }
 
   int SendCommand(const char* text, int async, int timeoutMs);
   int SetInstantMode(int32_t mask, int32_t timeMs, int32_t extra);
@@ -115,7 +115,9 @@ class CQm80Handle : public CATLMsgWnd::IMsgNotify {
   // A quit the wait pump took out of the queue.
   bool quitSeen_ = false;
   int quitCode_ = 0;
-  int waitDepth_ = 0;
+  // Calls of this client waiting on the handle, and a close asked meanwhile.
+  int busy_ = 0;
+  bool closeDeferred_ = false;
 
   uint16_t enumVid_ = 0;
   uint16_t enumPid_ = 0;

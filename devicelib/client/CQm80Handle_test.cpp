@@ -295,6 +295,33 @@ TEST(CQm80Handle, AQuitMetWhileACommandWaitsEndsTheLoopAfterIt) {
   Qm8HidUsePort(nullptr);
 }
 
+CQm80Handle* closedByTimer = nullptr;
+VOID CALLBACK CloseClient(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  closedByTimer->CloseDevice();
+}
+
+// A handler run by the wait that closes the client must not pull the handle out from
+// under the waiting call: the close comes once the call has returned.
+TEST(CQm80Handle, ACloseAskedWhileACommandWaitsComesAfterIt) {
+  SimHidPort port;
+  port.AddDevice(SimDeviceConfig{}, nullptr);  // nobody answers
+  Qm8HidUsePort(&port);
+  Recorder notify;
+  {
+    CQm80Handle client;
+    ASSERT_EQ(client.OpenDevice(&notify, 0x2200, 0x3100, 1, 0), 1);
+    closedByTimer = &client;
+    SetTimer(nullptr, 0, 100, &CloseClient);
+    EXPECT_EQ(client.SendCommand("calibration_mode=8", 0, 500), 0);
+    EXPECT_FALSE(client.IsOpen());
+    EXPECT_EQ(port.OpenHandles(), 0);
+    EXPECT_EQ(client.SendCommand("x", 1, 100), -1);
+    ASSERT_EQ(client.OpenDevice(&notify, 0x2200, 0x3100, 1, 0), 1);  // and it opens again
+  }
+  Qm8HidUsePort(nullptr);
+}
+
 TEST(CQm80Handle, TenThousandRecordsRoundTripWithoutALeftCopy) {
   const int64_t live = CQm80PendingPackets::LiveCopies();
   Rig rig;
