@@ -36,6 +36,7 @@ void _Qm8HandleNotifyImpl::OnPacket(const Qm8DeviceContext& context, const MmPac
 }
 
 void Qm8HidUsePort(HidPort* port) { usedPort.store(port); }
+HidPort* Qm8HidUsedPort() { return usedPort.load(); }
 
 extern "C" {
 

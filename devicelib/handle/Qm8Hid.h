@@ -39,6 +39,8 @@ class _Qm8HandleNotifyImpl : public CQm8Handle::IQm8HandleNotify {
 
 // The HID port every plain function works on; set once by the library's owner.
 void Qm8HidUsePort(HidPort* port);
+// That port (null before it is set), for a transport of the caller's own.
+HidPort* Qm8HidUsedPort();
 
 extern "C" {
 int Qm8HidEnumDevice(uint16_t vid, uint16_t pid, int32_t interfaceNumber);

@@ -39,6 +39,11 @@ int SimHidPort::AddDevice(const SimDeviceConfig& config, std::unique_ptr<SimSens
   return static_cast<int>(devices_.size()) - 1;
 }
 
+void SimHidPort::SetFeature10(int device, uint8_t value) {
+  std::lock_guard<std::mutex> hold(lock_);
+  devices_.at(device)->feature10 = value;
+}
+
 void SimHidPort::Withhold(HidFunction function) {
   std::lock_guard<std::mutex> hold(lock_);
   withheld_ |= 1u << static_cast<int>(function);

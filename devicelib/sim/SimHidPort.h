@@ -40,6 +40,8 @@ class SimHidPort : public HidPort {
   void SetStallWrites(int device, bool stall);
   void SetFailWrites(int device, uint32_t error);  // 0: writes succeed
   void SetFailReads(int device, uint32_t error);
+  // The second byte of feature report 10, as the firmware would change it.
+  void SetFeature10(int device, uint8_t value);
 
   // What a test looks at.
   int OpenHandles() const;
