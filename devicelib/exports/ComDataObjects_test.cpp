@@ -28,6 +28,8 @@ struct ComPtr {
 class ComDataObjects : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The simulated sensors the enumerator finds (read at the library's first class object).
+    SetEnvironmentVariableW(L"QM8_SIM_DEVICES", L"2200:3100:01,2200:3000:01,2200:3100:00,2200:3100:01");
     CoInitialize(nullptr);
     library_ = LoadComLibrary();
     if (library_.module) registered_ = library_.registerServer();
@@ -263,12 +265,11 @@ TEST_F(ComDataObjects, ScalarsHoldWhatWasPut) {
   EXPECT_EQ(V_BOOL(&value), VARIANT_TRUE);
 }
 
-// The enumerator over the simulated sensors of this process (set before the library's
-// first class object, when it builds its port).
+// The enumerator over the simulated sensors of this process.
 class ComEnumerator : public ComDataObjects {
  protected:
-  void Use(const wchar_t* devices) {
-    SetEnvironmentVariableW(L"QM8_SIM_DEVICES", devices);
+  void SetUp() override {
+    ComDataObjects::SetUp();
     ASSERT_EQ(Make(CLSID_Qm80DevEnumerator, IID_IQm80DevEnumerator, enumerator_), S_OK);
   }
   std::wstring Path(SHORT index) {
@@ -281,10 +282,9 @@ class ComEnumerator : public ComDataObjects {
   ComPtr<IQm80DevEnumerator> enumerator_;
 };
 
-TEST_F(ComEnumerator, NoSensorGivesOkAndAnEmptyList) {
-  Use(L"");
+TEST_F(ComEnumerator, NoMatchingSensorGivesOkAndAnEmptyList) {
   VARIANT_BOOL ok = 0;
-  ASSERT_EQ(enumerator_->Enumerate(0x2200, 0x3100, &ok), S_OK);
+  ASSERT_EQ(enumerator_->Enumerate(0x2200, 0x3300, &ok), S_OK);
   EXPECT_EQ(ok, 1);
   SHORT count = -1;
   ASSERT_EQ(enumerator_->GetDevCount(&count), S_OK);
@@ -293,7 +293,6 @@ TEST_F(ComEnumerator, NoSensorGivesOkAndAnEmptyList) {
 }
 
 TEST_F(ComEnumerator, ListsTheMatchingSensorsOfInterfaceOneInOrder) {
-  Use(L"2200:3100:01,2200:3000:01,2200:3100:00,2200:3100:01");
   VARIANT_BOOL ok = 0;
   ASSERT_EQ(enumerator_->Enumerate(0x2200, 0x3100, &ok), S_OK);
   EXPECT_EQ(ok, 1);
@@ -318,7 +317,6 @@ TEST_F(ComEnumerator, ListsTheMatchingSensorsOfInterfaceOneInOrder) {
 }
 
 TEST_F(ComEnumerator, LateBoundAsAScriptUsesIt) {
-  Use(L"2200:3100:01");
   ComPtr<IDispatch> late;
   ASSERT_EQ(enumerator_->QueryInterface(IID_IDispatch, late.out()), S_OK);
   VARIANT result;
@@ -326,7 +324,7 @@ TEST_F(ComEnumerator, LateBoundAsAScriptUsesIt) {
   EXPECT_EQ(V_VT(&result), VT_BOOL);
   EXPECT_EQ(V_BOOL(&result), 1);
   ASSERT_EQ(LateCall(late.p, L"GetDevCount", {}, &result), S_OK);
-  EXPECT_EQ(V_I2(&result), 1);
+  EXPECT_EQ(V_I2(&result), 2);
   ASSERT_EQ(LateCall(late.p, L"GetDevPath", {ShortArgument(0)}, &result), S_OK);
   ASSERT_EQ(V_VT(&result), VT_BSTR);
   EXPECT_NE(std::wstring(V_BSTR(&result)).find(L"pid_3100"), std::wstring::npos);

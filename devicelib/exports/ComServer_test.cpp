@@ -181,7 +181,9 @@ void WriteFunctions(ITypeInfo* info, const TYPEATTR& attributes, std::ostringstr
     const char* kind = function->invkind == INVOKE_PROPERTYGET   ? "propget "
                        : function->invkind == INVOKE_PROPERTYPUT ? "propput "
                                                                  : "";
-    out << "  " << function->memid << " " << kind << TypeText(info, function->elemdescFunc.tdesc) << " "
+    out << "  " << function->memid << " ";
+    if (function->funckind == FUNC_PUREVIRTUAL) out << "slot " << function->oVft / static_cast<SHORT>(sizeof(void*)) << " ";
+    out << kind << TypeText(info, function->elemdescFunc.tdesc) << " "
         << Narrow(names[0]) << "(";
     for (SHORT p = 0; p < function->cParams; ++p) {
       const ELEMDESC& parameter = function->lprgelemdescParam[p];
@@ -280,34 +282,6 @@ TEST_F(ComServer, RegisteredTypeLibraryHoldsTheInterfacesClassesAndConstants) {
   EXPECT_EQ(text, expected.str()) << "the walk is in MvtdQm802.typelib.out.txt";
 }
 
-std::wstring ClassKey(const CLSID& clsid) { return L"Software\\Classes\\CLSID\\" + GuidText(clsid); }
-
-// Null and "user2" register machine-wide, "USER" for the current user only. Under Wine
-// the user's classes are written but not used for activation, and the user's type
-// library registration goes where the machine's goes, so neither can be checked here.
-TEST_F(ComServer, InstallRegistersMachineWideOrForTheUser) {
-  const std::wstring key = ClassKey(CLSID_TouchPoint) + L"\\InprocServer32";
-  for (const wchar_t* commandLine : {static_cast<const wchar_t*>(nullptr), L"user2"}) {
-    ASSERT_EQ(library_.install(TRUE, commandLine), S_OK);
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
-    ASSERT_EQ(library_.install(FALSE, commandLine), S_OK);
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
-  }
-  ASSERT_EQ(library_.install(TRUE, L"USER"), S_OK);
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\MvtdQm80.Qm80Device\\CurVer"));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\AppID\\" + GuidText(kAppId)));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER,
-                        L"Software\\Classes\\Interface\\" + GuidText(IID_ITouchPoint) + L"\\ProxyStubClsid32"));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
-  ASSERT_EQ(library_.install(FALSE, L"user"), S_OK);
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\MvtdQm80.Qm80Device"));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\AppID\\" + GuidText(kAppId)));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\Interface\\" + GuidText(IID_ITouchPoint)));
-}
-
 // A step of the registration fails: the install returns its error and leaves no key of
 // the library behind. (Wine does not enforce registry access lists, so the failing step
 // is a key under a volatile one the test made, which the registry refuses.)
@@ -332,6 +306,35 @@ TEST_F(ComServer, FailedInstallRollsBack) {
                                L"TypeLib\\" + GuidText(LIBID_MvtdQm802Lib),
                                L"Interface\\" + GuidText(IID_ITouchPoint)};
   for (const std::wstring& path : ours) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, path)) << NarrowText(path);
+}
+
+std::wstring ClassKey(const CLSID& clsid) { return L"Software\\Classes\\CLSID\\" + GuidText(clsid); }
+
+// Last in the file: the per-user flag stays on for the life of the process.
+// Null and "user2" register machine-wide, "USER" for the current user only. Under Wine
+// the user's classes are written but not used for activation, and the user's type
+// library registration goes where the machine's goes, so neither can be checked here.
+TEST_F(ComServer, InstallRegistersMachineWideOrForTheUser) {
+  const std::wstring key = ClassKey(CLSID_TouchPoint) + L"\\InprocServer32";
+  for (const wchar_t* commandLine : {static_cast<const wchar_t*>(nullptr), L"user2"}) {
+    ASSERT_EQ(library_.install(TRUE, commandLine), S_OK);
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
+    ASSERT_EQ(library_.install(FALSE, commandLine), S_OK);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  }
+  ASSERT_EQ(library_.install(TRUE, L"USER"), S_OK);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\MvtdQm80.Qm80Device\\CurVer"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\AppID\\" + GuidText(kAppId)));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER,
+                        L"Software\\Classes\\Interface\\" + GuidText(IID_ITouchPoint) + L"\\ProxyStubClsid32"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  ASSERT_EQ(library_.install(FALSE, L"user"), S_OK);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\MvtdQm80.Qm80Device"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\AppID\\" + GuidText(kAppId)));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\Interface\\" + GuidText(IID_ITouchPoint)));
 }
 
 }  // namespace
