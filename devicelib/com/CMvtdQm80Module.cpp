@@ -33,6 +33,11 @@ HRESULT RegisterTypeLibrary(const std::wstring& path, bool perUser) {
 }
 
 HRESULT UnregisterTypeLibrary(bool perUser) {
+  // Never registered: nothing to remove (the system answers that case differently).
+  HKEY key = nullptr;
+  const std::wstring path = L"TypeLib\\" + GuidText(LIBID_MvtdQm802Lib) + L"\\1.0";
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return S_OK;
+  RegCloseKey(key);
   HRESULT result;
   if (perUser) {
     auto unregisterForUser = reinterpret_cast<UnregisterForUser>(OleAutomationFunction("UnRegisterTypeLibForUser"));
@@ -42,8 +47,6 @@ HRESULT UnregisterTypeLibrary(bool perUser) {
   } else {
     result = UnRegisterTypeLib(LIBID_MvtdQm802Lib, kTypeLibMajor, kTypeLibMinor, LOCALE_NEUTRAL, kTypeLibSysKind);
   }
-  // Never registered: nothing to remove.
-  if (result == TYPE_E_REGISTRYACCESS || result == TYPE_E_LIBNOTREGISTERED) return S_OK;
   return result;
 }
 
