@@ -1,0 +1,8 @@
+#include "devicelib/exports/LibraryPort.h"
+#include "devicelib/hid/HidPortWin.h"
+
+namespace qm8_hid_library {
+
+HidPort& LibraryPort() { return WindowsHidPort(); }
+
+}  // namespace qm8_hid_library

@@ -1,0 +1,63 @@
+// The test build's port: simulated sensors named by QM8_SIM_DEVICES, a comma-separated
+// list of "vid:pid:interface" in hex ("2200:3100:01,2200:3000:01"), each answering from
+// the script in QM8_SIM_SCRIPT (if set) and logging to the file in QM8_SIM_LOG (if set).
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "devicelib/exports/LibraryPort.h"
+#include "devicelib/sim/SimHidPort.h"
+#include "devicelib/sim/SimScript.h"
+
+namespace qm8_hid_library {
+
+namespace {
+
+std::string Environment(const char* name) {
+  char value[2048] = {};
+  DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+  if (length == 0 || length >= sizeof(value)) return std::string();
+  return std::string(value, length);
+}
+
+struct SimLibrary {
+  SimHidPort port;
+  std::unique_ptr<SimWireLog> log;
+
+  SimLibrary() {
+    std::string logFile = Environment("QM8_SIM_LOG");
+    log = logFile.empty() ? std::make_unique<SimWireLog>() : std::make_unique<SimWireLog>(logFile);
+    SimScript script;
+    std::string scriptFile = Environment("QM8_SIM_SCRIPT");
+    std::string error;
+    if (!scriptFile.empty() && !LoadSimScript(scriptFile, script, error)) log->Line("sim script refused: " + error);
+    std::stringstream devices(Environment("QM8_SIM_DEVICES"));
+    std::string item;
+    int serial = 0;
+    while (std::getline(devices, item, ',')) {
+      unsigned vid = 0, pid = 0, interfaceNumber = 0;
+      if (std::sscanf(item.c_str(), "%x:%x:%x", &vid, &pid, &interfaceNumber) != 3) continue;
+      char path[160];
+      std::snprintf(path, sizeof(path),
+                    "\\\\?\\hid#vid_%04x&pid_%04x&mi_%02x#7&1&0&%04d#{4d1e55b2-f16f-11cf-88cb-001111000030}", vid,
+                    pid, interfaceNumber, serial++);
+      SimDeviceConfig config;
+      config.path = path;
+      config.vid = static_cast<uint16_t>(vid);
+      config.pid = static_cast<uint16_t>(pid);
+      port.AddDevice(config, std::make_unique<SimSensor>(script, log.get()));
+    }
+  }
+};
+
+}  // namespace
+
+HidPort& LibraryPort() {
+  static SimLibrary library;
+  return library.port;
+}
+
+}  // namespace qm8_hid_library
