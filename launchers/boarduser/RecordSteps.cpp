@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "launchers/boarduser/RecordingProbe.h"
 #include "launchers/boarduser/Steps.h"
 #include "launchers/host/StateLayout.h"
 #include "launchers/host/StateMemory.h"
@@ -131,7 +132,8 @@ bool pauseRecording(Run&) {
   return paused;
 }
 
-// The recorder ends, the host holds 0, and the file is an MP4 of some fragments.
+// The recorder ends, the host holds 0, and the file is an MP4 of some fragments that
+// ffprobe reads as one H.264 stream of the second and more recorded before the pause.
 bool stopRecording(Run&) {
   pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, 'R'});
   const bool ended = quillora::testsupport::awaitTrue(
@@ -139,11 +141,22 @@ bool stopRecording(Run&) {
   uint64_t size = 0;
   const std::wstring file = newestMp4(&size);
   fwprintf(stdout, L"record-stop: %ls, %llu bytes\n", file.c_str(), static_cast<unsigned long long>(size));
+  bool plays = true;
+  if (!file.empty()) {
+    const RecordingProbe probe = probeRecording(file);
+    if (probe.reachable) {
+      fwprintf(stdout, L"record-stop: ffprobe: %d stream(s), %hs, %d packets, %.3f s\n", probe.streams,
+               probe.videoCodec.c_str(), probe.videoPackets, probe.duration);
+      plays = probe.streams == 1 && probe.videoCodec == "h264" && probe.videoPackets >= 2 && probe.duration >= 1.0;
+    } else {
+      fwprintf(stdout, L"record-stop: no ffprobe here (scripts/setup installs it); the header only\n");
+    }
+  }
   // Checked: the run leaves no recording in the user's documents, which Wine may share
   // with the machine's user.
   if (!file.empty()) DeleteFileW(file.c_str());
   Sleep(800);  // the saved notice painted
-  return ended && !file.empty() && size > 4096;
+  return ended && !file.empty() && size > 4096 && plays;
 }
 
 }  // namespace boarduser

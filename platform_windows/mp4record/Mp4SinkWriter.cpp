@@ -49,8 +49,8 @@ HRESULT makeSample(const uint8_t* data, size_t size, LONGLONG time, LONGLONG dur
   return hr;
 }
 
-// The sound track of the recorder's own AAC encoder: its priming is cut by the file's
-// edit list.
+// The sound track of the recorder's own AAC encoder, whichever side encoded it: its
+// priming is cut by the file's edit list.
 mp4::AudioTrackFormat aacTrack(std::vector<uint8_t> audioSpecificConfig) {
   mp4::AudioTrackFormat format;
   format.audioSpecificConfig = std::move(audioSpecificConfig);
@@ -147,6 +147,7 @@ STDMETHODIMP Mp4SinkWriter::SetInputMediaType(DWORD index, IMFMediaType* input, 
     media::AudioFormat format;
     const UINT32 bits = MFGetAttributeUINT32(input, MF_MT_AUDIO_BITS_PER_SAMPLE, 0);
     if (major != MFMediaType_Audio) return MF_E_INVALIDMEDIATYPE;
+    if (subtype == MFAudioFormat_AAC) return setEncodedInput(stream, input);
     if (subtype == MFAudioFormat_Float && bits == 32) {
       format.type = media::SampleType::Float32;
     } else if (subtype == MFAudioFormat_PCM && (bits == 16 || bits == 24 || bits == 32)) {
@@ -161,6 +162,28 @@ STDMETHODIMP Mp4SinkWriter::SetInputMediaType(DWORD index, IMFMediaType* input, 
     if (!media::isUsable(format)) return MF_E_INVALIDMEDIATYPE;
     stream.audio = format;
   }
+  stream.inputSet = true;
+  return S_OK;
+}
+
+HRESULT Mp4SinkWriter::setEncodedInput(Stream& stream, IMFMediaType* input) {
+  // Only what the stream writes itself: raw AAC frames (no ADTS) of 48 kHz stereo.
+  if (MFGetAttributeUINT32(input, MF_MT_AUDIO_SAMPLES_PER_SECOND, 0) != codec::AudioEncoder::kRate ||
+      MFGetAttributeUINT32(input, MF_MT_AUDIO_NUM_CHANNELS, 0) != codec::AudioEncoder::kChannels ||
+      MFGetAttributeUINT32(input, MF_MT_AAC_PAYLOAD_TYPE, 0) != 0) {
+    return MF_E_INVALIDMEDIATYPE;
+  }
+  // The AudioSpecificConfig follows the 12 bytes of HEAACWAVEINFO's own fields; a type
+  // without one describes the encoder's own frames.
+  UINT8 data[64] = {};
+  UINT32 size = 0;
+  if (SUCCEEDED(input->GetBlob(MF_MT_USER_DATA, data, sizeof data, &size)) && size > 12) {
+    stream.audioSpecificConfig.assign(data + 12, data + size);
+  } else {
+    const auto asc = codec::AudioEncoder::audioSpecificConfig();
+    stream.audioSpecificConfig.assign(asc.begin(), asc.end());
+  }
+  stream.passThrough = true;
   stream.inputSet = true;
   return S_OK;
 }
@@ -215,6 +238,14 @@ STDMETHODIMP Mp4SinkWriter::BeginWriting() {
   }
   auto writer = std::make_unique<mp4::FragmentedMp4Writer>(*files_);
   for (Stream& stream : streams_) {
+    if (stream.passThrough) {
+      stream.track = writer->addAudioTrack(aacTrack(stream.audioSpecificConfig));
+      if (stream.track < 0) {
+        releaseEncoders();
+        return MF_E_INVALIDMEDIATYPE;
+      }
+      continue;
+    }
     HRESULT hr = stream.encoded ? S_OK : makeEncoder(stream);
     if (SUCCEEDED(hr) && stream.video) {
       stream.track = writer->addVideoTrack(static_cast<int32_t>(stream.width), static_cast<int32_t>(stream.height));
@@ -388,6 +419,8 @@ STDMETHODIMP Mp4SinkWriter::WriteSample(DWORD index, IMFSample* sample) {
       }
     } else if (stream.video) {
       hr = writeVideo(stream, data, size, time);
+    } else if (stream.passThrough) {
+      hr = fromStatus(writer_->writeSample(stream.track, time, data, size, true));
     } else {
       const uint32_t frames = size / stream.audio.blockAlign;
       hr = stream.framer->push(data, size, frames, time) ? S_OK : E_INVALIDARG;

@@ -6,7 +6,9 @@
 // I420 here, rows bottom first unless the type's stride is positive), I420 of the
 // output size, or H.264 of that size from an encoder of the caller's (written as it
 // comes); AAC 48 kHz stereo, fed PCM or float of any rate and channel count (framed to
-// 48 kHz 16-bit stereo here, on the packets' times). BeginWriting builds the encoders
+// 48 kHz 16-bit stereo here, on the packets' times) or already AAC of that kind (raw
+// frames, as the hardware road's own encoder gives them: written as they come, with no
+// encoder built). BeginWriting builds the encoders
 // through MFTEnumEx(SYNCMFT | LOCALMFT), so locally registered factories are found, and
 // only then creates the file: a failed start leaves none.
 //
@@ -76,6 +78,8 @@ class Mp4SinkWriter final : public IMFSinkWriter {
     bool bottomUp = true;
     media::AudioFormat audio;
     std::unique_ptr<media::AudioFramer> framer;
+    bool passThrough = false;                 // AAC in: no encoder
+    std::vector<uint8_t> audioSpecificConfig;  // of AAC in
     IMFTransform* encoder = nullptr;  // owned reference
     int track = -1;
     bool anyVideo = false;
@@ -86,6 +90,7 @@ class Mp4SinkWriter final : public IMFSinkWriter {
   Mp4SinkWriter(const std::string& path, std::shared_ptr<mp4::FileSystem> files);
   ~Mp4SinkWriter();
 
+  HRESULT setEncodedInput(Stream& stream, IMFMediaType* input);
   HRESULT makeEncoder(Stream& stream);
   HRESULT writeVideo(Stream& stream, const BYTE* data, DWORD size, LONGLONG time);
   HRESULT encode(Stream& stream, const uint8_t* data, size_t size, LONGLONG time, LONGLONG duration);

@@ -169,6 +169,99 @@ TEST_F(SinkWriterTest, TenSecondsOfThePatternPlay) {
   EXPECT_EQ(a["start_time"], "0.120000");
 }
 
+// Sound the hardware road encoded already (AAC frames of the recorder's encoder, as its
+// own transform hands them on) goes into the file as it comes: no encoder is built, so it
+// is written with no AAC factory registered; AAC of another kind is refused.
+TEST_F(SinkWriterTest, EncodedSoundIsWrittenAsItComes) {
+  // In the order they were registered: Wine's MFTUnregisterLocal faults on another.
+  ASSERT_EQ(unregisterFactory(video_), S_OK);
+  ASSERT_EQ(unregisterFactory(audio_), S_OK);
+  IMFTransform* aac = AacEncoderTransform::create();
+  IMFMediaType* encoded = nullptr;
+  IMFMediaType* pcm = nullptr;
+  ASSERT_EQ(aac->GetOutputAvailableType(0, 0, &encoded), S_OK);
+  ASSERT_EQ(aac->SetOutputType(0, encoded, 0), S_OK);
+  ASSERT_EQ(aac->GetInputAvailableType(0, 0, &pcm), S_OK);
+  ASSERT_EQ(aac->SetInputType(0, pcm, 0), S_OK);
+  pcm->Release();
+  ASSERT_EQ(aac->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0), S_OK);
+
+  struct Refused {
+    const char* what;
+    UINT32 rate, channels, payload;
+  };
+  for (const Refused& c : {Refused{"44.1 kHz", 44100, 2, 0}, Refused{"mono", 48000, 1, 0},
+                           Refused{"ADTS headers", 48000, 2, 1}}) {
+    Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(file(L"refused.mp4")));
+    DWORD index = 9;
+    ASSERT_EQ(writer->AddStream(encoded, &index), S_OK);
+    IMFMediaType* type = nullptr;
+    MFCreateMediaType(&type);
+    encoded->CopyAllItems(type);
+    type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, c.rate);
+    type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, c.channels);
+    type->SetUINT32(MF_MT_AAC_PAYLOAD_TYPE, c.payload);
+    EXPECT_EQ(writer->SetInputMediaType(index, type, nullptr), MF_E_INVALIDMEDIATYPE) << c.what;
+    type->Release();
+    writer->Release();
+  }
+
+  const std::wstring path = file(L"encoded.mp4");
+  Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path));
+  DWORD audio = 9;
+  ASSERT_EQ(writer->AddStream(encoded, &audio), S_OK);
+  ASSERT_EQ(writer->SetInputMediaType(audio, encoded, nullptr), S_OK);
+  encoded->Release();
+  ASSERT_EQ(writer->BeginWriting(), S_OK);
+  // Every frame the transform gives goes to the writer as it is.
+  int frames = 0;
+  const auto handOn = [&] {
+    for (;;) {
+      MFT_OUTPUT_DATA_BUFFER out = {};
+      DWORD status = 0;
+      if (aac->ProcessOutput(0, 1, &out, &status) != S_OK) return;
+      if (out.pEvents) out.pEvents->Release();
+      if (!out.pSample) continue;
+      EXPECT_EQ(writer->WriteSample(audio, out.pSample), S_OK);
+      out.pSample->Release();
+      ++frames;
+    }
+  };
+  // Two seconds of tone in 10 ms packets from 120 ms on: 94 frames, the last one filled.
+  std::vector<int16_t> packet(480 * 2);
+  for (int p = 0; p < 200; ++p) {
+    for (size_t s = 0; s < 480; ++s) {
+      const double t = (p * 480.0 + s) / 48000;
+      packet[2 * s] = packet[2 * s + 1] = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 1000 * t));
+    }
+    IMFSample* sample = sampleOf(packet.data(), static_cast<DWORD>(packet.size() * 2), 1'200'000 + p * 100'000LL);
+    ASSERT_EQ(aac->ProcessInput(0, sample, 0), S_OK) << p;
+    sample->Release();
+    handOn();
+  }
+  ASSERT_EQ(aac->ProcessMessage(MFT_MESSAGE_COMMAND_DRAIN, 0), S_OK);
+  handOn();
+  aac->Release();
+  EXPECT_EQ(frames, 94);
+  EXPECT_EQ(writer->Finalize(), S_OK);
+  writer->Release();
+
+  auto a = directshow::fake::probe(path, "a", "stream=codec_name,sample_rate,channels,start_time,duration,nb_read_frames");
+  EXPECT_EQ(a["codec_name"], "aac");
+  EXPECT_EQ(a["sample_rate"], "48000");
+  EXPECT_EQ(a["channels"], "2");
+  // The edit list cuts the encoder's 1600 samples of priming: the frame wholly inside them
+  // is not decoded, and what is heard starts at 120 ms and lasts the 94 frames less the
+  // priming. ffprobe's stream duration of a fragmented file is the frames' own (from time
+  // 0, with the start), the cut not taken off.
+  EXPECT_EQ(a["nb_read_frames"], "93");
+  EXPECT_EQ(a["start_time"], "0.120000");
+  EXPECT_NEAR(std::atof(a["duration"].c_str()), 0.12 + 94 * 1024.0 / 48000, 0.001) << a["duration"];
+  const std::string decoded = directshow::fake::runOnLinux(
+      "ffmpeg -v error -i '" + directshow::fake::unixPath(path) + "' -map 0:a -f s16le - | wc -c", path + L".pcm.txt");
+  EXPECT_EQ(std::atol(decoded.c_str()), (94 * 1024 - 1600) * 4) << decoded;
+}
+
 // A picture whose colours change across and down, so a turned or shifted picture shows.
 uint32_t tileColour(UINT32 x, UINT32 y, UINT32 w, UINT32 h, int frame) {
   static const uint32_t bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};

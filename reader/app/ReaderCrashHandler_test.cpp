@@ -1,6 +1,6 @@
-// The reader's crash handler: in this process for the codes it reports and passes on,
+// The reader's crash handler (the modes' shared one with the reader's names): in this process for the codes it reports and passes on,
 // in a second process of this program for the faults that end the process.
-#include "reader/app/ReaderCrashHandler.h"
+#include "reader/app/ReaderCrashSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@ namespace reader {
 namespace {
 
 TEST(ReaderCrashText, HasTheCodeTheAddressesAndTheRegisters) {
-  const ReaderCrashFacts facts = {0xC0000005, 0x400000, 0x6A001000, 0x6A001234, {1, 2, 3, 4, 5, 6, 0xFF, 0x12FF00}};
-  EXPECT_EQ(readerCrashText(facts).toUtf8(),
+  const quillora::modecrash::ModeCrashFacts facts = {0xC0000005, 0x400000, 0x6A001000, 0x6A001234,
+                                                     {1, 2, 3, 4, 5, 6, 0xFF, 0x12FF00}};
+  EXPECT_EQ(quillora::modecrash::modeCrashText(readerCrashSetup({}).title, facts).toUtf8(),
             "Quillora Reader - Exception code:c0000005 AfxWinMain:400000( +0x69c01234) Quillora3:6a001000( +0x234) "
             "eip:6a001234\r\neax:1 ebx:2 ecx:3 edx:4 edi:5 esi:6 ebp:ff esp:12ff00");
 }
@@ -26,16 +27,16 @@ LONG handle(uint32_t code) {
   record.ExceptionCode = code;
   CONTEXT context = {};
   EXCEPTION_POINTERS pointers = {&record, &context};
-  return readerCrashHandler(&pointers);
+  return quillora::modecrash::modeCrashHandler(&pointers);
 }
 
 // Codes outside its family go on untouched; a delay-load failure (0xC06D007E, above 0x500
 // in its low bits) is reported once and passed on, however often it comes.
 TEST(ReaderCrashHandler, ReportsADelayLoadFailureOnceAndPassesItOn) {
   host::TestHost host;
-  ReaderCrashSetup setup;
+  quillora::modecrash::ModeCrashSetup setup;
   setup.host = &host;
-  installReaderCrashHandler(setup);
+  quillora::modecrash::installModeCrashHandler(readerCrashSetup(setup));
   for (const uint32_t code : {0xE06D7363u, 0x80000003u, 0x40010006u, 0xC1000005u, 0xBFFFFFFFu}) {
     EXPECT_EQ(handle(code), EXCEPTION_CONTINUE_SEARCH) << std::hex << code;
   }
@@ -44,7 +45,7 @@ TEST(ReaderCrashHandler, ReportsADelayLoadFailureOnceAndPassesItOn) {
   EXPECT_EQ(handle(0xC06D007E), EXCEPTION_CONTINUE_SEARCH);
   ASSERT_EQ(host.calls().size(), 1u);
   EXPECT_EQ(host.calls()[0].rfind("query 29 \"Quillora Reader - Exception code:c06d007e ", 0), 0u) << host.calls()[0];
-  removeReaderCrashHandler();
+  quillora::modecrash::removeModeCrashHandler();
 }
 
 // Writes the crash text it is handed into a file, as the launcher keeps it.
@@ -82,12 +83,12 @@ DWORD WINAPI fault(void*) {
 // up; with dump folders, the crash dump is on.
 int crashingProcess(const std::wstring& log, const std::wstring& program, const std::wstring& work) {
   static FileHost host(log);
-  ReaderCrashSetup setup;
+  quillora::modecrash::ModeCrashSetup setup;
   setup.host = &host;
   setup.dumpEnabled = !program.empty();
   setup.programFolder = program;
   setup.workFolder = work;
-  installReaderCrashHandler(setup);
+  quillora::modecrash::installModeCrashHandler(readerCrashSetup(setup));
   // A fault Windows raises and handles itself is none of the handler's business.
   if (!IsBadReadPtr(reinterpret_cast<void*>(1), 4)) return 3;
   host.write("alive\n");

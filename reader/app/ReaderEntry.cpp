@@ -64,9 +64,9 @@ void startNextReader(const std::wstring& rest) {
 int standInLoadPdfLibrary() { return 1; }
 
 int xReader(const wchar_t* commandLine, const ReaderEntryParts& parts) {
-  installReaderCrashHandler(parts.crash);
+  quillora::modecrash::installModeCrashHandler(readerCrashSetup(parts.crash));
   struct CrashHandlerOff {
-    ~CrashHandlerOff() { removeReaderCrashHandler(); }
+    ~CrashHandlerOff() { quillora::modecrash::removeModeCrashHandler(); }
   } crashHandlerOff;
   platform_windows::GdiplusSession gdiplus;
   quillora::CountMutexScope countMutex;

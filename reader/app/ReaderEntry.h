@@ -11,7 +11,8 @@
 
 #include "classlib/CProfile.h"
 #include "platform_windows/host/SharedInterface.h"
-#include "reader/app/ReaderCrashHandler.h"
+#include "platform_windows/modecrash/ModeCrashHandler.h"
+#include "reader/app/ReaderCrashSetup.h"
 #include "reader/frame/CReaderFrame.h"
 #include "reader/frame/ReaderDocument.h"
 
@@ -31,7 +32,7 @@ struct ReaderEntryParts {
   void (*promptDefaultPdfReader)() = nullptr;  // the first-start question; null: none
   DpiForMonitor dpiForMonitor = nullptr;
   startpage::CoverSource* covers = nullptr;  // not owned; the start page's pictures
-  ReaderCrashSetup crash;
+  quillora::modecrash::ModeCrashSetup crash;  // the reader's own names are filled in
   std::wstring temporaryFolder;  // empty: the user's temporary folder
 };
 

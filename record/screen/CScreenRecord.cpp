@@ -47,6 +47,7 @@ CScreenRecord::CScreenRecord(HWND owner, ScreenRecordSettings settings, ScreenRe
   if (!parts_.findEncoderTransform) parts_.findEncoderTransform = product.findEncoderTransform;
   if (!parts_.catalog) parts_.catalog = product.catalog;
   if (!parts_.createBuffer) parts_.createBuffer = product.createBuffer;
+  audioQueue_.close();  // until a start gives it a writer
   BOOL composition = FALSE;
   if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition) rop_ = SRCCOPY | CAPTUREBLT;
 }
@@ -152,6 +153,7 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
     hr = sinkWriter_->BeginWriting();
     fileCreated_ = SUCCEEDED(hr);
   }
+  if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
   if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
   if (FAILED(hr)) return failSoftwareStart(hr);
 
@@ -209,8 +211,7 @@ HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
 
 HRESULT CScreenRecord::failSoftwareStart(HRESULT hr) {
   logInfo(QX_HERE, kCategory, "start failed %d\r\n", static_cast<int>(hr));
-  if (audio_) audio_->stop();
-  audio_.reset();
+  stopAudio();
   {
     std::lock_guard<std::mutex> hold(writerLock_);
     if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
@@ -252,6 +253,12 @@ void CScreenRecord::releaseAll() {
 }
 
 HRESULT CScreenRecord::startThread() {
+  life_ = std::make_shared<CaptureLife>();
+  abandoned_ = false;
+  work_ = CaptureWork();
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  work_.frequency = frequency.QuadPart;
   thread_ = CreateThread(nullptr, 0, &CScreenRecord::threadProc, this, 0, &threadId_);
   return thread_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }
@@ -291,8 +298,8 @@ void CScreenRecord::Stop() {
     stopFlag_ = true;
     SetEvent(runEvent_);
   }
-  if (audio_) audio_->stop();
-  audio_.reset();
+  // The sound queued before the stop still goes into the file.
+  stopAudio();
   finishThread();
   finalizeWriter();
   unregisterFactory(videoFactory_);
@@ -305,15 +312,39 @@ void CScreenRecord::Stop() {
 void CScreenRecord::finishThread() {
   if (thread_ == nullptr) return;
   if (WaitForSingleObject(thread_, kStopWaitMs) == WAIT_TIMEOUT) {
-    // The copy or the encoder hangs: the file is finalised now, and the thread may write
-    // nothing more into it once it comes back.
     logError(QX_HERE, kCategory, "capture thread did not end within %u ms", static_cast<unsigned>(kStopWaitMs));
-    finalizeWriter();
-    WaitForSingleObject(thread_, INFINITE);
+    if (!abandonThread()) {
+      // It hangs outside a copy (in the encoder): the file is finalised now, and the
+      // thread may write nothing more into it once it comes back.
+      finalizeWriter();
+      WaitForSingleObject(thread_, INFINITE);
+    }
   }
   CloseHandle(thread_);
   thread_ = nullptr;
   frames_.reset();
+}
+
+bool CScreenRecord::abandonThread() {
+  // The thread leaves the lock only while it copies; a second's grace covers a thread
+  // between two copies.
+  std::unique_lock<std::timed_mutex> live(life_->lock, std::defer_lock);
+  if (!live.try_lock_for(std::chrono::milliseconds(kAbandonWaitMs))) return false;
+  life_->abandoned = true;
+  abandoned_ = true;
+  logError(QX_HERE, kCategory, "the screen copy does not return: the capture thread is left to end by itself");
+  // What the thread would have done on its way out: the encoder's queue is shut down.
+  // Its callback is left alive on purpose: the thread may still read its counts once its
+  // copy returns.
+  if (isAsync_ && encoder_ != nullptr) {
+    IMFShutdown* shutdown = nullptr;
+    if (SUCCEEDED(encoder_->QueryInterface(IID_PPV_ARGS(&shutdown)))) {
+      shutdown->Shutdown();
+      shutdown->Release();
+    }
+    asyncCallback_ = nullptr;
+  }
+  return true;
 }
 
 void CScreenRecord::finalizeWriter() {
@@ -343,7 +374,46 @@ void CScreenRecord::reportWriterFailure() {
 
 void CScreenRecord::onAudioSample(IMFSample* sample, int stream) {
   if (sample == nullptr || stream < 0) return;
-  writeSample(static_cast<DWORD>(stream), sample);
+  LONGLONG duration = 0;
+  if (FAILED(sample->GetSampleDuration(&duration))) duration = 0;
+  sample->AddRef();
+  // Never waits: a full queue (the file's writer is 2 s behind) drops the packet, and the
+  // framer fills its gap with silence.
+  if (!audioQueue_.push(sample, duration)) sample->Release();
+}
+
+void CScreenRecord::stopAudio() {
+  // No packet comes after the capture's stop; the encoder's stop hands on its last frames.
+  if (audio_) audio_->stop();
+  if (audioEncoder_) audioEncoder_->stop();
+  encoderFeed_.encoder = nullptr;
+  audio_.reset();
+  audioEncoder_.reset();
+  finishAudioWriter();
+}
+
+HRESULT CScreenRecord::startAudioWriter() {
+  audioQueue_.reopen();
+  audioWriter_ = CreateThread(nullptr, 0, &CScreenRecord::audioWriterProc, this, 0, nullptr);
+  return audioWriter_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+}
+
+DWORD WINAPI CScreenRecord::audioWriterProc(void* self) {
+  auto* record = static_cast<CScreenRecord*>(self);
+  while (auto sample = record->audioQueue_.pop()) {
+    record->writeSample(record->audioStream_, *sample);
+    (*sample)->Release();
+  }
+  return 0;
+}
+
+void CScreenRecord::finishAudioWriter() {
+  audioQueue_.close();
+  if (audioWriter_ == nullptr) return;
+  // It ends once the queue is empty; a write after the writer closed fails at once.
+  WaitForSingleObject(audioWriter_, INFINITE);
+  CloseHandle(audioWriter_);
+  audioWriter_ = nullptr;
 }
 
 }  // namespace quillora::record

@@ -21,12 +21,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/record/media/AudioQueue.h"
 #include "platform_windows/mp4record/EncoderCatalog.h"
 #include "platform_windows/mp4record/RecordClassFactory.h"
 #include "platform_windows/mp4record/TransformAsyncCallback.h"
+#include "record/audio/AudioEncoder.h"
+#include "record/audio/AudioEncoderNotify.h"
 #include "record/screen/FrameSource.h"
 #include "record/screen/HardwareEncoder.h"
 #include "record/screen/RecordClock.h"
@@ -62,12 +66,14 @@ struct TransformHolder {
   DWORD outputStreamId = 0;
 };
 
-class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
+class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, public IAudioEncoderNotify {
  public:
   static constexpr DWORD kRecording = 0x40000000;
   static constexpr DWORD kPaused = 0x80000000;
   // The longest Stop waits for the capture thread or the encoder's drain.
   static constexpr DWORD kStopWaitMs = 5000;
+  // Then, for a capture thread whose copy hangs, the longest wait to give it up.
+  static constexpr DWORD kAbandonWaitMs = 1000;
 
   explicit CScreenRecord(HWND owner, ScreenRecordSettings settings = {},
                          ScreenRecordParts parts = ScreenRecordParts::product());
@@ -93,8 +99,24 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
 
   // Sound samples (software road) and encoded sound (hardware road) go to the writer.
   void onAudioSample(IMFSample* sample, int stream) override;
-  void onEncodedSample(IMFSample* sample, int stream) { onAudioSample(sample, stream); }
+  void onEncodedSample(IMFSample* sample, int stream) override { onAudioSample(sample, stream); }
 
+  // The software road's capture thread timed on the performance counter, whatever clock
+  // the recording runs on: the screen copies, its own work on each frame (rows, buffer,
+  // sample) and the sink writer's writes, which hold the encode. Read after Stop.
+  struct CaptureWork {
+    uint32_t frames = 0;
+    int64_t frequency = 1;
+    int64_t copyTicks = 0;
+    int64_t ownTicks = 0;
+    int64_t ownMaxTicks = 0;
+    int64_t writeTicks = 0;
+  };
+  const CaptureWork& captureWork() const { return work_; }
+  // For tests: Stop gave up a capture thread whose copy hung.
+  bool abandonedThread() const { return abandoned_; }
+  // For tests: sound packets dropped because the sound's queue was full.
+  uint64_t audioDropped() const { return audioQueue_.dropped(); }
   // For tests: video samples the writer took, and the time of the last.
   uint32_t framesWritten() const { return framesWritten_.load(); }
   LONGLONG lastFrameTime() const { return lastFrameTime_.load(); }
@@ -118,13 +140,36 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
   void deleteOwnFile();
   void reportWriterFailure();
   HRESULT writeSample(DWORD stream, IMFSample* sample);
+  HRESULT addHardwareAudio();
+  void stopAudio();
+  HRESULT startAudioWriter();
+  void finishAudioWriter();
+  static DWORD WINAPI audioWriterProc(void* self);
+
+  // What the capture thread shares with Stop. The thread holds the lock except while it
+  // copies, so a copy that hangs (a screen that does not answer) leaves it free: Stop then
+  // gives the thread up, and the thread, once its copy returns, ends without touching the
+  // writer again. It is never terminated.
+  struct CaptureLife {
+    std::timed_mutex lock;
+    bool abandoned = false;
+  };
+  // The capture thread's own hold on its life and its picture source.
+  struct CaptureHold {
+    std::shared_ptr<CaptureLife> life;
+    std::shared_ptr<FrameSource> frames;
+    std::unique_lock<std::timed_mutex> live;
+    bool abandoned = false;
+  };
+  static bool copyFrame(CaptureHold& hold, uint8_t* pixels);
+  bool abandonThread();
 
   static DWORD WINAPI threadProc(void* self);
   DWORD captureThread();
-  void softwareLoop(std::vector<uint8_t>& pixels);
-  void hardwareLoop(std::vector<uint8_t>& pixels);
+  void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
+  void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
   LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes);
-  bool feedEncoder(std::vector<uint8_t>& pixels);
+  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold);
   void collectEncoderOutput();
 
   HWND owner_;
@@ -141,6 +186,17 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
   UINT32 keyFrameSpacing_ = 150;
   TransformHolder colorConverter_;
   std::unique_ptr<ScreenAudio> audio_;
+  // The hardware road's sound: the capture's packets go to the AAC encoder, whose frames
+  // come back through onEncodedSample.
+  class EncoderFeed final : public ScreenAudioReceiver {
+   public:
+    CAudioEncoder* encoder = nullptr;
+    void onAudioSample(IMFSample* sample, int stream) override {
+      if (encoder != nullptr) encoder->onAudioSample(sample, stream);
+    }
+  };
+  std::unique_ptr<CAudioEncoder> audioEncoder_;
+  EncoderFeed encoderFeed_;
   UINT32 sampleRate_ = 48000;
   UINT32 channels_ = 1;
   UINT32 bitsPerSample_ = 16;
@@ -160,6 +216,8 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
   HANDLE thread_ = nullptr;
   DWORD threadId_ = 0;
   std::atomic<bool> stopFlag_{false};
+  bool abandoned_ = false;
+  CaptureWork work_;  // the capture thread's alone while it runs
   HANDLE runEvent_ = nullptr;
   DWORD rop_ = SRCCOPY;
   DWORD inputStreamId_ = 0;
@@ -168,8 +226,14 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver {
   std::atomic<int64_t> qpcStart_{0};
   std::atomic<int64_t> elapsed_{0};
   std::atomic<int64_t> drainDeadline_{0};  // the hardware loop leaves by this tick count
-  std::unique_ptr<FrameSource> frames_;
+  std::shared_ptr<FrameSource> frames_;  // the capture thread holds it too
+  std::shared_ptr<CaptureLife> life_;
   bool firstSample_ = true;
+
+  // The sound's packets wait here for their own writer thread, so the sound's capture
+  // thread never waits on the sink writer while it encodes a video frame.
+  media::AudioQueue<IMFSample*> audioQueue_;
+  HANDLE audioWriter_ = nullptr;
 
   std::mutex writerLock_;  // the sink writer takes one stream at a time
   bool writerClosed_ = false;

@@ -93,11 +93,15 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
   videoStream_ = 0;
   if (SUCCEEDED(hr) && (settings_.selectedAudio == ScreenAudio::kSystemSound ||
                         settings_.selectedAudio == ScreenAudio::kMicrophone)) {
-    // The hardware road's sound is encoded beside the capture; until that encoder is
-    // connected here the sound cannot be opened on this road.
     audio_ = parts_.audio();
-    if (!audio_ || FAILED(audio_->init(settings_.selectedAudio, this)) || audio_->captureFormat() == nullptr) {
+    if (!audio_ || FAILED(audio_->init(settings_.selectedAudio, &encoderFeed_)) || audio_->captureFormat() == nullptr) {
       hr = RECORD_E_AUDIO_NOT_FOUND;
+    }
+    // The sound is encoded beside the capture: the writer takes its AAC frames as they are.
+    if (SUCCEEDED(hr)) {
+      audioEncoder_ = std::make_unique<CAudioEncoder>(parts_.catalog);
+      hr = audioEncoder_->init(audio_->captureFormat(), this);
+      encoderFeed_.encoder = audioEncoder_.get();
     }
   }
   IMFAttributes* attributes = nullptr;
@@ -106,10 +110,12 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
   if (SUCCEEDED(hr)) hr = sinkWriter_->AddStream(outputType_, &videoStream_);
   if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(videoStream_, outputType_, attributes);
   release(attributes);
+  if (SUCCEEDED(hr) && audioEncoder_) hr = addHardwareAudio();
   if (SUCCEEDED(hr)) {
     hr = sinkWriter_->BeginWriting();
     fileCreated_ = SUCCEEDED(hr);
   }
+  if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
   if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
   if (FAILED(hr)) return failHardwareStart(hr);
 
@@ -128,10 +134,16 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
   return S_OK;
 }
 
+HRESULT CScreenRecord::addHardwareAudio() {
+  HRESULT hr = sinkWriter_->AddStream(audioEncoder_->outputType(), &audioStream_);
+  if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(audioStream_, audioEncoder_->outputType(), nullptr);
+  if (SUCCEEDED(hr)) audio_->setStreamIndex(static_cast<int>(audioStream_));
+  return hr;
+}
+
 HRESULT CScreenRecord::failHardwareStart(HRESULT hr) {
   releaseTransform(colorConverter_);
-  if (audio_) audio_->stop();
-  audio_.reset();
+  stopAudio();
   {
     std::lock_guard<std::mutex> hold(writerLock_);
     if (sinkWriter_ != nullptr) sinkWriter_->Finalize();

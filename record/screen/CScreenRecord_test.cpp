@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <mferror.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+
+#include <psapi.h>
 
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/directshow/FfprobeSupport.h"
@@ -340,6 +344,174 @@ TEST_F(ScreenRecordTest, ScriptedSoundGivesAnAacTrack) {
   EXPECT_EQ(directshow::fake::probe(sound, "a", "stream=codec_name,sample_rate")["codec_name"], "aac");
 }
 
+// A video frame whose encode is slow holds the sink writer; the sound's capture thread
+// still hands on 1 s of packets without waiting, and they reach the file in order with
+// their own times once the frame is through.
+TEST_F(ScreenRecordTest, SoundNeverWaitsOnASlowVideoEncode) {
+  const std::wstring path = file(L"slow.mp4");
+  auto rec = recorder(1);
+  ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(clock_->waitIdle());
+  writers_->videoGate->close();
+  clock_->allow(1);
+  ASSERT_TRUE(writers_->videoGate->waitEntered());
+
+  HANDLE delivered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ScreenAudioReceiver* receiver = audioLog_->receiver;
+  const int stream = audioLog_->stream;
+  std::thread capture([&] {
+    for (int i = 0; i < 100; ++i) test::deliverTone(receiver, stream, LONGLONG{i} * 100'000);
+    SetEvent(delivered);
+  });
+  const DWORD waited = WaitForSingleObject(delivered, 20000);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the sound waited on the video frame's encode";
+  EXPECT_TRUE(writers_->seen(1).empty()) << "the frame still holds the writer";
+  writers_->videoGate->open();
+  capture.join();
+  CloseHandle(delivered);
+  frames(5);
+  clock_->open();
+  rec->Stop();
+
+  EXPECT_EQ(rec->audioDropped(), 0u);
+  const auto sound = writers_->seen(1);
+  ASSERT_EQ(sound.size(), 100u);
+  for (size_t i = 0; i < sound.size(); ++i) EXPECT_EQ(sound[i].time, static_cast<LONGLONG>(i) * 100'000) << i;
+  auto a = directshow::fake::probe(path, "a", "stream=codec_name,start_time,duration");
+  EXPECT_EQ(a["codec_name"], "aac");
+  EXPECT_NEAR(std::atof(a["start_time"].c_str()), 0.0, 0.001);
+  EXPECT_NEAR(std::atof(a["duration"].c_str()), 1.0, 0.03);
+}
+
+// A screen copy that never returns (a screen that does not answer): Stop gives the capture
+// thread up after its bound, finalises the file with the frames written, and returns. The
+// thread is not terminated: once its copy comes back it ends by itself, writing nothing.
+TEST_F(ScreenRecordTest, StopGivesUpACopyThatHangs) {
+  struct Hang {
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Hang() {
+      CloseHandle(entered);
+      CloseHandle(letGo);
+      CloseHandle(ended);
+    }
+  };
+  // The pattern for three frames, then a copy that waits for letGo.
+  class HangingSource : public test::PatternFrameSource {
+   public:
+    explicit HangingSource(std::shared_ptr<Hang> hang) : hang_(std::move(hang)) {}
+    bool copy(uint8_t* pixels) override {
+      if (++copies_ > 3) {
+        SetEvent(hang_->entered);
+        WaitForSingleObject(hang_->letGo, INFINITE);
+      }
+      return test::PatternFrameSource::copy(pixels);
+    }
+    void end() override { SetEvent(hang_->ended); }
+
+   private:
+    std::shared_ptr<Hang> hang_;
+    int copies_ = 0;
+  };
+  auto hang = std::make_shared<Hang>();
+  const std::wstring path = file(L"hang.mp4");
+  ScreenRecordParts p = parts();
+  p.frames = [hang](DWORD) { return std::make_unique<HangingSource>(hang); };
+  auto rec = std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{2, 50}, p);
+  ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  clock_->open();
+  ASSERT_EQ(WaitForSingleObject(hang->entered, 20000), WAIT_OBJECT_0);
+
+  const ULONGLONG before = GetTickCount64();
+  rec->Stop();
+  const ULONGLONG took = GetTickCount64() - before;
+  printf("stop with a hung copy: %llu ms\n", took);
+  EXPECT_LT(took, 2 * (CScreenRecord::kStopWaitMs + CScreenRecord::kAbandonWaitMs));
+  EXPECT_TRUE(rec->abandonedThread());
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_EQ(rec->stateWord(), 0u);
+  EXPECT_EQ(rec->framesWritten(), 3u);
+  auto v = directshow::fake::probe(path, "v");
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_EQ(v["nb_read_frames"], "3") << "finalised with the frames written before the hang";
+
+  // The object goes; the copy then returns and the thread ends on what it holds itself.
+  rec.reset();
+  SetEvent(hang->letGo);
+  EXPECT_EQ(WaitForSingleObject(hang->ended, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(writers_->seen().size(), 3u) << "nothing written after the stop";
+}
+
+// Figures, printed, not asserted (speed goals belong in benchmarks): the capture thread's
+// own work on a 1080p frame apart from the copy and the encode inside the sink writer's
+// write, the processor time of one recorded second, the start, and the working set as
+// the recording goes on; then, on the real clock with three busy threads beside it, how
+// many of the offered 720p frames the recording keeps.
+TEST_F(ScreenRecordTest, CaptureThreadFiguresApartFromTheEncode) {
+  const auto cpuSeconds = [] {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto value = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return static_cast<double>(value(kernel) + value(user)) / 1e7;
+  };
+  const auto workingSetMb = [] {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.WorkingSetSize) / (1 << 20);
+  };
+  {
+    const std::wstring path = file(L"figures.mp4");
+    auto rec = recorder();
+    const ULONGLONG startAt = GetTickCount64();
+    ASSERT_EQ(rec->StartSW(1920, 1080, path.c_str(), {0, 0, 1920, 1080}), S_OK);
+    const ULONGLONG startMs = GetTickCount64() - startAt;
+    ASSERT_TRUE(clock_->waitIdle());
+    frames(1);
+    const double cpuBefore = cpuSeconds();
+    frames(30);
+    const double cpuSecond = cpuSeconds() - cpuBefore;
+    const double setAt1 = workingSetMb();
+    frames(60);
+    const double setAt3 = workingSetMb();
+    clock_->open();
+    rec->Stop();
+    const CScreenRecord::CaptureWork& work = rec->captureWork();
+    ASSERT_GT(work.frames, 0u);
+    const double ms = 1000.0 / static_cast<double>(work.frequency);
+    printf("1080p, %u frames: copy (pattern) %.2f ms, own work %.2f ms (most %.2f), write with encode %.2f ms a frame\n",
+           work.frames, work.copyTicks * ms / work.frames, work.ownTicks * ms / work.frames, work.ownMaxTicks * ms,
+           work.writeTicks * ms / work.frames);
+    printf("1080p: %.2f core-seconds per recorded second; start %llu ms; working set %.1f MB after 1 s, %.1f MB after 3 s\n",
+           cpuSecond, startMs, setAt1, setAt3);
+  }
+  {
+    const std::wstring path = file(L"load.mp4");
+    ScreenRecordParts p = parts();
+    p.clock = nullptr;  // the performance counter
+    CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 3; ++i) {
+      load.emplace_back([&] {
+        volatile uint64_t x = 0;
+        while (busy.load(std::memory_order_relaxed)) x = x + 1;
+      });
+    }
+    ASSERT_EQ(rec.StartSW(1280, 720, path.c_str(), {0, 0, 1280, 720}), S_OK);
+    const ULONGLONG began = GetTickCount64();
+    Sleep(3000);  // the span is the figure's subject
+    rec.Stop();
+    const double seconds = static_cast<double>(GetTickCount64() - began) / 1000;
+    busy = false;
+    for (std::thread& t : load) t.join();
+    const double offered = seconds * 30;
+    printf("720p beside 3 busy threads: %u of %.0f offered frames kept (%.0f %%)\n", rec.framesWritten(), offered,
+           100.0 * rec.framesWritten() / offered);
+    EXPECT_GT(rec.framesWritten(), 0u);
+  }
+}
+
 // Under Wine no hardware encoder exists: the hardware start fails as the window expects
 // and leaves nothing behind.
 TEST_F(ScreenRecordTest, HardwareStartFindsNoEncoderUnderWine) {
@@ -368,14 +540,14 @@ namespace {
 
 class HardwareRoadTest : public ScreenRecordTest {
  protected:
-  std::unique_ptr<CScreenRecord> hardware(test::FakeAsyncEncoder* encoder) {
+  std::unique_ptr<CScreenRecord> hardware(test::FakeAsyncEncoder* encoder, int selectedAudio = 2) {
     ScreenRecordParts p = parts();
     p.findEncoderTransform = [encoder](IMFTransform** found) {
       encoder->AddRef();
       *found = encoder;
       return S_OK;
     };
-    return std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{2, 50}, p);
+    return std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{selectedAudio, 50}, p);
   }
   static int count(const std::vector<MFT_MESSAGE_TYPE>& messages, MFT_MESSAGE_TYPE type) {
     return static_cast<int>(std::count(messages.begin(), messages.end(), type));
@@ -452,6 +624,36 @@ TEST_F(HardwareRoadTest, StopIsBoundedWhenTheDrainNeverCompletes) {
   EXPECT_FALSE(rec->hasThread());
   EXPECT_TRUE(encoder->shutDown());
   encoder->Release();
+}
+
+// The hardware road's sound: the captured packets are encoded to AAC beside the capture
+// and the writer takes the frames as they are; the track starts where the sound started and
+// lasts as long as it did.
+TEST_F(HardwareRoadTest, SoundIsEncodedBesideTheCapture) {
+  const std::wstring path = file(L"hwsound.mp4");
+  auto* encoder = new test::FakeAsyncEncoder;
+  auto rec = hardware(encoder, 1);
+  ASSERT_EQ(rec->StartHW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  EXPECT_EQ(audioLog_->stream, 1);
+  ASSERT_NE(audioLog_->receiver, nullptr);
+  ASSERT_TRUE(clock_->waitIdle());
+  for (int i = 0; i < 100; ++i) test::deliverTone(audioLog_->receiver, audioLog_->stream, 1'200'000 + LONGLONG{i} * 100'000);
+  frames(5);
+  clock_->open();
+  rec->Stop();
+  encoder->Release();
+
+  const auto sound = writers_->seen(1);
+  ASSERT_FALSE(sound.empty());
+  for (size_t i = 1; i < sound.size(); ++i) EXPECT_GT(sound[i].time, sound[i - 1].time) << i;
+  auto a = directshow::fake::probe(path, "a", "stream=codec_name,sample_rate,channels,start_time,duration");
+  EXPECT_EQ(a["codec_name"], "aac");
+  EXPECT_EQ(a["sample_rate"], "48000");
+  EXPECT_EQ(a["channels"], "2");
+  EXPECT_NEAR(std::atof(a["start_time"].c_str()), 0.12, 0.001) << a["start_time"];
+  // ffprobe's duration counts from time 0: the start, then the second of sound in whole
+  // frames of 1024 samples.
+  EXPECT_NEAR(std::atof(a["duration"].c_str()), 0.12 + 1.0, 0.03) << a["duration"];
 }
 
 // The hardware road does not scale: a half-size output fails with RECORD_E_FORMAT, so the

@@ -4,6 +4,7 @@
 #include "record/screen/CScreenRecord.h"
 
 #include <avrt.h>
+#include <algorithm>
 #include <mferror.h>
 
 #include "platform/Log.h"
@@ -22,26 +23,52 @@ void release(T*& object) {
   object = nullptr;
 }
 
+int64_t counterNow() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
 }  // namespace
 
 DWORD WINAPI CScreenRecord::threadProc(void* self) { return static_cast<CScreenRecord*>(self)->captureThread(); }
 
+bool CScreenRecord::copyFrame(CaptureHold& hold, uint8_t* pixels) {
+  hold.live.unlock();
+  const bool copied = hold.frames->copy(pixels);
+  hold.live.lock();
+  hold.abandoned = hold.life->abandoned;
+  return copied && !hold.abandoned;
+}
+
 DWORD CScreenRecord::captureThread() {
   DWORD taskIndex = 0;
   HANDLE task = AvSetMmThreadCharacteristicsW(L"Qm8Recorder", &taskIndex);
+  CaptureHold hold;
+  hold.life = life_;
+  hold.frames = frames_;
+  hold.live = std::unique_lock<std::timed_mutex>(hold.life->lock);
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   DWORD result = 0;
-  if (!frames_->begin()) {
+  if (!hold.frames->begin()) {
     // The screen cannot be copied: the host hears of it now, not from an empty file.
     logError(QX_HERE, kCategory, "the screen copy could not be set up");
     reportWriterFailure();
     result = static_cast<DWORD>(-1);
   } else if (isAsync_) {
-    hardwareLoop(pixels);
+    hardwareLoop(pixels, hold);
   } else {
-    softwareLoop(pixels);
+    softwareLoop(pixels, hold);
+  }
+  if (hold.abandoned) {
+    // Stop gave this thread up while it copied: the object may be gone, only what the
+    // thread holds itself is touched.
+    hold.live.unlock();
+    hold.frames->end();
+    if (task != nullptr) AvRevertMmThreadCharacteristics(task);
+    return 0;
   }
   if (isAsync_ && encoder_ != nullptr) {
     encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0);
@@ -58,12 +85,12 @@ DWORD CScreenRecord::captureThread() {
     asyncCallback_ = nullptr;
     release(encoder_);
   }
-  frames_->end();
+  hold.frames->end();
   if (task != nullptr) AvRevertMmThreadCharacteristics(task);
   return result;
 }
 
-void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels) {
+void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
   const LONG h = rect_.bottom - rect_.top;
   const LONG rowBytes = (rect_.right - rect_.left) * 4;
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
@@ -80,7 +107,11 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels) {
     if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) continue;  // paused meanwhile
     const int64_t takenAt = parts_.clock->now();
     pacing.taken(takenAt);
-    if (!frames_->copy(pixels.data())) continue;  // this frame only
+    const int64_t copyStart = counterNow();
+    const bool copied = copyFrame(hold, pixels.data());
+    if (hold.abandoned) return;
+    work_.copyTicks += counterNow() - copyStart;
+    if (!copied) continue;  // this frame only
     if (writeSoftwareFrame(pixels.data(), h, rowBytes) < 0) {
       reportWriterFailure();
       break;
@@ -89,6 +120,7 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels) {
 }
 
 LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes) {
+  const int64_t ownStart = counterNow();
   const DWORD size = static_cast<DWORD>(height) * static_cast<DWORD>(rowBytes);
   IMFMediaBuffer* buffer = nullptr;
   HRESULT hr = parts_.createBuffer(size, &buffer);
@@ -118,7 +150,13 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   if (SUCCEEDED(hr) && time < 0) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
   if (SUCCEEDED(hr) && firstSample_) hr = sample->SetUINT32(MFSampleExtension_Discontinuity, 1);
+  const int64_t writeStart = counterNow();
+  const int64_t own = writeStart - ownStart;
   if (SUCCEEDED(hr)) hr = writeSample(videoStream_, sample);
+  work_.writeTicks += counterNow() - writeStart;
+  work_.ownTicks += own;
+  work_.ownMaxTicks = (std::max)(work_.ownMaxTicks, own);
+  ++work_.frames;
   release(sample);
   if (FAILED(hr)) {
     // A file that takes no more ends the capture; a refused frame is only dropped.
@@ -131,7 +169,7 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   return time;
 }
 
-void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels) {
+void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
   HANDLE events[2] = {asyncCallback_->drainEvent(), asyncCallback_->workEvent()};
   for (;;) {
@@ -152,22 +190,24 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels) {
     media::serveEncoderWork(
         asyncCallback_->counts(),
         [&] {
-          if (stopFlag_ || (state_.load() & kPaused) != 0 || drainDeadline_.load() != 0) return false;
+          if (hold.abandoned || stopFlag_ || (state_.load() & kPaused) != 0 || drainDeadline_.load() != 0) return false;
           const int64_t due = pacing.due();
           if (due > 0) parts_.clock->sleepUntil(due);
           pacing.taken(parts_.clock->now());
-          return feedEncoder(pixels);
+          return feedEncoder(pixels, hold);
         },
-        [&] { collectEncoderOutput(); });
-    if (stopFlag_) return;
+        [&] {
+          if (!hold.abandoned) collectEncoderOutput();
+        });
+    if (hold.abandoned || stopFlag_) return;
   }
 }
 
-bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels) {
+bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold) {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
   const DWORD size = static_cast<DWORD>(w) * static_cast<DWORD>(h) * 4;
-  if (!frames_->copy(pixels.data())) return false;
+  if (!copyFrame(hold, pixels.data())) return false;
   const int64_t now = parts_.clock->now();
   const int64_t start = qpcStart_.load();
   const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),

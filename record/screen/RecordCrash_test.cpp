@@ -1,6 +1,6 @@
 // A recording whose process is killed keeps what it wrote: the test starts itself as a
-// child that records the pattern at 30 fps, kills it 3.5 s in, and ffprobe reads the
-// file up to its last whole fragment.
+// child that records the screen through the product's GDI copy, kills it 3.5 s in, and
+// ffprobe reads the file up to its last whole fragment.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,10 +20,8 @@ constexpr wchar_t kStartedEvent[] = L"QuilloraCrashRecordingStarted";
 TEST(RecordCrashTest, DISABLED_ChildRecordsUntilKilled) {
   wchar_t path[MAX_PATH] = {};
   ASSERT_NE(GetEnvironmentVariableW(kFileVariable, path, MAX_PATH), 0u);
-  ScreenRecordParts parts;
-  parts.frames = [](DWORD) { return std::make_unique<test::PatternFrameSource>(); };
   test::OwnerWindow owner;
-  CScreenRecord rec(owner.hwnd(), {2, 50}, parts);
+  CScreenRecord rec(owner.hwnd(), {2, 50});
   ASSERT_EQ(rec.StartSW(640, 360, path, {0, 0, 640, 360}), S_OK);
   HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, kStartedEvent);
   ASSERT_NE(started, nullptr);
@@ -53,14 +51,15 @@ TEST(RecordCrashTest, KilledRecordingPlaysToItsLastFragment) {
   CloseHandle(child.hProcess);
   CloseHandle(started);
 
-  auto v = directshow::fake::probe(path, "v", "stream=codec_name,nb_read_frames");
+  // The GDI copy sets the rate under Wine, not the 30 fps slots: the span that plays is
+  // read from the last packet's time (the map keeps the last of the packets' lines).
+  auto v = directshow::fake::probe(path, "v", "stream=codec_name,nb_read_frames:packet=pts_time");
   const int frames = std::atoi(v["nb_read_frames"].c_str());
-  printf("killed 3.5 s in: %d frames play (%.2f s at 30 fps), %.2f s lost\n", frames, frames / 30.0,
-         3.5 - frames / 30.0);
+  const double plays = std::atof(v["pts_time"].c_str());
+  printf("killed 3.5 s in: %d frames play, to %.2f s; %.2f s lost\n", frames, plays, 3.5 - plays);
   EXPECT_EQ(v["codec_name"], "h264");
-  EXPECT_GE(frames, 60) << "at least 2 s play";
-  // At most 1.1 s lost, failing at three times that.
-  EXPECT_GE(frames / 30.0, 3.5 - 3 * 1.1);
+  EXPECT_GE(plays, 2.0) << "at least 2 s play";
+  EXPECT_GE(frames, 2);
   DeleteFileW(path.c_str());
 }
 

@@ -68,25 +68,17 @@ TEST(ScreenCaptureTest, MonitorsAndTheVirtualScreen) {
 }
 
 // A recording of the bars through the real copy, encoder and file: its first decoded
-// frame against a GDI copy of the same rectangle.
+// frame against a GDI copy of the same rectangle, at the rectangle's size and at half
+// size (the GDI copy then scaled down by ffmpeg's area filter, the 2 x 2 box the writer
+// uses).
 TEST(ScreenCaptureTest, RecordedBarsMatchTheScreen) {
   const RECT rect = {64, 48, 704, 408};  // 640 x 360
   fake::BarsWindow window(rect, kBars);
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
   const std::wstring stem = std::wstring(base) + L"screencap_" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring path = stem + L".mp4";
   const std::wstring source = stem + L".bgra";
 
-  test::OwnerWindow owner;
-  {
-    CScreenRecord rec(owner.hwnd(), {2, 50});
-    ASSERT_EQ(rec.StartSW(640, 360, path.c_str(), rect), S_OK);
-    const DWORD until = GetTickCount() + 10000;
-    while (rec.framesWritten() < 3 && GetTickCount() < until) Sleep(20);
-    rec.Stop();
-    EXPECT_GE(rec.framesWritten(), 3u);
-  }
   GdiFrameSource copy;
   ASSERT_TRUE(copy.locate(rect));
   ASSERT_TRUE(copy.begin());
@@ -99,21 +91,38 @@ TEST(ScreenCaptureTest, RecordedBarsMatchTheScreen) {
   WriteFile(raw, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
   CloseHandle(raw);
 
-  const std::string mp4 = directshow::fake::unixPath(path);
-  const std::string command = "ffmpeg -hide_banner -nostats -i '" + mp4 +
-                              "' -f rawvideo -pix_fmt bgra -s 640x360 -i '" + directshow::fake::unixPath(source) +
-                              "' -lavfi '[0:v]trim=end_frame=1,setpts=PTS-STARTPTS[a];[1:v]format=yuv420p[b];[a][b]psnr' "
-                              "-f null - 2>&1 | grep -o 'PSNR.*'";
-  const std::string text = directshow::fake::runOnLinux(command, path + L".psnr.txt");
-  const size_t average = text.find("average:");
-  ASSERT_NE(average, std::string::npos) << text;
-  const double db = std::atof(text.c_str() + average + 8);
-  printf("first recorded frame against the GDI copy: PSNR %.1f dB\n", db);
-  EXPECT_GE(db, 40.0) << text;
-  auto v = directshow::fake::probe(path, "v");
-  EXPECT_EQ(v["width"], "640");
-  EXPECT_EQ(v["height"], "360");
-  DeleteFileW(path.c_str());
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{640, 360}, Size{320, 180}}) {
+    SCOPED_TRACE(size.w);
+    const std::wstring path = stem + L"_" + std::to_wstring(size.w) + L".mp4";
+    test::OwnerWindow owner;
+    {
+      CScreenRecord rec(owner.hwnd(), {2, 50});
+      ASSERT_EQ(rec.StartSW(size.w, size.h, path.c_str(), rect), S_OK);
+      const DWORD until = GetTickCount() + 10000;
+      while (rec.framesWritten() < 3 && GetTickCount() < until) Sleep(20);
+      rec.Stop();
+      EXPECT_GE(rec.framesWritten(), 3u);
+    }
+    const std::string scaled = std::to_string(size.w) + ":" + std::to_string(size.h);
+    const std::string mp4 = directshow::fake::unixPath(path);
+    const std::string command = "ffmpeg -hide_banner -nostats -i '" + mp4 +
+                                "' -f rawvideo -pix_fmt bgra -s 640x360 -i '" + directshow::fake::unixPath(source) +
+                                "' -lavfi '[0:v]trim=end_frame=1,setpts=PTS-STARTPTS[a];[1:v]scale=" + scaled +
+                                ":flags=area,format=yuv420p[b];[a][b]psnr' -f null - 2>&1 | grep -o 'PSNR.*'";
+    const std::string text = directshow::fake::runOnLinux(command, path + L".psnr.txt");
+    const size_t average = text.find("average:");
+    ASSERT_NE(average, std::string::npos) << text;
+    const double db = std::atof(text.c_str() + average + 8);
+    printf("first recorded frame at %dx%d against the GDI copy: PSNR %.1f dB\n", size.w, size.h, db);
+    EXPECT_GE(db, 40.0) << text;
+    auto v = directshow::fake::probe(path, "v");
+    EXPECT_EQ(v["width"], std::to_string(size.w));
+    EXPECT_EQ(v["height"], std::to_string(size.h));
+    DeleteFileW(path.c_str());
+  }
   DeleteFileW(source.c_str());
 }
 

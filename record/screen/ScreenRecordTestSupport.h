@@ -114,11 +114,38 @@ struct SeenSample {
   uint32_t firstPixel;  // the buffer's first 4 bytes
 };
 
+// Holds the video samples' writes while closed, as a slow encode does: a write that
+// comes sets `entered` and waits for open().
+class VideoGate {
+ public:
+  VideoGate() : entered_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), open_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+  ~VideoGate() {
+    CloseHandle(entered_);
+    CloseHandle(open_);
+  }
+  void close() {
+    ResetEvent(entered_);
+    ResetEvent(open_);
+  }
+  void open() { SetEvent(open_); }
+  bool waitEntered(DWORD limitMs = 20000) { return WaitForSingleObject(entered_, limitMs) == WAIT_OBJECT_0; }
+  void pass() {
+    if (WaitForSingleObject(open_, 0) == WAIT_OBJECT_0) return;
+    SetEvent(entered_);
+    WaitForSingleObject(open_, INFINITE);
+  }
+
+ private:
+  HANDLE entered_;
+  HANDLE open_;
+};
+
 // Passes every call on to the real writer and notes the samples.
 class NotingSinkWriter final : public IMFSinkWriter {
  public:
-  NotingSinkWriter(IMFSinkWriter* inner, std::shared_ptr<std::vector<SeenSample>> seen, std::shared_ptr<std::mutex> lock)
-      : inner_(inner), seen_(std::move(seen)), lock_(std::move(lock)) {}
+  NotingSinkWriter(IMFSinkWriter* inner, std::shared_ptr<std::vector<SeenSample>> seen, std::shared_ptr<std::mutex> lock,
+                   std::shared_ptr<VideoGate> gate = nullptr)
+      : inner_(inner), seen_(std::move(seen)), lock_(std::move(lock)), gate_(std::move(gate)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override { return inner_->QueryInterface(riid, object); }
   STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
   STDMETHODIMP_(ULONG) Release() override {
@@ -135,6 +162,7 @@ class NotingSinkWriter final : public IMFSinkWriter {
   }
   STDMETHODIMP BeginWriting() override { return inner_->BeginWriting(); }
   STDMETHODIMP WriteSample(DWORD index, IMFSample* sample) override {
+    if (index == 0 && gate_) gate_->pass();
     SeenSample seen = {index, -1, 0, false, 0};
     sample->GetSampleTime(&seen.time);
     seen.discontinuity = MFGetAttributeUINT32(sample, MFSampleExtension_Discontinuity, 0) != 0;
@@ -174,6 +202,7 @@ class NotingSinkWriter final : public IMFSinkWriter {
   IMFSinkWriter* inner_;
   std::shared_ptr<std::vector<SeenSample>> seen_;
   std::shared_ptr<std::mutex> lock_;
+  std::shared_ptr<VideoGate> gate_;
 };
 
 // The real factory's writers, each wrapped to note its samples.
@@ -185,7 +214,7 @@ class NotingFactory : public SinkWriterFactory {
     IMFSinkWriter* real = nullptr;
     const HRESULT hr = inner_->create(path, &real);
     if (FAILED(hr)) return hr;
-    *writer = new NotingSinkWriter(real, seen_, lock_);
+    *writer = new NotingSinkWriter(real, seen_, lock_, videoGate);
     return S_OK;
   }
   bool remove(const std::wstring& path) override {
@@ -203,6 +232,7 @@ class NotingFactory : public SinkWriterFactory {
   }
   int creates = 0;
   int removals = 0;
+  std::shared_ptr<VideoGate> videoGate = std::make_shared<VideoGate>();
 
  private:
   std::shared_ptr<SinkWriterFactory> inner_;
@@ -288,7 +318,7 @@ class ScriptedAudio : public ScreenAudio {
   WAVEFORMATEX format_ = {};
 };
 
-// A 10 ms packet of a 1 kHz tone at time.
+// A 10 ms packet of a 1 kHz tone at time, with its duration.
 inline void deliverTone(ScreenAudioReceiver* receiver, int stream, LONGLONG time) {
   std::vector<float> packet(480 * 2);
   for (size_t i = 0; i < 480; ++i) packet[2 * i] = packet[2 * i + 1] = static_cast<float>(0.3 * ((i / 24) % 2 ? 1 : -1));
@@ -304,6 +334,7 @@ inline void deliverTone(ScreenAudioReceiver* receiver, int stream, LONGLONG time
   sample->AddBuffer(buffer);
   buffer->Release();
   sample->SetSampleTime(time);
+  sample->SetSampleDuration(100'000);
   receiver->onAudioSample(sample, stream);
   sample->Release();
 }

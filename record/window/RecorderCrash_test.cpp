@@ -1,7 +1,7 @@
 // The crash handler in child processes: this program, started with "--crash", installs it
 // and raises the exceptions of its script; started with "-mp" it stands in for
 // procdump.exe and notes how it was started.
-#include "record/window/RecorderCrash.h"
+#include "record/window/xRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +73,14 @@ LONG WINAPI continueFilter(EXCEPTION_POINTERS* pointers) {
 int crash(const wchar_t* programFolder, const wchar_t* documents, bool dumpEnabled, const wchar_t* script) {
   static TextKeepingHost host(std::wstring(documents) + L"\\crash.txt");
   SetUnhandledExceptionFilter(continueFilter);
-  RecorderCrashSetup setup;
+  modecrash::ModeCrashSetup setup;
   setup.host = &host;
   setup.hostBase = 0x400000;
   setup.exportAddress = reinterpret_cast<const void*>(&crash);
   setup.dumpEnabled = dumpEnabled;
   setup.programFolder = programFolder;
   setup.workFolder = documents;
-  installRecorderCrashHandler(setup);
+  modecrash::installModeCrashHandler(recorderCrashSetup(setup));
   for (const wchar_t* step = script; *step; ++step) {
     if (*step == L'c') RaiseException(kContinued, 0, 0, nullptr);
     if (*step == L'e') RaiseException(kOutsideFamily, 0, 0, nullptr);

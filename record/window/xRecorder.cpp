@@ -17,13 +17,23 @@ namespace {
 
 // The crash handler lives as long as the mode runs.
 struct CrashHandlerScope {
-  explicit CrashHandlerScope(const RecorderCrashSetup& setup) { installRecorderCrashHandler(setup); }
-  ~CrashHandlerScope() { removeRecorderCrashHandler(); }
+  explicit CrashHandlerScope(const modecrash::ModeCrashSetup& setup) {
+    modecrash::installModeCrashHandler(recorderCrashSetup(setup));
+  }
+  ~CrashHandlerScope() { modecrash::removeModeCrashHandler(); }
   CrashHandlerScope(const CrashHandlerScope&) = delete;
   CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
 };
 
 }  // namespace
+
+modecrash::ModeCrashSetup recorderCrashSetup(modecrash::ModeCrashSetup setup) {
+  setup.title = L"Recorder";
+  setup.traceFile = L"quillora recorder.trace";
+  setup.logCategory = "xRecorder";
+  if (setup.processName.empty()) setup.processName = L"QuilloraRecorder.exe";
+  return setup;
+}
 
 int32_t xRecorder(int left, int top, int right, int bottom, const wchar_t* path, const RecorderParts& parts) {
   const CrashHandlerScope crashHandler(parts.crash);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -269,6 +271,51 @@ TEST(AudioFramer, ADeviceClockOffTheCounterIsHeldWithin20ms) {
       EXPECT_EQ(framer.samplesDropped(), 0u);
     }
   }
+}
+
+// A device at 48,010 samples per counter second for a simulated hour, on the packets'
+// times alone: a tone starts at every whole minute of the device's own samples, and each
+// onset comes out of the framer within 25 ms of the time it was played (the video's time
+// of that moment), at every minute to the last.
+TEST(AudioFramer, AnHourAt48010HzKeepsEveryMinutesOnsetWithin25ms) {
+  constexpr double kDeviceRate = 48010;
+  constexpr uint32_t kPacket = 4800;
+  constexpr int kMinutes = 60;
+  const auto onsetAt = [&](int minute) { return static_cast<uint64_t>(std::llround(minute * 60 * kDeviceRate)); };
+  std::vector<int64_t> onsetOut;  // 100-ns output times of each onset
+  bool sounding = false;
+  AudioFramer framer(format(SampleType::Int16, 2, 48000), [&](const int16_t* s, int64_t time, int64_t) {
+    for (uint32_t i = 0; i < AudioFramer::kFrameSamples; ++i) {
+      const bool on = s[2 * i] != 0;
+      if (on && !sounding) onsetOut.push_back(time + static_cast<int64_t>(i) * 10'000'000 / 48000);
+      sounding = on;
+    }
+  });
+  std::vector<int16_t> samples(2 * kPacket);
+  const uint64_t total = onsetAt(kMinutes) + 2 * kPacket;
+  for (uint64_t first = 0, p = 0; first < total; first += kPacket, ++p) {
+    // The tone sounds for the first second of every minute.
+    std::fill(samples.begin(), samples.end(), int16_t{0});
+    const auto minute = static_cast<int>(static_cast<double>(first) / (60 * kDeviceRate));
+    for (int m = std::max(1, minute); m <= minute + 1; ++m) {
+      const uint64_t from = std::max(first, onsetAt(m));
+      const uint64_t to = std::min(first + kPacket, onsetAt(m) + static_cast<uint64_t>(kDeviceRate));
+      if (from < to) std::fill(samples.begin() + 2 * (from - first), samples.begin() + 2 * (to - first), int16_t{8000});
+    }
+    const auto time = static_cast<int64_t>(static_cast<double>(first) / kDeviceRate * 1e7);
+    ASSERT_TRUE(framer.push(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2, kPacket, time));
+  }
+  ASSERT_EQ(onsetOut.size(), static_cast<size_t>(kMinutes));
+  int64_t worst = 0;
+  for (int minute = 1; minute <= kMinutes; ++minute) {
+    const auto played = static_cast<int64_t>(static_cast<double>(onsetAt(minute)) / kDeviceRate * 1e7);
+    const int64_t off = onsetOut[static_cast<size_t>(minute - 1)] - played;
+    worst = std::max(worst, std::abs(off));
+    EXPECT_LE(std::abs(off), 250'000) << "minute " << minute << ": " << off / 10'000 << " ms";
+  }
+  printf("an hour at 48,010 Hz: the worst onset %.1f ms off; %llu samples dropped\n", worst / 1e4,
+         static_cast<unsigned long long>(framer.samplesDropped()));
+  EXPECT_GT(framer.samplesDropped(), 0u) << "the count runs ahead and is held back";
 }
 
 TEST(AudioFramer, TimesGoingBackwardsOrMissingAreTakenAsFollowingOn) {

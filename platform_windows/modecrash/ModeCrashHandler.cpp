@@ -1,4 +1,4 @@
-#include "record/window/RecorderCrash.h"
+#include "platform_windows/modecrash/ModeCrashHandler.h"
 
 #include <atomic>
 #include <cwchar>
@@ -7,13 +7,13 @@
 #include "platform/Log.h"
 #include "platform/Tracer.h"
 
-namespace quillora::record {
+namespace quillora::modecrash {
 
 namespace {
 
 constexpr int32_t kQueryCrashText = 29;
 
-RecorderCrashSetup processSetup;
+ModeCrashSetup processSetup;
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> previousFilter{nullptr};
 std::atomic<bool> textStarted{false};
 std::atomic<bool> textDone{false};
@@ -21,9 +21,9 @@ std::atomic<bool> installed{false};
 
 uint32_t low32(uintptr_t value) { return static_cast<uint32_t>(value); }
 
-RecorderCrashFacts factsOf(const EXCEPTION_POINTERS& pointers) {
+ModeCrashFacts factsOf(const EXCEPTION_POINTERS& pointers) {
   const CONTEXT& c = *pointers.ContextRecord;
-  RecorderCrashFacts facts = {};
+  ModeCrashFacts facts = {};
   facts.code = pointers.ExceptionRecord->ExceptionCode;
   facts.hostBase = low32(static_cast<uintptr_t>(processSetup.hostBase));
   facts.exportAddress = low32(reinterpret_cast<uintptr_t>(processSetup.exportAddress));
@@ -44,12 +44,11 @@ std::wstring withSlash(const std::wstring& folder) {
 }
 
 bool runProcdump() {
-  if (!processSetup.dumpEnabled || processSetup.programFolder.empty()) return false;
+  if (!processSetup.dumpEnabled || processSetup.programFolder.empty() || processSetup.processName.empty()) return false;
   const std::wstring program = withSlash(processSetup.programFolder) + L"procdump.exe";
   const DWORD attributes = GetFileAttributesW(program.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  const std::wstring name = processSetup.processName.empty() ? L"QuilloraRecorder.exe" : processSetup.processName;
-  std::wstring line = L"\"" + program + L"\" -mp " + name;
+  std::wstring line = L"\"" + program + L"\" -mp " + processSetup.processName;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -63,10 +62,11 @@ bool runProcdump() {
 }
 
 bool writeTraceFile(const CString& text) {
+  if (processSetup.traceFile.empty()) return false;
   CMemFile dump(1024);
   quillora::writeTraceDump(text.GetString(), dump);
   const HANDLE file =
-      CreateFileW(L"quillora recorder.trace", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+      CreateFileW(processSetup.traceFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const DWORD size = static_cast<DWORD>(dump.GetLength());
@@ -75,45 +75,45 @@ bool writeTraceFile(const CString& text) {
   return ok;
 }
 
-}  // namespace
-
-static LONG passOn(EXCEPTION_POINTERS* pointers) {
+LONG passOn(EXCEPTION_POINTERS* pointers) {
   const LPTOP_LEVEL_EXCEPTION_FILTER previous = previousFilter.load();
   return previous ? previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-void installRecorderCrashHandler(const RecorderCrashSetup& setup) {
+}  // namespace
+
+void installModeCrashHandler(const ModeCrashSetup& setup) {
   if (installed.exchange(true)) return;
   processSetup = setup;
-  const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(recorderCrashHandler);
-  if (previous != recorderCrashHandler) previousFilter.store(previous);
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(modeCrashHandler);
+  if (previous != modeCrashHandler) previousFilter.store(previous);
 }
 
-void removeRecorderCrashHandler() {
+void removeModeCrashHandler() {
   if (!installed.exchange(false)) return;
   const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter.exchange(nullptr));
-  if (current != recorderCrashHandler) SetUnhandledExceptionFilter(current);
+  if (current != modeCrashHandler) SetUnhandledExceptionFilter(current);
 }
 
-CString recorderCrashText(const RecorderCrashFacts& f) {
-  wchar_t text[320];
+CString modeCrashText(const std::wstring& title, const ModeCrashFacts& f) {
+  wchar_t text[360];
   std::swprintf(text, sizeof text / sizeof text[0],
-                L"Quillora Recorder - Exception code:%x AfxWinMain:%x( +0x%x) Quillora3:%x( +0x%x) eip:%x\r\n"
+                L"Quillora %ls - Exception code:%x AfxWinMain:%x( +0x%x) Quillora3:%x( +0x%x) eip:%x\r\n"
                 L"eax:%x ebx:%x ecx:%x edx:%x edi:%x esi:%x ebp:%x esp:%x",
-                f.code, f.hostBase, f.ip - f.hostBase, f.exportAddress, f.ip - f.exportAddress, f.ip, f.registers[0],
-                f.registers[1], f.registers[2], f.registers[3], f.registers[4], f.registers[5], f.registers[6],
-                f.registers[7]);
+                title.c_str(), f.code, f.hostBase, f.ip - f.hostBase, f.exportAddress, f.ip - f.exportAddress, f.ip,
+                f.registers[0], f.registers[1], f.registers[2], f.registers[3], f.registers[4], f.registers[5],
+                f.registers[6], f.registers[7]);
   return CString(text);
 }
 
-LONG WINAPI recorderCrashHandler(EXCEPTION_POINTERS* pointers) {
+LONG WINAPI modeCrashHandler(EXCEPTION_POINTERS* pointers) {
   const uint32_t code = pointers->ExceptionRecord->ExceptionCode;
   if ((code >> 24) != 0xC0) return passOn(pointers);
   if (!processSetup.workFolder.empty()) SetCurrentDirectoryW(processSetup.workFolder.c_str());
   if (!textStarted.exchange(true)) {
     const bool dumped = runProcdump();
-    const CString text = recorderCrashText(factsOf(*pointers));
-    quillora::logDebug(QX_HERE, "xRecorder", "%s", text.toUtf8().c_str());
+    const CString text = modeCrashText(processSetup.title, factsOf(*pointers));
+    if (processSetup.logCategory) quillora::logDebug(QX_HERE, processSetup.logCategory, "%s", text.toUtf8().c_str());
     // A trace file that cannot be written still leaves the host its text.
     if ((!dumped || !writeTraceFile(text)) && processSetup.host) {
       processSetup.host->query(kQueryCrashText, text.GetString());
@@ -127,4 +127,4 @@ LONG WINAPI recorderCrashHandler(EXCEPTION_POINTERS* pointers) {
   return passOn(pointers);
 }
 
-}  // namespace quillora::record
+}  // namespace quillora::modecrash

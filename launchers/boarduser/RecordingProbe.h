@@ -1,0 +1,19 @@
+// ffprobe, a Linux program, run from the scripted user under Wine on a recording the board
+// wrote: the file's streams and duration as ffprobe reads them.
+#pragma once
+
+#include <string>
+
+namespace boarduser {
+
+struct RecordingProbe {
+  bool reachable = false;  // ffprobe is installed (scripts/setup)
+  int streams = 0;
+  std::string videoCodec;  // of the first video stream
+  int videoPackets = 0;
+  double duration = 0;  // the file's, in seconds
+};
+
+RecordingProbe probeRecording(const std::wstring& file);
+
+}  // namespace boarduser
