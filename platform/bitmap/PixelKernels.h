@@ -385,8 +385,14 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
 // whose pixels are all clear is left unread and unwritten where it is held already, and
 // gets the background (and is held from then on) where it is not; any other line takes
 // overBackgroundGroups' rules and is held no more. The clear test is the one the plain
-// transfer makes anyway, so a layer without clear lines costs what it costs there.
+// transfer makes anyway, so a layer without clear lines costs what it costs there. A run of
+// fewer than kShortClearLines clear lines (the gaps between an ink layer's strokes) is
+// written all the same: left alone, it breaks the background's and the display's streams
+// into reads and writes the processor's prefetch does not foresee, each then waiting for
+// memory.
 // kStreamed: REQUIRES to aligned to a register.
+constexpr int kShortClearLines = 16;
+
 template <class L, bool kStreamed>
 int overBackgroundHeldLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
                             uint8_t* held) {
@@ -414,11 +420,24 @@ int overBackgroundHeldLines(uint32_t* to, const uint32_t* from, const uint32_t* 
     V any = p[0];
     for (int k = 1; k < kRegisters; ++k) any = L::bitOr(any, p[k]);
     if (allClear<L>(any)) {
-      if (held[line]) continue;
-      for (int k = 0; k < kRegisters; ++k) {
-        put(to + i + k * L::kPixels, L::bitOr(L::load(background + i + k * L::kPixels), alpha));
+      int end = line + 1;
+      while (end < lines && end - line < kShortClearLines) {
+        const uint32_t* next = from + end * kPixelsPerLine;
+        V more = L::load(next);
+        for (int k = 1; k < kRegisters; ++k) more = L::bitOr(more, L::load(next + k * L::kPixels));
+        if (!allClear<L>(more)) break;
+        ++end;
       }
-      held[line] = 1;
+      const bool shortRun = end - line < kShortClearLines && end < lines;
+      for (; line < end; ++line) {
+        if (held[line] && !shortRun) continue;
+        const int at = line * kPixelsPerLine;
+        for (int k = 0; k < kRegisters; ++k) {
+          put(to + at + k * L::kPixels, L::bitOr(L::load(background + at + k * L::kPixels), alpha));
+        }
+        held[line] = 1;
+      }
+      --line;
       continue;
     }
     held[line] = 0;
