@@ -462,19 +462,24 @@ const LayerShape kLayerShapes[] = {
        return edge >= 3 ? 0xFF2060A0u : (static_cast<uint32_t>(60 + 60 * edge) << 24) | 0x2060A0u;
      }},
     {"one pixel of alpha 1 in clear lines", [](int x, int y) { return x == y % 64 ? 0x01000000u : 0x00ABCDEFu; }},
+    {"a stroke every 20 lines, and one after 17", [](int x, int y) {
+       const int line = x / kHeldLine;
+       return (line + y) % 20 == 3 || line == 37 ? 0xC0203040u : 0x00000000u;
+     }},
     {"a flat translucent colour", [](int, int) { return 0x802060A0u; }},
     {"opaque", [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 131 + y); }},
     {"translucent of varying colour", [](int x, int y) { return colourAt(128, static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }},
     {"runs of alpha 0, 1, 128, 254 and 255",
      [](int x, int y) {
-       const uint32_t a = alphaRuns(static_cast<uint32_t>(y))[static_cast<size_t>(x)];
+       const uint32_t a = alphaRuns(static_cast<uint32_t>(y))[static_cast<size_t>(x % kSide)];
        return colourAt(a, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
      }},
 };
 
 TEST(PixelRows, HeldLinesGiveThePlainTransfersPixels) {
-  constexpr int kLines = 4, kRows = 24, kWidth = kLines * kHeldLine;
-  static_assert(kWidth + kHeldLine <= kSide, "a row and its offset within the layouts' alphas");
+  // Rows long enough for runs of clear lines both shorter and longer than the kernels
+  // write all the same.
+  constexpr int kLines = 40, kRows = 8, kWidth = kLines * kHeldLine;
   std::vector<std::vector<uint32_t>> pictures;  // each shape's rows, once
   for (const LayerShape& shape : kLayerShapes) {
     pictures.emplace_back();
@@ -487,7 +492,7 @@ TEST(PixelRows, HeldLinesGiveThePlainTransfersPixels) {
       for (const int offset : {0, kHeldLine}) {
         SCOPED_TRACE(::testing::Message() << path.name << (streamed ? ", streamed" : "") << ", offset " << offset);
         // 64-byte aligned rows: a row starts at a cache line, or one line in.
-        constexpr int kStride = kSide;
+        constexpr int kStride = kWidth + 4 * kHeldLine;
         alignas(64) static uint32_t display[kRows * kStride], plain[kRows * kStride];
         std::vector<uint32_t> layer(kRows * kStride), background(kRows * kStride);
         std::vector<uint8_t> held(kRows * kLines, 0);
