@@ -11,32 +11,32 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bitmap/PixelRows.h"
+
 namespace quillora {
 namespace bitmap {
 
 class BackgroundSpans {
  public:
   // Pixels a block: one cache line of the display.
-  static constexpr int kBlock = 16;
+  static constexpr int kBlock = kHeldLine;
 
   // Every block as unknown.
-  void forget() {
-    held_.assign(held_.size(), 0);
-    plainTransfers_.assign(plainTransfers_.size(), 0);
-  }
+  void forget() { held_.assign(held_.size(), 0); }
   // The record of a display of that size over background: kept when it is one already,
   // else made anew with every block unknown. background is only compared, never read.
   void fit(int32_t width, int32_t height, const void* background);
 
   // Row y of the display from x, count pixels: each over the background's pixel at the
-  // same place, opaque (PixelRows::overBackground: overRun for the runs of blocks that are
-  // not clear, overLongRun for those of kLongRun pixels or more), the blocks held by the
-  // record where the layer is clear left unread and unwritten. REQUIRES fit for the
+  // same place, opaque (PixelRows::overBackground), the blocks held by the record where
+  // the layer is clear left unread and unwritten. The whole blocks go to lines
+  // (PixelRows::overBackgroundHeld, or alignedLines where to is aligned to 32 bytes there:
+  // the streamed form), the parts of blocks at either end to part. REQUIRES fit for the
   // display, 0 <= y < height, 0 <= x, x + count <= width.
-  using OverRun = void (*)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
-  static constexpr int kLongRun = 1024;
+  using Part = void (*)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+  using Lines = void (*)(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines, uint8_t* held);
   void transferRow(int32_t y, int32_t x, uint32_t* to, const uint32_t* from, const uint32_t* background, int count,
-                   OverRun overRun, OverRun overLongRun);
+                   Part part, Lines lines, Lines alignedLines);
 
   // Whether the block of row y that holds pixel x is known to hold the background.
   bool holds(int32_t y, int32_t x) const {
@@ -44,15 +44,15 @@ class BackgroundSpans {
   }
 
  private:
+  // A part of a block at x of a row whose blocks are held.
+  static void transferPart(int32_t x, uint32_t* to, const uint32_t* from, const uint32_t* background, int count,
+                           uint8_t* held, Part part);
+
   int32_t width_ = 0;
   int32_t height_ = 0;
   const void* background_ = nullptr;
   size_t blocksPerRow_ = 0;
   std::vector<uint8_t> held_;  // a block each: 1 when it holds the background
-  // A row each: how many of its next transfers are done without looking at its blocks, as
-  // one where the layer was clear nowhere: a layer that covers it costs no look then.
-  std::vector<uint8_t> plainTransfers_;
-  static constexpr uint8_t kPlainTransfers = 7;
 };
 
 }  // namespace bitmap

@@ -61,14 +61,13 @@ TEST(BackgroundSpans, TransfersWithTheRecordGiveThePixelsOfTransfersWithout) {
       {"erased", [](wBitmap32& l) { stroke(l, 35, 38, 0u); }, 0, kWidth, 0},
       {"translucent everywhere", [](wBitmap32& l) { stroke(l, 0, kWidth, 0x80FF8000u); }, 0, kWidth, 0},
   };
-  // Rows without a clear block are transferred without a look for a while: long enough
-  // for that, then erased, partly and whole.
+  // Rows without a clear block for a while, then erased, partly and whole.
   for (int i = 0; i < 10; ++i) steps.push_back({"the same again", [](wBitmap32&) {}, 0, kWidth, 0});
   steps.push_back({"erased but one block", [](wBitmap32& l) { stroke(l, 0, 16, 0u); }, 0, kWidth, 0});
   steps.push_back({"erased", [](wBitmap32& l) { stroke(l, 16, kWidth, 0u); }, 0, kWidth, 0});
   for (int i = 0; i < 10; ++i) steps.push_back({"the same again", [](wBitmap32&) {}, 0, kWidth, 0});
-  // A box without a clear block, then whole transfers without a look that ink a block
-  // held before, erased by the first that looks again.
+  // A box without a clear block, then whole transfers that ink a block held before, then
+  // all erased.
   steps.push_back({"a translucent box", [](wBitmap32& l) { stroke(l, 0, 16, 0x80FF8000u); }, 3, 14, 3});
   for (int i = 0; i < 7; ++i) {
     steps.push_back({"ink on a held block", [](wBitmap32& l) { stroke(l, 16, 32, 0xFF000000u); }, 0, kWidth, 0});

@@ -380,6 +380,95 @@ int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* bac
   return i;
 }
 
+// The transfer over the background of whole lines of kPixelsPerLine pixels, given the
+// record of the display's lines that hold their background (held, a byte a line): a line
+// whose pixels are all clear is left unread and unwritten where it is held already, and
+// gets the background (and is held from then on) where it is not; any other line takes
+// overBackgroundGroups' rules and is held no more. The clear test is the one the plain
+// transfer makes anyway, so a layer without clear lines costs what it costs there. A run of
+// fewer than kShortClearLines clear lines (the gaps between an ink layer's strokes) is
+// written all the same: left alone, it breaks the background's and the display's streams
+// into reads and writes the processor's prefetch does not foresee, each then waiting for
+// memory.
+// kStreamed: REQUIRES to aligned to a register.
+constexpr int kShortClearLines = 16;
+
+template <class L, bool kStreamed>
+int overBackgroundHeldLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                            uint8_t* held) {
+  using V = typename L::V;
+  constexpr int kRegisters = kPixelsPerLine / L::kPixels;
+  static_assert(kRegisters * L::kPixels == kPixelsPerLine && kRegisters % 2 == 0, "whole pairs of registers a line");
+  const V alpha = L::splat(kAlphaByte);
+  const auto put = [](uint32_t* p, V v) {
+    if constexpr (kStreamed) {
+      L::stream(p, v);
+    } else {
+      L::store(p, v);
+    }
+  };
+  V last[kRegisters];
+  SourceTerms<L> terms[kRegisters];
+  for (int k = 0; k < kRegisters; ++k) {
+    last[k] = L::splat(0x80000000u);
+    terms[k] = sourceTerms<L, true>(last[k]);
+  }
+  for (int line = 0; line < lines; ++line) {
+    const int i = line * kPixelsPerLine;
+    V p[kRegisters];
+    for (int k = 0; k < kRegisters; ++k) p[k] = L::load(from + i + k * L::kPixels);
+    V any = p[0];
+    for (int k = 1; k < kRegisters; ++k) any = L::bitOr(any, p[k]);
+    if (allClear<L>(any)) {
+      int end = line + 1;
+      while (end < lines && end - line < kShortClearLines) {
+        const uint32_t* next = from + end * kPixelsPerLine;
+        V more = L::load(next);
+        for (int k = 1; k < kRegisters; ++k) more = L::bitOr(more, L::load(next + k * L::kPixels));
+        if (!allClear<L>(more)) break;
+        ++end;
+      }
+      const bool shortRun = end - line < kShortClearLines && end < lines;
+      for (; line < end; ++line) {
+        if (held[line] && !shortRun) continue;
+        const int at = line * kPixelsPerLine;
+        for (int k = 0; k < kRegisters; ++k) {
+          put(to + at + k * L::kPixels, L::bitOr(L::load(background + at + k * L::kPixels), alpha));
+        }
+        held[line] = 1;
+      }
+      --line;
+      continue;
+    }
+    held[line] = 0;
+    for (int k = 0; k < kRegisters; k += 2) {
+      uint32_t* const t = to + i + k * L::kPixels;
+      const uint32_t* const b = background + i + k * L::kPixels;
+      const V p0 = p[k], p1 = p[k + 1];
+      if (!all<L>(L::bitAnd(L::equal32(p0, last[k]), L::equal32(p1, last[k + 1])))) {
+        if (allOpaque<L>(L::bitAnd(p0, p1))) {
+          put(t, p0);
+          put(t + L::kPixels, p1);
+          continue;
+        }
+        if (allClear<L>(L::bitOr(p0, p1))) {
+          put(t, L::bitOr(L::load(b), alpha));
+          put(t + L::kPixels, L::bitOr(L::load(b + L::kPixels), alpha));
+          continue;
+        }
+        last[k] = p0;
+        last[k + 1] = p1;
+        terms[k] = sourceTerms<L, true>(p0);
+        terms[k + 1] = sourceTerms<L, true>(p1);
+      }
+      put(t, overOpaque<L, true>(terms[k], L::load(b)));
+      put(t + L::kPixels, overOpaque<L, true>(terms[k + 1], L::load(b + L::kPixels)));
+    }
+  }
+  if constexpr (kStreamed) L::fence();
+  return lines;
+}
+
 }  // namespace kernels
 }  // namespace bitmap
 }  // namespace quillora

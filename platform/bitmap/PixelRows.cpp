@@ -12,6 +12,8 @@ namespace quillora {
 namespace bitmap {
 namespace {
 
+static_assert(kHeldLine == kernels::kPixelsPerLine, "the kernels' lines are the record's");
+
 // The scalar rules. Alpha 255 and 0 need no cases of their own in premultiply: the
 // formula keeps or clears the channels.
 uint32_t premultiply(uint32_t p) {
@@ -53,14 +55,21 @@ struct Groups {
   int (*overBackground)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
   // REQUIRES to aligned to 32 bytes.
   int (*overBackgroundStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+  // Whole lines of kHeldLine pixels; they return the lines they did. The streamed one
+  // REQUIRES to aligned to 32 bytes.
+  int (*overBackgroundHeld)(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines, uint8_t* held);
+  int (*overBackgroundHeldStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                                    uint8_t* held);
 };
 
 int noSourceOverGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noPremultiplyGroups(uint32_t*, const uint32_t*, int) { return 0; }
 int noOverColourGroups(uint32_t*, const uint32_t*, int, uint32_t) { return 0; }
 int noOverBackgroundGroups(uint32_t*, const uint32_t*, const uint32_t*, int) { return 0; }
-constexpr Groups kNoGroups = {noSourceOverGroups, noSourceOverGroups, noPremultiplyGroups, noOverColourGroups, noOverBackgroundGroups,
-                               noOverBackgroundGroups};
+int noOverBackgroundHeldLines(uint32_t*, const uint32_t*, const uint32_t*, int, uint8_t*) { return 0; }
+constexpr Groups kNoGroups = {noSourceOverGroups,        noSourceOverGroups,       noPremultiplyGroups,
+                               noOverColourGroups,        noOverBackgroundGroups,   noOverBackgroundGroups,
+                               noOverBackgroundHeldLines, noOverBackgroundHeldLines};
 
 #if defined(__SSE2__)
 int sse2OverColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t colour) {
@@ -70,14 +79,17 @@ int sse2OverColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t
 constexpr Groups kSse2Groups = {kernels::sourceOverGroups<Lanes128>, kernels::sourceOverOpaqueGroups<Lanes128>,
                                 kernels::premultiplyGroups<Lanes128>,
                                 sse2OverColourGroups, kernels::overBackgroundGroups<Lanes128, false>,
-                                kernels::overBackgroundGroups<Lanes128, true>};
+                                kernels::overBackgroundGroups<Lanes128, true>,
+                                kernels::overBackgroundHeldLines<Lanes128, false>,
+                                kernels::overBackgroundHeldLines<Lanes128, true>};
 #else
 constexpr Groups kSse2Groups = kNoGroups;
 #endif
 
 #if defined(QUILLORA_AVX2_ROWS)
 constexpr Groups kAvx2Groups = {avx2::sourceOverGroups, avx2::sourceOverOpaqueGroups, avx2::premultiplyGroups, avx2::overColourGroups,
-                                avx2::overBackgroundGroups, avx2::overBackgroundStreamedGroups};
+                                avx2::overBackgroundGroups, avx2::overBackgroundStreamedGroups,
+                                avx2::overBackgroundHeldLines, avx2::overBackgroundHeldStreamedLines};
 #else
 constexpr Groups kAvx2Groups = kNoGroups;
 #endif
@@ -148,10 +160,41 @@ void overBackgroundRow(uint32_t* to, const uint32_t* from, const uint32_t* backg
   for (; i < count; ++i) to[i] = overBackground(from[i], background[i]);
 }
 
+// Whole lines over their background with the record of the held ones; the scalar rules
+// for the lines no kernel did.
+template <const Groups& wide, const Groups& narrow, bool streamed>
+void overBackgroundHeldRow(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines, uint8_t* held) {
+  const auto advance = [&](int done) {
+    lines -= done;
+    to += done * kHeldLine;
+    from += done * kHeldLine;
+    background += done * kHeldLine;
+    held += done;
+  };
+  advance(streamed ? wide.overBackgroundHeldStreamed(to, from, background, lines, held)
+                   : wide.overBackgroundHeld(to, from, background, lines, held));
+  advance(streamed ? narrow.overBackgroundHeldStreamed(to, from, background, lines, held)
+                   : narrow.overBackgroundHeld(to, from, background, lines, held));
+  for (; lines > 0; advance(1)) {
+    uint32_t any = 0;
+    for (int x = 0; x < kHeldLine; ++x) any |= from[x];
+    const bool clear = any >> 24 == 0;
+    if (clear && *held) continue;
+    for (int x = 0; x < kHeldLine; ++x) to[x] = overBackground(from[x], background[x]);
+    *held = clear;
+  }
+}
+
 template <const Groups& wide, const Groups& narrow>
 constexpr PixelRows rowsOf() {
-  return {sourceOverRow<wide, narrow>, sourceOverOpaqueRow<wide, narrow>, premultiplyRow<wide, narrow>, overColourRow<wide, narrow>,
-          overBackgroundRow<wide, narrow, false>, overBackgroundRow<wide, narrow, true>};
+  return {sourceOverRow<wide, narrow>,
+          sourceOverOpaqueRow<wide, narrow>,
+          premultiplyRow<wide, narrow>,
+          overColourRow<wide, narrow>,
+          overBackgroundRow<wide, narrow, false>,
+          overBackgroundRow<wide, narrow, true>,
+          overBackgroundHeldRow<wide, narrow, false>,
+          overBackgroundHeldRow<wide, narrow, true>};
 }
 
 constexpr PixelRows kScalarRows = rowsOf<kNoGroups, kNoGroups>();

@@ -11,6 +11,9 @@ namespace bitmap {
 
 enum class PixelPath { kScalar, kSse2, kAvx2 };
 
+// Pixels in a line of the record a transfer over the background keeps (a cache line).
+constexpr int kHeldLine = 16;
+
 struct PixelRows {
   // Source over (SourceOver.h) of each source pixel onto the destination pixel.
   void (*sourceOver)(uint32_t* destination, const uint32_t* source, int count);
@@ -30,6 +33,15 @@ struct PixelRows {
   // The same, writing to memory around the caches where the processor can: for transfers
   // much larger than the caches, whose output is not read back soon.
   void (*overBackgroundStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+  // overBackground of lines whole lines of kHeldLine pixels, with held a byte a line: 1
+  // where the line of to holds its background as a transfer of clear pixels left it. A
+  // line of clear pixels that is held is left unread and unwritten; one that is not gets
+  // the background and is held; any other is composed and held no more.
+  void (*overBackgroundHeld)(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                             uint8_t* held);
+  // The same writing around the caches. REQUIRES to aligned to 32 bytes.
+  void (*overBackgroundHeldStreamed)(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                                     uint8_t* held);
 };
 
 // Whether every pixel of the row has alpha 0.

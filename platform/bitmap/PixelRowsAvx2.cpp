@@ -90,6 +90,15 @@ int overBackgroundStreamedGroups(uint32_t* to, const uint32_t* from, const uint3
   return kernels::overBackgroundGroups<Lanes256, true>(to, from, background, count);
 }
 
+int overBackgroundHeldLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines, uint8_t* held) {
+  return kernels::overBackgroundHeldLines<Lanes256, false>(to, from, background, lines, held);
+}
+
+int overBackgroundHeldStreamedLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                                    uint8_t* held) {
+  return kernels::overBackgroundHeldLines<Lanes256, true>(to, from, background, lines, held);
+}
+
 }  // namespace avx2
 }  // namespace bitmap
 }  // namespace quillora

@@ -15,6 +15,11 @@ int overColourGroups(uint32_t* to, const uint32_t* from, int count, uint32_t col
 int overBackgroundGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
 // REQUIRES to aligned to 32 bytes.
 int overBackgroundStreamedGroups(uint32_t* to, const uint32_t* from, const uint32_t* background, int count);
+// Whole lines of 16 pixels with the record of the held ones; the streamed one REQUIRES to
+// aligned to 32 bytes.
+int overBackgroundHeldLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines, uint8_t* held);
+int overBackgroundHeldStreamedLines(uint32_t* to, const uint32_t* from, const uint32_t* background, int lines,
+                                    uint8_t* held);
 
 }  // namespace avx2
 }  // namespace bitmap

@@ -440,6 +440,93 @@ TEST(PixelRows, EveryFormGivesTheScalarBitsAtTheEdges) {
   }
 }
 
+
+// The transfer with the record of held lines against the plain one, for layers of the
+// shapes a display sees, each transferred in turn with clear layers between: after every
+// transfer the display holds the plain transfer's pixels (a line left alone where it
+// still holds its background, the background back where a line was erased) and the
+// record holds exactly the lines whose layer pixels are all clear. Every form, plain and
+// streamed; rows of lines start 32-byte aligned and one line in.
+struct LayerShape {
+  const char* name;
+  uint32_t (*pixel)(int x, int y);
+};
+
+const LayerShape kLayerShapes[] = {
+    {"clear, with colour bits", [](int, int) { return 0x00FFFFFFu; }},
+    {"ink bands with soft edges",
+     [](int x, int y) {
+       const int band = (x + y * 7) % 40;
+       if (band >= 12) return 0x00000000u;
+       const int edge = std::min(band, 11 - band);
+       return edge >= 3 ? 0xFF2060A0u : (static_cast<uint32_t>(60 + 60 * edge) << 24) | 0x2060A0u;
+     }},
+    {"one pixel of alpha 1 in clear lines", [](int x, int y) { return x == y % 64 ? 0x01000000u : 0x00ABCDEFu; }},
+    {"a stroke every 20 lines, and one after 17", [](int x, int y) {
+       const int line = x / kHeldLine;
+       return (line + y) % 20 == 3 || line == 37 ? 0xC0203040u : 0x00000000u;
+     }},
+    {"a flat translucent colour", [](int, int) { return 0x802060A0u; }},
+    {"opaque", [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 131 + y); }},
+    {"translucent of varying colour", [](int x, int y) { return colourAt(128, static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }},
+    {"runs of alpha 0, 1, 128, 254 and 255",
+     [](int x, int y) {
+       const uint32_t a = alphaRuns(static_cast<uint32_t>(y))[static_cast<size_t>(x % kSide)];
+       return colourAt(a, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+     }},
+};
+
+TEST(PixelRows, HeldLinesGiveThePlainTransfersPixels) {
+  // Rows long enough for runs of clear lines both shorter and longer than the kernels
+  // write all the same.
+  constexpr int kLines = 40, kRows = 8, kWidth = kLines * kHeldLine;
+  std::vector<std::vector<uint32_t>> pictures;  // each shape's rows, once
+  for (const LayerShape& shape : kLayerShapes) {
+    pictures.emplace_back();
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kWidth; ++x) pictures.back().push_back(shape.pixel(x, y));
+    }
+  }
+  for (const Path& path : paths()) {
+    for (const bool streamed : {false, true}) {
+      for (const int offset : {0, kHeldLine}) {
+        SCOPED_TRACE(::testing::Message() << path.name << (streamed ? ", streamed" : "") << ", offset " << offset);
+        // 64-byte aligned rows: a row starts at a cache line, or one line in.
+        constexpr int kStride = kWidth + 4 * kHeldLine;
+        alignas(64) static uint32_t display[kRows * kStride], plain[kRows * kStride];
+        std::vector<uint32_t> layer(kRows * kStride), background(kRows * kStride);
+        std::vector<uint8_t> held(kRows * kLines, 0);
+        for (int i = 0; i < kRows * kStride; ++i) {
+          display[i] = plain[i] = 0xDEADBEEFu;
+          background[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 2654435761u >> (i % 3);
+        }
+        std::vector<size_t> order;
+        for (size_t shape = 0; shape < pictures.size(); ++shape) order.insert(order.end(), {0, shape, shape, 0, 0});
+        for (const size_t shape : order) {
+          SCOPED_TRACE(kLayerShapes[shape].name);
+          for (int y = 0; y < kRows; ++y) {
+            std::copy_n(pictures[shape].begin() + y * kWidth, kWidth, layer.begin() + y * kStride + offset);
+          }
+          for (int y = 0; y < kRows; ++y) {
+            const int at = y * kStride + offset;
+            const auto run = streamed ? path.rows->overBackgroundHeldStreamed : path.rows->overBackgroundHeld;
+            run(display + at, layer.data() + at, background.data() + at, kLines, held.data() + y * kLines);
+            path.rows->overBackground(plain + at, layer.data() + at, background.data() + at, kWidth);
+          }
+          ASSERT_TRUE(std::equal(display, display + kRows * kStride, plain));
+          for (int y = 0; y < kRows; ++y) {
+            for (int line = 0; line < kLines; ++line) {
+              const uint32_t* from = layer.data() + y * kStride + offset + line * kHeldLine;
+              const bool allClear = std::all_of(from, from + kHeldLine, [](uint32_t p) { return p >> 24 == 0; });
+              ASSERT_EQ(held[static_cast<size_t>(y * kLines + line)], allClear ? 1 : 0) << y << ", line " << line;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bitmap
 }  // namespace quillora

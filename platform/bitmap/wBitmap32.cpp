@@ -266,13 +266,14 @@ int wBitmap32::drawToVkBitmapWithBackground(int left, int top, int right, int bo
   // the third would push the other two out of them.
   constexpr int64_t kStreamedBytes = int64_t{4} << 20;
   const PixelRows& rows = pixelRows();
-  const auto overBackground = int64_t{t.width} * t.height * 4 >= kStreamedBytes ? rows.overBackgroundStreamed
-                                                                                 : rows.overBackground;
+  const bool streamed = int64_t{t.width} * t.height * 4 >= kStreamedBytes;
+  const auto overBackground = streamed ? rows.overBackgroundStreamed : rows.overBackground;
   if (spans) {
     spans->fit(target.width, target.height, background);
     for (int32_t i = 0; i < t.height; ++i) {
       spans->transferRow(t.dstY + i, t.dstX, target.row(t.dstY + i) + t.dstX, row(t.top + i) + t.left,
-                         background->row(t.top + i) + t.left, t.width, rows.overBackground, overBackground);
+                         background->row(t.top + i) + t.left, t.width, rows.overBackground, rows.overBackgroundHeld,
+                         streamed ? rows.overBackgroundHeldStreamed : rows.overBackgroundHeld);
     }
     return 1;
   }
