@@ -80,9 +80,7 @@ void BM_EncodeKeyFrame(benchmark::State& state) {
     encoder.encode(FrameView{a.data(), kWidth, kHeight, kWidth}, 0, out);
   }
   state.counters["bytes/frame"] = static_cast<double>(out.size());
-  state.counters["ms/tile"] = benchmark::Counter(
-      static_cast<double>(tilesAcross(kWidth) * tilesAcross(kHeight)) / 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["tiles/frame"] = static_cast<double>(tilesAcross(kWidth) * tilesAcross(kHeight));
 }
 BENCHMARK(BM_EncodeKeyFrame)->Unit(benchmark::kMillisecond);
 
