@@ -1,9 +1,13 @@
 #include "castsvr/CCastSvrMainWnd.h"
 
+#include <memory>
+
 #include "castsvr/ServerAnnouncement.h"
 #include "classlib/CString.h"
 #include "platform/Log.h"
 #include "platform_windows/text/LanguageText.h"
+
+struct sockaddr_in;
 
 namespace castsvr {
 
@@ -16,6 +20,14 @@ constexpr int32_t kSecurityDefault = 1;
 constexpr int32_t kCastWindowState = 3;
 constexpr int32_t kNotifyModeWindow = 11;
 constexpr int32_t kBoxAdvice = 1;
+constexpr int32_t kCastPeerAccepted = 9;
+constexpr int32_t kCastPeerLeft = 10;
+
+// A peer's address and session token on their way to the UI thread.
+struct PeerNote {
+  quillora::os::SocketAddress peer;
+  std::string session;
+};
 // A discovery event (WM_COPYDATA 1): 32 bytes of header, then the name and its
 // terminator; a 16-bit sender port at byte 18 is 0 for a query.
 constexpr DWORD kDiscoveryEventMin = 34;
@@ -183,6 +195,7 @@ void CCastSvrMainWnd::onDestroy() {
     if (LOWORD(m.wParam) == kShowKey) delete reinterpret_cast<std::string*>(m.lParam);
   }
   while (PeekMessageW(&m, window_, kAdvice, kAdvice, PM_REMOVE)) delete reinterpret_cast<CString*>(m.lParam);
+  while (PeekMessageW(&m, window_, kPeerEvent, kPeerEvent, PM_REMOVE)) delete reinterpret_cast<PeerNote*>(m.lParam);
   advise(GetText(L"Screen", L"SvrOff"), std::string(), 1);
   PostQuitMessage(0);
 }
@@ -241,6 +254,11 @@ LRESULT CCastSvrMainWnd::handle(UINT message, WPARAM wParam, LPARAM lParam) {
              name ? name->toUtf8() : std::string(), refused ? 2 : 1);
       return 0;
     }
+    case kPeerEvent: {
+      std::unique_ptr<PeerNote> note(reinterpret_cast<PeerNote*>(lParam));
+      if (note) onPeerEvent(wParam != 0, note->peer, note->session);
+      return 0;
+    }
     case WM_DESTROY: {
       const LRESULT r = DefWindowProcW(window_, message, wParam, lParam);
       onDestroy();
@@ -269,6 +287,31 @@ void CCastSvrMainWnd::postAdvice(const std::string& name, int32_t kind) {
   if (!to) return;
   auto* copy = new CString(CString::fromUtf8(name));
   if (!PostMessageW(to, kAdvice, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(copy))) delete copy;
+}
+
+void CCastSvrMainWnd::peerAccepted(const quillora::os::SocketAddress& peer, std::string session) {
+  HWND to = postTo_.load();
+  if (!to) return;
+  auto* note = new PeerNote{peer, std::move(session)};
+  if (!PostMessageW(to, kPeerEvent, 1, reinterpret_cast<LPARAM>(note))) delete note;
+}
+
+void CCastSvrMainWnd::peerLeft(const quillora::os::SocketAddress& peer) {
+  HWND to = postTo_.load();
+  if (!to) return;
+  auto* note = new PeerNote{peer, std::string()};
+  if (!PostMessageW(to, kPeerEvent, 0, reinterpret_cast<LPARAM>(note))) delete note;
+}
+
+void CCastSvrMainWnd::onPeerEvent(bool accepted, const quillora::os::SocketAddress& peer, const std::string& session) {
+  if (!host_) return;
+  // SocketAddress keeps sockaddr_in's 16-byte layout.
+  const auto* address = reinterpret_cast<const sockaddr_in*>(&peer);
+  if (accepted) {
+    host_->cast(kCastPeerAccepted, address, session.c_str());
+  } else {
+    host_->cast(kCastPeerLeft, address);
+  }
 }
 
 void CCastSvrMainWnd::userConnected(std::string name) { postAdvice(name, 1); }

@@ -42,6 +42,8 @@ class CCastSvrMainWnd : private quillora::cast::HandshakeServer::Listener {
   static constexpr WORD kShowKey = 32871;
   static constexpr WORD kHideKey = 32872;
   static constexpr UINT kAdvice = WM_APP + 21;  // wParam kind, lParam CString* (the handler frees it)
+  // wParam 1 accepted / 0 left, lParam PeerNote* (the handler frees it)
+  static constexpr UINT kPeerEvent = WM_APP + 22;
   static constexpr int32_t kNothingPlaced = -1000;
 
   CCastSvrMainWnd(int32_t modeArgument, const CastServerParts& parts);
@@ -80,7 +82,11 @@ class CCastSvrMainWnd : private quillora::cast::HandshakeServer::Listener {
   void keyWindowChanged(bool waiting, std::string key) override;
   void userConnected(std::string name) override;
   void userRefused(std::string name) override;
+  void peerAccepted(const quillora::os::SocketAddress& peer, std::string session) override;
+  void peerLeft(const quillora::os::SocketAddress& peer) override;
   void postAdvice(const std::string& name, int32_t kind);
+  // UI thread: the host hears of an accepted or departed peer (cast 9 / cast 10).
+  void onPeerEvent(bool accepted, const quillora::os::SocketAddress& peer, const std::string& session);
 
   const int32_t modeArgument_;
   SharedInterface* const host_;

@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 #include "platform_windows/text/LanguageText.h"
 
+struct sockaddr_in;
+
 namespace cast {
 
 using quillora::cast::ClientEvent;
@@ -254,6 +256,9 @@ void CCastWnd::onSessionEvent(std::unique_ptr<ClientEvent> event) {
     case ClientEvent::Kind::kAccepted:
       onAccepted();
       break;
+    case ClientEvent::Kind::kSession:
+      onSessionToken(event->sessionToken);
+      break;
     case ClientEvent::Kind::kClosed:
       onClosed(event->reason);
       break;
@@ -281,11 +286,18 @@ void CCastWnd::onAccepted() {
     quillora::logInfo(QX_HERE, kTrace, "%u chosen monitors not reported (room for %u)", static_cast<unsigned>(left),
                       static_cast<unsigned>(quillora::cast::kMaxReportedCentres));
   }
-  POINT points[quillora::cast::kMaxReportedCentres] = {};
-  for (size_t i = 0; i < centres.size(); ++i) points[i] = {centres[i].x, centres[i].y};
-  reportState(3, static_cast<int32_t>(centres.size()), points);
+  reportedCentres_.clear();
+  for (const quillora::cast::CentrePoint& c : centres) reportedCentres_.push_back({c.x, c.y});
+  reportState(3, static_cast<int32_t>(reportedCentres_.size()), reportedCentres_.data());
   // Stored only once a server took it, here on the UI thread that also reads the list.
   if (!pendingTypedServer_.IsEmpty()) quillora::cast::rememberTypedServer(pendingTypedServer_, profile_);
+}
+
+void CCastWnd::onSessionToken(const std::string& token) {
+  if (state_ != 2 || !host_) return;
+  host_->cast(kCastClientState, static_cast<int32_t>(GetCurrentProcessId()), 3,
+              static_cast<int32_t>(reportedCentres_.size()), reportedCentres_.data(),
+              reinterpret_cast<const sockaddr_in*>(&serverAddress_), token.c_str());
 }
 
 void CCastWnd::onClosed(uint8_t reason) {
@@ -316,7 +328,10 @@ void CCastWnd::closeKeyWindow() {
 
 void CCastWnd::reportState(int32_t state, int32_t count, const POINT* centres) {
   if (!host_) return;
-  host_->cast(kCastClientState, static_cast<int32_t>(GetCurrentProcessId()), state, count, centres);
+  // The server and the session follow for every state, null until the token came, so
+  // that a host reading them never reads past the arguments.
+  host_->cast(kCastClientState, static_cast<int32_t>(GetCurrentProcessId()), state, count, centres,
+              static_cast<const sockaddr_in*>(nullptr), static_cast<const char*>(nullptr));
 }
 
 void CCastWnd::advise(const CString& text) {

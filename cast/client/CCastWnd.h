@@ -101,6 +101,9 @@ class CCastWnd : public CastDialogOwner, private quillora::cast::CastClientLink:
   void onSessionEvent(std::unique_ptr<quillora::cast::ClientEvent> event);
   void onReply(const quillora::cast::ClientEvent& event);
   void onAccepted();
+  // The server's session token: state 3 is reported again with the server and the token,
+  // so that the host can carry the pictures there.
+  void onSessionToken(const std::string& token);
   void onClosed(uint8_t reason);
   void openDialog(bool standby);
   void closeDialog();
@@ -126,6 +129,7 @@ class CCastWnd : public CastDialogOwner, private quillora::cast::CastClientLink:
   CString serverName_;
   CString userName_;
   std::vector<quillora::cast::ClientMonitor> chosen_;
+  std::vector<POINT> reportedCentres_;  // of the last state 3 report
   DQuilloraCast* dialog_ = nullptr;      // owned through its window
   DInputKey* keyWindow_ = nullptr;       // owned through its window
   quillora::cast::CastClientLink link_;

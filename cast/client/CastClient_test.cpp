@@ -523,7 +523,8 @@ TEST_F(CastClientTest, WithTheRealServerTheTypedKeyIsAcceptedAndTheModeEndsWithI
   user.join();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(listener.connected(), "Pupil");
-  EXPECT_EQ(host.reports(), (std::vector<std::string>{"1 0", "2 0", "3 1 (960,540)", "0 0"}));
+  // State 3 twice: at the accept, and again with the server and its session token.
+  EXPECT_EQ(host.reports(), (std::vector<std::string>{"1 0", "2 0", "3 1 (960,540)", "3 1 (960,540)", "0 0"}));
   EXPECT_EQ(quillora::cast::getTypedServer(profile, 0), CString(L"board-pc"));
   const std::vector<std::string> calls = host.calls();
   EXPECT_EQ(calls.back(), "setCastWindowCreator null 0 0 0");

@@ -1,6 +1,7 @@
 #include "cast/handshake/CastClientLink.h"
 
 #include "cast/handshake/ClientHandshake.h"
+#include "cast/handshake/SessionToken.h"
 #include "platform/Log.h"
 
 namespace quillora::cast {
@@ -47,6 +48,19 @@ void CastClientLink::onAccepted() {
   auto event = std::make_unique<ClientEvent>();
   event->kind = ClientEvent::Kind::kAccepted;
   event->session = session_.load();
+  poster_.post(std::move(event));
+}
+
+void CastClientLink::onAcceptedReply(const char* data, int length) {
+  std::optional<std::string> token = readSessionReply(data, length);
+  if (!token) {
+    logInfo(QX_HERE, kTrace, "unreadable session reply ignored");
+    return;
+  }
+  auto event = std::make_unique<ClientEvent>();
+  event->kind = ClientEvent::Kind::kSession;
+  event->session = session_.load();
+  event->sessionToken = std::move(*token);
   poster_.post(std::move(event));
 }
 

@@ -16,13 +16,15 @@
 namespace quillora::cast {
 
 struct ClientEvent {
-  enum class Kind { kReply, kAccepted, kClosed };
+  enum class Kind { kReply, kAccepted, kSession, kClosed };
   Kind kind = Kind::kReply;
   uint32_t session = 0;
   // kReply
   std::optional<std::string> serverName;  // UTF-8
   bool keyNeeded = false;
   int32_t countdownSeconds = 0;
+  // kSession: the token the server sent after the accept (a secret: never traced)
+  std::string sessionToken;
   // kClosed
   uint8_t reason = 0;
 };
@@ -47,6 +49,7 @@ class CastClientLink : public net::wMdpClientSocket {
 
   void onReceive(const char* data, int length) override;
   void onAccepted() override;
+  void onAcceptedReply(const char* data, int length) override;
   void onClose(uint8_t reason) override;
 
  private:

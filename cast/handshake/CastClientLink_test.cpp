@@ -70,6 +70,8 @@ std::string describe(const ClientEvent* e) {
              std::to_string(e->countdownSeconds) + " " + e->serverName.value_or("-");
     case ClientEvent::Kind::kAccepted:
       return "accepted " + std::to_string(e->session);
+    case ClientEvent::Kind::kSession:
+      return "session " + std::to_string(e->session) + " " + std::to_string(e->sessionToken.size());
     case ClientEvent::Kind::kClosed:
       return "closed " + std::to_string(e->session) + " " + std::to_string(e->reason);
   }
@@ -119,6 +121,7 @@ TEST_F(CastClientLinkTest, AKeyDemandAWrongKeyTheRightKeyAndTheServersClose) {
   const std::string right = keyPacket(os::utf8ToUtf16(" cccc-cccc "));
   ASSERT_EQ(link.send(right.data(), static_cast<int>(right.size())), 1);
   EXPECT_EQ(next(), "accepted 1");
+  EXPECT_EQ(next(), "session 1 32");  // the server's token, right behind the accept
   const os::SocketAddress me = clientAddress();
   EXPECT_EQ(server->close(&me, 1), 1);
   EXPECT_EQ(next(), "closed 1 0");

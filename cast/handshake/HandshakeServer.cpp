@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cast/handshake/HandshakeText.h"
+#include "cast/handshake/SessionToken.h"
 #include "platform/Log.h"
 
 namespace quillora::cast {
@@ -29,6 +30,7 @@ class HandshakeServer::User : public net::wMdpServerSocket {
 
   bool accepted = false;
   int32_t wrongKeys = 0;
+  bool hasSession = false;
 
  private:
   HandshakeServer& server_;
@@ -161,18 +163,14 @@ void HandshakeServer::onReceive(const os::SocketAddress* peer, net::wMdpServerSo
 
   if (security_.load() == 0) {
     logInfo(QX_HERE, kTrace, "OnConnecting no-key OK");
-    if (accept(peer)) {
-      user->accepted = true;
-      if (listener_) listener_->userConnected(adviceName(user->name()));
-    }
+    if (acceptWithSession(*peer, *user) && listener_) listener_->userConnected(adviceName(user->name()));
     reportKeyWindow();
     return;
   }
   if (text.connectionKey) logInfo(QX_HERE, kTrace, "OnConnecting key received");
   if (text.connectionKey && !key_.empty() && *text.connectionKey == key_) {
     logInfo(QX_HERE, kTrace, "OnConnecting key OK");
-    if (accept(peer)) {
-      user->accepted = true;
+    if (acceptWithSession(*peer, *user)) {
       if (listener_) listener_->userConnected(adviceName(user->name()));
       retireKey(user);
     }
@@ -209,8 +207,25 @@ void HandshakeServer::onReceive(const os::SocketAddress* peer, net::wMdpServerSo
   reportKeyWindow();
 }
 
+bool HandshakeServer::acceptWithSession(const os::SocketAddress& peer, User& user) {
+  if (!accept(&peer)) return false;
+  user.accepted = true;
+  const std::string token = makeSessionToken(keys_);
+  if (token.empty()) {
+    // The handshake stands; only pictures cannot be carried for this client.
+    logError(QX_HERE, kTrace, "no session token: the random source failed");
+    return true;
+  }
+  const std::string text = sessionReply(token);
+  replyAccepted(&peer, text.data(), static_cast<int>(text.size()));
+  user.hasSession = true;
+  if (listener_) listener_->peerAccepted(peer, token);
+  return true;
+}
+
 void HandshakeServer::userClosed(User* user, uint8_t) {
   os::MutexLock lock(state_);
+  if (user->hasSession && listener_) listener_->peerLeft(user->peerAddress());
   users_.erase(std::remove(users_.begin(), users_.end(), user), users_.end());
   delete user;
   // A key nobody waits for is worth nothing to keep.

@@ -44,6 +44,10 @@ class HandshakeServer : public net::wMdpServerSocketContainer {
     virtual void userConnected(std::string name) = 0;
     // A client was turned away after its last try (at most once per 10 s).
     virtual void userRefused(std::string name) = 0;
+    // An accepted client and the token it was sent (a copy; a secret: never traced),
+    // and the same client gone. The picture channel takes connections by these.
+    virtual void peerAccepted(const os::SocketAddress& /*peer*/, std::string /*session*/) {}
+    virtual void peerLeft(const os::SocketAddress& /*peer*/) {}
   };
 
   struct Settings {
@@ -80,6 +84,8 @@ class HandshakeServer : public net::wMdpServerSocketContainer {
   bool ensureKey() REQUIRES(state_);
   int32_t waitingFrom(uint32_t address) REQUIRES(state_);
   void turnAway(const os::SocketAddress& peer);
+  // Accepts the peer and sends it its session token: false when the accept failed.
+  bool acceptWithSession(const os::SocketAddress& peer, User& user) REQUIRES(state_);
   void reportKeyWindow() REQUIRES(state_);
   uint32_t now();
 

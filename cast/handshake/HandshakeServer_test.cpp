@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cast/handshake/HandshakeText.h"
+#include "cast/handshake/SessionToken.h"
 #include "platform/net/MdpTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 
@@ -54,6 +55,10 @@ class RecordingListener : public HandshakeServer::Listener {
   }
   void userConnected(std::string name) override { log.add("connected " + name); }
   void userRefused(std::string name) override { log.add("refused " + name); }
+  void peerAccepted(const os::SocketAddress& peer, std::string session) override {
+    log.add("session " + std::to_string(peer.portNumber()) + " " + session);
+  }
+  void peerLeft(const os::SocketAddress& peer) override { log.add("left " + std::to_string(peer.portNumber())); }
 
   std::string key() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -136,6 +141,29 @@ TEST_F(HandshakeServerTest, ARightKeyAtTheSecondTryIsAccepted) {
   // Reported just after the accept went out.
   EXPECT_TRUE(quillora::testsupport::awaitTrue([&] { return !listener.waiting(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(server->countAccepted(), 1);
+}
+
+TEST_F(HandshakeServerTest, AnAcceptedClientIsSentItsSessionTokenWhichTheOwnerHearsUntilTheClientLeaves) {
+  PeerSocket client;
+  hello(client);
+  ASSERT_EQ(send(client, keyPacket(listener.key())), Bytes_{0x8F});
+  const Bytes_ after = client.receive();
+  const std::optional<std::string> token =
+      readSessionReply(reinterpret_cast<const char*>(after.data()) + 1, static_cast<int32_t>(after.size()) - 1);
+  ASSERT_EQ(after.at(0), 0x81);
+  ASSERT_TRUE(token.has_value());
+  const std::string port = std::to_string(client.address().portNumber());
+  ASSERT_TRUE(listener.log.waitFor("session " + port + " " + *token));
+  // A second client gets a token of its own.
+  PeerSocket other;
+  hello(other);
+  ASSERT_EQ(send(other, keyPacket(listener.key())), Bytes_{0x8F});
+  const Bytes_ otherAfter = other.receive();
+  EXPECT_NE(textOf(otherAfter), textOf(after));
+
+  send(client, packet(0xF0), kQuietMs);
+  ASSERT_TRUE(listener.log.waitFor("left " + port));
+  EXPECT_EQ(listener.log.count("left " + std::to_string(other.address().portNumber())), 0);
 }
 
 TEST_F(HandshakeServerTest, ThreeWrongOrMissingKeysCloseWithReason2AndTheRefusalShows) {

@@ -1,7 +1,9 @@
 #include "launchers/host/CastHost.h"
 
 #include <cstdarg>
+#include <cstring>
 
+#include "cast/handshake/SessionToken.h"
 #include "launchers/host/ModeRecord.h"
 #include "launchers/host/RemoteRelay.h"
 #include "platform/Log.h"
@@ -14,6 +16,13 @@ namespace {
 constexpr int32_t kNotifyCastWindow = 11;
 constexpr int32_t kCastServerState = 3;
 constexpr int32_t kCastClientState = 5;
+
+// A sockaddr_in as the cast codes hand it: the same 16 bytes as SocketAddress.
+quillora::os::SocketAddress addressOf(const void* in) {
+  quillora::os::SocketAddress a;
+  if (in) std::memcpy(&a, in, sizeof a);
+  return a;
+}
 constexpr int32_t kRemoteAppLeft = 11;
 constexpr int32_t kRemoteServerState = 13;
 constexpr int32_t kRemoteServerWindow = 14;
@@ -67,9 +76,27 @@ int32_t CastHost::cast(int32_t code, ...) {
     if (clientState == 3) {
       count = va_arg(args, int32_t);
       centres = va_arg(args, const POINT*);
+      const void* server = va_arg(args, const void*);
+      const char* session = va_arg(args, const char*);
+      // A token only with its server, and only in its one form; the token is never traced.
+      if (server && session && quillora::cast::isSessionToken(session)) {
+        clientSession_ = ClientSession{addressOf(server), session};
+        quillora::logInfo(QX_HERE, "Host", "cast session to %u.%u.%u.%u", clientSession_.server.address[0],
+                          clientSession_.server.address[1], clientSession_.server.address[2],
+                          clientSession_.server.address[3]);
+      }
+    } else {
+      clientSession_ = ClientSession{};
     }
     writeCastState(*memory_, clientState, centres, count);
     if (HWND main = boardWindow()) PostMessageW(main, kCastEventMessage, kCastStateChanged, 0);
+  } else if (code == kCastPeerAccepted) {
+    const void* peer = va_arg(args, const void*);
+    const char* session = va_arg(args, const char*);
+    if (peer && session) admissions_.admit(addressOf(peer), session);
+  } else if (code == kCastPeerLeft) {
+    const void* peer = va_arg(args, const void*);
+    if (peer) admissions_.revoke(addressOf(peer));
   } else if (code == kCastServerState) {
     quillora::logInfo(QX_HERE, "Host", "cast server %s", modeWindows_.window(ModeWindows::kCastServer) ? "up" : "down");
   }

@@ -4,7 +4,11 @@
 // that asked for discovery events), with the app's requests passed on to the board.
 #pragma once
 
+#include <string>
+
+#include "cast/channel/PeerAdmissions.h"
 #include "launchers/host/BoardHost.h"
+#include "os/SocketAddress.h"
 
 namespace host {
 
@@ -19,9 +23,23 @@ class CastHost : public BoardHost {
   void setRemoteWindowCreator(WindowCreator creator) override;
   int32_t remote(int32_t code, ...) override;
 
+  // The server side: the peers accepted now and their session tokens (cast 9 and 10),
+  // which the picture channel takes connections by.
+  quillora::cast::channel::PeerAdmissions& pictureAdmissions() { return admissions_; }
+  // The client side: where its pictures go and under which session (cast 5, state 3,
+  // with the server and the token); no token while none came.
+  struct ClientSession {
+    quillora::os::SocketAddress server;
+    std::string token;
+  };
+  ClientSession clientSession() const { return clientSession_; }
+
  private:
   void keepWindow(ModeWindows::Mode mode, HWND window);
   HWND boardWindow() const;
+
+  quillora::cast::channel::PeerAdmissions admissions_;
+  ClientSession clientSession_;  // host thread only
 };
 
 }  // namespace host

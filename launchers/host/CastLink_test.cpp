@@ -16,6 +16,7 @@
 #include "classlib/CString.h"
 #include "classlib/RegistryProfileStore.h"
 #include "launchers/host/BoardHost.h"
+#include "launchers/host/CastHost.h"
 #include "launchers/host/CastProgram.h"
 #include "launchers/host/DiscoveryRelay.h"
 #include "launchers/host/ModeRecord.h"
@@ -341,6 +342,31 @@ TEST_F(CastLinkTest, TheCastStateAndCentresAreAnsweredFromTheRecord) {
   POINT points[8];
   EXPECT_EQ(board.cast(kCastPoints, 27343, &count, points), 0);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(CastLinkTest, TheCastHostKeepsAcceptedPeersAndTheClientsSessionForThePictures) {
+  CastHost host(&memory_, (folder_ + L"QuilloraCast.exe").c_str());
+  const std::string token = "00112233445566778899aabbccddeeff";
+  const quillora::os::SocketAddress peer = quillora::os::SocketAddress::ipv4(0x7F000002u, 2124);
+  quillora::cast::channel::PeerAdmissions& admitted = host.pictureAdmissions();
+  host.cast(kCastPeerAccepted, &peer, "not a token");
+  EXPECT_EQ(admitted.size(), 0u);
+  host.cast(kCastPeerAccepted, &peer, token.c_str());
+  EXPECT_TRUE(admitted.matches(0x7F000002u, token));
+  EXPECT_FALSE(admitted.matches(0x7F000001u, token));
+  host.cast(kCastPeerLeft, &peer);
+  EXPECT_FALSE(admitted.matches(0x7F000002u, token));
+
+  POINT centre = {960, 540};
+  const quillora::os::SocketAddress server = quillora::os::SocketAddress::ipv4(0x7F000001u, 2124);
+  host.cast(kCastClientReport, 1, 3, 1, &centre, static_cast<const void*>(nullptr), static_cast<const char*>(nullptr));
+  EXPECT_TRUE(host.clientSession().token.empty());
+  host.cast(kCastClientReport, 1, 3, 1, &centre, &server, token.c_str());
+  EXPECT_EQ(host.clientSession().token, token);
+  EXPECT_EQ(host.clientSession().server, server);
+  host.cast(kCastClientReport, 1, 0, 0, static_cast<const POINT*>(nullptr), static_cast<const void*>(nullptr),
+            static_cast<const char*>(nullptr));
+  EXPECT_TRUE(host.clientSession().token.empty());
 }
 
 // An announcement as the board's listener hands it over: the body after the kind byte,

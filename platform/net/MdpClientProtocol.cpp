@@ -24,6 +24,7 @@ void MdpClientProtocol::open(const os::SocketAddress& server) {
   lastReceive_ = clock_.now();
   lastCheck_ = lastReceive_;
   acceptedLoop_ = false;
+  acceptedReplyPassed_ = false;
 }
 
 int MdpClientProtocol::sendConnect(const char* hello, int32_t length) {
@@ -114,6 +115,14 @@ MdpClientProtocol::Next MdpClientProtocol::handleDatagram(const os::SocketAddres
       if (callbacksOn_) port_.deliverAccepted();
       acceptedLoop_ = true;
     }
+  } else if (acceptedLoop_ && header == MdpPacket::kReply && !acceptedReplyPassed_) {
+    acceptedReplyPassed_ = true;
+    os::MutexLock callbacks(callbackLock_);
+    {
+      os::MutexLock lock(mutex_);
+      if (!open_) return Next::kEnd;
+    }
+    if (callbacksOn_) port_.deliverAcceptedReply(reinterpret_cast<const char*>(data + 1), length - 1);
   }
   return checkIfDue(now);
 }
@@ -132,6 +141,7 @@ MdpClientProtocol::Next MdpClientProtocol::handleReceiveError() {
   // Connecting: go on as if accepted, where the next error ends the thread.
   if (acceptedLoop_) return Next::kEnd;
   acceptedLoop_ = true;
+  acceptedReplyPassed_ = true;  // no accept came, so no reply belongs to one
   return Next::kWait;
 }
 

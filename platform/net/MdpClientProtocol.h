@@ -27,6 +27,9 @@ class MdpClientProtocol {
     // mutex.
     virtual void deliverReply(const char* data, int32_t length) = 0;
     virtual void deliverAccepted() = 0;
+    // The first reply after the accept (the cast server's session token); any later
+    // reply is ignored.
+    virtual void deliverAcceptedReply(const char* data, int32_t length) = 0;
     virtual void deliverClose(uint8_t reason) = 0;
   };
 
@@ -100,6 +103,7 @@ class MdpClientProtocol {
   uint32_t lastReceive_ = 0;
   uint32_t lastCheck_ = 0;
   bool acceptedLoop_ = false;
+  bool acceptedReplyPassed_ = false;
 };
 
 }  // namespace quillora::net

@@ -27,6 +27,9 @@ class RecordingPort : public MdpClientProtocol::Port {
     events.push_back("reply " + std::string(data, static_cast<size_t>(length)));
   }
   void deliverAccepted() override { events.push_back("accepted"); }
+  void deliverAcceptedReply(const char* data, int32_t length) override {
+    events.push_back("after accept " + std::string(data, static_cast<size_t>(length)));
+  }
   void deliverClose(uint8_t reason) override {
     events.push_back("close " + std::to_string(reason));
     if (onClose) onClose();
@@ -93,11 +96,29 @@ TEST_F(MdpClientProtocolTest, RepliesArriveUntilTheAcceptAfterWhichOnlyClosesCou
   EXPECT_EQ(protocol.state(), MdpClientProtocol::kConnected);
   EXPECT_EQ(fromServer({0x81}), Next::kWait);
   EXPECT_EQ(fromServer({0x8F}), Next::kWait);
-  EXPECT_EQ(fromServer({0x81, 'x'}), Next::kWait);  // ignored now
+  EXPECT_EQ(fromServer({0x81, 'x'}), Next::kWait);  // the one reply passed on after the accept
+  EXPECT_EQ(fromServer({0x81, 'y'}), Next::kWait);  // ignored now
   EXPECT_EQ(fromServer({0x8F}), Next::kWait);       // so is a second accept
-  EXPECT_EQ(port.takeEvents(), std::vector<std::string>({"reply N=1", "reply ", "accepted"}));
+  EXPECT_EQ(port.takeEvents(), std::vector<std::string>({"reply N=1", "reply ", "accepted", "after accept x"}));
   EXPECT_EQ(protocol.state(), MdpClientProtocol::kConnected);
   EXPECT_TRUE(port.takeSent().size() == 1);  // the connect only
+}
+
+TEST_F(MdpClientProtocolTest, EachSessionPassesOnItsOwnReplyAfterTheAcceptButNotAfterAClose) {
+  connect();
+  accepted();
+  fromServer({0x81, 'a'});
+  EXPECT_EQ(port.takeEvents(), std::vector<std::string>({"after accept a"}));
+  protocol.close(1);
+  fromServer({0x81, 'b'});  // closed: nothing more
+  port.takeEvents();
+
+  protocol.reset();
+  connect();
+  accepted();
+  fromServer({0x81});  // an empty one counts as the one
+  fromServer({0x81, 'c'});
+  EXPECT_EQ(port.takeEvents(), std::vector<std::string>({"after accept "}));
 }
 
 TEST_F(MdpClientProtocolTest, KeepAlivesStartOnlyAfterTheFirstReply) {

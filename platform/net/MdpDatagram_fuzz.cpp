@@ -77,6 +77,13 @@ class ClientOwner : public MdpClientProtocol::Port {
     protocol->send(data, length);
   }
   void deliverAccepted() override {}
+  void deliverAcceptedReply(const char* data, int32_t length) override {
+    check(length >= 0 && length < MdpPacket::kMaxDatagram);
+    if (length > 0) {
+      volatile char last = data[length - 1];
+      (void)last;
+    }
+  }
   void deliverClose(uint8_t) override {}
   MdpClientProtocol* protocol = nullptr;
 };

@@ -86,6 +86,18 @@ int MdpServerProtocol::accept(const os::SocketAddress& peer) {
   return 1;
 }
 
+int MdpServerProtocol::replyAccepted(const os::SocketAddress& peer, const char* data, int32_t length) {
+  if (!MdpPacket::lengthFits(length)) return 0;
+  os::MutexLock lock(lock_);
+  if (!open_) return 0;
+  const MdpPeer* entry = peers_.find(peer);
+  if (!entry || !entry->accepted) return 0;
+  if (!data) length = 0;
+  buffer_[0] = MdpPacket::kReply;
+  if (length > 0) std::memcpy(buffer_ + 1, data, static_cast<size_t>(length));
+  return port_.sendTo(peer, buffer_, length + 1) ? 1 : 0;
+}
+
 int MdpServerProtocol::close(const os::SocketAddress& peer, uint8_t reason) {
   os::MutexLock lock(lock_);
   if (!open_) return 0;

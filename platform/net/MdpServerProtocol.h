@@ -49,6 +49,10 @@ class MdpServerProtocol {
   // Each returns 0 while the protocol is not open.
   int reply(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data, int32_t length);
   int accept(const os::SocketAddress& peer);
+  // One reply (0x81 + data) to an accepted peer, leaving its time-outs alone (reply()
+  // would re-arm the accept time-out and so end the session 15 s later): 1 when it went
+  // out whole; 0 for a peer not accepted or a length outside 0..4096.
+  int replyAccepted(const os::SocketAddress& peer, const char* data, int32_t length);
   int close(const os::SocketAddress& peer, uint8_t reason);
   int countPending();
   int countPeers();

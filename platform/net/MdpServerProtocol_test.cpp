@@ -211,6 +211,27 @@ TEST_F(MdpServerProtocolTest, AcceptedPeersLiveOnKeepAlivesUntilAReplyReArmsTheA
   EXPECT_EQ(takeLog(), std::vector<std::string>({"u close 2"}));
 }
 
+TEST_F(MdpServerProtocolTest, AReplyAfterTheAcceptGoesOnlyToAcceptedPeersAndLeavesTheirTimeOutsAlone) {
+  registered(5001, "u");
+  registered(5002, "w");
+  EXPECT_EQ(protocol.replyAccepted(peerAt(5002), "S=1", 3), 0);  // still pending
+  EXPECT_EQ(protocol.replyAccepted(peerAt(5003), "S=1", 3), 0);  // unknown
+  protocol.accept(peerAt(5001));
+  port.takeSent();
+  EXPECT_EQ(protocol.replyAccepted(peerAt(5001), "S=1", 3), 1);
+  EXPECT_EQ(protocol.replyAccepted(peerAt(5001), nullptr, 4097), 0);
+  const Datagrams sent = port.takeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].second, std::vector<uint8_t>({0x81, 'S', '=', '1'}));
+  takeLog();
+  for (uint32_t t = 2000; t <= 40000; t += 1000) {  // keep-alives keep it, no accept time-out
+    clock.set(t);
+    from(5001, {0xE0});
+    protocol.sweep();
+  }
+  EXPECT_EQ(takeLog(), std::vector<std::string>({"w close 2"}));
+}
+
 TEST_F(MdpServerProtocolTest, SilenceOver15SecondsEndsAnAcceptedPeer) {
   registered(5001, "u");
   protocol.accept(peerAt(5001));

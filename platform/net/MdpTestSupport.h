@@ -68,6 +68,9 @@ class LoggingClient : public wMdpClientSocket {
     if (answer) answer(*this, std::string(data, static_cast<size_t>(length)));
   }
   void onAccepted() override { log.add("accepted"); }
+  void onAcceptedReply(const char* data, int length) override {
+    log.add("after accept " + std::string(data, static_cast<size_t>(length)));
+  }
   void onClose(uint8_t reason) override { log.add("close " + std::to_string(reason)); }
 
   EventLog log;
@@ -102,7 +105,9 @@ class LoggingServer : public wMdpServerSocketContainer {
   void onReceive(const os::SocketAddress* peer, wMdpServerSocket*, const char* data, int length,
                  uint8_t sequence) override {
     log.add("data #" + std::to_string(sequence) + " " + std::string(data, static_cast<size_t>(length)));
-    if (accepts) accept(peer);
+    if (accepts && accept(peer) && !afterAccept.empty()) {
+      replyAccepted(peer, afterAccept.data(), static_cast<int>(afterAccept.size()));
+    }
   }
   os::SocketAddress address() {
     os::SocketAddress a;
@@ -113,6 +118,7 @@ class LoggingServer : public wMdpServerSocketContainer {
   EventLog log;
   bool replies = true;
   bool accepts = true;
+  std::string afterAccept;  // sent once a peer is accepted, when not empty
 };
 
 }  // namespace quillora::net::testsupport

@@ -22,6 +22,8 @@ void wMdpClientSocket::onReceive(const char*, int) {}
 
 void wMdpClientSocket::onAccepted() {}
 
+void wMdpClientSocket::onAcceptedReply(const char*, int) {}
+
 void wMdpClientSocket::onClose(uint8_t) {}
 
 int wMdpClientSocket::connect(int helloLength, const char* hello) {
@@ -78,6 +80,10 @@ void wMdpClientSocket::Link::wakeReceiver() { owner_.socket_.interrupt(); }
 void wMdpClientSocket::Link::deliverReply(const char* data, int32_t length) { owner_.onReceive(data, length); }
 
 void wMdpClientSocket::Link::deliverAccepted() { owner_.onAccepted(); }
+
+void wMdpClientSocket::Link::deliverAcceptedReply(const char* data, int32_t length) {
+  owner_.onAcceptedReply(data, length);
+}
 
 void wMdpClientSocket::Link::deliverClose(uint8_t reason) { owner_.onClose(reason); }
 

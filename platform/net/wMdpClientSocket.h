@@ -37,6 +37,9 @@ class wMdpClientSocket : public wSocketEndPoint {
   virtual void onReceive(const char* data, int length);
   // Receive thread: the accept (0x8F); from then on only keep-alives and closes count.
   virtual void onAccepted();
+  // Receive thread: the first reply after the accept (a server may hand a session token
+  // there); later replies are ignored.
+  virtual void onAcceptedReply(const char* data, int length);
   // Once, when a connecting or connected session ends: the server's reason before
   // acceptance, 0 when the server closes an accepted session, 1 for close(1) or stop()
   // or when a callback threw (the receive thread then ends), 2 for a time-out. On the receive thread or the thread that closes, under the send
@@ -76,6 +79,7 @@ class wMdpClientSocket : public wSocketEndPoint {
     void wakeReceiver() override;
     void deliverReply(const char* data, int32_t length) override;
     void deliverAccepted() override;
+    void deliverAcceptedReply(const char* data, int32_t length) override;
     void deliverClose(uint8_t reason) override;
 
    private:

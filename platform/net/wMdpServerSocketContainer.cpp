@@ -44,6 +44,10 @@ int wMdpServerSocketContainer::reply(const os::SocketAddress* peer, wMdpServerSo
 
 int wMdpServerSocketContainer::accept(const os::SocketAddress* peer) { return peer ? protocol_.accept(*peer) : 0; }
 
+int wMdpServerSocketContainer::replyAccepted(const os::SocketAddress* peer, const char* data, int length) {
+  return peer ? protocol_.replyAccepted(*peer, data, length) : 0;
+}
+
 int wMdpServerSocketContainer::close(const os::SocketAddress* peer, uint8_t reason) {
   return peer ? protocol_.close(*peer, reason) : 0;
 }

@@ -51,6 +51,9 @@ class wMdpServerSocketContainer {
   // Sends 0x8F to a registered peer not yet accepted and marks it accepted (its user's
   // onAccepted runs): 1; otherwise 0 and nothing is sent.
   int accept(const os::SocketAddress* peer);
+  // Sends 0x81 + data to an accepted peer without touching its time-outs (a session
+  // token after the accept): 1 when it went out whole, otherwise 0.
+  int replyAccepted(const os::SocketAddress* peer, const char* data, int length);
   // Removes the peer (its user's onClose runs) and sends 0xF0 + reason to the address
   // even when it is not registered: 1 for a registered peer, else 0.
   int close(const os::SocketAddress* peer, uint8_t reason);

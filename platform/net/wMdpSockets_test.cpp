@@ -53,6 +53,27 @@ TEST_F(MdpSocketsTest, AClientAndAServerShakeHandsAndPartOverLoopback) {
   EXPECT_FALSE(server.isStarted());
 }
 
+TEST_F(MdpSocketsTest, TheReplyAfterTheAcceptReachesTheClientOnce) {
+  LoggingServer server(quickSettings(&clock));
+  server.afterAccept = "SESSION=00112233445566778899aabbccddeeff";
+  ASSERT_EQ(server.start(), 1);
+  LoggingClient client(quickSettings(&clock));
+  client.answer = [](LoggingClient& c, const std::string&) { c.send("KEY", 3); };
+  ASSERT_EQ(client.connect(server.address(), 0, nullptr), 1);
+  ASSERT_TRUE(client.log.waitFor("after accept SESSION=00112233445566778899aabbccddeeff"));
+  // A second one is not passed on; the server's close behind them shows they arrived.
+  os::SocketAddress peer;
+  ASSERT_TRUE(client.localAddress(peer));
+  peer = os::SocketAddress::loopback(peer.portNumber());
+  EXPECT_EQ(server.replyAccepted(&peer, "SESSION=x", 9), 1);
+  EXPECT_EQ(server.replyAccepted(&peer, "y", 1), 1);
+  server.close(&peer, 0);
+  ASSERT_TRUE(client.log.waitFor("close 0"));
+  EXPECT_EQ(client.log.lines(), std::vector<std::string>({"reply NAME=server", "accepted",
+                                                          "after accept SESSION=00112233445566778899aabbccddeeff",
+                                                          "close 0"}));
+}
+
 TEST_F(MdpSocketsTest, StoppingAServerWithTwoPeersSendsEachAClose1AndReportsTwoCloses) {
   LoggingServer server(quickSettings(&clock));
   server.accepts = false;

@@ -82,10 +82,13 @@ enum Remote : int32_t {
 };
 
 enum Cast : int32_t {
-  kCastClientReport = 5,  // int32 pid, int32 state, int32 count, const POINT* centres (count for state 3)
+  kCastClientReport = 5,  // int32 pid, int32 state, int32 count, const POINT* centres,
+                          // const sockaddr_in* server, const char* session (null until the token came)
   kCastPoints = 6,        // int32 value, int32* count (in: room), POINT* points -> cast state word
   kCastAt = 7,            // int32 x, y, click
   kCastServerRun = 8,     // int32 run: start (1) or close (0) the cast server now -> non-zero when done
+  kCastPeerAccepted = 9,  // const sockaddr_in* peer, const char* session: the server accepted a client
+  kCastPeerLeft = 10,     // const sockaddr_in* peer: that client is gone
 };
 
 enum Notify : int32_t {

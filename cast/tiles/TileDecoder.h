@@ -1,0 +1,57 @@
+// The receiving end of the tile format: reads a frame from the network, checks every
+// count and size before it touches memory, and draws its tiles into the picture it
+// keeps. A frame that does not fit the picture (another size before any key frame) asks
+// for a key frame; a broken one changes nothing and is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cast/tiles/TileFormat.h"
+
+namespace quillora::cast::tiles {
+
+struct TileRect {
+  int32_t x, y, width, height;
+};
+
+class TileDecoder {
+ public:
+  enum class Result { kDrawn, kNeedKeyFrame, kBroken };
+
+  TileDecoder();
+  ~TileDecoder();
+  TileDecoder(const TileDecoder&) = delete;
+  TileDecoder& operator=(const TileDecoder&) = delete;
+
+  // Reads one frame. kDrawn: the picture holds it and changed() lists its tiles.
+  // kNeedKeyFrame: a delta without a picture of its size. kBroken: bad bytes; the
+  // picture is as before (tiles of a broken frame are unpacked aside first).
+  Result decode(const uint8_t* data, size_t size);
+
+  const std::vector<uint32_t>& picture() const { return picture_; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  uint16_t monitor() const { return monitor_; }
+  uint32_t captureTime() const { return captureTime_; }
+  bool lastWasKeyFrame() const { return lastKey_; }
+  const std::vector<TileRect>& changed() const { return changed_; }
+
+ private:
+  struct Inflater;
+  std::unique_ptr<Inflater> inflater_;
+  std::vector<uint32_t> picture_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  uint16_t monitor_ = 0;
+  uint32_t captureTime_ = 0;
+  bool lastKey_ = false;
+  std::vector<TileRect> changed_;
+  // One frame's tiles, unpacked, before they are drawn.
+  std::vector<uint8_t> staged_;
+  std::vector<TileRect> stagedRects_;
+};
+
+}  // namespace quillora::cast::tiles
