@@ -404,6 +404,8 @@ TEST_F(CastServerTest, DestroyingTheWindowSaysByeClosesEveryPeerAndQuits) {
   ASSERT_EQ(accepted.receive().at(0), 0x81);
   accepted.send(bound, {0x82});
   ASSERT_EQ(accepted.receive(), Bytes_{0x8F});
+  const Bytes_ session = accepted.receive();  // the token for the pictures
+  ASSERT_EQ(std::string(session.begin(), session.end()).substr(0, 9), "\x81SESSION=");
   PeerSocket waiting;
   waiting.send(bound, {0x80});
   ASSERT_EQ(waiting.receive().at(0), 0x81);
