@@ -132,6 +132,7 @@ TEST_F(CastClientLinkTest, ANoKeyReplyIsAnsweredOnTheReceiveThreadAndAccepted) {
   ASSERT_EQ(link.open(address, clientHello(os::utf8ToUtf16("Pupil"))), 1);
   EXPECT_EQ(next(), "reply 1 no-key 10 Room A");
   EXPECT_EQ(next(), "accepted 1");
+  EXPECT_EQ(next(), "session 1 32");
   link.stop();
   EXPECT_EQ(next(), "closed 1 1");
 }
