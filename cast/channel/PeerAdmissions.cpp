@@ -4,28 +4,35 @@
 
 namespace quillora::cast::channel {
 
+void PeerAdmissions::removePeer(const os::SocketAddress& peer, std::vector<std::string>& gone) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->peer == peer) {
+      gone.push_back(it->token);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PeerAdmissions::tellRevoked(const std::vector<std::string>& gone) const {
+  if (!onRevoked_) return;
+  for (const std::string& t : gone) onRevoked_(t);
+}
+
 bool PeerAdmissions::admit(const os::SocketAddress& peer, const std::string& token) {
   if (!isSessionToken(token)) return false;
   std::vector<std::string> gone;
   {
     os::MutexLock lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->peer == peer) {
-        gone.push_back(it->token);
-        it = entries_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    removePeer(peer, gone);
     while (entries_.size() >= kMaxPeers) {
       gone.push_back(entries_.front().token);
       entries_.erase(entries_.begin());
     }
     entries_.push_back(Entry{peer, token});
   }
-  if (onRevoked_) {
-    for (const std::string& t : gone) onRevoked_(t);
-  }
+  tellRevoked(gone);
   return true;
 }
 
@@ -33,18 +40,9 @@ bool PeerAdmissions::revoke(const os::SocketAddress& peer) {
   std::vector<std::string> gone;
   {
     os::MutexLock lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->peer == peer) {
-        gone.push_back(it->token);
-        it = entries_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    removePeer(peer, gone);
   }
-  if (onRevoked_) {
-    for (const std::string& t : gone) onRevoked_(t);
-  }
+  tellRevoked(gone);
   return !gone.empty();
 }
 

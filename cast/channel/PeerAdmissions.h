@@ -40,6 +40,10 @@ class PeerAdmissions {
     os::SocketAddress peer;
     std::string token;
   };
+  // Moves the tokens of the peer's entries into gone.
+  void removePeer(const os::SocketAddress& peer, std::vector<std::string>& gone) REQUIRES(mutex_);
+  void tellRevoked(const std::vector<std::string>& gone) const;
+
   os::Mutex mutex_;
   std::vector<Entry> entries_ GUARDED_BY(mutex_);  // oldest first
   std::function<void(const std::string&)> onRevoked_;
