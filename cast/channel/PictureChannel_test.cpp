@@ -174,7 +174,8 @@ TEST_F(PictureChannelTest, ARevokedPeerLosesItsChannelAtOnce) {
   ASSERT_TRUE(awaitTrue([&] { return sink.frames() >= 2; }, std::chrono::milliseconds(10000)));
   EXPECT_TRUE(admissions.revoke(peer));
   ASSERT_TRUE(awaitTrue([&] { return sender.ended(); }, std::chrono::milliseconds(10000)));
-  EXPECT_EQ(receiver->openChannels(), 0);
+  // The sender sees the close before the receiver's thread has marked its end.
+  EXPECT_TRUE(awaitTrue([&] { return receiver->openChannels() == 0; }, std::chrono::milliseconds(10000)));
   // A second client with the same token is refused now.
   PictureSender again(senderSettings(source, kToken));
   ASSERT_TRUE(again.start());
