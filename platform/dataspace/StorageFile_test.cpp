@@ -231,6 +231,7 @@ TEST_F(StorageFileTest, BriefPagesAreKeptOnlyForPagesNotOpenAndReusedWhileTheirS
   const ByteVector first = brief(4, 150);
   EXPECT_EQ(sizeOf(first), 200);
   EXPECT_EQ(files_.content("W\\doc_brief\\4.briefpage.bin"), first);
+  store->waitForWrites();  // the commits' own files are written on a thread of their own
   const int64_t points = files_.points();
   EXPECT_EQ(brief(4, 200), first) << "reused while the size matches";
   EXPECT_EQ(files_.points(), points) << "nothing written";
