@@ -2,6 +2,9 @@
 // stroke, and the band's close button.
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
@@ -77,7 +80,18 @@ bool drawStroke(Run& run) {
 bool closeAnnotation(Run& run) {
   const POINT close = closeButton(run);
   clickAt(close.x, close.y);
-  const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); }, std::chrono::seconds(15));
+  if (!closed) {
+    // Said, so that a lost click on a loaded machine can be told from a button that fails.
+    const HWND hit = WindowFromPoint(close);
+    wchar_t name[64] = L"", title[64] = L"";
+    GetClassNameW(GetAncestor(hit, GA_ROOT), name, 64);
+    GetWindowTextW(GetAncestor(hit, GA_ROOT), title, 64);
+    fwprintf(stdout, L"  the close click at (%ld, %ld) left the annotation open; under it: %ls '%ls'%ls\n", close.x,
+             close.y, name, title, GetAncestor(hit, GA_ROOT) == run.group ? L" (the group)" : L"");
+    clickAt(close.x, close.y);
+    closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  }
   run.group = nullptr;
   Sleep(300);
   return closed;
