@@ -27,6 +27,7 @@
 
 #include "platform/record/media/AudioQueue.h"
 #include "platform_windows/mp4record/EncoderCatalog.h"
+#include "platform_windows/mp4record/MediaBufferPool.h"
 #include "platform_windows/mp4record/RecordClassFactory.h"
 #include "platform_windows/mp4record/TransformAsyncCallback.h"
 #include "record/audio/AudioEncoder.h"
@@ -110,6 +111,8 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
     int64_t copyTicks = 0;
     int64_t ownTicks = 0;
     int64_t ownMaxTicks = 0;
+    int64_t bufferTicks = 0;  // of the own work: taking the frame's buffer
+    int64_t rowTicks = 0;     // and turning the rows into it
     int64_t writeTicks = 0;
   };
   const CaptureWork& captureWork() const { return work_; }
@@ -166,10 +169,10 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
 
   static DWORD WINAPI threadProc(void* self);
   DWORD captureThread();
-  void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
-  void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
-  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes);
-  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold);
+  void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool);
+  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
   void collectEncoderOutput();
 
   HWND owner_;

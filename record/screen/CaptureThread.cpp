@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/record/media/FramePacing.h"
 #include "platform/record/media/SampleTime.h"
+#include "platform_windows/mp4record/MediaBufferPool.h"
 
 namespace quillora::record {
 
@@ -51,6 +52,7 @@ DWORD CScreenRecord::captureThread() {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  MediaBufferPool pool(parts_.createBuffer, static_cast<DWORD>(pixels.size()));
   DWORD result = 0;
   if (!hold.frames->begin()) {
     // The screen cannot be copied: the host hears of it now, not from an empty file.
@@ -58,9 +60,9 @@ DWORD CScreenRecord::captureThread() {
     reportWriterFailure();
     result = static_cast<DWORD>(-1);
   } else if (isAsync_) {
-    hardwareLoop(pixels, hold);
+    hardwareLoop(pixels, hold, pool);
   } else {
-    softwareLoop(pixels, hold);
+    softwareLoop(pixels, hold, pool);
   }
   if (hold.abandoned) {
     // Stop gave this thread up while it copied: the object may be gone, only what the
@@ -90,7 +92,7 @@ DWORD CScreenRecord::captureThread() {
   return result;
 }
 
-void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   const LONG h = rect_.bottom - rect_.top;
   const LONG rowBytes = (rect_.right - rect_.left) * 4;
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
@@ -112,25 +114,25 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
     if (hold.abandoned) return;
     work_.copyTicks += counterNow() - copyStart;
     if (!copied) continue;  // this frame only
-    if (writeSoftwareFrame(pixels.data(), h, rowBytes) < 0) {
+    if (writeSoftwareFrame(pixels.data(), h, rowBytes, pool) < 0) {
       reportWriterFailure();
       break;
     }
   }
 }
 
-LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes) {
+LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool) {
   const int64_t ownStart = counterNow();
-  const DWORD size = static_cast<DWORD>(height) * static_cast<DWORD>(rowBytes);
   IMFMediaBuffer* buffer = nullptr;
-  HRESULT hr = parts_.createBuffer(size, &buffer);
+  HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
     logDebug(QX_HERE, kCategory, "Buffer creation failed (SW) : %x", static_cast<unsigned>(hr));
     return -1;
   }
+  const int64_t rowsStart = counterNow();
+  work_.bufferTicks += rowsStart - ownStart;
   BYTE* bytes = nullptr;
-  hr = buffer->SetCurrentLength(size);
-  if (SUCCEEDED(hr)) hr = buffer->Lock(&bytes, nullptr, nullptr);
+  hr = buffer->Lock(&bytes, nullptr, nullptr);
   if (SUCCEEDED(hr)) {
     // Bottom row first, as the RGB32 input type has it.
     for (LONG i = 0; i < height; ++i) {
@@ -139,6 +141,7 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
     }
     buffer->Unlock();
   }
+  work_.rowTicks += counterNow() - rowsStart;
   IMFSample* sample = nullptr;
   if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
   if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
@@ -169,7 +172,7 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   return time;
 }
 
-void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
   HANDLE events[2] = {asyncCallback_->drainEvent(), asyncCallback_->workEvent()};
   for (;;) {
@@ -194,7 +197,7 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
           const int64_t due = pacing.due();
           if (due > 0) parts_.clock->sleepUntil(due);
           pacing.taken(parts_.clock->now());
-          return feedEncoder(pixels, hold);
+          return feedEncoder(pixels, hold, pool);
         },
         [&] {
           if (!hold.abandoned) collectEncoderOutput();
@@ -203,17 +206,16 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
   }
 }
 
-bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
-  const DWORD size = static_cast<DWORD>(w) * static_cast<DWORD>(h) * 4;
   if (!copyFrame(hold, pixels.data())) return false;
   const int64_t now = parts_.clock->now();
   const int64_t start = qpcStart_.load();
   const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
                                             static_cast<uint64_t>(qpcFrequency_)).value_or(0);
   IMFMediaBuffer* buffer = nullptr;
-  HRESULT hr = parts_.createBuffer(size, &buffer);
+  HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
     logDebug(QX_HERE, kCategory, "Buffer creation failed HW : %x", static_cast<unsigned>(hr));
     encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
@@ -221,8 +223,7 @@ bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold)
     return false;
   }
   IMFSample* sample = nullptr;
-  hr = buffer->SetCurrentLength(size);
-  if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
+  hr = MFCreateSample(&sample);
   if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
   if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
   BYTE* bytes = nullptr;
