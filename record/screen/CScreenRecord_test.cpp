@@ -472,6 +472,56 @@ TEST_F(ScreenRecordTest, StopGivesUpACopyThatHangs) {
   EXPECT_EQ(writers_->seen().size(), 3u) << "nothing written after the stop";
 }
 
+// A video write that does not return (an encode that hangs) holds the sink writer, and
+// the sound's writer waits behind it: Stop still comes back in bounded time with state 0,
+// leaving the file to that write, which finalises it once it returns; the thread then ends
+// by itself, writing nothing more.
+TEST_F(ScreenRecordTest, StopGivesUpAnEncodeThatHangs) {
+  struct Ended {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Ended() { CloseHandle(event); }
+  };
+  class EndingSource : public test::PatternFrameSource {
+   public:
+    explicit EndingSource(std::shared_ptr<Ended> ended) : ended_(std::move(ended)) {}
+    void end() override { SetEvent(ended_->event); }
+
+   private:
+    std::shared_ptr<Ended> ended_;
+  };
+  auto ended = std::make_shared<Ended>();
+  const std::wstring path = file(L"hungencode.mp4");
+  ScreenRecordParts p = parts();
+  p.frames = [ended](DWORD) { return std::make_unique<EndingSource>(ended); };
+  auto rec = std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{1, 50}, p);
+  ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(clock_->waitIdle());
+  frames(3);
+  writers_->videoGate->close();
+  clock_->allow(1);
+  ASSERT_TRUE(writers_->videoGate->waitEntered());
+  const size_t before = writers_->seen().size();
+  for (int i = 0; i < 10; ++i) test::deliverTone(audioLog_->receiver, audioLog_->stream, LONGLONG{i} * 100'000);
+
+  const ULONGLONG stopAt = GetTickCount64();
+  rec->Stop();
+  const ULONGLONG took = GetTickCount64() - stopAt;
+  printf("stop with a hung encode: %llu ms\n", took);
+  EXPECT_LT(took, 2 * (CScreenRecord::kStopWaitMs + CScreenRecord::kAbandonWaitMs));
+  EXPECT_TRUE(rec->abandonedThread());
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_EQ(rec->stateWord(), 0u);
+  rec.reset();
+
+  // The write returns: it finalises the file, and the thread ends on what it holds.
+  writers_->videoGate->open();
+  ASSERT_EQ(WaitForSingleObject(ended->event, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(writers_->seen().size(), before + 1) << "the hung frame, nothing after";
+  auto v = directshow::fake::probe(path, "v");
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_EQ(v["nb_read_frames"], std::to_string(before + 1));
+}
+
 // Figures, printed, not asserted (speed goals belong in benchmarks): the capture thread's
 // own work on a 1080p frame apart from the copy and the encode inside the sink writer's
 // write, the processor time of one recorded second, the start, and the working set as

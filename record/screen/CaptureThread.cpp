@@ -34,6 +34,16 @@ int64_t counterNow() {
 
 DWORD WINAPI CScreenRecord::threadProc(void* self) { return static_cast<CScreenRecord*>(self)->captureThread(); }
 
+HRESULT CScreenRecord::writeFrame(CaptureHold& hold, DWORD stream, IMFSample* sample) {
+  // The writer has its own lock: a write that does not return (an encode that hangs)
+  // leaves Stop free to give this thread up, as a copy that hangs does.
+  hold.live.unlock();
+  const HRESULT hr = writeShared(*hold.writer, stream, sample);
+  hold.live.lock();
+  hold.abandoned = hold.life->abandoned;
+  return hr;
+}
+
 bool CScreenRecord::copyFrame(CaptureHold& hold, uint8_t* pixels) {
   hold.live.unlock();
   const bool copied = hold.frames->copy(pixels);
@@ -48,6 +58,7 @@ DWORD CScreenRecord::captureThread() {
   CaptureHold hold;
   hold.life = life_;
   hold.frames = frames_;
+  hold.writer = share_;
   hold.live = std::unique_lock<std::timed_mutex>(hold.life->lock);
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
@@ -96,7 +107,7 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
   const LONG h = rect_.bottom - rect_.top;
   const LONG rowBytes = (rect_.right - rect_.left) * 4;
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
-  while (!stopFlag_) {
+  while (!stopFlag_ && !hold.writer->failed) {
     if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) {
       WaitForSingleObject(runEvent_, INFINITE);  // paused; Stop and resume set it
       pacing.restart();
@@ -114,14 +125,17 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
     if (hold.abandoned) return;
     work_.copyTicks += counterNow() - copyStart;
     if (!copied) continue;  // this frame only
-    if (writeSoftwareFrame(pixels.data(), h, rowBytes, pool) < 0) {
+    const LONGLONG written = writeSoftwareFrame(pixels.data(), h, rowBytes, pool, hold);
+    if (hold.abandoned) return;
+    if (written < 0) {
       reportWriterFailure();
       break;
     }
   }
 }
 
-LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool) {
+LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool,
+                                           CaptureHold& hold) {
   const int64_t ownStart = counterNow();
   IMFMediaBuffer* buffer = nullptr;
   HRESULT hr = pool.take(&buffer);
@@ -155,7 +169,11 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   if (SUCCEEDED(hr) && firstSample_) hr = sample->SetUINT32(MFSampleExtension_Discontinuity, 1);
   const int64_t writeStart = counterNow();
   const int64_t own = writeStart - ownStart;
-  if (SUCCEEDED(hr)) hr = writeSample(videoStream_, sample);
+  if (SUCCEEDED(hr)) hr = writeFrame(hold, videoStream_, sample);
+  if (hold.abandoned) {
+    release(sample);
+    return 0;
+  }
   work_.writeTicks += counterNow() - writeStart;
   work_.ownTicks += own;
   work_.ownMaxTicks = (std::max)(work_.ownMaxTicks, own);
@@ -200,7 +218,7 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
           return feedEncoder(pixels, hold, pool);
         },
         [&] {
-          if (!hold.abandoned) collectEncoderOutput();
+          if (!hold.abandoned) collectEncoderOutput(hold);
         });
     if (hold.abandoned || stopFlag_) return;
   }
@@ -244,14 +262,19 @@ bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold,
   return true;
 }
 
-void CScreenRecord::collectEncoderOutput() {
+void CScreenRecord::collectEncoderOutput(CaptureHold& hold) {
   MFT_OUTPUT_DATA_BUFFER out = {outputStreamId_, nullptr, 0, nullptr};
   DWORD status = 0;
   const HRESULT hr = encoder_->ProcessOutput(0, 1, &out, &status);
   if (SUCCEEDED(hr) && out.pSample != nullptr) {
     if (firstSample_) out.pSample->SetUINT32(MFSampleExtension_Discontinuity, 1);
     firstSample_ = false;
-    const HRESULT written = writeSample(videoStream_, out.pSample);
+    const HRESULT written = writeFrame(hold, videoStream_, out.pSample);
+    if (hold.abandoned) {
+      out.pSample->Release();
+      if (out.pEvents != nullptr) out.pEvents->Release();
+      return;
+    }
     LONGLONG time = 0;
     out.pSample->GetSampleTime(&time);
     if (FAILED(written)) {
