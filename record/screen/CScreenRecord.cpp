@@ -330,13 +330,13 @@ void CScreenRecord::finishThread() {
 }
 
 bool CScreenRecord::abandonThread() {
-  // The thread leaves the lock only while it copies; a second's grace covers a thread
-  // between two copies.
+  // The thread leaves the lock only while it copies or writes; a second's grace covers a
+  // thread between two of them.
   std::unique_lock<std::timed_mutex> live(life_->lock, std::defer_lock);
   if (!live.try_lock_for(std::chrono::milliseconds(kAbandonWaitMs))) return false;
   life_->abandoned = true;
   abandoned_ = true;
-  logError(QX_HERE, kCategory, "the screen copy does not return: the capture thread is left to end by itself");
+  logError(QX_HERE, kCategory, "a copy or a write does not return: the capture thread is left to end by itself");
   // What the thread would have done on its way out: the encoder's queue is shut down.
   // Its callback is left alive on purpose: the thread may still read its counts once its
   // copy returns.
@@ -385,8 +385,6 @@ HRESULT CScreenRecord::writeShared(WriterShare& share, DWORD stream, IMFSample* 
   if (FAILED(hr) && share.writers->isFileFailure(hr)) reportFailure(share);
   return hr;
 }
-
-HRESULT CScreenRecord::writeSample(DWORD stream, IMFSample* sample) { return writeShared(*share_, stream, sample); }
 
 void CScreenRecord::reportFailure(WriterShare& share) {
   if (share.failed.exchange(true)) return;

@@ -142,7 +142,6 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   void releaseAll();
   void deleteOwnFile();
   void reportWriterFailure();
-  HRESULT writeSample(DWORD stream, IMFSample* sample);
   HRESULT addHardwareAudio();
   void stopAudio();
   void stopAudioCapture();
@@ -174,9 +173,9 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   };
 
   // What the capture thread shares with Stop. The thread holds the lock except while it
-  // copies, so a copy that hangs (a screen that does not answer) leaves it free: Stop then
-  // gives the thread up, and the thread, once its copy returns, ends without touching the
-  // writer again. It is never terminated.
+  // copies or writes, so a copy or an encode that hangs (a screen that does not answer)
+  // leaves it free: Stop then gives the thread up, and the thread, once its call returns,
+  // ends without touching the object again. It is never terminated.
   struct CaptureLife {
     std::timed_mutex lock;
     bool abandoned = false;

@@ -76,7 +76,7 @@ DWORD CScreenRecord::captureThread() {
     softwareLoop(pixels, hold, pool);
   }
   if (hold.abandoned) {
-    // Stop gave this thread up while it copied: the object may be gone, only what the
+    // Stop gave this thread up while it copied or wrote: the object may be gone, only what the
     // thread holds itself is touched.
     hold.live.unlock();
     hold.frames->end();
