@@ -347,7 +347,11 @@ HRESULT Mp4SinkWriter::encode(Stream& stream, const uint8_t* data, size_t size, 
   IMFSample* sample = nullptr;
   HRESULT hr = makeSample(data, size, time, duration, &sample);
   if (FAILED(hr)) return hr;
-  hr = stream.encoder->ProcessInput(0, sample, 0);
+  return encodeSample(stream, sample);
+}
+
+HRESULT Mp4SinkWriter::encodeSample(Stream& stream, IMFSample* sample) {
+  HRESULT hr = stream.encoder->ProcessInput(0, sample, 0);
   if (hr == MF_E_NOTACCEPTING) {
     hr = drainOutputs(stream);
     if (SUCCEEDED(hr)) hr = stream.encoder->ProcessInput(0, sample, 0);
@@ -363,27 +367,49 @@ HRESULT Mp4SinkWriter::writeVideo(Stream& stream, const BYTE* data, DWORD size, 
     return S_OK;
   }
   const size_t bytes = media::i420Size(static_cast<int32_t>(stream.width), static_cast<int32_t>(stream.height));
-  const uint8_t* picture = data;
-  if (stream.rgb32) {
-    media::Rgb32Picture source;
-    source.pixels = data;
-    source.size = size;
-    source.width = static_cast<int32_t>(stream.sourceWidth);
-    source.height = static_cast<int32_t>(stream.sourceHeight);
-    source.stride = source.width * 4;
-    source.bottomUp = stream.bottomUp;
-    picture_.resize(bytes);
-    if (!media::rgb32ToI420(source, static_cast<int32_t>(stream.width), static_cast<int32_t>(stream.height),
-                            picture_.data(), picture_.size())) {
-      return E_INVALIDARG;
+  if (!stream.rgb32 && size < bytes) return E_INVALIDARG;
+  // The picture goes once into a buffer used again frame after frame: converted there
+  // from RGB32, or copied there from I420.
+  if (!stream.pictures || stream.pictures->size() != bytes) {
+    stream.pictures = std::make_unique<MediaBufferPool>(
+        [](DWORD length, IMFMediaBuffer** buffer) { return MFCreateMemoryBuffer(length, buffer); },
+        static_cast<DWORD>(bytes));
+  }
+  IMFMediaBuffer* buffer = nullptr;
+  HRESULT hr = stream.pictures->take(&buffer);
+  if (FAILED(hr)) return hr;
+  BYTE* out = nullptr;
+  hr = buffer->Lock(&out, nullptr, nullptr);
+  if (SUCCEEDED(hr)) {
+    if (stream.rgb32) {
+      media::Rgb32Picture source;
+      source.pixels = data;
+      source.size = size;
+      source.width = static_cast<int32_t>(stream.sourceWidth);
+      source.height = static_cast<int32_t>(stream.sourceHeight);
+      source.stride = source.width * 4;
+      source.bottomUp = stream.bottomUp;
+      if (!media::rgb32ToI420(source, static_cast<int32_t>(stream.width), static_cast<int32_t>(stream.height), out,
+                              bytes)) {
+        hr = E_INVALIDARG;
+      }
+    } else {
+      memcpy(out, data, bytes);
     }
-    picture = picture_.data();
-  } else if (size < bytes) {
-    return E_INVALIDARG;
+    buffer->Unlock();
+  }
+  IMFSample* sample = nullptr;
+  if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
+  if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
+  if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
+  buffer->Release();
+  if (FAILED(hr)) {
+    if (sample != nullptr) sample->Release();
+    return hr;
   }
   stream.anyVideo = true;
   stream.lastVideoTime = time;
-  return encode(stream, picture, bytes, time, 0);
+  return encodeSample(stream, sample);
 }
 
 STDMETHODIMP Mp4SinkWriter::WriteSample(DWORD index, IMFSample* sample) {

@@ -32,6 +32,7 @@
 #include "platform/record/media/AudioFramer.h"
 #include "platform/record/mp4/FragmentedMp4Writer.h"
 #include "platform/record/mp4/Mp4FileSystem.h"
+#include "platform_windows/mp4record/MediaBufferPool.h"
 
 namespace quillora::record {
 
@@ -84,6 +85,7 @@ class Mp4SinkWriter final : public IMFSinkWriter {
     int track = -1;
     bool anyVideo = false;
     LONGLONG lastVideoTime = 0;
+    std::unique_ptr<MediaBufferPool> pictures;  // the encoder's input pictures
   };
   enum class State { kConfiguring, kWriting, kFinalized };
 
@@ -94,6 +96,8 @@ class Mp4SinkWriter final : public IMFSinkWriter {
   HRESULT makeEncoder(Stream& stream);
   HRESULT writeVideo(Stream& stream, const BYTE* data, DWORD size, LONGLONG time);
   HRESULT encode(Stream& stream, const uint8_t* data, size_t size, LONGLONG time, LONGLONG duration);
+  // Feeds the sample (its reference taken over) and writes what comes out.
+  HRESULT encodeSample(Stream& stream, IMFSample* sample);
   HRESULT drainOutputs(Stream& stream);
   HRESULT writeEncoded(Stream& stream, IMFSample* sample);
   HRESULT fromStatus(mp4::WriteStatus status);
@@ -107,7 +111,6 @@ class Mp4SinkWriter final : public IMFSinkWriter {
   State state_ = State::kConfiguring;
   HRESULT failure_ = S_OK;  // the first failure of the file, kept for every later call
   uint64_t dropped_ = 0;
-  std::vector<uint8_t> picture_;
   std::vector<uint8_t> sps_;
   std::vector<uint8_t> pps_;
 };

@@ -47,7 +47,7 @@ CScreenRecord::CScreenRecord(HWND owner, ScreenRecordSettings settings, ScreenRe
   if (!parts_.findEncoderTransform) parts_.findEncoderTransform = product.findEncoderTransform;
   if (!parts_.catalog) parts_.catalog = product.catalog;
   if (!parts_.createBuffer) parts_.createBuffer = product.createBuffer;
-  audioQueue_.close();  // until a start gives it a writer
+  audioQueue_->close();  // until a start gives it a writer
   BOOL composition = FALSE;
   if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition) rop_ = SRCCOPY | CAPTUREBLT;
 }
@@ -66,8 +66,10 @@ STDMETHODIMP CScreenRecord::QueryInterface(REFIID riid, void** object) {
 
 STDMETHODIMP CScreenRecord::OnFinalize(HRESULT) {
   OutputDebugStringA("MyMFSinkWriterCallback::OnFinalize\n");
-  std::lock_guard<std::mutex> hold(writerLock_);
-  release(sinkWriter_);
+  if (share_) {
+    std::lock_guard<std::timed_mutex> hold(share_->lock);
+    release(share_->writer);
+  }
   return S_OK;
 }
 
@@ -76,6 +78,9 @@ DWORD CScreenRecord::stateWord() const {
 }
 
 HRESULT CScreenRecord::beginCommon() {
+  share_ = std::make_shared<WriterShare>();
+  share_->owner = owner_;
+  share_->writers = parts_.writers;
   comInitialized_ = false;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   if (SUCCEEDED(com)) {
@@ -87,8 +92,6 @@ HRESULT CScreenRecord::beginCommon() {
   mfStarted_ = SUCCEEDED(hr);
   isAsync_ = false;
   fileCreated_ = false;
-  writerClosed_ = false;
-  failureReported_ = false;
   firstSample_ = true;
   framesWritten_ = 0;
   lastFrameTime_ = -1;
@@ -122,7 +125,7 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
     frames_ = parts_.frames(rop_);
     if (!frames_ || !frames_->locate(rect)) hr = E_INVALIDARG;
   }
-  if (SUCCEEDED(hr)) hr = parts_.writers->create(path_, &sinkWriter_);
+  if (SUCCEEDED(hr)) hr = parts_.writers->create(path_, &share_->writer);
   rect_ = rect;
   outWidth_ = w;
   outHeight_ = h;
@@ -136,7 +139,7 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
     setVideoAttributes(type, static_cast<UINT32>(w), static_cast<UINT32>(h), bitRate_, true);
     type->SetUINT32(MF_MT_MAX_KEYFRAME_SPACING, keyFrameSpacing_);
     // The table's sample size is the output's; the bit rate is the writer's.
-    hr = sinkWriter_->AddStream(type, &videoStream_);
+    hr = share_->writer->AddStream(type, &videoStream_);
     release(type);
   }
   if (SUCCEEDED(hr)) hr = MFCreateMediaType(&type);
@@ -144,13 +147,13 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
     type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
     type->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_RGB32);
     setVideoAttributes(type, srcW, srcH, srcW * srcH * 4, false);
-    hr = sinkWriter_->SetInputMediaType(videoStream_, type, attributes);
+    hr = share_->writer->SetInputMediaType(videoStream_, type, attributes);
     release(type);
   }
   if (SUCCEEDED(hr)) hr = addSoftwareAudio(attributes);
   release(attributes);
   if (SUCCEEDED(hr)) {
-    hr = sinkWriter_->BeginWriting();
+    hr = share_->writer->BeginWriting();
     fileCreated_ = SUCCEEDED(hr);
   }
   if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
@@ -198,10 +201,10 @@ HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
     type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, sampleRate_);
     type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, channels_);
     type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, avgBytesPerSecond_);
-    hr = sinkWriter_->AddStream(type, &audioStream_);
+    hr = share_->writer->AddStream(type, &audioStream_);
     release(type);
   }
-  if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(audioStream_, inputType, nullptr);
+  if (SUCCEEDED(hr)) hr = share_->writer->SetInputMediaType(audioStream_, inputType, nullptr);
   release(inputType);
   if (FAILED(hr)) return hr;
   audioStream_ = 1;
@@ -213,10 +216,9 @@ HRESULT CScreenRecord::failSoftwareStart(HRESULT hr) {
   logInfo(QX_HERE, kCategory, "start failed %d\r\n", static_cast<int>(hr));
   stopAudio();
   {
-    std::lock_guard<std::mutex> hold(writerLock_);
-    if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
     // Released whatever Finalize said: the writer must not outlive a failed start.
-    release(sinkWriter_);
+    std::lock_guard<std::timed_mutex> hold(share_->lock);
+    closeLocked(*share_);
   }
   // After the writer whose encoders came from them, and in the order they were
   // registered: Wine's MFTUnregisterLocal reads a null class id when an entry before the
@@ -298,9 +300,11 @@ void CScreenRecord::Stop() {
     stopFlag_ = true;
     SetEvent(runEvent_);
   }
-  // The sound queued before the stop still goes into the file.
-  stopAudio();
+  stopAudioCapture();
   finishThread();
+  // The sound queued before the stop still goes into the file, unless a video write that
+  // does not return holds the writer.
+  finishAudioWriter(abandoned_ ? kAbandonWaitMs : kStopWaitMs);
   finalizeWriter();
   unregisterFactory(videoFactory_);
   unregisterFactory(audioFactory_);
@@ -314,8 +318,8 @@ void CScreenRecord::finishThread() {
   if (WaitForSingleObject(thread_, kStopWaitMs) == WAIT_TIMEOUT) {
     logError(QX_HERE, kCategory, "capture thread did not end within %u ms", static_cast<unsigned>(kStopWaitMs));
     if (!abandonThread()) {
-      // It hangs outside a copy (in the encoder): the file is finalised now, and the
-      // thread may write nothing more into it once it comes back.
+      // It hangs outside a copy and a write (in the hardware encoder): the file is
+      // finalised now, and the thread may write nothing more into it once it comes back.
       finalizeWriter();
       WaitForSingleObject(thread_, INFINITE);
     }
@@ -326,13 +330,13 @@ void CScreenRecord::finishThread() {
 }
 
 bool CScreenRecord::abandonThread() {
-  // The thread leaves the lock only while it copies; a second's grace covers a thread
-  // between two copies.
+  // The thread leaves the lock only while it copies or writes; a second's grace covers a
+  // thread between two of them.
   std::unique_lock<std::timed_mutex> live(life_->lock, std::defer_lock);
   if (!live.try_lock_for(std::chrono::milliseconds(kAbandonWaitMs))) return false;
   life_->abandoned = true;
   abandoned_ = true;
-  logError(QX_HERE, kCategory, "the screen copy does not return: the capture thread is left to end by itself");
+  logError(QX_HERE, kCategory, "a copy or a write does not return: the capture thread is left to end by itself");
   // What the thread would have done on its way out: the encoder's queue is shut down.
   // Its callback is left alive on purpose: the thread may still read its counts once its
   // copy returns.
@@ -348,28 +352,49 @@ bool CScreenRecord::abandonThread() {
 }
 
 void CScreenRecord::finalizeWriter() {
-  std::lock_guard<std::mutex> hold(writerLock_);
-  writerClosed_ = true;
-  if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
-  release(sinkWriter_);
+  if (!share_) return;
+  std::unique_lock<std::timed_mutex> hold(share_->lock, std::defer_lock);
+  if (hold.try_lock_for(std::chrono::milliseconds(kAbandonWaitMs))) {
+    closeLocked(*share_);
+    return;
+  }
+  // A write holds the writer and does not return: the file stays as its whole fragments
+  // left it, and that write finalises it when it comes back.
+  logError(QX_HERE, kCategory, "a write into the file does not return: the file is left to it");
+  share_->leftOpen = true;
+  if (hold.try_lock()) closeLocked(*share_);  // it came back meanwhile, before it saw leftOpen
 }
 
-HRESULT CScreenRecord::writeSample(DWORD stream, IMFSample* sample) {
-  HRESULT hr;
+void CScreenRecord::closeLocked(WriterShare& share) {
+  if (!share.closed && share.writer != nullptr) share.writer->Finalize();
+  share.closed = true;
+  release(share.writer);
+}
+
+HRESULT CScreenRecord::writeShared(WriterShare& share, DWORD stream, IMFSample* sample) {
+  HRESULT hr = MF_E_INVALIDREQUEST;
   {
-    std::lock_guard<std::mutex> hold(writerLock_);
-    if (writerClosed_ || sinkWriter_ == nullptr) return MF_E_INVALIDREQUEST;
-    hr = sinkWriter_->WriteSample(stream, sample);
+    std::lock_guard<std::timed_mutex> hold(share.lock);
+    if (!share.closed && share.writer != nullptr) hr = share.writer->WriteSample(stream, sample);
   }
-  if (FAILED(hr) && parts_.writers->isFileFailure(hr)) reportWriterFailure();
+  // Stop gave up on this write (or another that held the writer) and left the file to it.
+  if (share.leftOpen.load()) {
+    std::lock_guard<std::timed_mutex> hold(share.lock);
+    closeLocked(share);
+  }
+  if (FAILED(hr) && share.writers->isFileFailure(hr)) reportFailure(share);
   return hr;
 }
 
-void CScreenRecord::reportWriterFailure() {
-  if (failureReported_.exchange(true)) return;
+void CScreenRecord::reportFailure(WriterShare& share) {
+  if (share.failed.exchange(true)) return;
   logError(QX_HERE, kCategory, "the recording's file takes no more");
+  PostMessageW(share.owner, kWriterFailedMessage, kWriterFailed, 0);
+}
+
+void CScreenRecord::reportWriterFailure() {
   stopFlag_ = true;
-  PostMessageW(owner_, kWriterFailedMessage, kWriterFailed, 0);
+  reportFailure(*share_);
 }
 
 void CScreenRecord::onAudioSample(IMFSample* sample, int stream) {
@@ -379,39 +404,54 @@ void CScreenRecord::onAudioSample(IMFSample* sample, int stream) {
   sample->AddRef();
   // Never waits: a full queue (the file's writer is 2 s behind) drops the packet, and the
   // framer fills its gap with silence.
-  if (!audioQueue_.push(sample, duration)) sample->Release();
+  if (!audioQueue_->push(sample, duration)) sample->Release();
 }
 
 void CScreenRecord::stopAudio() {
+  stopAudioCapture();
+  finishAudioWriter(kStopWaitMs);
+}
+
+void CScreenRecord::stopAudioCapture() {
   // No packet comes after the capture's stop; the encoder's stop hands on its last frames.
   if (audio_) audio_->stop();
   if (audioEncoder_) audioEncoder_->stop();
   encoderFeed_.encoder = nullptr;
   audio_.reset();
   audioEncoder_.reset();
-  finishAudioWriter();
 }
 
 HRESULT CScreenRecord::startAudioWriter() {
-  audioQueue_.reopen();
-  audioWriter_ = CreateThread(nullptr, 0, &CScreenRecord::audioWriterProc, this, 0, nullptr);
-  return audioWriter_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  audioQueue_->reopen();
+  auto* context = new AudioWriter{audioQueue_, share_, audioStream_};
+  audioWriter_ = CreateThread(nullptr, 0, &CScreenRecord::audioWriterProc, context, 0, nullptr);
+  if (audioWriter_ == nullptr) {
+    delete context;
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  return S_OK;
 }
 
-DWORD WINAPI CScreenRecord::audioWriterProc(void* self) {
-  auto* record = static_cast<CScreenRecord*>(self);
-  while (auto sample = record->audioQueue_.pop()) {
-    record->writeSample(record->audioStream_, *sample);
+DWORD WINAPI CScreenRecord::audioWriterProc(void* context) {
+  const std::unique_ptr<AudioWriter> own(static_cast<AudioWriter*>(context));
+  while (auto sample = own->queue->pop()) {
+    writeShared(*own->share, own->stream, *sample);
     (*sample)->Release();
   }
   return 0;
 }
 
-void CScreenRecord::finishAudioWriter() {
-  audioQueue_.close();
+void CScreenRecord::finishAudioWriter(DWORD waitMs) {
+  audioQueue_->close();
   if (audioWriter_ == nullptr) return;
   // It ends once the queue is empty; a write after the writer closed fails at once.
-  WaitForSingleObject(audioWriter_, INFINITE);
+  if (WaitForSingleObject(audioWriter_, waitMs) == WAIT_TIMEOUT) {
+    // It waits on a video write that does not return: it holds its queue and the writer
+    // and ends by itself; a next start gets a queue of its own.
+    logError(QX_HERE, kCategory, "the sound's writer is left to end by itself");
+    audioQueue_ = std::make_shared<media::AudioQueue<IMFSample*>>();
+    audioQueue_->close();
+  }
   CloseHandle(audioWriter_);
   audioWriter_ = nullptr;
 }

@@ -27,6 +27,7 @@
 
 #include "platform/record/media/AudioQueue.h"
 #include "platform_windows/mp4record/EncoderCatalog.h"
+#include "platform_windows/mp4record/MediaBufferPool.h"
 #include "platform_windows/mp4record/RecordClassFactory.h"
 #include "platform_windows/mp4record/TransformAsyncCallback.h"
 #include "record/audio/AudioEncoder.h"
@@ -110,13 +111,15 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
     int64_t copyTicks = 0;
     int64_t ownTicks = 0;
     int64_t ownMaxTicks = 0;
+    int64_t bufferTicks = 0;  // of the own work: taking the frame's buffer
+    int64_t rowTicks = 0;     // and turning the rows into it
     int64_t writeTicks = 0;
   };
   const CaptureWork& captureWork() const { return work_; }
   // For tests: Stop gave up a capture thread whose copy hung.
   bool abandonedThread() const { return abandoned_; }
   // For tests: sound packets dropped because the sound's queue was full.
-  uint64_t audioDropped() const { return audioQueue_.dropped(); }
+  uint64_t audioDropped() const { return audioQueue_->dropped(); }
   // For tests: video samples the writer took, and the time of the last.
   uint32_t framesWritten() const { return framesWritten_.load(); }
   LONGLONG lastFrameTime() const { return lastFrameTime_.load(); }
@@ -139,17 +142,40 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   void releaseAll();
   void deleteOwnFile();
   void reportWriterFailure();
-  HRESULT writeSample(DWORD stream, IMFSample* sample);
   HRESULT addHardwareAudio();
   void stopAudio();
+  void stopAudioCapture();
   HRESULT startAudioWriter();
-  void finishAudioWriter();
-  static DWORD WINAPI audioWriterProc(void* self);
+  void finishAudioWriter(DWORD waitMs);
+  static DWORD WINAPI audioWriterProc(void* context);
+
+  // The sink writer and its lock, shared with the threads that write into it, so that a
+  // write which does not return (an encode that hangs) holds neither Stop nor the
+  // object: Stop then leaves the file open (leftOpen), as its fragments have it, and the
+  // write that comes back at last finalises it.
+  struct WriterShare {
+    std::timed_mutex lock;
+    IMFSinkWriter* writer = nullptr;  // one reference; under lock once a thread writes
+    bool closed = false;              // under lock: no more writes
+    std::atomic<bool> leftOpen{false};
+    std::atomic<bool> failed{false};  // the file took no more; posted once
+    HWND owner = nullptr;
+    std::shared_ptr<SinkWriterFactory> writers;
+  };
+  static HRESULT writeShared(WriterShare& share, DWORD stream, IMFSample* sample);
+  static void closeLocked(WriterShare& share);
+  static void reportFailure(WriterShare& share);
+  // What the sound's writer thread holds: it may outlive the object when it is left.
+  struct AudioWriter {
+    std::shared_ptr<media::AudioQueue<IMFSample*>> queue;
+    std::shared_ptr<WriterShare> share;
+    DWORD stream = 0;
+  };
 
   // What the capture thread shares with Stop. The thread holds the lock except while it
-  // copies, so a copy that hangs (a screen that does not answer) leaves it free: Stop then
-  // gives the thread up, and the thread, once its copy returns, ends without touching the
-  // writer again. It is never terminated.
+  // copies or writes, so a copy or an encode that hangs (a screen that does not answer)
+  // leaves it free: Stop then gives the thread up, and the thread, once its call returns,
+  // ends without touching the object again. It is never terminated.
   struct CaptureLife {
     std::timed_mutex lock;
     bool abandoned = false;
@@ -158,19 +184,24 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   struct CaptureHold {
     std::shared_ptr<CaptureLife> life;
     std::shared_ptr<FrameSource> frames;
+    std::shared_ptr<WriterShare> writer;
     std::unique_lock<std::timed_mutex> live;
     bool abandoned = false;
   };
   static bool copyFrame(CaptureHold& hold, uint8_t* pixels);
+  // A write of the capture thread, the life's lock left while it runs; after it, only
+  // hold.abandoned may be read before anything of the object.
+  static HRESULT writeFrame(CaptureHold& hold, DWORD stream, IMFSample* sample);
   bool abandonThread();
 
   static DWORD WINAPI threadProc(void* self);
   DWORD captureThread();
-  void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
-  void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold);
-  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes);
-  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold);
-  void collectEncoderOutput();
+  void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool,
+                              CaptureHold& hold);
+  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  void collectEncoderOutput(CaptureHold& hold);
 
   HWND owner_;
   ScreenRecordSettings settings_;
@@ -202,7 +233,7 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   UINT32 bitsPerSample_ = 16;
   UINT32 avgBytesPerSecond_ = 24000;
   bool isAsync_ = false;
-  IMFSinkWriter* sinkWriter_ = nullptr;
+  std::shared_ptr<WriterShare> share_;  // made by each start
   IMFTransform* encoder_ = nullptr;
   IMFMediaType* outputType_ = nullptr;
   IMFMediaType* audioOutputType_ = nullptr;
@@ -232,12 +263,8 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
 
   // The sound's packets wait here for their own writer thread, so the sound's capture
   // thread never waits on the sink writer while it encodes a video frame.
-  media::AudioQueue<IMFSample*> audioQueue_;
+  std::shared_ptr<media::AudioQueue<IMFSample*>> audioQueue_ = std::make_shared<media::AudioQueue<IMFSample*>>();
   HANDLE audioWriter_ = nullptr;
-
-  std::mutex writerLock_;  // the sink writer takes one stream at a time
-  bool writerClosed_ = false;
-  std::atomic<bool> failureReported_{false};
   std::atomic<uint32_t> framesWritten_{0};
   std::atomic<LONGLONG> lastFrameTime_{-1};
 };

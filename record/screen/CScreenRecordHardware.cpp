@@ -106,13 +106,13 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
   }
   IMFAttributes* attributes = nullptr;
   if (SUCCEEDED(hr)) hr = createAttributes(&attributes);
-  if (SUCCEEDED(hr)) hr = parts_.writers->create(path_, &sinkWriter_);
-  if (SUCCEEDED(hr)) hr = sinkWriter_->AddStream(outputType_, &videoStream_);
-  if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(videoStream_, outputType_, attributes);
+  if (SUCCEEDED(hr)) hr = parts_.writers->create(path_, &share_->writer);
+  if (SUCCEEDED(hr)) hr = share_->writer->AddStream(outputType_, &videoStream_);
+  if (SUCCEEDED(hr)) hr = share_->writer->SetInputMediaType(videoStream_, outputType_, attributes);
   release(attributes);
   if (SUCCEEDED(hr) && audioEncoder_) hr = addHardwareAudio();
   if (SUCCEEDED(hr)) {
-    hr = sinkWriter_->BeginWriting();
+    hr = share_->writer->BeginWriting();
     fileCreated_ = SUCCEEDED(hr);
   }
   if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
@@ -135,8 +135,8 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
 }
 
 HRESULT CScreenRecord::addHardwareAudio() {
-  HRESULT hr = sinkWriter_->AddStream(audioEncoder_->outputType(), &audioStream_);
-  if (SUCCEEDED(hr)) hr = sinkWriter_->SetInputMediaType(audioStream_, audioEncoder_->outputType(), nullptr);
+  HRESULT hr = share_->writer->AddStream(audioEncoder_->outputType(), &audioStream_);
+  if (SUCCEEDED(hr)) hr = share_->writer->SetInputMediaType(audioStream_, audioEncoder_->outputType(), nullptr);
   if (SUCCEEDED(hr)) audio_->setStreamIndex(static_cast<int>(audioStream_));
   return hr;
 }
@@ -145,9 +145,8 @@ HRESULT CScreenRecord::failHardwareStart(HRESULT hr) {
   releaseTransform(colorConverter_);
   stopAudio();
   {
-    std::lock_guard<std::mutex> hold(writerLock_);
-    if (sinkWriter_ != nullptr) sinkWriter_->Finalize();
-    release(sinkWriter_);
+    std::lock_guard<std::timed_mutex> hold(share_->lock);
+    closeLocked(*share_);
   }
   if (encoder_ != nullptr && isAsync_) {
     IMFShutdown* shutdown = nullptr;

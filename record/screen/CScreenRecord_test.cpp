@@ -227,13 +227,41 @@ TEST_F(ScreenRecordTest, FullDiskEndsTheCaptureOnce) {
   EXPECT_LT(played, static_cast<int>(offered));
 }
 
-// A memory buffer that cannot be made ends the capture with the same message.
-TEST_F(ScreenRecordTest, BufferFailureEndsTheCapture) {
-  const std::wstring path = file(L"buffer.mp4");
+// The frame buffers are used again once the writer lets them go: a few are made for a
+// whole recording.
+TEST_F(ScreenRecordTest, FrameBuffersAreUsedAgain) {
+  const std::wstring path = file(L"reuse.mp4");
   ScreenRecordParts p = parts();
   auto calls = std::make_shared<int>(0);
   p.createBuffer = [calls](DWORD size, IMFMediaBuffer** buffer) {
-    return ++*calls > 5 ? E_OUTOFMEMORY : MFCreateMemoryBuffer(size, buffer);
+    ++*calls;
+    return MFCreateMemoryBuffer(size, buffer);
+  };
+  CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
+  ASSERT_EQ(rec.StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(clock_->waitIdle());
+  frames(30);
+  clock_->open();
+  rec.Stop();
+  EXPECT_GE(rec.framesWritten(), 30u);
+  EXPECT_LE(*calls, static_cast<int>(MediaBufferPool::kDefaultCapacity));
+  EXPECT_EQ(directshow::fake::probe(path, "v")["nb_read_frames"], std::to_string(rec.framesWritten()));
+}
+
+// A memory buffer that cannot be made ends the capture with the same message. Each buffer
+// made is held (as a writer that queues samples holds them), so every frame needs a new one.
+TEST_F(ScreenRecordTest, BufferFailureEndsTheCapture) {
+  const std::wstring path = file(L"buffer.mp4");
+  ScreenRecordParts p = parts();
+  auto held = std::make_shared<std::vector<IMFMediaBuffer*>>();
+  p.createBuffer = [held](DWORD size, IMFMediaBuffer** buffer) {
+    if (held->size() >= 5) return E_OUTOFMEMORY;
+    const HRESULT hr = MFCreateMemoryBuffer(size, buffer);
+    if (SUCCEEDED(hr)) {
+      (*buffer)->AddRef();
+      held->push_back(*buffer);
+    }
+    return hr;
   };
   CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
   ASSERT_EQ(rec.StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
@@ -243,6 +271,7 @@ TEST_F(ScreenRecordTest, BufferFailureEndsTheCapture) {
   EXPECT_EQ(owner_.takeFailures(), 1);
   EXPECT_EQ(rec.framesWritten(), 5u);
   EXPECT_EQ(directshow::fake::probe(path, "v")["nb_read_frames"], "5");
+  for (IMFMediaBuffer* buffer : *held) buffer->Release();
 }
 
 // Starts that cannot record fail at once, leave no file and no thread, and never delete
@@ -443,6 +472,56 @@ TEST_F(ScreenRecordTest, StopGivesUpACopyThatHangs) {
   EXPECT_EQ(writers_->seen().size(), 3u) << "nothing written after the stop";
 }
 
+// A video write that does not return (an encode that hangs) holds the sink writer, and
+// the sound's writer waits behind it: Stop still comes back in bounded time with state 0,
+// leaving the file to that write, which finalises it once it returns; the thread then ends
+// by itself, writing nothing more.
+TEST_F(ScreenRecordTest, StopGivesUpAnEncodeThatHangs) {
+  struct Ended {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Ended() { CloseHandle(event); }
+  };
+  class EndingSource : public test::PatternFrameSource {
+   public:
+    explicit EndingSource(std::shared_ptr<Ended> ended) : ended_(std::move(ended)) {}
+    void end() override { SetEvent(ended_->event); }
+
+   private:
+    std::shared_ptr<Ended> ended_;
+  };
+  auto ended = std::make_shared<Ended>();
+  const std::wstring path = file(L"hungencode.mp4");
+  ScreenRecordParts p = parts();
+  p.frames = [ended](DWORD) { return std::make_unique<EndingSource>(ended); };
+  auto rec = std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{1, 50}, p);
+  ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(clock_->waitIdle());
+  frames(3);
+  writers_->videoGate->close();
+  clock_->allow(1);
+  ASSERT_TRUE(writers_->videoGate->waitEntered());
+  const size_t before = writers_->seen().size();
+  for (int i = 0; i < 10; ++i) test::deliverTone(audioLog_->receiver, audioLog_->stream, LONGLONG{i} * 100'000);
+
+  const ULONGLONG stopAt = GetTickCount64();
+  rec->Stop();
+  const ULONGLONG took = GetTickCount64() - stopAt;
+  printf("stop with a hung encode: %llu ms\n", took);
+  EXPECT_LT(took, 2 * (CScreenRecord::kStopWaitMs + CScreenRecord::kAbandonWaitMs));
+  EXPECT_TRUE(rec->abandonedThread());
+  EXPECT_FALSE(rec->hasThread());
+  EXPECT_EQ(rec->stateWord(), 0u);
+  rec.reset();
+
+  // The write returns: it finalises the file, and the thread ends on what it holds.
+  writers_->videoGate->open();
+  ASSERT_EQ(WaitForSingleObject(ended->event, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(writers_->seen().size(), before + 1) << "the hung frame, nothing after";
+  auto v = directshow::fake::probe(path, "v");
+  EXPECT_EQ(v["codec_name"], "h264");
+  EXPECT_EQ(v["nb_read_frames"], std::to_string(before + 1));
+}
+
 // Figures, printed, not asserted (speed goals belong in benchmarks): the capture thread's
 // own work on a 1080p frame apart from the copy and the encode inside the sink writer's
 // write, the processor time of one recorded second, the start, and the working set as
@@ -479,9 +558,10 @@ TEST_F(ScreenRecordTest, CaptureThreadFiguresApartFromTheEncode) {
     const CScreenRecord::CaptureWork& work = rec->captureWork();
     ASSERT_GT(work.frames, 0u);
     const double ms = 1000.0 / static_cast<double>(work.frequency);
-    printf("1080p, %u frames: copy (pattern) %.2f ms, own work %.2f ms (most %.2f), write with encode %.2f ms a frame\n",
+    printf("1080p, %u frames: copy (pattern) %.2f ms, own work %.2f ms (most %.2f; buffer %.2f, rows %.2f), "
+           "write with encode %.2f ms a frame\n",
            work.frames, work.copyTicks * ms / work.frames, work.ownTicks * ms / work.frames, work.ownMaxTicks * ms,
-           work.writeTicks * ms / work.frames);
+           work.bufferTicks * ms / work.frames, work.rowTicks * ms / work.frames, work.writeTicks * ms / work.frames);
     printf("1080p: %.2f core-seconds per recorded second; start %llu ms; working set %.1f MB after 1 s, %.1f MB after 3 s\n",
            cpuSecond, startMs, setAt1, setAt3);
   }

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/record/media/FramePacing.h"
 #include "platform/record/media/SampleTime.h"
+#include "platform_windows/mp4record/MediaBufferPool.h"
 
 namespace quillora::record {
 
@@ -33,6 +34,16 @@ int64_t counterNow() {
 
 DWORD WINAPI CScreenRecord::threadProc(void* self) { return static_cast<CScreenRecord*>(self)->captureThread(); }
 
+HRESULT CScreenRecord::writeFrame(CaptureHold& hold, DWORD stream, IMFSample* sample) {
+  // The writer has its own lock: a write that does not return (an encode that hangs)
+  // leaves Stop free to give this thread up, as a copy that hangs does.
+  hold.live.unlock();
+  const HRESULT hr = writeShared(*hold.writer, stream, sample);
+  hold.live.lock();
+  hold.abandoned = hold.life->abandoned;
+  return hr;
+}
+
 bool CScreenRecord::copyFrame(CaptureHold& hold, uint8_t* pixels) {
   hold.live.unlock();
   const bool copied = hold.frames->copy(pixels);
@@ -47,10 +58,12 @@ DWORD CScreenRecord::captureThread() {
   CaptureHold hold;
   hold.life = life_;
   hold.frames = frames_;
+  hold.writer = share_;
   hold.live = std::unique_lock<std::timed_mutex>(hold.life->lock);
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  MediaBufferPool pool(parts_.createBuffer, static_cast<DWORD>(pixels.size()));
   DWORD result = 0;
   if (!hold.frames->begin()) {
     // The screen cannot be copied: the host hears of it now, not from an empty file.
@@ -58,12 +71,12 @@ DWORD CScreenRecord::captureThread() {
     reportWriterFailure();
     result = static_cast<DWORD>(-1);
   } else if (isAsync_) {
-    hardwareLoop(pixels, hold);
+    hardwareLoop(pixels, hold, pool);
   } else {
-    softwareLoop(pixels, hold);
+    softwareLoop(pixels, hold, pool);
   }
   if (hold.abandoned) {
-    // Stop gave this thread up while it copied: the object may be gone, only what the
+    // Stop gave this thread up while it copied or wrote: the object may be gone, only what the
     // thread holds itself is touched.
     hold.live.unlock();
     hold.frames->end();
@@ -90,11 +103,11 @@ DWORD CScreenRecord::captureThread() {
   return result;
 }
 
-void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   const LONG h = rect_.bottom - rect_.top;
   const LONG rowBytes = (rect_.right - rect_.left) * 4;
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
-  while (!stopFlag_) {
+  while (!stopFlag_ && !hold.writer->failed) {
     if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) {
       WaitForSingleObject(runEvent_, INFINITE);  // paused; Stop and resume set it
       pacing.restart();
@@ -112,25 +125,28 @@ void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
     if (hold.abandoned) return;
     work_.copyTicks += counterNow() - copyStart;
     if (!copied) continue;  // this frame only
-    if (writeSoftwareFrame(pixels.data(), h, rowBytes) < 0) {
+    const LONGLONG written = writeSoftwareFrame(pixels.data(), h, rowBytes, pool, hold);
+    if (hold.abandoned) return;
+    if (written < 0) {
       reportWriterFailure();
       break;
     }
   }
 }
 
-LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes) {
+LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool,
+                                           CaptureHold& hold) {
   const int64_t ownStart = counterNow();
-  const DWORD size = static_cast<DWORD>(height) * static_cast<DWORD>(rowBytes);
   IMFMediaBuffer* buffer = nullptr;
-  HRESULT hr = parts_.createBuffer(size, &buffer);
+  HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
     logDebug(QX_HERE, kCategory, "Buffer creation failed (SW) : %x", static_cast<unsigned>(hr));
     return -1;
   }
+  const int64_t rowsStart = counterNow();
+  work_.bufferTicks += rowsStart - ownStart;
   BYTE* bytes = nullptr;
-  hr = buffer->SetCurrentLength(size);
-  if (SUCCEEDED(hr)) hr = buffer->Lock(&bytes, nullptr, nullptr);
+  hr = buffer->Lock(&bytes, nullptr, nullptr);
   if (SUCCEEDED(hr)) {
     // Bottom row first, as the RGB32 input type has it.
     for (LONG i = 0; i < height; ++i) {
@@ -139,6 +155,7 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
     }
     buffer->Unlock();
   }
+  work_.rowTicks += counterNow() - rowsStart;
   IMFSample* sample = nullptr;
   if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
   if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
@@ -152,7 +169,11 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   if (SUCCEEDED(hr) && firstSample_) hr = sample->SetUINT32(MFSampleExtension_Discontinuity, 1);
   const int64_t writeStart = counterNow();
   const int64_t own = writeStart - ownStart;
-  if (SUCCEEDED(hr)) hr = writeSample(videoStream_, sample);
+  if (SUCCEEDED(hr)) hr = writeFrame(hold, videoStream_, sample);
+  if (hold.abandoned) {
+    release(sample);
+    return 0;
+  }
   work_.writeTicks += counterNow() - writeStart;
   work_.ownTicks += own;
   work_.ownMaxTicks = (std::max)(work_.ownMaxTicks, own);
@@ -169,7 +190,7 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   return time;
 }
 
-void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
   HANDLE events[2] = {asyncCallback_->drainEvent(), asyncCallback_->workEvent()};
   for (;;) {
@@ -194,26 +215,25 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
           const int64_t due = pacing.due();
           if (due > 0) parts_.clock->sleepUntil(due);
           pacing.taken(parts_.clock->now());
-          return feedEncoder(pixels, hold);
+          return feedEncoder(pixels, hold, pool);
         },
         [&] {
-          if (!hold.abandoned) collectEncoderOutput();
+          if (!hold.abandoned) collectEncoderOutput(hold);
         });
     if (hold.abandoned || stopFlag_) return;
   }
 }
 
-bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold) {
+bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
-  const DWORD size = static_cast<DWORD>(w) * static_cast<DWORD>(h) * 4;
   if (!copyFrame(hold, pixels.data())) return false;
   const int64_t now = parts_.clock->now();
   const int64_t start = qpcStart_.load();
   const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
                                             static_cast<uint64_t>(qpcFrequency_)).value_or(0);
   IMFMediaBuffer* buffer = nullptr;
-  HRESULT hr = parts_.createBuffer(size, &buffer);
+  HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
     logDebug(QX_HERE, kCategory, "Buffer creation failed HW : %x", static_cast<unsigned>(hr));
     encoder_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
@@ -221,8 +241,7 @@ bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold)
     return false;
   }
   IMFSample* sample = nullptr;
-  hr = buffer->SetCurrentLength(size);
-  if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
+  hr = MFCreateSample(&sample);
   if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
   if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
   BYTE* bytes = nullptr;
@@ -243,14 +262,19 @@ bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold)
   return true;
 }
 
-void CScreenRecord::collectEncoderOutput() {
+void CScreenRecord::collectEncoderOutput(CaptureHold& hold) {
   MFT_OUTPUT_DATA_BUFFER out = {outputStreamId_, nullptr, 0, nullptr};
   DWORD status = 0;
   const HRESULT hr = encoder_->ProcessOutput(0, 1, &out, &status);
   if (SUCCEEDED(hr) && out.pSample != nullptr) {
     if (firstSample_) out.pSample->SetUINT32(MFSampleExtension_Discontinuity, 1);
     firstSample_ = false;
-    const HRESULT written = writeSample(videoStream_, out.pSample);
+    const HRESULT written = writeFrame(hold, videoStream_, out.pSample);
+    if (hold.abandoned) {
+      out.pSample->Release();
+      if (out.pEvents != nullptr) out.pEvents->Release();
+      return;
+    }
     LONGLONG time = 0;
     out.pSample->GetSampleTime(&time);
     if (FAILED(written)) {

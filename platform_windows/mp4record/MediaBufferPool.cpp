@@ -1,0 +1,43 @@
+#include "platform_windows/mp4record/MediaBufferPool.h"
+
+#include <utility>
+
+namespace quillora::record {
+
+MediaBufferPool::MediaBufferPool(Create create, DWORD size, size_t capacity)
+    : create_(std::move(create)), size_(size), capacity_(capacity) {
+  buffers_.reserve(capacity_);
+}
+
+MediaBufferPool::~MediaBufferPool() {
+  for (IMFMediaBuffer* buffer : buffers_) buffer->Release();
+}
+
+HRESULT MediaBufferPool::take(IMFMediaBuffer** buffer) {
+  if (buffer == nullptr) return E_POINTER;
+  *buffer = nullptr;
+  for (IMFMediaBuffer* pooled : buffers_) {
+    // Only the pool's reference left: whoever had it is done with it, and nobody else
+    // can take a new one.
+    pooled->AddRef();
+    if (pooled->Release() == 1) {
+      pooled->AddRef();
+      pooled->SetCurrentLength(size_);
+      *buffer = pooled;
+      return S_OK;
+    }
+  }
+  IMFMediaBuffer* made = nullptr;
+  const HRESULT hr = create_(size_, &made);
+  if (FAILED(hr)) return hr;
+  ++made_;
+  made->SetCurrentLength(size_);
+  if (buffers_.size() < capacity_) {
+    made->AddRef();
+    buffers_.push_back(made);
+  }
+  *buffer = made;
+  return S_OK;
+}
+
+}  // namespace quillora::record
