@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,16 @@ namespace quillora::cast::channel {
 
 class PictureSender {
  public:
+  // What one frame cost the sender, for measurements.
+  struct FrameReport {
+    bool keyFrame = false;
+    int32_t tiles = 0;
+    int64_t bytes = 0;          // the message, header included
+    int64_t captureMicros = 0;  // the source's call
+    int64_t encodeMicros = 0;   // compare and pack
+    uint32_t readyAt = 0;       // the clock when the frame was taken; it travels as its time
+  };
+
   struct Settings {
     os::SocketAddress server;
     std::optional<os::SocketAddress> local;  // tests: the source address
@@ -28,6 +39,7 @@ class PictureSender {
     uint32_t connectWithinMs = 3000;
     net::Clock* clock = nullptr;            // frame times and the key-frame timer; null: the system's
     tiles::PictureSource* source = nullptr;  // not owned; read on the sender's thread only
+    std::function<void(const FrameReport&)> onFrame;  // on the sender's thread, after each frame sent
   };
 
   explicit PictureSender(const Settings& settings);

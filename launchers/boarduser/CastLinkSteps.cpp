@@ -6,7 +6,10 @@
 // its standby dialog, which must be on top. The board's cast server runs: the user types 127.0.0.1 in the dialog's address field and
 // connects; the client's connection-key window comes up on top; Esc abandons the attempt,
 // the key window goes and a standby dialog is back; closing it from its caption ends the
-// client. The user never needs the key.
+// client. The user never needs the key. Then the cast itself: the board's cast server is
+// replaced by one the user starts with the key turned off (Cast\SvrSecurity 0), a new
+// client connects to it, and its pictures show over the display; closing that server
+// gives the display back.
 #include <windows.h>
 
 #include <chrono>
@@ -33,6 +36,7 @@ constexpr wchar_t kCastServerTitle[] = L"QuilloraCast Server";
 constexpr wchar_t kCastDialogClass[] = L"Quillora 3.0 : Cast dialog";
 constexpr wchar_t kCastKeyClass[] = L"Quillora 3.0 : Cast key";
 constexpr wchar_t kServerKeyClass[] = L"Quillora 3.0 : Connection-key";
+constexpr wchar_t kCastPictureClass[] = L"Quillora 3.0 : Cast picture";
 constexpr wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
 constexpr wchar_t kRemoteServerTitle[] = L"QuilloraRemote Server";
 constexpr uint32_t kListBack = 0xFFF1CC;  // the dialog's server lists
@@ -105,6 +109,62 @@ HWND castServerWindow(HWND board) {
   wchar_t title[64] = L"";
   if (window) GetWindowTextW(window, title, 64);
   return window && wcscmp(title, kCastServerTitle) == 0 ? window : nullptr;
+}
+
+// The program beside the board's host program, started as a shortcut would with
+// arguments; false when it could not be.
+bool startCastProgram(Run& run, const wchar_t* arguments) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(run.board, &process);
+  HANDLE board = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  wchar_t path[MAX_PATH * 2] = L"";
+  DWORD length = MAX_PATH * 2;
+  const bool named = board && QueryFullProcessImageNameW(board, 0, path, &length);
+  if (board) CloseHandle(board);
+  if (!named) return failed(L"the board's program is not known");
+  std::wstring program(path, length);
+  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"QuilloraCast.exe";
+  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return failed(L"QuilloraCast.exe did not start");
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
+bool setServerSecurity(bool on) {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Cast", 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const DWORD zero = 0;
+  LSTATUS removed = ERROR_SUCCESS;
+  if (on) removed = RegDeleteValueW(key, L"SvrSecurity");
+  const bool set = on ? removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND
+                      : RegSetValueExW(key, L"SvrSecurity", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
+                                       sizeof zero) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
+// The addresses the cast client remembers after an acceptance go, so that its dialog
+// shows the empty entry row where the steps type, on every run in the same prefix.
+void forgetTypedServers() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Varnoke\\Quillora3\\Cast", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  for (int i = 1; i <= 20; ++i) {
+    const std::wstring name = L"ClntUserSvr" + std::to_wstring(i);
+    RegDeleteValueW(key, name.c_str());
+  }
+  RegCloseKey(key);
 }
 
 HWND remoteServer = nullptr;
@@ -196,7 +256,10 @@ bool serveCastsWithTheBoard() {
   const bool set =
       RegSetValueExW(key, L"SvrStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) == ERROR_SUCCESS;
   RegCloseKey(key);
-  return set;
+  // With its key on and no remembered address, whatever an earlier run that stopped
+  // halfway left.
+  forgetTypedServers();
+  return set && setServerSecurity(true);
 }
 
 // The cast server's box: ticked, the host starts "/castsvr 1", whose window is there (it
@@ -236,32 +299,14 @@ bool switchCastServerOff(Run& run) {
 
 // As a shortcut starts it: the cast host program beside the board's host program.
 bool startCast(Run& run) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(run.board, &process);
-  HANDLE board = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-  wchar_t path[MAX_PATH * 2] = L"";
-  DWORD length = MAX_PATH * 2;
-  const bool named = board && QueryFullProcessImageNameW(board, 0, path, &length);
-  if (board) CloseHandle(board);
-  if (!named) return failed(L"the board's program is not known");
-  std::wstring program(path, length);
-  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"QuilloraCast.exe";
-  std::wstring commandLine = L"\"" + program + L"\" /cast";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
-    return failed(L"QuilloraCast.exe did not start");
-  }
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
+  if (!startCastProgram(run, L"/cast")) return false;
   return awaitCastDialog(run, castDialog);
 }
 
-// The address typed and Enter pressed: the server asks for its key, and the client's key
-// window comes up on top (not the server's key display).
-bool castAskedForKey(Run& run) {
+namespace {
+
+// The loopback address typed into the standby dialog's entry and Enter pressed.
+bool connectByTypedAddress() {
   POINT field = {};
   if (!castDialog || !findAddressField(castDialog, field)) return false;
   clickAt(field.x, field.y);
@@ -274,6 +319,15 @@ bool castAskedForKey(Run& run) {
   }
   if (!typeText(L"127.0.0.1")) return failed(L"the address cannot be typed");
   if (!platform_windows::testsupport::pressKeys({VK_RETURN})) return failed(L"Enter cannot be pressed");
+  return true;
+}
+
+}  // namespace
+
+// The address typed and Enter pressed: the server asks for its key, and the client's key
+// window comes up on top (not the server's key display).
+bool castAskedForKey(Run& run) {
+  if (!connectByTypedAddress()) return false;
   if (!quillora::testsupport::awaitTrue([&] { return (castKey = modeWindow(run.board, kCastKeyClass, true)) != nullptr; },
                                         kPatience)) {
     return failed(IsWindow(castDialog) ? L"no connection-key window came up; the standby dialog stayed"
@@ -305,6 +359,111 @@ bool closeCast(Run& run) {
   }
   return quillora::testsupport::awaitTrue([&] { return !shownCastDialog(run.board); }) ||
          failed(L"a mode window is still shown");
+}
+
+// The board's cast server closed and one started by the user in its place, with the key
+// turned off, so that a client is taken as it connects.
+bool serveCastsWithoutKey(Run& run) {
+  if (!setServerSecurity(false)) return failed(L"the profile cannot be written");
+  if (HWND server = castServerWindow(run.board)) {
+    PostMessageW(server, WM_CLOSE, 0, 0);
+    if (!quillora::testsupport::awaitTrue([&] { return !castServerWindow(run.board); }, kPatience)) {
+      return failed(L"the board's cast server stayed");
+    }
+  }
+  if (!startCastProgram(run, L"/castsvr 1")) return false;
+  return quillora::testsupport::awaitTrue([&] { return (castServer = castServerWindow(run.board)) != nullptr; },
+                                          kPatience) ||
+         failed(L"the cast server without a key did not start");
+}
+
+namespace {
+
+constexpr uint32_t kProbeColour = 0x3366CC;  // as 0xRRGGBB
+constexpr RECT kProbe = {40, 240, 280, 360};  // beside the cast dialog, clear of the bars
+
+// Dispatches this thread's messages for a while (the probe's paint).
+void pumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// A plain topmost square of one colour, drawn by its class's background.
+HWND showProbe() {
+  static HBRUSH brush = CreateSolidBrush(RGB(0x33, 0x66, 0xCC));
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = brush;
+  wc.lpszClassName = L"BoardUser cast probe";
+  RegisterClassW(&wc);
+  HWND probe = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                               WS_POPUP, kProbe.left, kProbe.top, kProbe.right - kProbe.left,
+                               kProbe.bottom - kProbe.top, nullptr, nullptr, wc.hInstance, nullptr);
+  // Shown without taking the activation: the dialog keeps the keyboard.
+  if (probe) ShowWindow(probe, SW_SHOWNOACTIVATE);
+  pumpFor(300);
+  return probe;
+}
+
+bool probeOnScreen() {
+  platform_windows::ReadPixels screen;
+  return platform_windows::readScreenPixels(screen) &&
+         screenPixel(screen, (kProbe.left + kProbe.right) / 2, (kProbe.top + kProbe.bottom) / 2) == kProbeColour;
+}
+
+}  // namespace
+
+// A new client connects by the typed address: taken without a key, it sends its screen,
+// which shows over the server's display (here the same display). A square shown on the
+// client's screen while it connects stays in the picture after the square itself is
+// gone: what the display shows then is the cast.
+bool castPictureShown(Run& run) {
+  if (!startCast(run)) return false;
+  HWND probe = showProbe();
+  if (!probe || !probeOnScreen()) return failed(L"the probe square does not show");
+  if (!connectByTypedAddress()) return false;
+  HWND picture = nullptr;
+  const bool shown = quillora::testsupport::awaitTrue(
+      [&] { return (picture = modeWindow(run.board, kCastPictureClass, true)) != nullptr; }, kPatience);
+  pumpFor(1500);  // a few frames drawn
+  DestroyWindow(probe);
+  pumpFor(500);
+  if (!shown) {
+    return failed(modeWindow(run.board, kCastKeyClass, true) ? L"the server asked for a key"
+                                                              : L"no cast picture came up on the server's display");
+  }
+  RECT r = {};
+  GetWindowRect(picture, &r);
+  if (r.right - r.left != GetSystemMetrics(SM_CXSCREEN) || r.bottom - r.top != GetSystemMetrics(SM_CYSCREEN)) {
+    return failed(L"the cast picture does not cover the display");
+  }
+  return probeOnScreen() || failed(L"the cast picture does not show the client's screen");
+}
+
+// The server closed: the picture goes with it, the client is left without its server and
+// is closed too; the key is turned on again.
+bool castPictureEnded(Run& run) {
+  if (castServer) PostMessageW(castServer, WM_CLOSE, 0, 0);
+  if (!quillora::testsupport::awaitTrue([&] { return !castServerWindow(run.board); }, kPatience)) {
+    return failed(L"the cast server stayed");
+  }
+  if (!quillora::testsupport::awaitTrue([&] { return !modeWindow(run.board, kCastPictureClass, true); }, kPatience)) {
+    return failed(L"the cast picture stayed");
+  }
+  if (probeOnScreen()) return failed(L"the client's old screen is still shown");
+  forgetTypedServers();  // the accepted address, for the next run's steps
+  // The client goes back to its standby dialog or ends, as the server's close says.
+  Sleep(1000);
+  if (HWND dialog = shownCastDialog(run.board)) {
+    castDialog = dialog;
+    if (!closeCast(run)) return false;
+  }
+  return setServerSecurity(true) || failed(L"the profile cannot be written");
 }
 
 }  // namespace boarduser

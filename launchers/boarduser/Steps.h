@@ -98,6 +98,11 @@ bool switchCastServerOn(Run& run);
 bool switchCastServerOff(Run& run);
 bool startCast(Run& run);
 bool castAskedForKey(Run& run);
+// The cast's pictures: a server started without a key in place of the board's, a client
+// that connects to it, its picture over the display, and the server closed again.
+bool serveCastsWithoutKey(Run& run);
+bool castPictureShown(Run& run);
+bool castPictureEnded(Run& run);
 bool castKeyAbandoned(Run& run);
 bool closeCast(Run& run);
 

@@ -29,7 +29,9 @@ constexpr int32_t kRemoteServerWindow = 14;
 
 }  // namespace
 
-CastHost::CastHost(StateMemory* memory, const wchar_t* reporter) : BoardHost(memory, reporter) {}
+CastHost::CastHost(StateMemory* memory, const wchar_t* reporter) : BoardHost(memory, reporter), pictures_(admissions_) {
+  admissions_.onRevoked([this](const std::string& token) { pictures_.closeChannel(token); });
+}
 
 HWND CastHost::boardWindow() const {
   HWND main = memory_ ? memory_->window(state::kMainWindow) : nullptr;
@@ -62,13 +64,20 @@ int32_t CastHost::notify(int32_t code, ...) {
 
 void CastHost::setCastWindowCreator(WindowCreator creator, int32_t server, int32_t, int32_t) {
   const ModeWindows::Mode mode = server ? ModeWindows::kCastServer : ModeWindows::kCastClient;
-  keepWindow(mode, modeWindows_.hand(mode, creator));
+  // The mode ends: its pictures end before its window goes.
+  if (!creator) {
+    if (server) pictures_.stopShowing();
+    else pictures_.stopSending();
+  }
+  const HWND window = modeWindows_.hand(mode, creator);
+  keepWindow(mode, window);
+  if (server && window) pictures_.startShowing(window);
 }
 
 int32_t CastHost::cast(int32_t code, ...) {
   va_list args;
   va_start(args, code);
-  if (code == kCastClientState && memory_) {
+  if (code == kCastClientState) {
     va_arg(args, int32_t);
     const int32_t clientState = va_arg(args, int32_t);
     int32_t count = 0;
@@ -81,15 +90,19 @@ int32_t CastHost::cast(int32_t code, ...) {
       // A token only with its server, and only in its one form; the token is never traced.
       if (server && session && quillora::cast::isSessionToken(session)) {
         clientSession_ = ClientSession{addressOf(server), session};
+        pictures_.startSending(clientSession_.server, clientSession_.token, centres, count);
         quillora::logInfo(QX_HERE, "Host", "cast session to %u.%u.%u.%u", clientSession_.server.address[0],
                           clientSession_.server.address[1], clientSession_.server.address[2],
                           clientSession_.server.address[3]);
       }
     } else {
       clientSession_ = ClientSession{};
+      pictures_.stopSending();
     }
-    writeCastState(*memory_, clientState, centres, count);
-    if (HWND main = boardWindow()) PostMessageW(main, kCastEventMessage, kCastStateChanged, 0);
+    if (memory_) {
+      writeCastState(*memory_, clientState, centres, count);
+      if (HWND main = boardWindow()) PostMessageW(main, kCastEventMessage, kCastStateChanged, 0);
+    }
   } else if (code == kCastPeerAccepted) {
     const void* peer = va_arg(args, const void*);
     const char* session = va_arg(args, const char*);

@@ -8,6 +8,7 @@
 
 #include "cast/channel/PeerAdmissions.h"
 #include "launchers/host/BoardHost.h"
+#include "launchers/host/CastPictures.h"
 #include "os/SocketAddress.h"
 
 namespace host {
@@ -33,6 +34,8 @@ class CastHost : public BoardHost {
     std::string token;
   };
   ClientSession clientSession() const { return clientSession_; }
+  // What carries the pictures: the client's sender and the server's channel and window.
+  CastPictures& pictures() { return pictures_; }
 
  private:
   void keepWindow(ModeWindows::Mode mode, HWND window);
@@ -40,6 +43,7 @@ class CastHost : public BoardHost {
 
   quillora::cast::channel::PeerAdmissions admissions_;
   ClientSession clientSession_;  // host thread only
+  CastPictures pictures_;  // after the admissions, whose revocations reach it
 };
 
 }  // namespace host

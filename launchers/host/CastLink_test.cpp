@@ -9,14 +9,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cast/tiles/SyntheticSlide.h"
 #include "classlib/CString.h"
 #include "classlib/RegistryProfileStore.h"
 #include "launchers/host/BoardHost.h"
 #include "launchers/host/CastHost.h"
+#include "launchers/host/CastPictures.h"
 #include "launchers/host/CastProgram.h"
 #include "launchers/host/DiscoveryRelay.h"
 #include "launchers/host/ModeRecord.h"
@@ -367,6 +370,84 @@ TEST_F(CastLinkTest, TheCastHostKeepsAcceptedPeersAndTheClientsSessionForThePict
   host.cast(kCastClientReport, 1, 0, 0, static_cast<const POINT*>(nullptr), static_cast<const void*>(nullptr),
             static_cast<const char*>(nullptr));
   EXPECT_TRUE(host.clientSession().token.empty());
+}
+
+// The mode windows of the two hosts below: plain popups where the modes' windows would be.
+HWND createPlainModeWindow() {
+  return CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+TEST_F(CastLinkTest, TheHostsCarryAClientsSlideToTheServersDisplayWhileItsSessionLasts) {
+  CastHost serverHost(nullptr, L"server");
+  CastHost clientHost(nullptr, L"client");
+  CastPictures::Settings serverSide;
+  serverSide.listen = quillora::os::SocketAddress::loopback(0);
+  serverHost.pictures().configure(serverSide);
+  std::vector<RECT> asked;
+  CastPictures::Settings clientSide;
+  clientSide.frameEveryMs = 20;
+  clientSide.source = [&](const std::vector<RECT>& displays) {
+    asked = displays;
+    return std::make_unique<quillora::cast::tiles::SyntheticSlide>(640, 400, 20);
+  };
+  clientHost.pictures().configure(clientSide);
+
+  serverHost.setCastWindowCreator(&createPlainModeWindow, 1, 1, 1);
+  quillora::cast::channel::PictureReceiver* receiver = serverHost.pictures().receiver();
+  quillora::cast::picture::PictureWindow* shown = serverHost.pictures().window();
+  ASSERT_NE(receiver, nullptr);
+  ASSERT_NE(shown, nullptr);
+  quillora::os::SocketAddress bound;
+  ASSERT_TRUE(receiver->localAddress(bound));
+  const quillora::os::SocketAddress server = quillora::os::SocketAddress::loopback(bound.portNumber());
+  const quillora::os::SocketAddress peer = quillora::os::SocketAddress::ipv4(0x7F000001u, 4000);
+  const std::string token = "00112233445566778899aabbccddeeff";
+  POINT centre = {640, 400};
+  const auto connected = [&] {
+    clientHost.cast(kCastClientReport, 1, 3, 1, &centre, &server, token.c_str());
+  };
+  const auto picturesFlow = [&](int32_t from) {
+    return awaitTrue([&] {
+      pump();
+      return shown->framesTaken() >= from + 3 && IsWindowVisible(shown->window());
+    });
+  };
+  const auto displayGivenBack = [&] {
+    return awaitTrue([&] {
+      pump();
+      return !IsWindowVisible(shown->window()) && receiver->openChannels() == 0;
+    });
+  };
+
+  // Before the server admitted the peer, the client's channel is refused.
+  connected();
+  ASSERT_NE(clientHost.pictures().sender(), nullptr);
+  ASSERT_TRUE(awaitTrue([&] { return clientHost.pictures().sender()->ended(); }));
+  EXPECT_EQ(shown->framesTaken(), 0);
+  EXPECT_EQ(asked.size(), 1u);  // the display of the reported centre
+
+  // Admitted: a new session report starts the sender again and the slide shows.
+  serverHost.cast(kCastPeerAccepted, &peer, token.c_str());
+  connected();
+  ASSERT_TRUE(picturesFlow(0));
+  // The client is closed: its channel goes at once and the display is given back.
+  clientHost.cast(kCastClientReport, 1, 0, 0, static_cast<const POINT*>(nullptr), static_cast<const void*>(nullptr),
+                  static_cast<const char*>(nullptr));
+  EXPECT_EQ(clientHost.pictures().sender(), nullptr);
+  EXPECT_TRUE(displayGivenBack());
+
+  // Again, and then the server's handshake lets the peer go: the channel ends with it.
+  connected();
+  ASSERT_TRUE(picturesFlow(shown->framesTaken()));
+  serverHost.cast(kCastPeerLeft, &peer);
+  EXPECT_TRUE(awaitTrue([&] { return clientHost.pictures().sender()->ended(); }));
+  EXPECT_TRUE(displayGivenBack());
+
+  // The server's window is taken back: the listener and the picture window go.
+  serverHost.setCastWindowCreator(nullptr, 1, 0, 0);
+  EXPECT_EQ(serverHost.pictures().receiver(), nullptr);
+  EXPECT_EQ(serverHost.pictures().window(), nullptr);
 }
 
 // An announcement as the board's listener hands it over: the body after the kind byte,
