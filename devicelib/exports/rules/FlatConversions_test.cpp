@@ -309,26 +309,26 @@ TEST(Qm80CallbackSink, GestureAndVersionRecords) {
   std::memcpy(&zoomBits, &zoom, 4);
   sink.OnGST(nullptr, 3, "GST", 2, 0x85, 0x3F, 16384, 16384, 3276, 1638, zoomBits, message.c_str());
   ASSERT_EQ(seen.gst, 1);
-  EXPECT_EQ(seen.gesture.Gesture, 5);
-  EXPECT_EQ(seen.gesture.IsZoom, 1);
-  EXPECT_EQ(seen.gesture.X, 2880);
-  EXPECT_EQ(seen.gesture.Width, 191);
-  EXPECT_EQ(seen.gesture.Zoom, 0.25f);
+  EXPECT_EQ(+seen.gesture.Gesture, 5);
+  EXPECT_EQ(+seen.gesture.IsZoom, 1);
+  EXPECT_EQ(+seen.gesture.X, 2880);
+  EXPECT_EQ(+seen.gesture.Width, 191);
+  EXPECT_EQ(+seen.gesture.Zoom, 0.25f);
   EXPECT_EQ(std::strlen(seen.gesture.Message), 99u);
   sink.SetCoordinate(NormalizedDeviceCoordinate);
   sink.OnGST(nullptr, 3, "GST", 2, 0x05, 0, 16384, 16384, 3276, 1638, zoomBits, "");
-  EXPECT_EQ(seen.gesture.X, 16384);
-  EXPECT_EQ(seen.gesture.IsZoom, 0);
+  EXPECT_EQ(+seen.gesture.X, 16384);
+  EXPECT_EQ(+seen.gesture.IsZoom, 0);
 
   // As sent: NV 7, minor 3, major 4, model 0x3100, then the texts without terminators.
   const uint8_t sent[27] = {7, 0, 3, 0, 4, 0, 0, 0x31, 'D', 'e', 'c', ' ', '1', '6', ' ', '2',
                             '0', '2', '6', '2', '1', ':', '5', '9', ':', '0', '0'};
   sink.OnVER(nullptr, 0, "VER2-1", sent);
   ASSERT_EQ(seen.ver, 1);
-  EXPECT_EQ(seen.version.nvVersion, 7);
-  EXPECT_EQ(seen.version.major, 4);
-  EXPECT_EQ(seen.version.minor, 3);
-  EXPECT_EQ(seen.version.modelNumber, 0x3100);
+  EXPECT_EQ(+seen.version.nvVersion, 7);
+  EXPECT_EQ(+seen.version.major, 4);
+  EXPECT_EQ(+seen.version.minor, 3);
+  EXPECT_EQ(+seen.version.modelNumber, 0x3100);
   EXPECT_EQ(std::string(seen.version.date, 11), "Dec 16 2026");
   EXPECT_EQ(std::string(seen.version.time, 8), "21:59:00");
 }
