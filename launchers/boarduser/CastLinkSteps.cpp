@@ -455,7 +455,10 @@ bool castPictureEnded(Run& run) {
   if (!quillora::testsupport::awaitTrue([&] { return !modeWindow(run.board, kCastPictureClass, true); }, kPatience)) {
     return failed(L"the cast picture stayed");
   }
-  if (probeOnScreen()) return failed(L"the client's old screen is still shown");
+  // What lay under the picture repaints on its own time on a loaded machine.
+  if (!quillora::testsupport::awaitTrue([] { return !probeOnScreen(); }, std::chrono::seconds(10))) {
+    return failed(L"the client's old screen is still shown");
+  }
   forgetTypedServers();  // the accepted address, for the next run's steps
   // The client goes back to its standby dialog or ends, as the server's close says.
   Sleep(1000);
