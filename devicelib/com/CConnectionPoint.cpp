@@ -1,6 +1,6 @@
 #include "devicelib/com/CConnectionPoint.h"
 
-#include "devicelib/com/CEnumConnections.h"
+#include "devicelib/com/ComEnum.h"
 
 namespace qm8_hid_library {
 
@@ -60,7 +60,7 @@ HRESULT STDMETHODCALLTYPE CConnectionPoint::EnumConnections(IEnumConnections** c
   if (!connections) return E_POINTER;
   std::vector<CONNECTDATA> data;
   for (const Sink& s : sinks_) data.push_back({s.sink, s.cookie});
-  return CEnumConnections::Create(data, connections);
+  return ComEnum<IEnumConnections, CONNECTDATA>::Create(IID_IEnumConnections, data, connections);
 }
 
 std::vector<IDispatch*> CConnectionPoint::Dispatchers() const {

@@ -5,6 +5,7 @@
 #include "devicelib/com/CMvtdQm80Module.h"
 #include "devicelib/com/CQm80Device.h"
 #include "devicelib/com/ComClassTable.h"
+#include "devicelib/com/ComEnum.h"
 #include "devicelib/com/ComTypeInfo.h"
 
 namespace qm8_hid_library {
@@ -459,8 +460,10 @@ HRESULT CQm80Device::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 HRESULT CQm80Device::EnumConnectionPoints(IEnumConnectionPoints** points) {
-  if (points) *points = nullptr;
-  return E_NOTIMPL;
+  if (!points) return E_POINTER;
+  *points = nullptr;
+  const std::vector<IConnectionPoint*> all = {&propertyNotify_, &dualEvents_, &dispatchEvents_};
+  return ComEnum<IEnumConnectionPoints, IConnectionPoint*>::Create(IID_IEnumConnectionPoints, all, points);
 }
 
 HRESULT CQm80Device::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {

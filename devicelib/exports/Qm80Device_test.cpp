@@ -634,6 +634,47 @@ TEST_F(Qm80DeviceTest, ControlWindowComesWithInPlaceActivation) {
   DestroyWindow(parent);
 }
 
+TEST_F(Qm80DeviceTest, ConnectionPointsAndTheirSinksEnumerate) {
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IEnumConnectionPoints* points = nullptr;
+  ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+  std::vector<IID> iids;
+  IConnectionPoint* point = nullptr;
+  while (points->Next(1, &point, nullptr) == S_OK) {
+    IID iid;
+    point->GetConnectionInterface(&iid);
+    iids.push_back(iid);
+    if (IsEqualIID(iid, DIID__IQm80DeviceEvents)) {
+      IEnumConnections* connections = nullptr;
+      ASSERT_EQ(point->EnumConnections(&connections), S_OK);
+      CONNECTDATA data[2] = {};
+      ULONG fetched = 0;
+      EXPECT_EQ(connections->Next(2, data, &fetched), S_FALSE);
+      ASSERT_EQ(fetched, 1u);
+      EXPECT_EQ(data[0].dwCookie, dispatchCookie_);
+      data[0].pUnk->Release();
+      connections->Release();
+    }
+    point->Release();
+  }
+  points->Release();
+  ASSERT_EQ(iids.size(), 3u);
+  EXPECT_TRUE(IsEqualIID(iids[0], IID_IPropertyNotifySink));
+  EXPECT_TRUE(IsEqualIID(iids[1], IID_IQm80DeviceEvents));
+  EXPECT_TRUE(IsEqualIID(iids[2], DIID__IQm80DeviceEvents));
+  // A sink without the point's interface is refused; an unknown cookie too.
+  IConnectionPoint* dual = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(IID_IQm80DeviceEvents, &dual), S_OK);
+  DWORD cookie = 99;
+  RecordingSink wrong{DIID__IQm80DeviceEvents, "wrong", &calls_};
+  EXPECT_EQ(dual->Advise(&wrong, &cookie), CONNECT_E_CANNOTCONNECT);
+  EXPECT_EQ(cookie, 0u);
+  EXPECT_EQ(dual->Unadvise(12345), CONNECT_E_NOCONNECTION);
+  dual->Release();
+  container->Release();
+}
+
 TEST_F(Qm80DeviceTest, ClassInfoNamesTheDefaultSource) {
   IProvideClassInfo2* info = nullptr;
   ASSERT_EQ(control_->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info)), S_OK);
