@@ -193,7 +193,7 @@ HRESULT CQm80Device::put_ExpirationTime(SHORT newVal) {
 
 HRESULT CQm80Device::get_FeasibleGestureMask(LONG* pVal) {
   if (!pVal) return E_POINTER;
-  if (handle_) *pVal = handle_->GetExtra();
+  *pVal = handle_ ? handle_->GetExtra() : 0;
   return S_OK;
 }
 

@@ -77,6 +77,9 @@ VARIANT Tick(uint16_t tick) { return Short(static_cast<int16_t>(tick)); }
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+// The range objects count in SHORT: a record's larger count is cut there.
+int RangeCount(int count) { return count < 0x7FFF ? count : 0x7FFF; }
+
 }  // namespace
 
 void CQm80Device::FillDeviceData(const Qm8DeviceInfo* info) {
@@ -145,6 +148,7 @@ void CQm80Device::OnDTC(const Qm8DeviceInfo* info, uint16_t tick, const char* na
                         const int32_t* end, int count) {
   NotificationScope scope;
   if (!rangeI_ || count < 0) return;
+  count = RangeCount(count);
   // The record carries at most ten pairs whatever its count says; the others read -1.
   const int carried = count < 10 ? count : 10;
   if (dtcScratch_.size() < 2 * static_cast<size_t>(count)) dtcScratch_.resize(2 * static_cast<size_t>(count), -1);
@@ -166,6 +170,7 @@ void CQm80Device::FillRangeF(const Qm8DeviceInfo* info, uint16_t tick, const cha
                              std::vector<float>& scratch, const float* start, const float* end, int count,
                              int carried) {
   if (!rangeF_ || count < 0) return;
+  count = RangeCount(count);
   if (carried > count) carried = count;
   if (scratch.size() < 2 * static_cast<size_t>(count)) scratch.resize(2 * static_cast<size_t>(count), -1.0f);
   for (int j = 0; j < carried; ++j) {

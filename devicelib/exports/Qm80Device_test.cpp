@@ -857,6 +857,20 @@ TEST_F(Qm80DeviceNotify, RangesBeyondTheCarriedPairsReadMinusOne) {
   float fs = 0.25f, fe = 0.75f;
   device_->OnOBJ(nullptr, 1, "OBJ1", 0, &fs, &fe, 1);
   EXPECT_EQ(CallsOf(calls_, kOnOBJ, "dual").size(), 1u);
+  // One pair carried while the count says 40000: cut to what a SHORT holds.
+  device_->OnOBC(nullptr, 1, "OBC1", 0, &fs, &fe, 40000);
+  auto obc = CallsOf(calls_, 13, "dual");
+  ASSERT_EQ(obc.size(), 1u);
+  ITouchRangeF* floats = As<ITouchRangeF>(obc[0]->arguments[3], IID_ITouchRangeF);
+  ASSERT_NE(floats, nullptr);
+  float f0 = 0, f1 = 0;
+  floats->get_Count(&count);
+  floats->get_Start(0, &f0);
+  floats->get_Start(1, &f1);
+  EXPECT_EQ(count, 0x7FFF);
+  EXPECT_EQ(f0, 0.25f);
+  EXPECT_EQ(f1, -1.0f);
+  floats->Release();
   uint8_t version[27] = {7, 0, 3, 0, 4, 0, 0x00, 0x31};
   device_->OnVER(nullptr, 1, "VER2-1", version);
   auto ver = CallsOf(calls_, kOnVER);
