@@ -48,6 +48,8 @@ class CQm80Handle : public CATLMsgWnd::IMsgNotify {
   void CloseDevice();
   // No more notifications reach the client (it is going away).
   void DetachNotify() { notify_ = nullptr; }
+  // A call of this client waits on the handle (its wait pump runs).
+  bool Busy() const { return busy_ > 0; }
   bool IsOpen() const { return hid_ != nullptr && !closeDeferred_; }
 
   int SendCommand(const char* text, int async, int timeoutMs);

@@ -46,10 +46,14 @@ uint16_t FieldBehind(const std::wstring& path, const wchar_t* tag, size_t digits
   if (at == std::wstring::npos) return 0;
   const size_t from = at + wcslen(tag);
   if (from + digits > path.size()) return 0;
+  // Read as far as the characters are hexadecimal digits.
   const std::wstring field = path.substr(from, digits);
-  for (wchar_t c : field)
-    if (!std::iswxdigit(c)) return 0;
-  return static_cast<uint16_t>(wcstoul(field.c_str(), nullptr, 16));
+  uint32_t value = 0;
+  for (wchar_t c : field) {
+    if (!std::iswxdigit(c)) break;
+    value = value * 16 + static_cast<uint32_t>(c <= L'9' ? c - L'0' : (c | 0x20) - L'a' + 10);
+  }
+  return static_cast<uint16_t>(value);
 }
 
 std::wstring Lower(std::wstring text) {

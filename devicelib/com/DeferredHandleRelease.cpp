@@ -23,15 +23,20 @@ std::map<UINT_PTR, CQm80Handle*>& Pending() {
 }
 
 void CALLBACK DeleteLater(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
   CQm80Handle* handle = nullptr;
   {
     std::lock_guard<std::mutex> guard(PendingLock());
     auto it = Pending().find(timer);
-    if (it == Pending().end()) return;
+    if (it == Pending().end()) {
+      KillTimer(nullptr, timer);
+      return;
+    }
+    // Dispatched by the handle's own wait pump: the timer comes again after the wait.
+    if (it->second->Busy()) return;
     handle = it->second;
     Pending().erase(it);
   }
+  KillTimer(nullptr, timer);
   delete handle;
   CMvtdQm80Module::Get().Unlock();
 }

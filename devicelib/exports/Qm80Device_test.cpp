@@ -367,6 +367,17 @@ TEST_F(Qm80DeviceTest, NewControlReadsTheHandlesStartValues) {
   VARIANT_BOOL open = VARIANT_TRUE;
   control_->IsOpen(&open);
   EXPECT_EQ(open, VARIANT_FALSE);
+  // The same late-bound, as a script host calls it.
+  VARIANT result;
+  ASSERT_EQ(LateCall(control_, L"GetVersion", {}, &result), S_OK);
+  EXPECT_EQ(V_VT(&result), VT_I4);
+  EXPECT_EQ(V_I4(&result), 8704);
+  ASSERT_EQ(LateGet(control_, L"ExpirationTime", {}, &result), S_OK);
+  EXPECT_EQ(V_VT(&result), VT_I2);
+  EXPECT_EQ(V_I2(&result), 5000);
+  ASSERT_EQ(LateGet(control_, L"ReportGesture", {}, &result), S_OK);
+  EXPECT_EQ(V_VT(&result), VT_BOOL);
+  EXPECT_EQ(V_BOOL(&result), VARIANT_FALSE);
 }
 
 TEST_F(Qm80DeviceTest, OnlyVariantTrueSetsAReportBit) {
