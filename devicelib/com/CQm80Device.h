@@ -57,9 +57,13 @@ class CQm80Device : public CDualObject<IQm80Device>,
   HRESULT STDMETHODCALLTYPE put_ExpirationTime(SHORT newVal) override;
   HRESULT STDMETHODCALLTYPE get_FeasibleGestureMask(LONG* pVal) override;
   HRESULT STDMETHODCALLTYPE put_FeasibleGestureMask(LONG newVal) override;
-  HRESULT STDMETHODCALLTYPE get_ReportMessage(VARIANT_BOOL* pVal) override { return GetReport(kReportMessageBit, pVal); }
+  HRESULT STDMETHODCALLTYPE get_ReportMessage(VARIANT_BOOL* pVal) override {
+    return GetReport(kReportMessageBit, pVal);
+  }
   HRESULT STDMETHODCALLTYPE put_ReportMessage(VARIANT_BOOL v) override { return PutReport(kReportMessageBit, v); }
-  HRESULT STDMETHODCALLTYPE get_ReportCommand(VARIANT_BOOL* pVal) override { return GetReport(kReportCommandBit, pVal); }
+  HRESULT STDMETHODCALLTYPE get_ReportCommand(VARIANT_BOOL* pVal) override {
+    return GetReport(kReportCommandBit, pVal);
+  }
   HRESULT STDMETHODCALLTYPE put_ReportCommand(VARIANT_BOOL v) override { return PutReport(kReportCommandBit, v); }
   HRESULT STDMETHODCALLTYPE get_ReportView(VARIANT_BOOL* pVal) override { return GetReport(kReportViewBit, pVal); }
   HRESULT STDMETHODCALLTYPE put_ReportView(VARIANT_BOOL v) override { return PutReport(kReportViewBit, v); }
@@ -69,7 +73,9 @@ class CQm80Device : public CDualObject<IQm80Device>,
     return GetReport(kReportTouchPointBit, pVal);
   }
   HRESULT STDMETHODCALLTYPE put_ReportTouchPoint(VARIANT_BOOL v) override { return PutReport(kReportTouchPointBit, v); }
-  HRESULT STDMETHODCALLTYPE get_ReportGesture(VARIANT_BOOL* pVal) override { return GetReport(kReportGestureBit, pVal); }
+  HRESULT STDMETHODCALLTYPE get_ReportGesture(VARIANT_BOOL* pVal) override {
+    return GetReport(kReportGestureBit, pVal);
+  }
   HRESULT STDMETHODCALLTYPE put_ReportGesture(VARIANT_BOOL v) override { return PutReport(kReportGestureBit, v); }
   HRESULT STDMETHODCALLTYPE get_ReportDevice(VARIANT_BOOL* pVal) override { return GetReport(kReportDeviceBit, pVal); }
   HRESULT STDMETHODCALLTYPE put_ReportDevice(VARIANT_BOOL v) override { return PutReport(kReportDeviceBit, v); }
@@ -298,8 +304,8 @@ class CQm80Device : public CDualObject<IQm80Device>,
   SIZEL extent_{};
   SIZEL naturalExtent_{};
   bool dirty_ = false;
-  IOleClientSite* site_ = nullptr;     // owned reference
-  IAdviseSink* viewSink_ = nullptr;    // owned reference
+  IOleClientSite* site_ = nullptr;            // owned reference
+  IAdviseSink* viewSink_ = nullptr;           // owned reference
   IOleAdviseHolder* adviseHolder_ = nullptr;  // owned
   HWND window_ = nullptr;
   bool inPlaceActive_ = false;

@@ -217,14 +217,14 @@ void CQm80Device::OnLine(LineAssembler& lines, DISPID id, const Qm8DeviceInfo* i
   Fire(id, FirstPoint::kDualEvents, {Tick(tick), Text(name), bytes});
 }
 
-void CQm80Device::OnIRD(const Qm8DeviceInfo* info, uint16_t tick, const char* name, int16_t lineLength,
-                        int16_t offset, const uint8_t* data, int16_t dataLength) {
+void CQm80Device::OnIRD(const Qm8DeviceInfo* info, uint16_t tick, const char* name, int16_t lineLength, int16_t offset,
+                        const uint8_t* data, int16_t dataLength) {
   NotificationScope scope;
   OnLine(irdLines_, kOnIRD, info, tick, name, lineLength, offset, data, dataLength);
 }
 
-void CQm80Device::OnITD(const Qm8DeviceInfo* info, uint16_t tick, const char* name, int16_t lineLength,
-                        int16_t offset, const uint8_t* data, int16_t dataLength) {
+void CQm80Device::OnITD(const Qm8DeviceInfo* info, uint16_t tick, const char* name, int16_t lineLength, int16_t offset,
+                        const uint8_t* data, int16_t dataLength) {
   NotificationScope scope;
   OnLine(itdLines_, kOnITD, info, tick, name, lineLength, offset, data, dataLength);
 }

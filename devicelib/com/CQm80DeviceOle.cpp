@@ -97,8 +97,7 @@ HRESULT CQm80Device::Load(IStorage* storage) {
 HRESULT CQm80Device::Save(IStorage* storage, BOOL) {
   if (!storage) return E_POINTER;
   IStream* stream = nullptr;
-  HRESULT result =
-      storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+  HRESULT result = storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
   if (FAILED(result)) return result;
   result = WriteState(stream);
   stream->Release();
@@ -195,9 +194,9 @@ HRESULT CQm80Device::CreateControlWindow(HWND parent, const RECT& rect) {
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return E_FAIL;
-  window_ = CreateWindowExW(0, kWindowClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                            rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
-                            instance, this);
+  window_ =
+      CreateWindowExW(0, kWindowClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect.left,
+                      rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance, this);
   return window_ ? S_OK : E_FAIL;
 }
 

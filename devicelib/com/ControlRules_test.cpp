@@ -45,7 +45,8 @@ TEST(TouchTracker, AnotherNewStatusIsReportedUpWithoutMakingAnEventDue) {
   EXPECT_EQ(r[2].x, 6);
   TouchTracker single;
   ASSERT_TRUE(single.Track({Point(0, 0, 0, 0, 0), Point(5, 5, 5, 5, 2)}, {}, r));
-  EXPECT_FALSE(single.Track({Point(0, 0, 0, 0, 0), Point(6, 6, 6, 6, 1)}, {}, r));  // entry 0 follows to 1: no down, move or up anywhere
+  EXPECT_FALSE(single.Track({Point(0, 0, 0, 0, 0), Point(6, 6, 6, 6, 1)}, {},
+                            r));  // entry 0 follows to 1: no down, move or up anywhere
 }
 
 TEST(TouchTracker, ScreenMappingAndNarrowing) {
@@ -80,8 +81,8 @@ TEST(LineAssembler, SlotsOfNames) {
   struct {
     const char* name;
     int slot;
-  } cases[] = {{"IRD1", 0}, {"IRD1-1", 0}, {"IRD2-1", 1}, {"ITD2", 1}, {"IRD", -1}, {"IR", -1}, {"IRD0", -1},
-               {"IRDx", -1}, {"", -1}, {nullptr, -1}};
+  } cases[] = {{"IRD1", 0}, {"IRD1-1", 0}, {"IRD2-1", 1}, {"ITD2", 1}, {"IRD", -1},
+               {"IR", -1},  {"IRD0", -1},  {"IRDx", -1},  {"", -1},    {nullptr, -1}};
   for (const auto& c : cases) EXPECT_EQ(LineAssembler::SlotOfName(c.name), c.slot) << (c.name ? c.name : "null");
 }
 
@@ -95,8 +96,8 @@ TEST(LineAssembler, TwoChunksMakeOneLineAndBadChunksAreIgnored) {
   EXPECT_EQ(lines.Line(0)[1000], 0x22);
   struct {
     int slot, lineLength, offset, length;
-  } bad[] = {{0, 2049, 0, 10}, {0, 0, 0, 10}, {0, 2048, 2000, 49}, {0, 2048, -1, 10}, {0, 2048, 0, 0},
-             {-1, 2048, 0, 10}, {9, 2048, 0, 10}};
+  } bad[] = {{0, 2049, 0, 10}, {0, 0, 0, 10},     {0, 2048, 2000, 49}, {0, 2048, -1, 10},
+             {0, 2048, 0, 0},  {-1, 2048, 0, 10}, {9, 2048, 0, 10}};
   for (const auto& c : bad)
     EXPECT_EQ(lines.Add(c.slot, c.lineLength, c.offset, b.data(), c.length), LineAssembler::Result::kIgnored)
         << c.slot << " " << c.lineLength << " " << c.offset << " " << c.length;

@@ -3,10 +3,10 @@
 // sensor end to end; the records the simulated sensor does not stream (gestures, device
 // packets, lines, pictures) are handed to a control of the same code at its notification
 // entry.
-#include <windows.h>
-#include <ole2.h>
 #include <objsafe.h>
+#include <ole2.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@
 namespace qm8_hid_library {
 namespace {
 
-constexpr DISPID kOnOpen = 1, kOnClose = 2, kOnPRV = 7, kOnTPT = 8, kOnIRD = 9, kOnDTC = 11, kOnOBJ = 12,
-                 kOnGST = 14, kOnVER = 15, kOnDVC = 16;
+constexpr DISPID kOnOpen = 1, kOnClose = 2, kOnPRV = 7, kOnTPT = 8, kOnIRD = 9, kOnDTC = 11, kOnOBJ = 12, kOnGST = 14,
+                 kOnVER = 15, kOnDVC = 16;
 
 struct Call {
   std::string point;  // "dispatch" (_IQm80DeviceEvents) or "dual" (IQm80DeviceEvents)
@@ -185,7 +185,8 @@ constexpr char kScript[] =
     "on \"cam2/sub/mode=silence\" rsp cam2-1 \"ok\"\n"
     "on \"cam1/sub/mode=sideview\" rsp cam1-1 \"ok\"\n";
 
-constexpr wchar_t kSensorPath[] = L"\\\\?\\hid#vid_2200&pid_3100&mi_01#7&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+constexpr wchar_t kSensorPath[] =
+    L"\\\\?\\hid#vid_2200&pid_3100&mi_01#7&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 class Qm80DeviceTest : public ::testing::Test {
  protected:
@@ -256,8 +257,7 @@ class Qm80DeviceTest : public ::testing::Test {
     points->get_Width(1, &width);
     points->get_Flag(1, &flag);
     points->Release();
-    return std::to_string(count) + ":" + std::to_string(flag) + ":" + std::to_string(x) + ":" +
-           std::to_string(width);
+    return std::to_string(count) + ":" + std::to_string(flag) + ":" + std::to_string(x) + ":" + std::to_string(width);
   }
 
   static ComLibraryEntries library_;
@@ -313,7 +313,7 @@ TEST_F(Qm80DeviceTest, OpenAndTouchesThroughTheSimulatedSensor) {
   const std::string wide = std::to_string(static_cast<int16_t>(40000 * w / 32768));
   // The single-entry record never fired; the up is reported where the contact was last.
   EXPECT_EQ(touches, (std::vector<std::string>{"2:2:" + half + ":" + halfWidth, "2:1:" + half + ":" + wide,
-                                                "2:4:" + half + ":" + wide}));
+                                               "2:4:" + half + ":" + wide}));
   EXPECT_EQ(CallsOf(calls_, kOnTPT, "dual").size(), 3u);
 
   // Device units, opened again by the path in other letter case.
@@ -350,8 +350,8 @@ TEST_F(Qm80DeviceTest, OpenAndTouchesThroughTheSimulatedSensor) {
 
 TEST_F(Qm80DeviceTest, NewControlReadsTheHandlesStartValues) {
   for (auto get : {&IQm80Device::get_ReportMessage, &IQm80Device::get_ReportCommand, &IQm80Device::get_ReportView,
-                   &IQm80Device::get_ReportObject, &IQm80Device::get_ReportTouchPoint,
-                   &IQm80Device::get_ReportGesture, &IQm80Device::get_ReportDevice}) {
+                   &IQm80Device::get_ReportObject, &IQm80Device::get_ReportTouchPoint, &IQm80Device::get_ReportGesture,
+                   &IQm80Device::get_ReportDevice}) {
     VARIANT_BOOL value = VARIANT_TRUE;
     EXPECT_EQ((control_->*get)(&value), S_OK);
     EXPECT_EQ(value, VARIANT_FALSE);
@@ -405,8 +405,8 @@ TEST_F(Qm80DeviceTest, ClosedControlGivesStartValues) {
     control_->SetCamMode(static_cast<CameraMode>(7), c.async, 1000, &result);
     EXPECT_EQ(result, c.want);
   }
-  for (const std::wstring& path : {std::wstring(), std::wstring(10000, L'v'),
-                                   std::wstring(L"\\\\?\\hid#vid_2") /* fields cut short */}) {
+  for (const std::wstring& path :
+       {std::wstring(), std::wstring(10000, L'v'), std::wstring(L"\\\\?\\hid#vid_2") /* fields cut short */}) {
     BSTR text = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
     VARIANT_BOOL ok = VARIANT_TRUE;
     EXPECT_EQ(control_->OpenWithDevPath(text, &ok), S_OK);
@@ -448,8 +448,13 @@ TEST_F(Qm80DeviceTest, CameraModesAndFirmwareQueriesOnTheWire) {
   control_->QueryFirmwareVersion(Camera2_1, &ok);
   control_->QueryFirmwareVersion(static_cast<::Part>(9), &ok);
   const std::string log = ReadAll(logFile_).substr(before);
-  const char* order[] = {"host CMD id=", "\"cam1/mode=silence\"", "\"cam2/mode=silence\"", "\"cam2/sub/mode=silence\"",
-                         "\"cam1/sub/mode=sideview\"", "04 c1 00 00 00 00 10 a7", "out 01 01 08 04 11 00 00"};
+  const char* order[] = {"host CMD id=",
+                         "\"cam1/mode=silence\"",
+                         "\"cam2/mode=silence\"",
+                         "\"cam2/sub/mode=silence\"",
+                         "\"cam1/sub/mode=sideview\"",
+                         "04 c1 00 00 00 00 10 a7",
+                         "out 01 01 08 04 11 00 00"};
   size_t at = 0;
   for (const char* text : order) {
     const size_t found = log.find(text, at);
@@ -839,7 +844,8 @@ TEST_F(Qm80DeviceNotify, PreviewPictureCompletesInAnyOrderAndTooLargeOnesAreRefu
   // before any bitmap, so the picture in progress completes with its last row.
   for (int16_t r : {2, 1, 0, -1}) device_->OnPRV(nullptr, 1, "PRV1", 5, r, row.data(), 8);
   std::vector<uint8_t> wide(4076, 1);
-  for (int16_t height : {int16_t{32767}, int16_t{4097}}) device_->OnPRV(nullptr, 1, "PRV1", height, 0, wide.data(), 4076);
+  for (int16_t height : {int16_t{32767}, int16_t{4097}})
+    device_->OnPRV(nullptr, 1, "PRV1", height, 0, wide.data(), 4076);
   device_->OnPRV(nullptr, 1, "PRV1", 5, 0, row.data(), 0);
   EXPECT_TRUE(calls_.empty());
   device_->OnPRV(nullptr, 1, "PRV1", 5, -2, row.data(), 8);
