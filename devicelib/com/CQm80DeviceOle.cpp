@@ -172,6 +172,12 @@ LRESULT CALLBACK CQm80Device::ControlWindowProc(HWND hwnd, UINT message, WPARAM 
     EndPaint(hwnd, &paint);
     return 0;
   }
+  if (message == WM_PRINTCLIENT && self) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    self->DrawBox(reinterpret_cast<HDC>(wParam), client);
+    return 0;
+  }
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_NCDESTROY && self) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

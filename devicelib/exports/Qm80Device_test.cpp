@@ -585,47 +585,67 @@ void SaveBitmap(const std::wstring& path, const uint32_t* pixels, int width, int
   }
 }
 
+// A 32-bit top-down DIB of 104 x 24 filled grey, selected into a memory DC.
+class BoxBitmap {
+ public:
+  static constexpr int kW = 104, kH = 24;
+  BoxBitmap() {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kW;
+    info.bmiHeader.biHeight = -kH;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    std::memset(bits_, 0x80, kW * kH * 4);  // grey: every pixel must be painted
+  }
+  ~BoxBitmap() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  std::vector<uint32_t> Pixels() const {
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits_);
+    std::vector<uint32_t> pixels(p, p + kW * kH);
+    for (uint32_t& v : pixels) v &= 0xFFFFFF;
+    return pixels;
+  }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
 TEST_F(Qm80DeviceTest, DesignTimeBoxIsWhiteWithABumpEdgeAndTheCaption) {
   IViewObject* view = nullptr;
   ASSERT_EQ(control_->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
-  constexpr int kW = 104, kH = 24;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kW;
-  info.bmiHeader.biHeight = -kH;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  std::memset(bits, 0x80, kW * kH * 4);  // grey: every pixel must be painted
+  constexpr int kW = BoxBitmap::kW, kH = BoxBitmap::kH;
+  BoxBitmap box;
   RECTL bounds = {0, 0, kW, kH};
-  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
-  GdiFlush();
-  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-  auto at = [&](int x, int y) { return pixels[y * kW + x] & 0xFFFFFF; };
+  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, box.dc(), &bounds, nullptr, nullptr, 0), S_OK);
+  view->Release();
+  const std::vector<uint32_t> pixels = box.Pixels();
+  auto at = [&](int x, int y) { return pixels[y * kW + x]; };
   CreateDirectoryW((TestFolder() + L"pictures").c_str(), nullptr);
-  SaveBitmap(TestFolder() + L"pictures\\Qm80DeviceDesign.bmp", pixels, kW, kH);
+  SaveBitmap(TestFolder() + L"pictures\\Qm80DeviceDesign.bmp", pixels.data(), kW, kH);
   int white = 0, dark = 0, grey = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const uint32_t p = at(x, y);
-      white += p == 0xFFFFFF;
-      dark += (p & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p >> 16) < 0x40;
-      grey += p == 0x808080;
-    }
+  for (uint32_t p : pixels) {
+    white += p == 0xFFFFFF;
+    dark += (p & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p >> 16) < 0x40;
+    grey += p == 0x808080;
+  }
   EXPECT_EQ(grey, 0) << "the whole box is painted";
   EXPECT_GT(white, kW * kH / 2);
   EXPECT_GT(dark, 20) << "the caption";
   // The bump edge: its outer ring is not white on any side.
   for (auto [x, y] : {std::pair<int, int>{kW / 2, 0}, {kW / 2, kH - 1}, {0, kH / 2}, {kW - 1, kH / 2}})
     EXPECT_NE(at(x, y), 0xFFFFFFu) << x << "," << y;
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  view->Release();
 }
 
 TEST_F(Qm80DeviceTest, ControlWindowComesWithInPlaceActivation) {
@@ -643,6 +663,21 @@ TEST_F(Qm80DeviceTest, ControlWindowComesWithInPlaceActivation) {
   HWND own = nullptr;
   EXPECT_EQ(window->GetWindow(&own), S_OK);
   EXPECT_EQ(GetParent(own), parent);
+  RECT client{};
+  GetClientRect(own, &client);
+  EXPECT_EQ(client.right, 104);
+  EXPECT_EQ(client.bottom, 24);
+  // The window paints the design-time box.
+  BoxBitmap painted, drawn;
+  SendMessageW(own, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(painted.dc()), PRF_CLIENT);
+  IViewObject* view = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
+  RECTL bounds = {0, 0, 104, 24};
+  view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, drawn.dc(), &bounds, nullptr, nullptr, 0);
+  view->Release();
+  CreateDirectoryW((TestFolder() + L"pictures").c_str(), nullptr);
+  SaveBitmap(TestFolder() + L"pictures\\Qm80DeviceWindow.bmp", painted.Pixels().data(), 104, 24);
+  EXPECT_EQ(painted.Pixels(), drawn.Pixels());
   object->Close(OLECLOSE_NOSAVE);
   EXPECT_FALSE(IsWindow(own));
   window->Release();
