@@ -1,11 +1,8 @@
 // The device control under Wine as a COM client sees it: sinks on both event connection
 // points record every Invoke. The simulated library (sim\ beside the test) carries the
-// sensor end to end; the records the simulated sensor does not stream (gestures, device
-// packets, lines, pictures) are handed to a control of the same code at its notification
-// entry.
-#include <objsafe.h>
-#include <ole2.h>
-#include <olectl.h>
+// sensor end to end, touches from its script and a gesture and a device packet as raw
+// reports; the long data records (lines, pictures) and the ranges and versions are handed
+// to a control of the same code at its notification entry.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -185,6 +182,39 @@ constexpr char kScript[] =
     "on \"cam2/sub/mode=silence\" rsp cam2-1 \"ok\"\n"
     "on \"cam1/sub/mode=sideview\" rsp cam1-1 \"ok\"\n";
 
+// A short packet from the sensor as one raw input report at a time: report id 1, last
+// short fragment, the length, the packet and its CRC-16/X-25 (low byte first), written
+// here from the wire description.
+std::string RawReportLine(int atMs, std::vector<uint8_t> packet) {
+  uint16_t crc = 0xFFFF;
+  for (uint8_t byte : packet) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : crc >> 1;
+  }
+  crc = static_cast<uint16_t>(~crc);
+  packet.push_back(static_cast<uint8_t>(crc));
+  packet.push_back(static_cast<uint8_t>(crc >> 8));
+  char text[16];
+  std::snprintf(text, sizeof text, "01 01 %02x", static_cast<unsigned>(packet.size()));
+  std::string line = "at " + std::to_string(atMs) + " raw " + text;
+  for (uint8_t byte : packet) {
+    std::snprintf(text, sizeof text, " %02x", byte);
+    line += text;
+  }
+  return line + "\n";
+}
+
+// A gesture (type 0x81, width 40000, zoom 1.5, "pinch") and a device packet (flag 0x42,
+// wheel 0xFF) from the main module.
+std::string GestureAndDevicePacket() {
+  const std::vector<uint8_t> gesture = {0x01, 0x13, 0x05, 0x00, 3,   0x81, 0x00, 0x10, 100, 0,    200,
+                                        0,    0x40, 0x9c, 50,   0,   0,    0,    0,    0,   0x00, 0x00,
+                                        0xc0, 0x3f, 5,    0,    'p', 'i',  'n',  'c',  'h'};
+  const std::vector<uint8_t> device = {0x02, 0x13, 0x06, 0x00, 0x42, 1, 0, 0xFF, 0xFE, 0xFF, 0, 0, 0, 0,
+                                       0,    0,    0,    0,    0,    0, 0, 0,    4,    0,    0, 0, 0, 9};
+  return RawReportLine(1700, gesture) + RawReportLine(1800, device);
+}
+
 constexpr wchar_t kSensorPath[] =
     L"\\\\?\\hid#vid_2200&pid_3100&mi_01#7&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
@@ -193,7 +223,7 @@ class Qm80DeviceTest : public ::testing::Test {
   static void SetUpTestSuite() {
     scriptFile_ = TempFile(L"qm80device_test.sim");
     logFile_ = TempFile(L"qm80device_test.log");
-    std::ofstream(scriptFile_.c_str(), std::ios::binary) << kScript;
+    std::ofstream(scriptFile_.c_str(), std::ios::binary) << kScript << GestureAndDevicePacket();
     DeleteFileW(logFile_.c_str());
     SetEnvironmentVariableW(L"QM8_SIM_DEVICES", L"2200:3100:01");
     SetEnvironmentVariableW(L"QM8_SIM_SCRIPT", scriptFile_.c_str());
@@ -276,8 +306,9 @@ std::wstring Qm80DeviceTest::scriptFile_;
 std::wstring Qm80DeviceTest::logFile_;
 
 // The simulated sensor's clock starts at the process's first opening, so this test comes
-// first: touches in screen pixels at 250-500 ms, in device units at 1250-1500 ms, and a
-// touch at 2300 ms whose event releases the client's only reference.
+// first: touches in screen pixels at 250-500 ms, in device units at 1300-1500 ms, a gesture
+// and a device packet at 1700 and 1800 ms, and a touch at 2300 ms whose event releases
+// the client's only reference.
 TEST_F(Qm80DeviceTest, OpenAndTouchesThroughTheSimulatedSensor) {
   std::vector<std::string> touches;
   dispatchSink_.onEvent = [&](DISPID id) {
@@ -327,8 +358,37 @@ TEST_F(Qm80DeviceTest, OpenAndTouchesThroughTheSimulatedSensor) {
   SysFreeString(path);
   ASSERT_EQ(ok, VARIANT_TRUE);
   control_->put_ReportTouchPoint(VARIANT_TRUE);
+  control_->put_ReportGesture(VARIANT_TRUE);
+  control_->put_ReportDevice(VARIANT_TRUE);
   ASSERT_TRUE(PumpUntil([&] { return touches.size() >= 3; }));
   EXPECT_EQ(touches, (std::vector<std::string>{"2:2:16384:16384", "2:1:16384:-25536", "2:4:16384:-25536"}));
+
+  // A gesture and a device packet, read while their events run.
+  std::string gesture, device;
+  dispatchSink_.onEvent = [&](DISPID id) {
+    const Call& call = calls_.back();
+    if (id == kOnGST) {
+      ITouchGesture* g = As<ITouchGesture>(call.arguments[2], IID_ITouchGesture);
+      ::Gesture kind = gstNoAction;
+      VARIANT_BOOL zoom = VARIANT_FALSE;
+      LONG width = 0;
+      g->get_Gesture(&kind);
+      g->get_IsZoom(&zoom);
+      g->get_Width(&width);
+      g->Release();
+      gesture = std::to_string(kind) + ":" + std::to_string(zoom) + ":" + std::to_string(width);
+    } else if (id == kOnDVC) {
+      IDevicePacket* d = As<IDevicePacket>(call.arguments[4], IID_IDevicePacket);
+      SHORT wheel = 0, flag = 0;
+      d->get_MouseWheel(&wheel);
+      d->get_Flag(&flag);
+      d->Release();
+      device = std::to_string(V_I2(&call.arguments[3])) + ":" + std::to_string(flag) + ":" + std::to_string(wheel);
+    }
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !gesture.empty() && !device.empty(); }));
+  EXPECT_EQ(gesture, "1:-1:40000");
+  EXPECT_EQ(device, "66:66:-1");
 
   // The next touch's event releases the control from inside the message loop: the event
   // still reaches the second point, the device handle goes once the notification has
