@@ -3,7 +3,12 @@
 // sensor end to end, touches from its script and a gesture and a device packet as raw
 // reports; the long data records (lines, pictures) and the ranges and versions are handed
 // to a control of the same code at its notification entry.
+// clang-format off
 #include <windows.h>
+#include <ole2.h>
+#include <objsafe.h>
+#include <olectl.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
