@@ -46,6 +46,10 @@ class CQm80Handle : public CATLMsgWnd::IMsgNotify {
   // is called on this thread, which must run a message loop.
   int OpenDevice(ITPDPNotify* notify, uint16_t vid, uint16_t pid, int32_t interfaceNumber, int32_t index);
   void CloseDevice();
+  // No more notifications reach the client (it is going away).
+  void DetachNotify() { notify_ = nullptr; }
+  // A call of this client waits on the handle (its wait pump runs).
+  bool Busy() const { return busy_ > 0; }
   bool IsOpen() const { return hid_ != nullptr && !closeDeferred_; }
 
   int SendCommand(const char* text, int async, int timeoutMs);

@@ -14,6 +14,7 @@ class CMvtdQm80Module {
 
   // The library's own instance; the file whose path the registration writes.
   void SetInstance(HINSTANCE instance) { instance_ = instance; }
+  HINSTANCE Instance() const { return instance_; }
   std::wstring ModulePath() const;
 
   LONG Lock() { return InterlockedIncrement(&locks_); }

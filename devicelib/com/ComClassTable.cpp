@@ -3,6 +3,7 @@
 #include "devicelib/com/CComObjectRoot.h"
 #include "devicelib/com/CDevicePacket.h"
 #include "devicelib/com/CQm80DevEnumerator.h"
+#include "devicelib/com/CQm80Device.h"
 #include "devicelib/com/CQm80DeviceData.h"
 #include "devicelib/com/CTouchGesture.h"
 #include "devicelib/com/CTouchPoint.h"
@@ -22,10 +23,8 @@ HRESULT CreateObject(IUnknown* outer, REFIID riid, void** object) {
 
 }  // namespace
 
-// The device control has its factory and its registration; its objects come with the
-// control itself.
 const ComClassEntry kComClasses[kComClassCount] = {
-    {&CLSID_Qm80Device, L"MvtdQm80.Qm80Device", L"Morvantide Qm80-Device2 Control", true, true, nullptr},
+    {&CLSID_Qm80Device, L"MvtdQm80.Qm80Device", L"Morvantide Qm80-Device2 Control", true, true, &CQm80Device::Create},
     {&CLSID_TouchPoint, L"MvtdQm80.TouchPoint", L"TouchPoint Class", true, false, CreateObject<CTouchPoint>},
     {&CLSID_TouchGesture, L"MvtdQm80.TouchGesture", L"TouchGesture Class", true, false, CreateObject<CTouchGesture>},
     {&CLSID_VersionInfo, L"MvtdQm80.VersionInfo", L"VersionInfo Class", true, false, CreateObject<CVersionInfo>},

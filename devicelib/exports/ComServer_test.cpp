@@ -52,14 +52,22 @@ TEST_F(ComServer, GivesFactoriesForItsClassesAndTheProxyStubAndRefusesOthers) {
   EXPECT_EQ(other, nullptr);
 }
 
-// The control's objects come with the control itself; until then its factory makes none.
-TEST_F(ComServer, ControlFactoryMakesNoObjectYet) {
+// The control's factory makes the control, also aggregated (asked for IUnknown only).
+TEST_F(ComServer, ControlFactoryMakesTheControl) {
   IClassFactory* factory = nullptr;
   ASSERT_EQ(library_.getClassObject(CLSID_Qm80Device, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  IQm80Device* control = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IQm80Device, reinterpret_cast<void**>(&control)), S_OK);
+  LONG version = 0;
+  EXPECT_EQ(control->GetVersion(&version), S_OK);
+  EXPECT_EQ(version, 0x2200);
+  control->Release();
+  IUnknown* outer = reinterpret_cast<IUnknown*>(control);  // never called: the request is refused first
   IUnknown* object = reinterpret_cast<IUnknown*>(1);
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), E_NOTIMPL);
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IQm80Device, reinterpret_cast<void**>(&object)), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(object, nullptr);
   factory->Release();
+  EXPECT_EQ(library_.canUnloadNow(), S_OK);
 }
 
 TEST_F(ComServer, StaysLoadedWhileAnObjectOrAServerLockLives) {
