@@ -5,4 +5,6 @@ namespace qm8_hid_library {
 
 HidPort& LibraryPort() { return WindowsHidPort(); }
 
+CMultimonSupport::IMonitorSource& LibraryMonitors() { return CMultimonSupport::SystemMonitors(); }
+
 }  // namespace qm8_hid_library

@@ -1,12 +1,14 @@
 // The test build's port: simulated sensors named by QM8_SIM_DEVICES, a comma-separated
 // list of "vid:pid:interface" in hex ("2200:3100:01,2200:3000:01"), each answering from
 // the script in QM8_SIM_SCRIPT (if set) and logging to the file in QM8_SIM_LOG (if set).
+// The script's "monitor" lines, if any, stand for the display monitors.
 #include <windows.h>
 
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "devicelib/exports/LibraryPort.h"
 #include "devicelib/sim/SimHidPort.h"
@@ -23,9 +25,33 @@ std::string Environment(const char* name) {
   return std::string(value, length);
 }
 
+// The script's monitors, as the system would list them.
+class ScriptMonitors : public CMultimonSupport::IMonitorSource {
+ public:
+  explicit ScriptMonitors(std::vector<SimMonitor> monitors) : monitors_(std::move(monitors)) {}
+  std::vector<HMONITOR> Monitors() override {
+    std::vector<HMONITOR> list;
+    for (size_t i = 0; i < monitors_.size(); ++i) list.push_back(reinterpret_cast<HMONITOR>(i + 1));
+    return list;
+  }
+  bool Info(HMONITOR monitor, MONITORINFOEXW& info) override {
+    const size_t i = reinterpret_cast<size_t>(monitor) - 1;
+    if (i >= monitors_.size()) return false;
+    const SimMonitor& m = monitors_[i];
+    info.rcMonitor = RECT{m.left, m.top, m.right, m.bottom};
+    info.rcWork = info.rcMonitor;
+    info.dwFlags = m.primary ? MONITORINFOF_PRIMARY : 0;
+    return true;
+  }
+
+ private:
+  std::vector<SimMonitor> monitors_;
+};
+
 struct SimLibrary {
   SimHidPort port;
   std::unique_ptr<SimWireLog> log;
+  std::unique_ptr<ScriptMonitors> monitors;
 
   SimLibrary() {
     std::string logFile = Environment("QM8_SIM_LOG");
@@ -34,6 +60,7 @@ struct SimLibrary {
     std::string scriptFile = Environment("QM8_SIM_SCRIPT");
     std::string error;
     if (!scriptFile.empty() && !LoadSimScript(scriptFile, script, error)) log->Line("sim script refused: " + error);
+    if (!script.monitors.empty()) monitors = std::make_unique<ScriptMonitors>(script.monitors);
     std::stringstream devices(Environment("QM8_SIM_DEVICES"));
     std::string item;
     int serial = 0;
@@ -53,11 +80,19 @@ struct SimLibrary {
   }
 };
 
+SimLibrary& Library() {
+  static SimLibrary library;
+  return library;
+}
+
 }  // namespace
 
-HidPort& LibraryPort() {
-  static SimLibrary library;
-  return library.port;
+HidPort& LibraryPort() { return Library().port; }
+
+CMultimonSupport::IMonitorSource& LibraryMonitors() {
+  SimLibrary& library = Library();
+  if (library.monitors) return *library.monitors;
+  return CMultimonSupport::SystemMonitors();
 }
 
 }  // namespace qm8_hid_library

@@ -262,6 +262,25 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     script.time = time;
     return true;
   }
+  if (keyword == "monitor") {
+    SimMonitor monitor{};
+    char tail = 0;
+    if (!in.Word(word) || std::sscanf(word.c_str(), "%d,%d,%d,%d%c", &monitor.left, &monitor.top, &monitor.right,
+                                      &monitor.bottom, &tail) != 4 ||
+        monitor.right <= monitor.left || monitor.bottom <= monitor.top) {
+      why = "expected: monitor left,top,right,bottom [primary]";
+      return false;
+    }
+    if (!in.AtEnd()) {
+      if (!in.Word(word) || word != "primary" || !in.AtEnd()) {
+        why = "expected: monitor left,top,right,bottom [primary]";
+        return false;
+      }
+      monitor.primary = true;
+    }
+    script.monitors.push_back(monitor);
+    return true;
+  }
   if (keyword == "feature10") {
     if (!in.Number(value, 255) || !in.AtEnd()) {
       why = "expected: feature10 byte";

@@ -36,6 +36,12 @@ struct SimStream {
   std::vector<uint8_t> packet;
 };
 
+// A display monitor the library sees in place of the system's (the test DLL only).
+struct SimMonitor {
+  int32_t left, top, right, bottom;
+  bool primary;
+};
+
 struct SimScript {
   std::vector<SimRule> rules;
   std::vector<SimStream> streams;
@@ -53,6 +59,7 @@ struct SimScript {
   uint16_t major = 1;
   std::string date = "Jan 01 2026";  // 11 characters on the wire
   std::string time = "00:00:00";     // 8
+  std::vector<SimMonitor> monitors;  // empty: the system's
 };
 
 struct SimTouchPoint {

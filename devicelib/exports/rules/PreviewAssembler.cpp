@@ -1,0 +1,45 @@
+#include "devicelib/exports/rules/PreviewAssembler.h"
+
+#include <algorithm>
+
+namespace qm8_hid_library {
+
+bool VectorPreviewPixels::Create(int32_t width, int32_t height) {
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  return true;
+}
+
+void PreviewAssembler::DropRows() {
+  std::fill(rows_.begin(), rows_.end(), 0);
+  rowsIn_ = 0;
+}
+
+PreviewAssembler::Result PreviewAssembler::AddRow(uint16_t height, int16_t rowPosition, const uint8_t* grey,
+                                                  uint16_t width) {
+  if (!grey || width == 0 || height == 0) return kIgnored;
+  // The size comes from the sensor: a picture it cannot mean is refused before any memory.
+  if (height > kMaxHeight || int64_t{width} * height > kMaxPixels) return kTooLarge;
+  if (width != width_ || height != height_) {
+    width_ = 0;
+    height_ = 0;
+    rows_.assign(height, 0);
+    rowsIn_ = 0;
+    if (!pixels_.Create(width, height)) return kIgnored;
+    width_ = width;
+    height_ = height;
+  }
+  const int32_t row = (height_ - 1) / 2 - rowPosition;
+  uint32_t* bits = pixels_.Bits();
+  if (row < 0 || row >= height_ || !bits) return kIgnored;
+  uint32_t* line = bits + static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_);
+  for (int32_t x = 0; x < width_; ++x) line[x] = grey[x] * 0x010101u;
+  if (!rows_[row]) {
+    rows_[row] = 1;
+    ++rowsIn_;
+  }
+  if (rowsIn_ < height_) return kTaken;
+  DropRows();
+  return kComplete;
+}
+
+}  // namespace qm8_hid_library
