@@ -23,6 +23,13 @@ constexpr Step kSteps[] = {
     {L"splash-annotation-closed", closeAnnotationAfterSplash},
     {L"start", findBoard},
     {L"launchers-inside", seeLaunchersInside},
+    // The touch sensor's instant mode on the simulated sensor's wire.
+    {L"sensor-start", sensorAtStart},
+    {L"sensor-annotation", sensorForAnnotation},
+    {L"sensor-annotation-escaped", sensorAfterEscape},
+    {L"sensor-another-process", sensorForAnotherProcess},
+    {L"sensor-reopened", sensorReopened},
+    {L"sensor-reopened-closed", closeAnnotation},
     {L"record-start", startRecording},
     {L"record-paused", pauseRecording},
     {L"record-stopped", stopRecording},

@@ -15,6 +15,13 @@ bool openTrayMenu(Run& run);
 bool closeTrayMenu(Run& run);
 bool sendExit(Run& run);
 
+// SensorSteps.cpp: the commands the board sends the simulated touch sensor.
+bool sensorAtStart(Run& run);
+bool sensorForAnnotation(Run& run);
+bool sensorAfterEscape(Run& run);
+bool sensorForAnotherProcess(Run& run);
+bool sensorReopened(Run& run);
+
 // AnnotationSteps.cpp: the annotation over the desktop.
 bool openAnnotation(Run& run);
 bool pickPen(Run& run);

@@ -13,16 +13,6 @@
 
 namespace qm8 {
 
-enum CameraMode : int32_t {
-  cmSideViewCam1 = 1,
-  cmSideViewCam2 = 2,
-  cmSideViewCam1_1 = 3,
-  cmSideViewCam2_1 = 4,
-  cmDetectionCamAll = 20
-};
-
-enum TouchCoordinate : int32_t { NormalizedDeviceCoordinate = 0, ScreenCoordinate = 1 };
-
 class CQm80DeviceCtrlDll {
  public:
   // What the device reports; every operation does nothing unless overridden.

@@ -293,7 +293,7 @@ class RecordingSink : public CQm80DeviceCtrlDll::IQm80Notify {
     events.push_back("GST " + std::to_string(tick) + " " + std::to_string(gesture->Gesture));
   }
   void OnVER(const Qm8DeviceInfo*, uint16_t, const char* name, const Qm80VersionRecord* version) override {
-    events.push_back(std::string("VER ") + name + " " + std::to_string(version->Major));
+    events.push_back(std::string("VER ") + name + " " + std::to_string(version->major));
   }
   void OnDVC(const Qm8DeviceInfo*, uint16_t, const char*, int32_t, const Qm80DevicePacket*) override {
     events.push_back("DVC");

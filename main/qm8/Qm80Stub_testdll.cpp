@@ -263,7 +263,7 @@ __declspec(dllexport) void __cdecl Qm80StubFireAll() {
   Qm80GestureRecord gesture = {};
   gesture.Gesture = 1;
   Qm80VersionRecord version = {};
-  version.Major = 3;
+  version.major = 3;
   if (t.Open) t.Open(info, user);
   if (t.FirmwareDownload) t.FirmwareDownload(info, 1, user);
   if (t.TPT) t.TPT(info, 11, 2, &list, user);
