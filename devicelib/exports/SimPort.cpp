@@ -25,6 +25,15 @@ std::string Environment(const char* name) {
   return std::string(value, length);
 }
 
+// Microseconds of the performance counter, as a timing program reads them too.
+uint16_t StampMicroseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<uint16_t>(now.QuadPart / frequency.QuadPart * 1000000 +
+                               now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
+
 // The script's monitors, as the system would list them.
 class ScriptMonitors : public CMultimonSupport::IMonitorSource {
  public:
@@ -75,7 +84,9 @@ struct SimLibrary {
       config.path = path;
       config.vid = static_cast<uint16_t>(vid);
       config.pid = static_cast<uint16_t>(pid);
-      port.AddDevice(config, std::make_unique<SimSensor>(script, log.get()));
+      auto sensor = std::make_unique<SimSensor>(script, log.get());
+      sensor->SetStampClock(&StampMicroseconds);
+      port.AddDevice(config, std::move(sensor));
     }
   }
 };

@@ -253,7 +253,8 @@ HidIo SimHidPort::WaitRead(HidHandle handle, uint32_t ms) {
     auto now = std::chrono::steady_clock::now();
     if (now >= until) return result;
     // Short naps while timed reports are to come, so they leave on time.
-    changed_.wait_until(hold, std::min(until, now + std::chrono::milliseconds(10)));
+    const uint32_t nap = d.sensor ? d.sensor->NapMs() : 10;
+    changed_.wait_until(hold, std::min(until, now + std::chrono::milliseconds(nap)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -183,8 +184,59 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
         return false;
       }
       timed.packet = SimTouchPacket(static_cast<uint16_t>(guess), points);
+    } else if (kind == "ird" || kind == "prv") {
+      // ird part line offset length: data bytes (offset + i) & 0xFF;
+      // prv part height row width grey: a row of one grey value.
+      std::string part, rowText;
+      uint16_t code = 0;
+      uint64_t a = 0, b = 0, c = 0, grey = 0;
+      long row = 0;
+      char* end = nullptr;
+      bool ok = in.Word(part) && PartCode(part, code) && in.Number(a, 0xFFFF);
+      if (ok && kind == "prv") {
+        ok = in.Word(rowText) && (row = std::strtol(rowText.c_str(), &end, 10), *end == '\0') && row >= -32768 &&
+             row <= 32767 && in.Number(c, 4000) && in.Number(grey, 255) && in.AtEnd();
+      } else if (ok) {
+        ok = in.Number(b, 0xFFFF) && in.Number(c, 4000) && in.AtEnd();
+      }
+      if (!ok) {
+        why = kind == "ird" ? "expected: at ms ird part line offset length" : "expected: at ms prv part height row width grey";
+        return false;
+      }
+      timed.longPacket = true;
+      if (kind == "ird") {
+        timed.packet = SimLineHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+        for (uint64_t i = 0; i < c; ++i) timed.data.push_back(static_cast<uint8_t>((b + i) & 0xFF));
+      } else {
+        timed.packet = SimPictureRowHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<int16_t>(row));
+        timed.data.assign(c, static_cast<uint8_t>(grey));
+      }
+    } else if (kind == "gst") {
+      // gst group type mask x y width height zoom "message"
+      uint64_t v[7];
+      std::string zoomText, message;
+      bool ok = true;
+      for (uint64_t& value : v) ok = ok && in.Number(value, 0xFFFF);
+      char* end = nullptr;
+      SimGesture g{};
+      ok = ok && v[0] <= 255 && v[1] <= 255 && in.Word(zoomText) &&
+           (g.zoom = std::strtof(zoomText.c_str(), &end), *end == '\0') && in.Quoted(message) && in.AtEnd() &&
+           message.size() <= 241;
+      if (!ok) {
+        why = "expected: at ms gst group type mask x y width height zoom \"message\"";
+        return false;
+      }
+      g.groupId = static_cast<uint8_t>(v[0]);
+      g.type = static_cast<uint8_t>(v[1]);
+      g.feasibleGestureMask = static_cast<uint16_t>(v[2]);
+      g.x = static_cast<uint16_t>(v[3]);
+      g.y = static_cast<uint16_t>(v[4]);
+      g.width = static_cast<uint16_t>(v[5]);
+      g.height = static_cast<uint16_t>(v[6]);
+      g.message = message;
+      timed.packet = SimGesturePacket(g);
     } else {
-      why = "expected msg, tpt or raw after the time";
+      why = "expected msg, tpt, gst, ird, prv or raw after the time";
       return false;
     }
     auto at = std::upper_bound(script.timed.begin(), script.timed.end(), timed.atMs,
@@ -268,6 +320,14 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     script.major = static_cast<uint16_t>(major);
     script.date = date;
     script.time = time;
+    return true;
+  }
+  if (keyword == "stamp_ticks") {
+    if (!in.AtEnd()) {
+      why = "expected: stamp_ticks";
+      return false;
+    }
+    script.stampTicks = true;
     return true;
   }
   if (keyword == "monitor") {
@@ -379,6 +439,54 @@ std::vector<uint8_t> SimTouchPacket(uint16_t guessObjects, const std::vector<Sim
     for (uint16_t v : {t.x, t.y, t.width, t.height, t.status}) Put16(p, v);
   AppendCrc(p);
   return p;
+}
+
+std::vector<uint8_t> SimGesturePacket(const SimGesture& g) {
+  std::vector<uint8_t> p;
+  Put16(p, 0x1301);
+  Put16(p, 0);
+  p.push_back(g.groupId);
+  p.push_back(g.type);
+  for (uint16_t v : {g.feasibleGestureMask, g.x, g.y, g.width, g.height}) Put16(p, v);
+  Put16(p, 0);  // four bytes not used
+  Put16(p, 0);
+  uint8_t zoom[4];
+  std::memcpy(zoom, &g.zoom, 4);
+  p.insert(p.end(), zoom, zoom + 4);
+  Put16(p, static_cast<uint16_t>(g.message.size()));
+  p.insert(p.end(), g.message.begin(), g.message.end());
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset) {
+  std::vector<uint8_t> p;
+  Put16(p, static_cast<uint16_t>(partCode << 12 | 0x801));
+  Put16(p, 0);
+  for (uint16_t v : {dataLength, lineLength, offset}) Put16(p, v);
+  Put16(p, 0);  // no ranges
+  for (int i = 0; i < 4; ++i) Put16(p, 0);  // the object range: two floats 0
+  AppendCrc(p);
+  return p;
+}
+
+std::vector<uint8_t> SimPictureRowHead(uint16_t partCode, uint16_t width, uint16_t height, int16_t row) {
+  std::vector<uint8_t> p;
+  Put16(p, static_cast<uint16_t>(partCode << 12 | 0x805));
+  Put16(p, 0);
+  Put16(p, width);
+  Put16(p, height);
+  Put16(p, static_cast<uint16_t>(row));
+  AppendCrc(p);
+  return p;
+}
+
+void SimSetTick(std::vector<uint8_t>& packet, uint16_t tick) {
+  if (packet.size() < 6) return;
+  packet[2] = static_cast<uint8_t>(tick & 0xFF);
+  packet[3] = static_cast<uint8_t>(tick >> 8);
+  packet.resize(packet.size() - 2);
+  AppendCrc(packet);
 }
 
 std::vector<uint8_t> SimQueryAnswer(const SimScript& script, uint16_t type, uint16_t partCode) {

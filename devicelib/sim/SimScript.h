@@ -27,6 +27,8 @@ struct SimTimedReport {
   uint64_t atMs;                // from the opening of the device
   std::vector<uint8_t> report;  // one whole input report (raw), or
   std::vector<uint8_t> packet;  // a packet the sensor fragments itself
+  std::vector<uint8_t> data;    // the data block behind a long data packet (IRD, PRV)
+  bool longPacket = false;
 };
 
 // A packet sent again and again while instant mode asks for its kind.
@@ -61,6 +63,8 @@ struct SimScript {
   std::string date = "Jan 01 2026";  // 11 characters on the wire
   std::string time = "00:00:00";     // 8
   std::vector<SimMonitor> monitors;  // empty: the system's
+  // Streamed packets carry their send time in the tick word (SimSensor::SetStampClock).
+  bool stampTicks = false;
 };
 
 struct SimTouchPoint {
@@ -77,6 +81,19 @@ uint16_t SimCrc(const uint8_t* bytes, size_t length);
 std::vector<uint8_t> SimAnswerPacket(const SimAnswer& answer, uint8_t packetId);
 std::vector<uint8_t> SimMessagePacket(uint16_t partCode, const std::string& tag, const std::string& text);
 std::vector<uint8_t> SimTouchPacket(uint16_t guessObjects, const std::vector<SimTouchPoint>& points);
+struct SimGesture {
+  uint8_t groupId, type;
+  uint16_t feasibleGestureMask, x, y, width, height;
+  float zoom;
+  std::string message;
+};
+std::vector<uint8_t> SimGesturePacket(const SimGesture& gesture);
+// The head of a long data packet: an image line's chunk (IRD) or a picture row (PRV).
+// The data block follows it as a fragment run of its own.
+std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset);
+std::vector<uint8_t> SimPictureRowHead(uint16_t partCode, uint16_t width, uint16_t height, int16_t row);
+// A short packet's tick word set, and its CRC made again.
+void SimSetTick(std::vector<uint8_t>& packet, uint16_t tick);
 // The answer to a firmware-kind (0x104), short-version (0x105) or version (0x000) query
 // of the given part; empty for any other type.
 std::vector<uint8_t> SimQueryAnswer(const SimScript& script, uint16_t type, uint16_t partCode);

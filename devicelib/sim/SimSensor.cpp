@@ -23,15 +23,18 @@ std::string Quote(const std::string& text) {
 }
 }  // namespace
 
-SimSensor::SimSensor(SimScript script, SimWireLog* log) : script_(std::move(script)), log_(log) {}
+SimSensor::SimSensor(SimScript script, SimWireLog* log) : script_(std::move(script)), log_(log) {
+  for (const SimStream& stream : script_.streams)
+    napMs_ = std::min<uint32_t>(napMs_, static_cast<uint32_t>(std::max<uint64_t>(stream.everyMs, 1)));
+}
 
-std::vector<SimReport> SimSensor::Fragment(const std::vector<uint8_t>& packet) {
+std::vector<SimReport> SimSensor::Fragment(const std::vector<uint8_t>& packet, bool longPacket) {
   std::vector<SimReport> reports;
   for (size_t at = 0; at < packet.size(); at += kFragmentData) {
     size_t n = std::min(kFragmentData, packet.size() - at);
     SimReport r(kReportBytes, 0);
     r[0] = 1;
-    r[1] = at + n == packet.size() ? 1 : 0;
+    r[1] = static_cast<uint8_t>((at + n == packet.size() ? 1 : 0) | (longPacket ? 0x80 : 0));
     r[2] = static_cast<uint8_t>(n);
     std::copy(packet.begin() + at, packet.begin() + at + n, r.begin() + 3);
     reports.push_back(r);
@@ -39,8 +42,8 @@ std::vector<SimReport> SimSensor::Fragment(const std::vector<uint8_t>& packet) {
   return reports;
 }
 
-std::vector<SimReport> SimSensor::Send(const std::vector<uint8_t>& packet) {
-  std::vector<SimReport> reports = Fragment(packet);
+std::vector<SimReport> SimSensor::Send(const std::vector<uint8_t>& packet, bool longPacket) {
+  std::vector<SimReport> reports = Fragment(packet, longPacket);
   if (log_)
     for (const SimReport& r : reports) log_->Report("in", r.data(), r.size());
   return reports;
@@ -148,6 +151,10 @@ std::vector<SimReport> SimSensor::Due(uint64_t elapsedMs) {
       r.resize(kReportBytes, 0);
       if (log_) log_->Report("in", r.data(), r.size());
       out.push_back(r);
+    } else if (t.longPacket) {
+      // The head with its CRC, then the data block as a run of its own.
+      for (SimReport& r : Send(t.packet, true)) out.push_back(std::move(r));
+      for (SimReport& r : Send(t.data, true)) out.push_back(std::move(r));
     } else {
       for (SimReport& r : Send(t.packet)) out.push_back(std::move(r));
     }
@@ -155,9 +162,13 @@ std::vector<SimReport> SimSensor::Due(uint64_t elapsedMs) {
   if (elapsedMs >= instantUntilMs_) instantMask_ = 0;  // not renewed in time
   for (size_t i = 0; i < script_.streams.size() && i < nextStreamMs_.size(); ++i) {
     const SimStream& stream = script_.streams[i];
-    if (!(instantMask_ & stream.maskBit) || elapsedMs < nextStreamMs_[i]) continue;
-    nextStreamMs_[i] = elapsedMs + stream.everyMs;
-    for (SimReport& r : Send(stream.packet)) out.push_back(std::move(r));
+    if (!(instantMask_ & stream.maskBit)) continue;
+    // Every period that has passed sends its packet, so a late look loses none.
+    for (; nextStreamMs_[i] <= elapsedMs; nextStreamMs_[i] += stream.everyMs) {
+      std::vector<uint8_t> packet = stream.packet;
+      if (script_.stampTicks && stampClock_) SimSetTick(packet, stampClock_());
+      for (SimReport& r : Send(packet)) out.push_back(std::move(r));
+    }
   }
   return out;
 }

@@ -28,13 +28,22 @@ class SimSensor {
 
   const SimScript& Script() const { return script_; }
 
-  // A packet cut into short input fragments: kind 0, the last one kind 1.
-  static std::vector<SimReport> Fragment(const std::vector<uint8_t>& packet);
+  // A packet cut into short input fragments: kind 0, the last one kind 1; long
+  // fragments are kinds 0x80 and 0x81.
+  static std::vector<SimReport> Fragment(const std::vector<uint8_t>& packet, bool longPacket = false);
+
+  // With "stamp_ticks" in the script, the clock whose low 16 bits each streamed packet
+  // carries in its tick word when it leaves; a program reading the same clock sees how
+  // long the packet took to reach it.
+  using StampClock = uint16_t (*)();
+  void SetStampClock(StampClock clock) { stampClock_ = clock; }
+  // How long a reader may wait between looks, so that streams leave on time.
+  uint32_t NapMs() const { return napMs_; }
 
  private:
   void OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs);
   void OnInstantMode(const std::string& settings, uint64_t elapsedMs);
-  std::vector<SimReport> Send(const std::vector<uint8_t>& packet);
+  std::vector<SimReport> Send(const std::vector<uint8_t>& packet, bool longPacket = false);
 
   SimScript script_;
   SimWireLog* log_;  // not owned
@@ -44,6 +53,8 @@ class SimSensor {
   uint32_t instantMask_ = 0;
   uint64_t instantUntilMs_ = 0;
   std::vector<uint64_t> nextStreamMs_;
+  StampClock stampClock_ = nullptr;
+  uint32_t napMs_ = 10;
 };
 
 }  // namespace qm8_hid_library
