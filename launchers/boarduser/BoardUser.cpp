@@ -46,6 +46,8 @@ constexpr Step kSteps[] = {
     {L"settings-camera-seen", seeCameraPage},
     {L"settings-remote", nextSettingsTab},
     {L"settings-remote-seen", seeRemotePage},
+    {L"settings-touch-sensor", nextSettingsTab},
+    {L"settings-touch-sensor-seen", seeTouchSensorPage},
     {L"settings-properties", nextSettingsTab},
     {L"settings-properties-seen", seePropertiesPage},
     {L"settings-closed", closeSettings},

@@ -123,21 +123,26 @@ bool sensorForAnotherProcess(Run& run) {
 }
 
 // The script unplugs the sensor a while after it opened and plugs it in again soon after:
-// the renewals stop; the next view's start opens it again (its answers wanted again) and
-// sends the view's mode.
+// the renewals stop; the next view's start opens it again and sends the view's mode. The
+// re-open's own command comes first, as the first of a new client table (id 2); it keeps
+// the instant-mode time the board last gave the device (1000 ms).
 bool sensorReopened(Run& run) {
-  const bool unplugged = quillora::testsupport::awaitTrue(
+  const bool quiet = quillora::testsupport::awaitTrue(
       [] {
         const size_t before = wireCommands().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         return wireCommands().size() == before;
       },
       std::chrono::milliseconds(60000));
-  if (!unplugged) return failed(L"the renewals go on: the sensor was not unplugged");
+  if (!quiet) return failed(L"the renewals go on: the sensor was not unplugged");
   seen = wireCommands().size();
   Sleep(1500);  // the script's replug
   if (!openAnnotation(run)) return failed(L"the annotation did not open after the unplug");
-  return describe(awaitCommands({kOpened, kAnnotation}), L"the sensor was not opened again by the view's start");
+  const size_t replugged = seen;
+  if (!describe(awaitCommands({kIdle, kAnnotation}), L"the sensor was not opened again by the view's start")) return false;
+  const std::vector<std::string> commands = wireCommands();
+  return describe(replugged < commands.size() && commands[replugged] == std::string("id=2 ") + kIdle,
+                  L"the re-open's command is not the first of a new client table");
 }
 
 }  // namespace boarduser

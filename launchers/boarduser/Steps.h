@@ -179,6 +179,7 @@ HWND openSettingsWindow();
 // RemotePageSteps.cpp: the Remote page's code (or red cross) and the Properties page's
 // versions and update state, each seen while its tab is shown.
 bool seeRemotePage(Run& run);
+bool seeTouchSensorPage(Run& run);
 bool seePropertiesPage(Run& run);
 
 // RecordPageSteps.cpp: the Record page's codec choice, lists and sound sources, seen while

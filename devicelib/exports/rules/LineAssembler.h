@@ -1,5 +1,6 @@
 #pragma once
 // One camera's image line put together from the chunks the sensor sends it in.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The touch contacts' state between touch-point records: which contact went down, moved
 // or came up, and where each was last seen.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
