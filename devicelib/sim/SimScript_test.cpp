@@ -105,7 +105,15 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"\"quoted\"\n", "line 1: a rule starts with a keyword"},
       {"at 5 tpt 2 1,2,3,4\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
       {"at 5 tpt 2 1,2,3,4,70000\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
-      {"at 5 dvc 1\n", "line 1: expected msg, tpt or raw after the time"},
+      {"at 5 dvc 1\n", "line 1: expected msg, tpt, gst, ird, prv or raw after the time"},
+      {"at 5 ird cam1 100 0\n", "line 1: expected: at ms ird part line offset length"},
+      {"at 5 ird cam3 100 0 10\n", "line 1: expected: at ms ird part line offset length"},
+      {"at 5 prv cam1 5 x 4 10\n", "line 1: expected: at ms prv part height row width grey"},
+      {"at 5 prv cam1 5 0 4 256\n", "line 1: expected: at ms prv part height row width grey"},
+      {"at 5 gst 1 0x81 0 1 1 1 1 1.5\n", "line 1: expected: at ms gst group type mask x y width height zoom \"message\""},
+      {"monitor 0,0,0,1080\n", "line 1: expected: monitor left,top,right,bottom [primary]"},
+      {"monitor 0,0,10,10 main\n", "line 1: expected: monitor left,top,right,bottom [primary]"},
+      {"stamp_ticks now\n", "line 1: expected: stamp_ticks"},
       {"version 1 2 3 \"Dec 16 2026 x\" \"00:00:00\"\n", "line 1: expected: version nv minor major \"date\" \"time\""},
       {"model 65536\n", "line 1: expected: model number"},
       {"stream every 0 tpt 1 1,1,1,1,1\n", "line 1: expected: stream every ms tpt|msg ..."},
@@ -143,6 +151,18 @@ TEST(SimWireLog, AppendsEveryLineToItsFile) {
   EXPECT_EQ("out 01 01 ff\nhost CMD id=2 \"a\"\n", text);
   EXPECT_EQ(1u, second.Lines().size());
   std::remove(file.c_str());
+}
+
+TEST(SimScript, ReadsMonitorsAndTheStampSwitch) {
+  SimScript script;
+  std::string error;
+  ASSERT_TRUE(ParseSimScript("monitor 0,0,1920,1080 primary\nmonitor -1280,0,0,1024\nstamp_ticks\n", script, error))
+      << error;
+  ASSERT_EQ(script.monitors.size(), 2u);
+  EXPECT_TRUE(script.monitors[0].primary);
+  EXPECT_EQ(script.monitors[1].left, -1280);
+  EXPECT_FALSE(script.monitors[1].primary);
+  EXPECT_TRUE(script.stampTicks);
 }
 
 TEST(SimScript, CrcIsX25) {

@@ -264,5 +264,82 @@ TEST_F(SimSensorTest, AScriptedUnplugReachesTheOwner) {
   EXPECT_EQ(kQm80ErrorNoDevice, adaptor.LastError());
 }
 
+// Records what the codec makes of reports handed to it directly.
+class Decoded : public CMmPkt::IMmPktNotify {
+ public:
+  bool IsAwaited(uint8_t) override { return false; }
+  void OnAnswered(uint8_t) override {}
+  void OnPacketWord(uint16_t) override {}
+  void OnPacket(const MmPacket& record, bool) override { records.push_back(record); }
+  void OnFirmwareKind(uint16_t, uint16_t) override {}
+  std::vector<MmPacket> records;
+};
+
+TEST(SimSensorPackets, LineChunksPictureRowsAndGesturesDecode) {
+  SimScript script;
+  std::string error;
+  ASSERT_TRUE(ParseSimScript("at 10 ird cam2-1 300 100 70\n"
+                             "at 10 prv cam1 5 -2 3 200\n"
+                             "at 10 gst 4 0x83 7 100 200 30 40 2.5 \"hi\"\n",
+                             script, error))
+      << error;
+  SimSensor sensor(script, nullptr);
+  Decoded host;
+  CMmPkt codec(&host);
+  for (const SimReport& r : sensor.Due(10)) codec.OnReport(r.data(), r.size());
+  // The line chunk gives the line record, then its object range and detection records.
+  ASSERT_EQ(host.records.size(), 5u);
+  const MmPacket& line = host.records[0];
+  EXPECT_EQ(line.kind, kMmIrd);
+  EXPECT_STREQ(line.name, "IRD2-1");
+  EXPECT_EQ(line.payload[0] | line.payload[1] << 8, 300);
+  EXPECT_EQ(line.payload[2] | line.payload[3] << 8, 100);
+  EXPECT_EQ(line.payload[4] | line.payload[5] << 8, 70);
+  EXPECT_EQ(line.payload[6], 100);
+  EXPECT_EQ(line.payload[6 + 69], 169);
+  const MmPacket& row = host.records[3];
+  EXPECT_EQ(row.kind, kMmPrv);
+  EXPECT_STREQ(row.name, "PRV1");
+  EXPECT_EQ(row.payload[0] | row.payload[1] << 8, 5);
+  EXPECT_EQ(static_cast<int16_t>(row.payload[2] | row.payload[3] << 8), -2);
+  EXPECT_EQ(row.payload[6 + 2], 200);
+  const MmPacket& gesture = host.records[4];
+  EXPECT_EQ(gesture.kind, kMmGst);
+  EXPECT_EQ(gesture.payload[0], 4);
+  EXPECT_EQ(gesture.payload[1], 0x83);
+  float zoom;
+  std::memcpy(&zoom, gesture.payload + 12, 4);
+  EXPECT_EQ(zoom, 2.5f);
+  EXPECT_STREQ(reinterpret_cast<const char*>(gesture.payload + 16), "hi");
+}
+
+TEST(SimSensorPackets, AStreamCatchesUpAndStampsItsTicks) {
+  SimScript script;
+  std::string error;
+  ASSERT_TRUE(ParseSimScript("stamp_ticks\nstream every 1 tpt 1 5,5,5,5,2\n", script, error)) << error;
+  SimSensor sensor(script, nullptr);
+  sensor.SetStampClock([]() -> uint16_t { return 0x1234; });
+  EXPECT_EQ(sensor.NapMs(), 1u);
+  const std::string mode = "instant_mode=T,1000";
+  uint8_t packet[512];
+  size_t length = 0;
+  CMmPkt builder;
+  const uint8_t* built = builder.BuildCommand(mode.data(), mode.size(), 2, &length);
+  ASSERT_NE(built, nullptr);
+  std::memcpy(packet, built, length);
+  uint8_t report[64] = {1, 1, static_cast<uint8_t>(length)};
+  std::memcpy(report + 3, packet, length);
+  sensor.OnOutputReport(report, sizeof report, 0);
+  Decoded host;
+  CMmPkt codec(&host);
+  // A look 5 ms late sends the packets of every period that passed.
+  for (const SimReport& r : sensor.Due(4)) codec.OnReport(r.data(), r.size());
+  ASSERT_EQ(host.records.size(), 5u);
+  for (const MmPacket& record : host.records) {
+    EXPECT_EQ(record.kind, kMmTpt);
+    EXPECT_EQ(record.tick, 0x1234);
+  }
+}
+
 }  // namespace
 }  // namespace qm8_hid_library

@@ -2,6 +2,7 @@
 // The preview picture put together from the sensor's picture rows: 8-bit grey rows
 // become 32-bit pixels g * 0x010101 in a bottom-up bitmap, and the picture is whole when
 // every row has come.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
