@@ -18,7 +18,20 @@ struct SimHidPort::Device {
   uint8_t feature10 = 1;
   bool clockRunning = false;
   std::chrono::steady_clock::time_point openedAt;
+  bool unplugDone = false;  // the scripted unplug happens once
+  std::chrono::steady_clock::time_point unpluggedAt;
 };
+
+// A scripted replug: the device is there again, as if new (its clock starts at the next
+// opening).
+void SimHidPort::ReplugIfDue(Device& d) {
+  if (!d.unplugged || !d.unplugDone || !d.sensor || d.sensor->Script().replugAfterMs < 0) return;
+  const auto since = std::chrono::steady_clock::now() - d.unpluggedAt;
+  if (since < std::chrono::milliseconds(d.sensor->Script().replugAfterMs)) return;
+  d.unplugged = false;
+  d.clockRunning = false;
+  d.queue.clear();
+}
 
 SimHidPort::SimHidPort() = default;
 SimHidPort::~SimHidPort() = default;
@@ -112,8 +125,10 @@ bool SimHidPort::ListInterfaces(std::vector<std::string>& paths) {
   std::lock_guard<std::mutex> hold(lock_);
   paths.clear();
   if (withheld_ & (1u << static_cast<int>(HidFunction::GetHidGuid))) return false;
-  for (const auto& d : devices_)
+  for (const auto& d : devices_) {
+    ReplugIfDue(*d);
     if (!d->unplugged) paths.push_back(d->config.path);
+  }
   return true;
 }
 
@@ -184,7 +199,11 @@ uint64_t SimHidPort::RunClock(Device& d) {
   const uint64_t ms = static_cast<uint64_t>(elapsed.count());
   for (SimReport& r : d.sensor->Due(ms)) d.queue.push_back(std::move(r));
   int64_t unplugAt = d.sensor->Script().unplugAtMs;
-  if (unplugAt >= 0 && ms >= static_cast<uint64_t>(unplugAt)) d.unplugged = true;
+  if (unplugAt >= 0 && ms >= static_cast<uint64_t>(unplugAt) && !d.unplugDone) {
+    d.unplugged = true;
+    d.unplugDone = true;
+    d.unpluggedAt = std::chrono::steady_clock::now();
+  }
   return ms;
 }
 

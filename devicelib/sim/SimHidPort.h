@@ -81,6 +81,7 @@ class SimHidPort : public HidPort {
   HidHandle OpenLocked(const std::string& path);
   Handle* Find(HidHandle handle);
   void Answer(Device& device, std::vector<SimReport> reports);
+  static void ReplugIfDue(Device& device);
   uint64_t RunClock(Device& device);  // returns the time since the opening
 
   mutable std::mutex lock_;

@@ -274,6 +274,14 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     script.unplugAtMs = static_cast<int64_t>(value);
     return true;
   }
+  if (keyword == "replug") {
+    if (!in.Word(word) || word != "after" || !in.Number(value, 86400000) || !in.AtEnd()) {
+      why = "expected: replug after ms";
+      return false;
+    }
+    script.replugAfterMs = static_cast<int64_t>(value);
+    return true;
+  }
   if (keyword == "stall") {
     if (!in.Word(word) || word != "writes" || !in.AtEnd()) {
       why = "expected: stall writes";

@@ -49,6 +49,7 @@ struct SimScript {
   std::vector<SimStream> streams;
   std::vector<SimTimedReport> timed;  // sorted by time
   int64_t unplugAtMs = -1;
+  int64_t replugAfterMs = -1;  // after the unplug; the device is then new, once
   bool stallWrites = false;
   uint32_t failWrites = 0;
   uint32_t failReads = 0;

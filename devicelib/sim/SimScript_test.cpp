@@ -22,6 +22,7 @@ TEST(SimScript, ReadsEveryRule) {
       "at 200 msg main CAL \"CAL_AXIS_COORD:16383,16383\"\n"
       "raw 01 01 02 aa bb\n"
       "unplug at 500\n"
+      "replug after 700\n"
       "stall writes\n"
       "fail reads 31\n"
       "fail writes 1167\n"
@@ -54,6 +55,7 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ(0x10, script.timed[1].packet[1]);
   EXPECT_EQ(300u, script.timed[2].atMs);
   EXPECT_EQ(500, script.unplugAtMs);
+  EXPECT_EQ(700, script.replugAfterMs);
   EXPECT_TRUE(script.stallWrites);
   EXPECT_EQ(31u, script.failReads);
   EXPECT_EQ(1167u, script.failWrites);
@@ -96,6 +98,7 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"at soon msg main CAL \"x\"\n", "line 1: expected: at ms msg|tpt|raw ..."},
       {"at 5 msg main TOOLONG \"x\"\n", "line 1: expected: at ms msg part TAG \"text\""},
       {"unplug 500\n", "line 1: expected: unplug at ms"},
+      {"replug at 5\n", "line 1: expected: replug after ms"},
       {"fail writes 0\n", "line 1: expected: fail writes|reads error"},
       {"feature10 256\n", "line 1: expected: feature10 byte"},
       {"stall writes now\n", "line 1: expected: stall writes"},

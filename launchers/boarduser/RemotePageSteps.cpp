@@ -85,6 +85,19 @@ bool seeRemotePage(Run&) {
 
 // The Properties tab is shown with the library's version, a product version, and either
 // the check time with Update Now or, while an update downloads, the bar in their place.
+// With the simulated sensor open, its page comes before Properties: calibration and the
+// sensor report.
+bool seeTouchSensorPage(Run&) {
+  constexpr int kCalibrate = 2161, kDiagnostics = 2163;
+  return quillora::testsupport::awaitTrue(
+      [] {
+        const HWND page = shownPageWith(kCalibrate);
+        return page && IsWindowVisible(GetDlgItem(page, kCalibrate)) && IsWindowVisible(GetDlgItem(page, kDiagnostics)) &&
+               !textOf(page, kDiagnostics).empty();
+      },
+      std::chrono::seconds(10));
+}
+
 bool seePropertiesPage(Run&) {
   return quillora::testsupport::awaitTrue(
       [] {

@@ -15,6 +15,13 @@ bool openTrayMenu(Run& run);
 bool closeTrayMenu(Run& run);
 bool sendExit(Run& run);
 
+// SensorSteps.cpp: the commands the board sends the simulated touch sensor.
+bool sensorAtStart(Run& run);
+bool sensorForAnnotation(Run& run);
+bool sensorAfterEscape(Run& run);
+bool sensorForAnotherProcess(Run& run);
+bool sensorReopened(Run& run);
+
 // AnnotationSteps.cpp: the annotation over the desktop.
 bool openAnnotation(Run& run);
 bool pickPen(Run& run);
@@ -177,6 +184,7 @@ HWND openSettingsWindow();
 // RemotePageSteps.cpp: the Remote page's code (or red cross) and the Properties page's
 // versions and update state, each seen while its tab is shown.
 bool seeRemotePage(Run& run);
+bool seeTouchSensorPage(Run& run);
 bool seePropertiesPage(Run& run);
 
 // RecordPageSteps.cpp: the Record page's codec choice, lists and sound sources, seen while

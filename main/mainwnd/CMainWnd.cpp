@@ -124,6 +124,7 @@ BOOL CMainWnd::createBoard() {
 }
 
 void CMainWnd::OnCreate() {
+  if (device_.Create(&sensorSink_)) device_.OpenFirstDevice();
   hookTarget_.store(GetSafeHwnd());
   if (!dispatcher_.Create()) quillora::logError(QX_HERE, "Main", "no handler dispatcher");
   view::setMainWnd(this);
@@ -150,6 +151,8 @@ void CMainWnd::OnDestroy() {
   if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
   trayAdded_ = false;
   dispatcher_.DestroyWindow();
+  device_.Close(FALSE);
+  device_.Destroy();
   Default();
   // The groups, last record first; they still reach this window as they go, so that no
   // handle of a freed group is kept.

@@ -20,6 +20,7 @@
 #include "main/dialogs/DialogOwner.h"
 #include "main/dialogs/remote/RemoteTransferOwner.h"
 #include "main/mainwnd/BoardDiscovery.h"
+#include "main/qm8/CQm80DeviceCtrlDll.h"
 #include "main/quicklauncher/CQuickLauncher.h"
 #include "main/quicklauncher/LauncherPictures.h"
 #include "main/screens/MouseHookClaim.h"
@@ -61,8 +62,8 @@ class CMainWnd : public CWnd,
     screens::MonitorList* monitors = nullptr;   // not owned; null: the system's
     std::function<HWND()> adviceWindow;         // empty: the board's advice thread's
     HMODULE resources = nullptr;                // menu 1000, icon 1001, PNG 1041
-    // The touch sensor: opening the first one (false: none), then one command to it;
-    // empty: the board has no sensor.
+    // Stand-ins for the touch sensor (tests): opening the first one (false: none), then
+    // one command to it; empty: the window's own device binding.
     std::function<bool()> openSensor;
     // Whether the sensor is open now, never opening it; empty: open once openSensor was.
     std::function<bool()> sensorIsOpen;
@@ -156,6 +157,9 @@ class CMainWnd : public CWnd,
   BOOL openSensor() override;
   // Whether the sensor is open, without trying to open it (CMainWndSettings.cpp).
   bool sensorIsOpen();
+  // The touch-sensor binding; its borrowers swap its head sink.
+  qm8::CQm80DeviceCtrlDll& sensorDevice() { return device_; }
+  qm8::CQm80DeviceCtrlDll::IQm80Notify* sensorSink() { return &sensorSink_; }
   BOOL cameraShown() override { return FALSE; }
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -187,6 +191,16 @@ class CMainWnd : public CWnd,
  private:
   class GroupHandle;
   class SystemMonitors;
+  // What the sensor tells the board: once open, its commands' answers are wanted.
+  class SensorSink : public qm8::CQm80DeviceCtrlDll::IQm80Notify {
+   public:
+    explicit SensorSink(CMainWnd& board) : board_(board) {}
+    void OnOpen(const qm8::Qm8DeviceInfo* dev) override;
+    void OnClose(const qm8::Qm8DeviceInfo* dev) override;
+
+   private:
+    CMainWnd& board_;
+  };
 
   // ScreenTable::Board
   screens::ScreenGroup* makeGroup(int32_t createType, const screens::ScreenRect& rect, int32_t dpiX,
@@ -264,7 +278,9 @@ class CMainWnd : public CWnd,
   CString restoreSource_;  // the archive the backup and restore window reads
   bool restoreAsked_ = false;  // the restore question is on the board; its Yes is kKeepRestoring
   CString resetArchive_;   // the backup that arms the note reset (32855); empty: not armed
-  bool sensorOpen_ = false;
+  bool sensorOpen_ = false;  // the stand-in's
+  qm8::CQm80DeviceCtrlDll device_;
+  SensorSink sensorSink_{*this};
   std::unique_ptr<BoardDiscovery> discovery_;  // made when first asked to run
 };
 

@@ -28,6 +28,7 @@
 #include "main/dialogs/remote/DRemoteDownload.h"
 #include "main/mainwnd/SettingsPopup.h"
 #include "main/process/InProcessSend.h"
+#include "main/qm8/Qm80DeviceLibrary.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/ViewTestSupport.h"
@@ -188,12 +189,14 @@ class CMainWndMessagesTest : public ::testing::Test {
     p.monitors = &monitors;
     p.adviceWindow = [] { return HWND(nullptr); };
     p.resources = GetModuleHandleW(nullptr);
-    p.openSensor = [this] { return sensor.present; };
-    p.sensorIsOpen = [this] { return sensor.open; };
-    p.sensorCommand = [this](const char* command, BOOL async, int32_t timeout) {
-      sensor.commands.push_back(std::string(command) + (async ? " async " : " sync ") + std::to_string(timeout));
-      return 0;
-    };
+    if (sensorStandIns) {
+      p.openSensor = [this] { return sensor.present; };
+      p.sensorIsOpen = [this] { return sensor.open; };
+      p.sensorCommand = [this](const char* command, BOOL async, int32_t timeout) {
+        sensor.commands.push_back(std::string(command) + (async ? " async " : " sync ") + std::to_string(timeout));
+        return 0;
+      };
+    }
     p.recordingFolder = CString((folder / "Recordings").wstring().c_str());
     // Discovery only on loopback, on a port the test names or the system picks.
     p.discovery.port = discoveryPort;
@@ -239,6 +242,7 @@ class CMainWndMessagesTest : public ::testing::Test {
   host::TestHost host;
   FakeMonitors monitors;
   NoSensorDevice sensor;
+  bool sensorStandIns = true;  // false: the window's own binding
   CMainWnd::GroupMaker groupMaker;  // empty: stub groups
   std::vector<std::wstring> readerFiles;
   quillora::net::testsupport::LoopbackAdapters adapters{{quillora::net::testsupport::LoopbackAdapters::unicast(0x7F000001u)}};
@@ -579,6 +583,91 @@ TEST_F(CMainWndMessagesTest, InstantModeForAnotherProcessKeepsTheViewsBits) {
     EXPECT_EQ(sensor.commands, c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command})
         << std::hex << c.word;
   }
+}
+
+// A stand-in device library beside this program, in place while the case runs.
+class StubDeviceLibrary {
+ public:
+  explicit StubDeviceLibrary(const char* sensors) {
+    qm8::unloadDeviceLibrary();
+    SetEnvironmentVariableA("QM8_STUB_SENSORS", sensors);
+    EXPECT_TRUE(CopyFileW((folder() + L"qm8\\stubs\\whole\\" + qm8::kDeviceLibraryName).c_str(), target().c_str(), FALSE));
+  }
+  ~StubDeviceLibrary() {
+    qm8::unloadDeviceLibrary();
+    DeleteFileW(target().c_str());
+    SetEnvironmentVariableA("QM8_STUB_SENSORS", nullptr);
+  }
+  std::string takeCalls() { return function<const char*(__cdecl*)()>("Qm80StubTakeCalls")(); }
+  void fireAll() { function<void(__cdecl*)()>("Qm80StubFireAll")(); }
+  void unplug() { function<void(__cdecl*)()>("Qm80StubUnplug")(); }
+
+ private:
+  static std::wstring folder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring program = path;
+    return program.substr(0, program.rfind(L'\\') + 1);
+  }
+  static std::wstring target() { return folder() + qm8::kDeviceLibraryName; }
+  template <typename F>
+  static F function(const char* name) {
+    HMODULE module = GetModuleHandleW(qm8::kDeviceLibraryName);
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  }
+};
+
+// Hears the sensor while the board lends it out.
+class BorrowingSink : public qm8::CQm80DeviceCtrlDll::IQm80Notify {
+ public:
+  int32_t opened = 0;
+  void OnOpen(const qm8::Qm8DeviceInfo*) override { ++opened; }
+};
+
+TEST_F(CMainWndMessagesTest, TheWindowDrivesTheSensorThroughItsBinding) {
+  StubDeviceLibrary library("2200:3100");
+  sensorStandIns = false;
+  CMainWnd& main = start();
+  const std::string path = "\\\\?\\hid#vid_2200&pid_3100&mi_01#stub";
+  const std::string search = "EnumDevice ffff:0000;EnumDevice 2200:3000;EnumDevice 2200:3100;GetDevPath 0;"
+                             "OpenWithDevPath " + path + ";SetReportCommand 1";
+  const std::string on = "SendCommand instant_mode=C,1000,0x00000001 1 1000";
+  const std::string off = "SendCommand instant_mode=C,1000,0x00000000 1 1000";
+  // Created and opened at the window's creation, its answers wanted; then the idle screen
+  // switches the instant mode off (the board's start may make a screen idle more than once).
+  const std::string started = library.takeCalls();
+  EXPECT_EQ(started.rfind("CreateQm80Device;" + search + ";" + off, 0), 0u) << started;
+  EXPECT_TRUE(main.sensorIsOpen());
+
+  // The reader's claim reaches the sensor.
+  main.SendMessage(CMainWnd::kHostCommandMessage, 34666, 0);
+  main.SendMessage(CMainWnd::kHostCommandMessage, 34666, 1);
+  EXPECT_EQ(library.takeCalls(), on + ";" + off);
+
+  // A borrower made head hears the sensor; the window does not until it is head again.
+  BorrowingSink borrower;
+  qm8::CQm80DeviceCtrlDll& device = main.sensorDevice();
+  ASSERT_EQ(device.headSink, main.sensorSink());
+  device.headSink = &borrower;
+  library.fireAll();
+  EXPECT_EQ(borrower.opened, 1);
+  EXPECT_EQ(library.takeCalls(), "");
+  device.headSink = main.sensorSink();
+  library.fireAll();
+  EXPECT_EQ(borrower.opened, 1);
+  EXPECT_EQ(library.takeCalls(), "SetReportCommand 1");
+
+  // Unplugged: the next claim opens the sensor again first.
+  library.unplug();
+  EXPECT_FALSE(main.sensorIsOpen());
+  main.SendMessage(CMainWnd::kHostCommandMessage, 34666, 0);
+  EXPECT_EQ(library.takeCalls(), search + ";" + on);
+  EXPECT_TRUE(main.sensorIsOpen());
+
+  // The window's end closes the sensor without a notification and lets the device go.
+  main.DestroyWindow();
+  EXPECT_EQ(library.takeCalls(), "Close 0;DestroyQm80Device");
+  EXPECT_EQ(qm8::deviceLibrary().device, nullptr);
 }
 
 // The board's real annotation group takes the sensor's instant mode when its keys become

@@ -81,12 +81,23 @@ void CMainWnd::setHotkeys(const view::Hotkey* table, int32_t count) {
 void CMainWnd::postCommand(uint32_t command) { PostMessage(WM_COMMAND, command); }
 
 int32_t CMainWnd::deviceControl(const char* command, BOOL async, int32_t timeoutMs) {
-  return parts_.sensorCommand ? parts_.sensorCommand(command, async, timeoutMs) : -1;
+  if (parts_.sensorCommand) return parts_.sensorCommand(command, async, timeoutMs);
+  return device_.SendCommand(command, async, timeoutMs);
 }
 
 BOOL CMainWnd::openSensor() {
-  if (!sensorOpen_) sensorOpen_ = parts_.openSensor && parts_.openSensor();
-  return sensorOpen_ ? TRUE : FALSE;
+  if (parts_.openSensor) {
+    if (!sensorOpen_) sensorOpen_ = parts_.openSensor();
+    return sensorOpen_ ? TRUE : FALSE;
+  }
+  // A sensor unplugged since is opened again here.
+  return device_.IsOpen() || device_.OpenFirstDevice() ? TRUE : FALSE;
+}
+
+void CMainWnd::SensorSink::OnOpen(const qm8::Qm8DeviceInfo* /*dev*/) { board_.device_.SetReportCommand(TRUE); }
+
+void CMainWnd::SensorSink::OnClose(const qm8::Qm8DeviceInfo* /*dev*/) {
+  quillora::logInfo(QX_HERE, "QM8", "touch sensor closed");
 }
 
 }  // namespace main

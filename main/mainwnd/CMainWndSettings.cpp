@@ -18,6 +18,9 @@ void CMainWnd::openSettings(const RECT* screen, int32_t page) {
 
 void CMainWnd::showSettingDialog(const RECT* screen) { openSettings(screen, -1); }
 
-bool CMainWnd::sensorIsOpen() { return parts_.sensorIsOpen ? parts_.sensorIsOpen() : sensorOpen_; }
+bool CMainWnd::sensorIsOpen() {
+  if (parts_.sensorIsOpen) return parts_.sensorIsOpen();
+  return parts_.openSensor ? sensorOpen_ : device_.IsOpen() != 0;
+}
 
 }  // namespace main

@@ -1,0 +1,148 @@
+// The board driving the touch sensor: the simulated sensor's wire log (QM8_SIM_LOG, set by
+// scripts/run with the simulated device library beside Quillora.exe) shows the commands
+// the board's instant-mode rules send, in order: at the start, for the annotation, back
+// at idle, for another process, and after the sensor was unplugged and came back.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launchers/boarduser/Steps.h"
+#include "os/AwaitTestSupport.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
+
+namespace boarduser {
+
+namespace {
+
+constexpr char kIdle[] = "\"instant_mode=C,1000,0x00000000\"";
+constexpr char kAnnotation[] = "\"instant_mode=C,1000,0x00000001\"";
+constexpr char kOpened[] = "\"instant_mode=C,5000,0x00000000\"";
+constexpr UINT kHostCommand = WM_USER + 500;
+
+size_t seen = 0;  // the commands the earlier steps looked at
+
+std::string logPath() {
+  char path[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("QM8_SIM_LOG", path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+// The host's commands on the wire so far, as `id=N "text"`.
+std::vector<std::string> wireCommands() {
+  std::vector<std::string> found;
+  std::ifstream in(logPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("host CMD ", 0) == 0) found.push_back(line.substr(9));
+  }
+  return found;
+}
+
+bool endsWith(const std::string& command, const char* text) {
+  const std::string tail(text);
+  return command.size() >= tail.size() && command.compare(command.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Awaits `count` commands after the ones seen, each ending with its text, in order (other
+// commands between them are let pass); moves past them.
+bool awaitCommands(std::initializer_list<const char*> texts, std::chrono::milliseconds patience =
+                                                                  std::chrono::milliseconds(10000)) {
+  size_t end = seen;
+  const bool found = quillora::testsupport::awaitTrue(
+      [&] {
+        const std::vector<std::string> commands = wireCommands();
+        size_t at = seen;
+        for (const char* text : texts) {
+          while (at < commands.size() && !endsWith(commands[at], text)) ++at;
+          if (at == commands.size()) return false;
+          ++at;
+        }
+        end = at;
+        return true;
+      },
+      patience);
+  if (found) seen = end;
+  return found;
+}
+
+bool describe(bool ok, const wchar_t* why) {
+  if (!ok) {
+    failed(why);
+    const std::vector<std::string> commands = wireCommands();
+    for (size_t i = commands.size() > 12 ? commands.size() - 12 : 0; i < commands.size(); ++i) {
+      fprintf(stderr, "  wire: %s\n", commands[i].c_str());
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+// At the start the sensor opens (its answers wanted: the library's default time of 5000 ms,
+// id 2) and the idle screen switches the instant mode off (id 3), renewed from then on.
+bool sensorAtStart(Run&) {
+  if (logPath().empty()) return failed(L"no QM8_SIM_LOG: the board runs without the simulated sensor");
+  const bool started = quillora::testsupport::awaitTrue([] {
+    const std::vector<std::string> commands = wireCommands();
+    return commands.size() >= 2;
+  });
+  const std::vector<std::string> commands = wireCommands();
+  if (!describe(started && commands[0] == std::string("id=2 ") + kOpened && commands[1] == std::string("id=3 ") + kIdle,
+                L"the start's commands are not the open's and the idle's"))
+    return false;
+  seen = 2;
+  return describe(awaitCommands({kIdle, kIdle}), L"the idle instant mode is not renewed");
+}
+
+// The annotation's hot key: the view needs the instant mode, renewed while it is open.
+bool sensorForAnnotation(Run& run) {
+  if (!openAnnotation(run)) return failed(L"the annotation did not open");
+  return describe(awaitCommands({kAnnotation, kAnnotation}), L"the annotation's instant mode is not sent and renewed");
+}
+
+// Escape ends the annotation: the idle screen switches the mode off again.
+bool sensorAfterEscape(Run& run) {
+  platform_windows::testsupport::pressKeys({VK_ESCAPE});
+  const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  run.group = nullptr;
+  if (!closed) return failed(L"Escape did not end the annotation");
+  return describe(awaitCommands({kIdle}), L"the idle screen did not switch the instant mode off");
+}
+
+// Another process (as the reader does) needs the mode and then no longer.
+bool sensorForAnotherProcess(Run& run) {
+  SendMessageW(run.board, kHostCommand, 34666, 0);
+  if (!describe(awaitCommands({kAnnotation}), L"another process's need is not on the wire")) return false;
+  SendMessageW(run.board, kHostCommand, 34666, 1);
+  return describe(awaitCommands({kIdle}), L"another process's end is not on the wire");
+}
+
+// The script unplugs the sensor a while after it opened and plugs it in again soon after:
+// the renewals stop; the next view's start opens it again and sends the view's mode. The
+// re-open's own command comes first, as the first of a new client table (id 2); it keeps
+// the instant-mode time the board last gave the device (1000 ms).
+bool sensorReopened(Run& run) {
+  const bool quiet = quillora::testsupport::awaitTrue(
+      [] {
+        const size_t before = wireCommands().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        return wireCommands().size() == before;
+      },
+      std::chrono::milliseconds(60000));
+  if (!quiet) return failed(L"the renewals go on: the sensor was not unplugged");
+  seen = wireCommands().size();
+  Sleep(1500);  // the script's replug
+  if (!openAnnotation(run)) return failed(L"the annotation did not open after the unplug");
+  const size_t replugged = seen;
+  if (!describe(awaitCommands({kIdle, kAnnotation}), L"the sensor was not opened again by the view's start")) return false;
+  const std::vector<std::string> commands = wireCommands();
+  return describe(replugged < commands.size() && commands[replugged] == std::string("id=2 ") + kIdle,
+                  L"the re-open's command is not the first of a new client table");
+}
+
+}  // namespace boarduser
