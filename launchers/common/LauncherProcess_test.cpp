@@ -16,66 +16,28 @@
 
 #include "launchers/common/LauncherHost.h"
 #include "launchers/host/AdviceRecord.h"
+#include "launchers/host/HeldTraceRing.h"
 #include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateMemory.h"
 #include "os/AwaitTestSupport.h"
-#include "platform/TraceRing.h"
 #include "platform_windows/host/HostCodes.h"
 
 namespace launcher {
 namespace {
 
 using host::testsupport::placeBuilt;
-using quillora::TraceRing;
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-bool contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) return true;
+using HeldRing = host::testsupport::HeldTraceRing;
+
+// Whether an entry's "category: text" holds `text`.
+bool contains(const std::vector<HeldRing::Entry>& entries, const std::string& text) {
+  for (const HeldRing::Entry& entry : entries) {
+    if ((entry.category + ": " + entry.text).find(text) != std::string::npos) return true;
   }
   return false;
 }
-
-// The session's trace ring, held open (made when absent) so that it outlives the launchers.
-class HeldRing {
- public:
-  HeldRing() {
-    mapping_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, L"Quillora::3::tracer");
-    if (!mapping_) {
-      mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TraceRing::kBlockSize,
-                                    L"Quillora::3::tracer");
-      block_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, TraceRing::kBlockSize));
-      TraceRing::initialise(block_);
-    } else {
-      block_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, TraceRing::kBlockSize));
-    }
-  }
-  ~HeldRing() {
-    UnmapViewOfFile(block_);
-    CloseHandle(mapping_);
-  }
-  uint32_t next() const { return word(TraceRing::kNextAt); }
-  // "category: text" of the entries written since the index `from`.
-  std::vector<std::string> since(uint32_t from) const {
-    std::vector<std::string> lines;
-    for (uint32_t i = from; i != next(); i = (i + 1) % TraceRing::kCapacity) {
-      const uint8_t* entry = block_ + TraceRing::kHeaderSize + i * TraceRing::kEntrySize;
-      lines.push_back(std::string(reinterpret_cast<const char*>(entry + TraceRing::kCategoryAt)) + ": " +
-                      reinterpret_cast<const char*>(entry + TraceRing::kTextAt));
-    }
-    return lines;
-  }
-
- private:
-  uint32_t word(uint32_t at) const {
-    uint32_t value;
-    std::memcpy(&value, block_ + at, 4);
-    return value;
-  }
-  HANDLE mapping_ = nullptr;
-  uint8_t* block_ = nullptr;
-};
 
 class LauncherProcessTest : public ::testing::Test {
  protected:
@@ -142,7 +104,7 @@ TEST_F(LauncherProcessTest, EachModeFlagMakesItsCallWithItsTraces) {
     const uint32_t from = ring.next();
     EXPECT_EQ(run(c.program, c.arguments), 0) << narrow(c.arguments);
     EXPECT_EQ(firstLine(), c.call) << narrow(c.arguments);
-    const std::vector<std::string> traces = ring.since(from);
+    const std::vector<HeldRing::Entry> traces = ring.since(from);
     EXPECT_TRUE(contains(traces, c.trace)) << narrow(c.arguments) << " lacks " << c.trace;
     EXPECT_TRUE(contains(traces, "InitInstance pid:")) << narrow(c.arguments);
     EXPECT_TRUE(contains(traces, "ExitInstance pid:")) << narrow(c.arguments);

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "launchers/host/BoardHost.h"
+#include "launchers/host/HeldTraceRing.h"
 #include "launchers/host/ProcessTestSupport.h"
 #include "launchers/host/StateLayout.h"
 #include "launchers/host/StateMemory.h"
-#include "platform/TraceRing.h"
 #include "platform_windows/directshow/FfprobeSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
@@ -101,46 +101,13 @@ void deleteValue(const wchar_t* name) {
   }
 }
 
-// The session's trace ring, held open (made when absent) so that it outlives the recorder.
-class HeldRing {
- public:
-  HeldRing() {
-    mapping_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, L"Quillora::3::tracer");
-    const bool made = mapping_ == nullptr;
-    if (made) {
-      mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TraceRing::kBlockSize,
-                                    L"Quillora::3::tracer");
-    }
-    block_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, TraceRing::kBlockSize));
-    if (made) TraceRing::initialise(block_);
+// The tick of the first entry since `from` whose text holds `text`; 0 when none.
+uint32_t tickOf(const host::testsupport::HeldTraceRing& ring, uint32_t from, const std::string& text) {
+  for (const host::testsupport::HeldTraceRing::Entry& entry : ring.since(from)) {
+    if (entry.text.find(text) != std::string::npos) return entry.tick;
   }
-  ~HeldRing() {
-    UnmapViewOfFile(block_);
-    CloseHandle(mapping_);
-  }
-  uint32_t next() const { return word(TraceRing::kNextAt); }
-  // The tick of the first entry since `from` whose text holds `text`; 0 when none.
-  uint32_t tickOf(uint32_t from, const std::string& text) const {
-    for (uint32_t i = from; i != next(); i = (i + 1) % TraceRing::kCapacity) {
-      const uint8_t* entry = block_ + TraceRing::kHeaderSize + i * TraceRing::kEntrySize;
-      if (std::string(reinterpret_cast<const char*>(entry + TraceRing::kTextAt)).find(text) != std::string::npos) {
-        uint32_t tick;
-        std::memcpy(&tick, entry + TraceRing::kTickAt, 4);
-        return tick;
-      }
-    }
-    return 0;
-  }
-
- private:
-  uint32_t word(uint32_t at) const {
-    uint32_t value;
-    std::memcpy(&value, block_ + at, 4);
-    return value;
-  }
-  HANDLE mapping_ = nullptr;
-  uint8_t* block_ = nullptr;
-};
+  return 0;
+}
 
 class RecorderProcessTest : public ::testing::Test {
  protected:
@@ -212,7 +179,7 @@ TEST_F(RecorderProcessTest, StartAndStopThroughTheHostWithTheirTimes) {
   const int32_t width = (std::min)(GetSystemMetrics(SM_CXSCREEN), 1920) & ~1;
   const int32_t height = (std::min)(GetSystemMetrics(SM_CYSCREEN), 1080) & ~1;
   const std::wstring path = folder_ + L"clip.mp4";
-  HeldRing ring;
+  host::testsupport::HeldTraceRing ring;
   const uint32_t from = ring.next();
 
   const uint32_t asked = GetTickCount();
@@ -222,8 +189,8 @@ TEST_F(RecorderProcessTest, StartAndStopThroughTheHostWithTheirTimes) {
   ASSERT_TRUE(until([&] { return (stateWord(id) & 0x40000000) != 0 || ended(id); }, 30000));
   ASSERT_EQ(stateWord(id) & 0x40000000, 0x40000000u) << "recording";
   const uint32_t reported = GetTickCount();
-  const uint32_t modeAt = ring.tickOf(from, "] start ");
-  const uint32_t startOk = ring.tickOf(from, "Start OK");
+  const uint32_t modeAt = tickOf(ring, from, "] start ");
+  const uint32_t startOk = tickOf(ring, from, "Start OK");
   ASSERT_NE(startOk, 0u);
   ASSERT_NE(modeAt, 0u);
   printf("start: the recorder mode to \"Start OK\" %u ms; the host's start to \"Start OK\" %u ms, to the state "
