@@ -199,16 +199,17 @@ void CQm80Device::OnOBC(const Qm8DeviceInfo* info, uint16_t tick, const char* na
   FillRangeF(info, tick, name, kOnOBC, obcScratch_, start, end, count, 1);
 }
 
-void CQm80Device::OnLine(LineAssembler& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick, const char* name,
-                         int16_t lineLength, int16_t offset, const uint8_t* data, int16_t dataLength) {
-  const int slot = LineAssembler::SlotOfName(name);
+void CQm80Device::OnLine(ControlLineAssembler& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick,
+                         const char* name, int16_t lineLength, int16_t offset, const uint8_t* data,
+                         int16_t dataLength) {
+  const int slot = ControlLineAssembler::SlotOfName(name);
   if (slot < 0) return;
-  const LineAssembler::Result result = lines.Add(slot, lineLength, offset, data, dataLength);
-  if (result == LineAssembler::Result::kIncomplete) {
+  const ControlLineAssembler::Result result = lines.Add(slot, lineLength, offset, data, dataLength);
+  if (result == ControlLineAssembler::Result::kIncomplete) {
     DebugTrace(L"line of %d bytes dropped: chunks missing\r\n", static_cast<int>(lineLength));
     return;
   }
-  if (result != LineAssembler::Result::kComplete) return;
+  if (result != ControlLineAssembler::Result::kComplete) return;
   const std::vector<uint8_t>& line = lines.Line(slot);
   VARIANT bytes;
   VariantInit(&bytes);

@@ -1,11 +1,11 @@
-#include "devicelib/com/LineAssembler.h"
+#include "devicelib/com/ControlLineAssembler.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace qm8_hid_library {
 
-int LineAssembler::SlotOfName(const char* name) {
+int ControlLineAssembler::SlotOfName(const char* name) {
   if (!name) return -1;
   for (int i = 0; i < 3; ++i)
     if (name[i] == 0) return -1;
@@ -14,12 +14,13 @@ int LineAssembler::SlotOfName(const char* name) {
   return digit - '1';
 }
 
-void LineAssembler::StartRound(Slot& slot) {
+void ControlLineAssembler::StartRound(Slot& slot) {
   std::fill(slot.covered.begin(), slot.covered.end(), 0);
   slot.coveredCount = 0;
 }
 
-LineAssembler::Result LineAssembler::Add(int slot, int lineLength, int offset, const uint8_t* data, int length) {
+ControlLineAssembler::Result ControlLineAssembler::Add(int slot, int lineLength, int offset, const uint8_t* data,
+                                                       int length) {
   if (slot < 0 || slot >= kMaxSlots || !data || length <= 0 || lineLength <= 0 || lineLength > kMaxLine)
     return Result::kIgnored;
   if (slots_.size() < static_cast<size_t>(slot) + 1) slots_.resize(static_cast<size_t>(slot) + 1);

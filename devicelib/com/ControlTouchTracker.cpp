@@ -1,11 +1,11 @@
-#include "devicelib/com/TouchTracker.h"
+#include "devicelib/com/ControlTouchTracker.h"
 
 #include <algorithm>
 
 namespace qm8_hid_library {
 
-bool TouchTracker::Track(std::vector<TouchSample> samples, const ScreenMapping& mapping,
-                         std::vector<TouchReport>& reports) {
+bool ControlTouchTracker::Track(std::vector<TouchSample> samples, const ScreenMapping& mapping,
+                                std::vector<TouchReport>& reports) {
   reports.clear();
   if (samples.empty()) return false;
   uint16_t largest = 0;

@@ -37,7 +37,7 @@ struct ScreenMapping {
   int64_t Height(uint16_t h) const { return screen ? h * height / 32768 : h; }
 };
 
-class TouchTracker {
+class ControlTouchTracker {
  public:
   static constexpr int32_t kMove = 1;
   static constexpr int32_t kDown = 2;

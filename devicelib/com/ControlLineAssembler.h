@@ -8,7 +8,7 @@
 
 namespace qm8_hid_library {
 
-class LineAssembler {
+class ControlLineAssembler {
  public:
   static constexpr int kMaxLine = 2048;
   static constexpr int kMaxSlots = 9;
