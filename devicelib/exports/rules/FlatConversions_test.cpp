@@ -197,12 +197,16 @@ TEST(Qm80CallbackSink, RangesFillWhatCameAndMarkTheRestUnused) {
   EXPECT_EQ(seen.ird, 0);
 }
 
-TEST(Qm80CallbackSink, TouchPointsInScreenAndDeviceUnits) {
+// A sink whose target monitor is the second one, right of a 1920-pixel first.
+struct Qm80CallbackSinkOnSecondMonitor : ::testing::Test {
+  Qm80CallbackSinkOnSecondMonitor() { sink.area = kSecondMonitor; }
   Seen seen;
   const Qm80DeviceCallbacks table = Table(seen);
   VectorPreviewPixels pixels;
-  TestSink sink(&table, pixels);
-  sink.area = kSecondMonitor;
+  TestSink sink{&table, pixels};
+};
+
+TEST_F(Qm80CallbackSinkOnSecondMonitor, TouchPointsInScreenAndDeviceUnits) {
   // Two points of X, Y, Width, Height, Status; point 1 goes down, point 0 follows it.
   const uint8_t down[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 0x40, 0, 0x40, 2, 0};
   sink.OnTPT(nullptr, 1, "TPT", 2, 1, down);
@@ -219,12 +223,7 @@ TEST(Qm80CallbackSink, TouchPointsInScreenAndDeviceUnits) {
   EXPECT_EQ(seen.touches[1].Flag, tfMove);
 }
 
-TEST(Qm80CallbackSink, GestureAndVersionRecords) {
-  Seen seen;
-  const Qm80DeviceCallbacks table = Table(seen);
-  VectorPreviewPixels pixels;
-  TestSink sink(&table, pixels);
-  sink.area = kSecondMonitor;
+TEST_F(Qm80CallbackSinkOnSecondMonitor, GestureAndVersionRecords) {
   const std::string message(150, 'm');
   const float zoom = 0.25f;
   uint32_t zoomBits;
