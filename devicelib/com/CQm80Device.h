@@ -9,12 +9,13 @@
 #include "devicelib/client/CMultimonSupport.h"
 #include "devicelib/client/CQm80Handle.h"
 #include "devicelib/client/CVkBitmap.h"
+#include "devicelib/client/rules/LineAssembler.h"
+#include "devicelib/client/rules/PreviewRows.h"
+#include "devicelib/client/rules/ScreenArea.h"
+#include "devicelib/client/rules/TouchTracker.h"
 #include "devicelib/com/CConnectionPoint.h"
 #include "devicelib/com/CDualObject.h"
 #include "devicelib/com/ComIds.h"
-#include "devicelib/com/LineAssembler.h"
-#include "devicelib/com/PreviewRows.h"
-#include "devicelib/com/TouchTracker.h"
 
 namespace qm8_hid_library {
 
@@ -260,11 +261,12 @@ class CQm80Device : public CDualObject<IQm80Device>,
   void FillDeviceData(const Qm8DeviceInfo* info);
   // arguments in the order the event declares them, after the device data; they are cleared.
   void Fire(DISPID id, FirstPoint first, std::vector<VARIANT> arguments);
-  void OnLine(LineAssembler& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick, const char* name,
+  void OnLine(std::vector<LineAssembler>& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick, const char* name,
               int16_t lineLength, int16_t offset, const uint8_t* data, int16_t dataLength);
   void FillRangeF(const Qm8DeviceInfo* info, uint16_t tick, const char* name, DISPID id, std::vector<float>& scratch,
                   const float* start, const float* end, int count, int carried);
-  ScreenMapping Mapping(bool refresh);
+  // The target monitor's rectangle (empty when the target is out of range).
+  ScreenArea TargetArea(bool refresh);
   // Completes the preview picture from the preview bitmap; false when it cannot be made.
   bool MakePicture();
   void DrawBox(HDC dc, const RECT& bounds);
@@ -277,12 +279,13 @@ class CQm80Device : public CDualObject<IQm80Device>,
   CMultimonSupport monitors_;
   CVkBitmap preview_;
   PreviewRows previewRows_;
-  LineAssembler irdLines_;
-  LineAssembler itdLines_;
+  std::vector<LineAssembler> irdLines_;  // one per camera slot
+  std::vector<LineAssembler> itdLines_;
   std::vector<int32_t> dtcScratch_;  // start and end interleaved
   std::vector<float> objScratch_;
   std::vector<float> obcScratch_;
-  TouchTracker touches_;
+  TouchTracker touches_{TouchTracker::UpAt::kLastPositionAndSize};
+  std::vector<TouchContact> contacts_;
   uint32_t maskCache_ = 2;
   uint32_t expirationCache_ = 5000;
   int32_t coordinateMode_ = 1;

@@ -199,17 +199,20 @@ void CQm80Device::OnOBC(const Qm8DeviceInfo* info, uint16_t tick, const char* na
   FillRangeF(info, tick, name, kOnOBC, obcScratch_, start, end, count, 1);
 }
 
-void CQm80Device::OnLine(LineAssembler& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick, const char* name,
-                         int16_t lineLength, int16_t offset, const uint8_t* data, int16_t dataLength) {
-  const int slot = LineAssembler::SlotOfName(name);
+void CQm80Device::OnLine(std::vector<LineAssembler>& lines, DISPID id, const Qm8DeviceInfo* info, uint16_t tick,
+                         const char* name, int16_t lineLength, int16_t offset, const uint8_t* data,
+                         int16_t dataLength) {
+  const int slot = LineAssembler::CameraOfName(name);
   if (slot < 0) return;
-  const LineAssembler::Result result = lines.Add(slot, lineLength, offset, data, dataLength);
+  if (lines.size() < static_cast<size_t>(slot) + 1) lines.resize(static_cast<size_t>(slot) + 1);
+  LineAssembler& assembler = lines[static_cast<size_t>(slot)];
+  const LineAssembler::Result result = assembler.Add(lineLength, offset, data, dataLength);
   if (result == LineAssembler::Result::kIncomplete) {
     DebugTrace(L"line of %d bytes dropped: chunks missing\r\n", static_cast<int>(lineLength));
     return;
   }
   if (result != LineAssembler::Result::kComplete) return;
-  const std::vector<uint8_t>& line = lines.Line(slot);
+  const std::vector<uint8_t>& line = assembler.Line();
   VARIANT bytes;
   VariantInit(&bytes);
   if (!ByteArrayToVariant(line.data(), static_cast<uint32_t>(line.size()), &bytes)) return;
@@ -295,42 +298,35 @@ bool CQm80Device::MakePicture() {
   return true;
 }
 
-ScreenMapping CQm80Device::Mapping(bool refresh) {
+ScreenArea CQm80Device::TargetArea(bool refresh) {
   const int32_t target = monitors_.GetTarget();
   if (refresh) monitors_.Refresh();
-  ScreenMapping mapping;
-  mapping.screen = coordinateMode_ == 1;
+  ScreenArea area;
   if (target >= 0 && target < monitors_.Count()) {
     const SIZE size = monitors_.GetSize(target);
     const RECT rect = monitors_.GetRect(target);
-    mapping.width = size.cx;
-    mapping.height = size.cy;
-    mapping.left = rect.left;
-    mapping.top = rect.top;
+    area = ScreenArea{rect.left, rect.top, size.cx, size.cy};
   }
-  return mapping;
+  return area;
 }
 
 void CQm80Device::OnTPT(const Qm8DeviceInfo* info, uint16_t tick, const char*, int16_t count, int16_t guessObjCount,
                         const uint8_t* points) {
   NotificationScope scope;
   if (count < 0 || !touchPoint_ || (count > 0 && !points)) return;
-  const ScreenMapping mapping = Mapping(true);
-  std::vector<TouchSample> samples(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* p = points + 10 * i;
-    samples[i] = {U16(p), U16(p + 2), U16(p + 4), U16(p + 6), U16(p + 8)};
-  }
-  std::vector<TouchReport> reports;
-  const bool due = touches_.Track(samples, mapping, reports);
+  const ScreenArea area = TargetArea(true);
+  const bool due = touches_.Update(points, static_cast<uint16_t>(count), coordinateMode_ == 1, area, contacts_);
   touchPoint_->put_Count(count);
-  for (size_t i = 0; i < reports.size(); ++i) {
+  // The control reports widths and heights as their low 16 bits, signed.
+  auto narrow = [](int32_t v) { return static_cast<SHORT>(static_cast<uint16_t>(v)); };
+  for (size_t i = 0; i < contacts_.size(); ++i) {
     const SHORT index = static_cast<SHORT>(i);
-    touchPoint_->put_X(index, reports[i].x);
-    touchPoint_->put_Y(index, reports[i].y);
-    touchPoint_->put_Width(index, reports[i].width);
-    touchPoint_->put_Height(index, reports[i].height);
-    touchPoint_->put_Flag(index, static_cast<TouchEventFlag>(reports[i].flag));
+    const TouchContact& c = contacts_[i];
+    touchPoint_->put_X(index, c.X);
+    touchPoint_->put_Y(index, c.Y);
+    touchPoint_->put_Width(index, narrow(c.Width));
+    touchPoint_->put_Height(index, narrow(c.Height));
+    touchPoint_->put_Flag(index, static_cast<TouchEventFlag>(c.Flag));
   }
   if (!due) return;
   FillDeviceData(info);
@@ -342,11 +338,12 @@ void CQm80Device::OnGST(const Qm8DeviceInfo* info, uint16_t tick, const char*, u
                         uint32_t zoomBits, const char* message) {
   NotificationScope scope;
   if (!gesture_) return;
-  const ScreenMapping mapping = Mapping(false);
-  gesture_->put_X(static_cast<LONG>(mapping.X(x)));
-  gesture_->put_Y(static_cast<LONG>(mapping.Y(y)));
-  gesture_->put_Width(static_cast<LONG>(mapping.Width(width)));
-  gesture_->put_Height(static_cast<LONG>(mapping.Height(height)));
+  const bool screen = coordinateMode_ == 1;
+  const ScreenArea area = TargetArea(false);
+  gesture_->put_X(screen ? ScreenX(x, area) : x);
+  gesture_->put_Y(screen ? ScreenY(y, area) : y);
+  gesture_->put_Width(screen ? ScreenWidth(width, area) : width);  // not narrowed, unlike touch points
+  gesture_->put_Height(screen ? ScreenHeight(height, area) : height);
   float zoom;
   std::memcpy(&zoom, &zoomBits, sizeof(zoom));
   gesture_->put_Zoom(zoom);

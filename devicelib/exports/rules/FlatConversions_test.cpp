@@ -1,130 +1,28 @@
-// What the plain interface makes of the sensor's records: touch contacts and their
-// flags, screen coordinates, image lines, the preview picture and its camera, range
-// arrays, gesture and version records, and the caller's table as a copy.
+// What the plain interface makes of the sensor's records: the preview picture and its
+// camera, touch-point lists, range arrays, gesture and version records, and the caller's
+// table as a copy. The tracking and line rules it shares with the control are tested with
+// them in devicelib/client/rules.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "devicelib/exports/rules/LineAssembler.h"
 #include "devicelib/exports/rules/PreviewAssembler.h"
 #include "devicelib/exports/rules/PreviewCamera.h"
 #include "devicelib/exports/rules/Qm80CallbackSink.h"
-#include "devicelib/exports/rules/TouchTracker.h"
 
 namespace qm8_hid_library {
 namespace {
 
-struct Point {
-  uint16_t x, y, width, height, status;
-};
-
-std::vector<uint8_t> Points(const std::vector<Point>& points) {
-  std::vector<uint8_t> bytes;
-  for (const Point& p : points)
-    for (uint16_t v : {p.x, p.y, p.width, p.height, p.status}) {
-      bytes.push_back(static_cast<uint8_t>(v));
-      bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-  return bytes;
-}
-
 const ScreenArea kSecondMonitor{1920, 0, 1920, 1080};
-
-TEST(TouchTracker, TheFirstContactTakesTheLargestStatusOfTheOthers) {
-  TouchTracker tracker;
-  std::vector<Qm80TouchPoint> out;
-  const auto five = Points({{100, 100, 10, 10, 0},
-                            {200, 200, 10, 10, 0},
-                            {300, 300, 10, 10, 0},
-                            {16384, 16384, 16384, 16384, 2},
-                            {500, 500, 10, 10, 0}});
-  ASSERT_TRUE(tracker.Update(five.data(), 5, true, kSecondMonitor, out));
-  ASSERT_EQ(out.size(), 5u);
-  EXPECT_EQ(out[0].Flag, tfDown);
-  EXPECT_EQ(out[3].Flag, tfDown);
-  EXPECT_EQ(out[1].Flag, tfUp);
-  EXPECT_EQ(out[4].Flag, tfUp);
-  EXPECT_EQ(out[3].X, 2880);
-  EXPECT_EQ(out[3].Y, 540);
-  EXPECT_EQ(out[3].Width, 960);
-  EXPECT_EQ(out[3].Height, 540);
-}
-
-TEST(TouchTracker, ContactsGoDownMoveAndComeUpAtTheirLastPosition) {
-  TouchTracker tracker;
-  std::vector<Qm80TouchPoint> out;
-  struct Step {
-    uint16_t x, status;
-    bool changed;
-    int32_t flag, reportedX;
-  };
-  // Contact 1 of two; contact 0 follows it.
-  const Step steps[] = {
-      {1000, 2, true, tfDown, 1000}, {1200, 2, true, tfMove, 1200}, {5000, 0, true, tfUp, 1200},
-      {5000, 0, false, tfUp, 5000},  {7000, 3, false, tfUp, 7000},   {7000, 3, true, tfMove, 7000},
-  };
-  for (const Step& step : steps) {
-    const auto two = Points({{0, 0, 0, 0, 0}, {step.x, 10, 5, 5, step.status}});
-    EXPECT_EQ(tracker.Update(two.data(), 2, false, ScreenArea{}, out), step.changed) << step.x;
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[1].Flag, step.flag) << step.x;
-    EXPECT_EQ(out[1].X, step.reportedX) << step.x;
-  }
-}
-
-TEST(TouchTracker, ASinglePointNeverReportsAChange) {
-  TouchTracker tracker;
-  std::vector<Qm80TouchPoint> out;
-  for (uint16_t status : {2, 2, 0, 1}) {
-    const auto one = Points({{100, 100, 1, 1, status}});
-    EXPECT_FALSE(tracker.Update(one.data(), 1, true, kSecondMonitor, out));
-  }
-}
-
-TEST(ScreenArea, DeviceUnitsTruncateOntoTheMonitor) {
-  EXPECT_EQ(ScreenX(0x7FFF, kSecondMonitor), 1920 + 1919);
-  EXPECT_EQ(ScreenY(0x7FFF, kSecondMonitor), 1079);
-  EXPECT_EQ(ScreenWidth(0xFFFF, ScreenArea{0, 0, 1 << 20, 0}), 0xFFFF * 32);  // no overflow
-}
-
-TEST(LineAssembler, ALineComesOnceAfterItsLastChunk) {
-  LineAssembler line;
-  std::vector<uint8_t> data(1024);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
-  EXPECT_EQ(line.Add(1024, 0, data.data(), 400), nullptr);
-  EXPECT_EQ(line.Add(1024, 400, data.data() + 400, 400), nullptr);
-  const uint8_t* whole = line.Add(1024, 800, data.data() + 800, 224);
-  ASSERT_NE(whole, nullptr);
-  EXPECT_EQ(std::memcmp(whole, data.data(), 1024), 0);
-}
-
-TEST(LineAssembler, BadChunksAndStaleBytesGiveNoLine) {
-  std::vector<uint8_t> data(4096, 1);
-  struct Case {
-    uint16_t line, offset, length;
-  };
-  // Nothing, a line of 0 or more than 2048 bytes, a chunk past the line's end.
-  const Case ignored[] = {{100, 0, 0}, {0, 0, 10}, {2049, 0, 2049}, {100, 50, 60}, {100, 0xFFFF, 2}};
-  for (const Case& c : ignored) {
-    LineAssembler line;
-    EXPECT_EQ(line.Add(c.line, c.offset, data.data(), c.length), nullptr) << c.line << " " << c.offset;
-  }
-  LineAssembler line;
-  EXPECT_NE(line.Add(2048, 0, data.data(), 2048), nullptr);
-  // The next line's first chunk is lost: its last chunk alone would carry the old bytes.
-  EXPECT_EQ(line.Add(2048, 1024, data.data(), 1024), nullptr);
-  EXPECT_EQ(line.Add(2048, 0, data.data(), 1024), nullptr);
-  EXPECT_NE(line.Add(2048, 1024, data.data(), 1024), nullptr);
-}
 
 TEST(PreviewAssembler, FiveRowsInAnyOrderMakeOneBottomUpPicture) {
   VectorPreviewPixels pixels;
   PreviewAssembler preview(pixels);
   const uint8_t rows[5][2] = {{10, 11}, {20, 21}, {30, 31}, {40, 41}, {50, 51}};  // top row first
   EXPECT_EQ(preview.AddRow(5, 2, rows[0], 2), PreviewAssembler::kTaken);
-  EXPECT_EQ(preview.AddRow(5, 2, rows[0], 2), PreviewAssembler::kTaken);  // a row twice counts once
+  EXPECT_EQ(preview.AddRow(5, 2, rows[0], 2), PreviewAssembler::kTaken);    // a row twice counts once
   EXPECT_EQ(preview.AddRow(5, 9, rows[0], 2), PreviewAssembler::kIgnored);  // no such row
   EXPECT_EQ(preview.AddRow(5, -2, rows[4], 2), PreviewAssembler::kTaken);
   EXPECT_EQ(preview.AddRow(5, 0, rows[2], 2), PreviewAssembler::kTaken);
@@ -165,9 +63,9 @@ TEST(PreviewCamera, RowsAreTheChosenCameraOrSubCameraOnly) {
     bool matches;
   };
   const Case cases[] = {
-      {"PRV1", 0, true},    {"PRV2", 1, true},     {"PRV1-1", 2, true},  {"PRV2-1", 3, true},
-      {"PRV1-1", 0, false}, {"PRV1", 2, false},    {"PRV3", 2, false},   {"PRV2-1", 1, false},
-      {"PRV", 0, false},    {"IRD1", 0, false},    {"PRV1-2", 2, false}, {"PRV1", -1, false},
+      {"PRV1", 0, true},    {"PRV2", 1, true},  {"PRV1-1", 2, true},  {"PRV2-1", 3, true},
+      {"PRV1-1", 0, false}, {"PRV1", 2, false}, {"PRV3", 2, false},   {"PRV2-1", 1, false},
+      {"PRV", 0, false},    {"IRD1", 0, false}, {"PRV1-2", 2, false}, {"PRV1", -1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(PreviewRowMatches(c.name, c.camera), c.matches) << c.name << " " << c.camera;
   EXPECT_EQ(SideViewCamera("cam1/mode=sideview"), 0);
@@ -189,6 +87,7 @@ struct Seen {
   uint8_t camera = 9;
   Qm80GestureRecord gesture{};
   Qm80VersionRecord version{};
+  std::vector<Qm80TouchPoint> touches;
 };
 
 Qm80DeviceCallbacks Table(Seen& seen) {
@@ -199,16 +98,14 @@ Qm80DeviceCallbacks Table(Seen& seen) {
     ++static_cast<Seen*>(u)->prv;
     static_cast<Seen*>(u)->prvName = name;
   };
-  t.OBC = [](const Qm80DeviceInfo*, uint16_t, const char*, uint8_t camera, const Qm80RangeF* r, uint16_t n,
-             void* u) {
+  t.OBC = [](const Qm80DeviceInfo*, uint16_t, const char*, uint8_t camera, const Qm80RangeF* r, uint16_t n, void* u) {
     Seen& s = *static_cast<Seen*>(u);
     ++s.obc;
     s.camera = camera;
     s.count = n;
     s.floats.assign(r, r + std::max<size_t>(n, 4));
   };
-  t.DTC = [](const Qm80DeviceInfo*, uint16_t, const char*, uint8_t camera, const Qm80RangeI* r, uint16_t n,
-             void* u) {
+  t.DTC = [](const Qm80DeviceInfo*, uint16_t, const char*, uint8_t camera, const Qm80RangeI* r, uint16_t n, void* u) {
     Seen& s = *static_cast<Seen*>(u);
     ++s.dtc;
     s.camera = camera;
@@ -217,6 +114,9 @@ Qm80DeviceCallbacks Table(Seen& seen) {
   };
   t.IRD = [](const Qm80DeviceInfo*, uint16_t, const char*, uint8_t, uint16_t, const uint8_t*, void* u) {
     ++static_cast<Seen*>(u)->ird;
+  };
+  t.TPT = [](const Qm80DeviceInfo*, uint16_t, int, const Qm80TouchPointList* l, void* u) {
+    static_cast<Seen*>(u)->touches.assign(l->points, l->points + l->count);
   };
   t.GST = [](const Qm80DeviceInfo*, uint16_t, const Qm80GestureRecord* g, void* u) {
     ++static_cast<Seen*>(u)->gst;
@@ -297,12 +197,33 @@ TEST(Qm80CallbackSink, RangesFillWhatCameAndMarkTheRestUnused) {
   EXPECT_EQ(seen.ird, 0);
 }
 
-TEST(Qm80CallbackSink, GestureAndVersionRecords) {
+// A sink whose target monitor is the second one, right of a 1920-pixel first.
+struct Qm80CallbackSinkOnSecondMonitor : ::testing::Test {
+  Qm80CallbackSinkOnSecondMonitor() { sink.area = kSecondMonitor; }
   Seen seen;
   const Qm80DeviceCallbacks table = Table(seen);
   VectorPreviewPixels pixels;
-  TestSink sink(&table, pixels);
-  sink.area = kSecondMonitor;
+  TestSink sink{&table, pixels};
+};
+
+TEST_F(Qm80CallbackSinkOnSecondMonitor, TouchPointsInScreenAndDeviceUnits) {
+  // Two points of X, Y, Width, Height, Status; point 1 goes down, point 0 follows it.
+  const uint8_t down[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 0x40, 0, 0x40, 2, 0};
+  sink.OnTPT(nullptr, 1, "TPT", 2, 1, down);
+  ASSERT_EQ(seen.touches.size(), 2u);
+  EXPECT_EQ(seen.touches[1].X, 2880);
+  EXPECT_EQ(seen.touches[1].Y, 540);
+  EXPECT_EQ(seen.touches[1].Width, 960);
+  EXPECT_EQ(seen.touches[1].Flag, tfDown);
+  EXPECT_EQ(seen.touches[0].Flag, tfDown);
+  sink.SetCoordinate(NormalizedDeviceCoordinate);
+  sink.OnTPT(nullptr, 2, "TPT", 2, 1, down);
+  ASSERT_EQ(seen.touches.size(), 2u);
+  EXPECT_EQ(seen.touches[1].X, 16384);
+  EXPECT_EQ(seen.touches[1].Flag, tfMove);
+}
+
+TEST_F(Qm80CallbackSinkOnSecondMonitor, GestureAndVersionRecords) {
   const std::string message(150, 'm');
   const float zoom = 0.25f;
   uint32_t zoomBits;
@@ -321,8 +242,8 @@ TEST(Qm80CallbackSink, GestureAndVersionRecords) {
   EXPECT_EQ(+seen.gesture.IsZoom, 0);
 
   // As sent: NV 7, minor 3, major 4, model 0x3100, then the texts without terminators.
-  const uint8_t sent[27] = {7, 0, 3, 0, 4, 0, 0, 0x31, 'D', 'e', 'c', ' ', '1', '6', ' ', '2',
-                            '0', '2', '6', '2', '1', ':', '5', '9', ':', '0', '0'};
+  const uint8_t sent[27] = {7,   0,   3,   0,   4,   0,   0,   0x31, 'D', 'e', 'c', ' ', '1', '6',
+                            ' ', '2', '0', '2', '6', '2', '1', ':',  '5', '9', ':', '0', '0'};
   sink.OnVER(nullptr, 0, "VER2-1", sent);
   ASSERT_EQ(seen.ver, 1);
   EXPECT_EQ(+seen.version.nvVersion, 7);

@@ -1,7 +1,5 @@
 #include "devicelib/exports/rules/PreviewAssembler.h"
 
-#include <algorithm>
-
 namespace qm8_hid_library {
 
 bool VectorPreviewPixels::Create(int32_t width, int32_t height) {
@@ -9,37 +7,28 @@ bool VectorPreviewPixels::Create(int32_t width, int32_t height) {
   return true;
 }
 
-void PreviewAssembler::DropRows() {
-  std::fill(rows_.begin(), rows_.end(), 0);
-  rowsIn_ = 0;
-}
+void PreviewAssembler::DropRows() { rows_.Drop(); }
 
 PreviewAssembler::Result PreviewAssembler::AddRow(uint16_t height, int16_t rowPosition, const uint8_t* grey,
                                                   uint16_t width) {
   if (!grey || width == 0 || height == 0) return kIgnored;
   // The size comes from the sensor: a picture it cannot mean is refused before any memory.
-  if (height > kMaxHeight || int64_t{width} * height > kMaxPixels) return kTooLarge;
+  if (!PreviewRows::SizeAccepted(width, height)) return kTooLarge;
   if (width != width_ || height != height_) {
     width_ = 0;
     height_ = 0;
-    rows_.assign(height, 0);
-    rowsIn_ = 0;
+    rows_.Drop();
     if (!pixels_.Create(width, height)) return kIgnored;
     width_ = width;
     height_ = height;
   }
-  const int32_t row = (height_ - 1) / 2 - rowPosition;
+  if (!rows_.Present()) rows_.Allocate(height_);
+  const int32_t row = PreviewRows::MemoryRow(height_, rowPosition);
   uint32_t* bits = pixels_.Bits();
-  if (row < 0 || row >= height_ || !bits) return kIgnored;
+  if (row < 0 || !bits) return kIgnored;
   uint32_t* line = bits + static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_);
   for (int32_t x = 0; x < width_; ++x) line[x] = grey[x] * 0x010101u;
-  if (!rows_[row]) {
-    rows_[row] = 1;
-    ++rowsIn_;
-  }
-  if (rowsIn_ < height_) return kTaken;
-  DropRows();
-  return kComplete;
+  return rows_.Mark(row) ? kComplete : kTaken;
 }
 
 }  // namespace qm8_hid_library

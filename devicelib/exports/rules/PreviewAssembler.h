@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "devicelib/client/rules/PreviewRows.h"
+
 namespace qm8_hid_library {
 
 // Where the pixels live: the library's DIB section, or plain memory in tests.
@@ -28,10 +30,6 @@ class VectorPreviewPixels : public IPreviewPixels {
 
 class PreviewAssembler {
  public:
-  // Pictures the sensor may ask for: at most 4096 rows and 4 M pixels.
-  static constexpr int32_t kMaxHeight = 4096;
-  static constexpr int64_t kMaxPixels = 4 * 1024 * 1024;
-
   explicit PreviewAssembler(IPreviewPixels& pixels) : pixels_(pixels) {}
 
   enum Result { kTaken, kComplete, kIgnored, kTooLarge };
@@ -49,8 +47,7 @@ class PreviewAssembler {
   IPreviewPixels& pixels_;  // not owned
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> rows_;
-  int32_t rowsIn_ = 0;
+  PreviewRows rows_;
 };
 
 }  // namespace qm8_hid_library

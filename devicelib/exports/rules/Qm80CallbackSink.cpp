@@ -27,9 +27,10 @@ namespace {
 const Qm80DeviceInfo* Info(const Qm8DeviceInfo* info) { return reinterpret_cast<const Qm80DeviceInfo*>(info); }
 
 // The camera of a record name: its fourth character minus "1"; -1 for the main module's.
+// Cameras 1 and 2 only.
 int CameraOf(const char* name) {
-  if (!name || std::strlen(name) < 4 || (name[3] != '1' && name[3] != '2')) return -1;
-  return name[3] - '1';
+  const int camera = LineAssembler::CameraOfName(name);
+  return camera < 2 ? camera : -1;
 }
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -105,10 +106,13 @@ void Qm80CallbackSink::Line(bool itd, const Qm8DeviceInfo* info, uint16_t tick, 
   const int camera = CameraOf(name);
   Qm80LineCallback callback = itd ? table_.ITD : table_.IRD;
   if (camera < 0) return;
+  // The record's lengths and offset are unsigned 16-bit values.
+  LineAssembler& line = lines_[itd ? 1 : 0][camera];
   const uint16_t length = static_cast<uint16_t>(lineLength);
-  const uint8_t* line = lines_[itd ? 1 : 0][camera].Add(length, static_cast<uint16_t>(offset), data,
-                                                         static_cast<uint16_t>(dataLength));
-  if (line && callback) callback(Info(info), tick, name, static_cast<uint8_t>(camera), length, line, table_.user);
+  const LineAssembler::Result result =
+      line.Add(length, static_cast<uint16_t>(offset), data, static_cast<uint16_t>(dataLength));
+  if (result == LineAssembler::Result::kComplete && callback)
+    callback(Info(info), tick, name, static_cast<uint8_t>(camera), length, line.Line().data(), table_.user);
 }
 
 void Qm80CallbackSink::OnIRD(const Qm8DeviceInfo* info, uint16_t tick, const char* name, int16_t lineLength,
@@ -152,8 +156,10 @@ void Qm80CallbackSink::OnTPT(const Qm8DeviceInfo* info, uint16_t tick, const cha
                              int16_t guessObjCount, const uint8_t* points) {
   if (count <= 0) return;
   const bool changed = touch_.Update(points, static_cast<uint16_t>(count), coordinate_ == ScreenCoordinate,
-                                     coordinate_ == ScreenCoordinate ? TargetArea() : ScreenArea{}, points_);
+                                     coordinate_ == ScreenCoordinate ? TargetArea() : ScreenArea{}, contacts_);
   if (!changed || !table_.TPT) return;
+  points_.clear();
+  for (const TouchContact& c : contacts_) points_.push_back(Qm80TouchPoint{c.X, c.Y, c.Width, c.Height, c.Flag});
   Qm80TouchPointList list{static_cast<uint16_t>(points_.size()), points_.data()};
   table_.TPT(Info(info), tick, static_cast<uint16_t>(guessObjCount), &list, table_.user);
 }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "devicelib/client/rules/ITPDPNotify.h"
-#include "devicelib/exports/rules/LineAssembler.h"
+#include "devicelib/client/rules/LineAssembler.h"
+#include "devicelib/client/rules/ScreenArea.h"
+#include "devicelib/client/rules/TouchTracker.h"
 #include "devicelib/exports/rules/PreviewAssembler.h"
 #include "devicelib/exports/rules/Qm80Flat.h"
-#include "devicelib/exports/rules/ScreenArea.h"
-#include "devicelib/exports/rules/TouchTracker.h"
 
 namespace qm8_hid_library {
 
@@ -71,7 +71,8 @@ class Qm80CallbackSink : public ITPDPNotify {
   PreviewAssembler preview_;
   uint32_t refusedPictures_ = 0;
   LineAssembler lines_[2][2];  // [IRD, ITD][camera]
-  TouchTracker touch_;
+  TouchTracker touch_;         // a contact that comes up keeps the size it was sent with
+  std::vector<TouchContact> contacts_;
   std::vector<Qm80TouchPoint> points_;
   std::vector<Qm80RangeF> objRanges_, obcRanges_;
   std::vector<Qm80RangeI> dtcRanges_;

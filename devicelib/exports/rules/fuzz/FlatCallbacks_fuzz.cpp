@@ -48,13 +48,13 @@ Qm80DeviceCallbacks Table() {
   };
   t.PRV = [](const Qm80DeviceInfo*, uint16_t, const char* name, int width, int height, uint16_t, const uint32_t* pixels,
              void*) {
-    if (width <= 0 || height <= 0 || int64_t{width} * height > PreviewAssembler::kMaxPixels) std::abort();
+    if (width <= 0 || height <= 0 || int64_t{width} * height > PreviewRows::kMaxPixels) std::abort();
     Text(name);
     Touch(pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   };
   t.IRD = t.ITD = [](const Qm80DeviceInfo*, uint16_t, const char* name, uint8_t camera, uint16_t length,
                      const uint8_t* line, void*) {
-    if (camera > 1 || length == 0 || length > LineAssembler::kLineMax) std::abort();
+    if (camera > 1 || length == 0 || length > LineAssembler::kMaxLine) std::abort();
     Text(name);
     Touch(line, length);
   };

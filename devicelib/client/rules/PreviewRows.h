@@ -1,7 +1,7 @@
 #pragma once
 // Which rows of the preview picture in progress have arrived, and which picture sizes are
 // taken at all: the size comes from the sensor, so a picture is capped before any bitmap
-// is made for it.
+// is made for it. Both faces of the device library use it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,14 +23,21 @@ class PreviewRows {
   }
 
   bool Present() const { return !flags_.empty(); }
-  void Allocate(int32_t height) { flags_.assign(static_cast<size_t>(height), 0); }
-  void Drop() { flags_.clear(); }
+  void Allocate(int32_t height) {
+    flags_.assign(static_cast<size_t>(height), 0);
+    marked_ = 0;
+  }
+  void Drop() {
+    flags_.clear();
+    marked_ = 0;
+  }
   // Marks the memory row; true when it completes the picture (all flags are then cleared
   // for the next one).
   bool Mark(int32_t memoryRow);
 
  private:
   std::vector<uint8_t> flags_;
+  size_t marked_ = 0;
 };
 
 }  // namespace qm8_hid_library

@@ -1,4 +1,4 @@
-#include "devicelib/exports/rules/TouchTracker.h"
+#include "devicelib/client/rules/TouchTracker.h"
 
 #include <algorithm>
 
@@ -9,36 +9,42 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 }  // namespace
 
 bool TouchTracker::Update(const uint8_t* points, uint16_t count, bool screen, const ScreenArea& area,
-                          std::vector<Qm80TouchPoint>& out) {
+                          std::vector<TouchContact>& out) {
   out.clear();
   if (!points || count == 0) return false;
   if (contacts_.size() < count) contacts_.resize(count);
-  // The first contact takes the largest status of the others (0 when it is alone).
   uint16_t firstStatus = 0;
   for (uint16_t i = 1; i < count; ++i) firstStatus = std::max(firstStatus, U16(points + i * kPointBytes + 8));
   bool changed = false;
   for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* p = points + i * kPointBytes;
-    Qm80TouchPoint point{U16(p), U16(p + 2), U16(p + 4), U16(p + 6), tfUp};
+    TouchContact point{U16(p), U16(p + 2), U16(p + 4), U16(p + 6), kUp};
     const uint16_t status = i == 0 ? firstStatus : U16(p + 8);
     Contact& contact = contacts_[i];
+    auto remember = [&] {
+      contact.x = point.X;
+      contact.y = point.Y;
+      contact.width = point.Width;
+      contact.height = point.Height;
+      changed = true;
+    };
     if (status != contact.status) {
       contact.status = status;
       if (status == 0) {
         point.X = contact.x;
         point.Y = contact.y;
+        if (upAt_ == UpAt::kLastPositionAndSize) {
+          point.Width = contact.width;
+          point.Height = contact.height;
+        }
         changed = true;
       } else if (status == 2) {
-        point.Flag = tfDown;
-        contact.x = point.X;
-        contact.y = point.Y;
-        changed = true;
+        point.Flag = kDown;
+        remember();
       }
     } else if (status != 0) {
-      point.Flag = tfMove;
-      contact.x = point.X;
-      contact.y = point.Y;
-      changed = true;
+      point.Flag = kMove;
+      remember();
     }
     if (screen) {
       point.X = ScreenX(point.X, area);

@@ -1,4 +1,4 @@
-#include "devicelib/com/PreviewRows.h"
+#include "devicelib/client/rules/PreviewRows.h"
 
 #include <algorithm>
 
@@ -6,9 +6,14 @@ namespace qm8_hid_library {
 
 bool PreviewRows::Mark(int32_t memoryRow) {
   if (memoryRow < 0 || static_cast<size_t>(memoryRow) >= flags_.size()) return false;
-  flags_[static_cast<size_t>(memoryRow)] = 1;
-  if (std::find(flags_.begin(), flags_.end(), 0) != flags_.end()) return false;
+  uint8_t& flag = flags_[static_cast<size_t>(memoryRow)];
+  if (!flag) {
+    flag = 1;
+    ++marked_;
+  }
+  if (marked_ < flags_.size()) return false;
   std::fill(flags_.begin(), flags_.end(), 0);
+  marked_ = 0;
   return true;
 }
 
