@@ -30,6 +30,7 @@
 #include "cast/picture/PictureWindow.h"
 #include "cast/tiles/SyntheticSlide.h"
 #include "platform_windows/gdi/CVkBitmap.h"
+#include "platform_windows/gui/GuiTestSupport.h"
 
 namespace quillora::cast::picture {
 namespace {
@@ -63,18 +64,7 @@ bool savePng(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
   for (int32_t y = 0; y < height; ++y) {
     std::memcpy(bitmap.row(y), pixels.data() + static_cast<size_t>(y) * width, sizeof(uint32_t) * width);
   }
-  UINT count = 0, size = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-  std::vector<BYTE> buffer(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") != 0) continue;
-    Gdiplus::Bitmap image(width, height, -bitmap.stride(), PixelFormat32bppRGB, bitmap.row(0));
-    DeleteFileW(path);
-    return image.Save(path, &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-  }
-  return false;
+  return platform_windows::testsupport::savePng(bitmap, path);
 }
 
 // A topmost window of four coloured quarters and a grey ramp along its top rows.
