@@ -368,8 +368,8 @@ int main(void) {
   /* The sub-camera's picture, once, bottom row first. */
   CHECK(seen.prvs == 1 && seen.prvWidth == 4 && seen.prvHeight == 5);
   CHECK(strcmp(seen.prvName, "PRV1-1") == 0);
-  for (i = 0; i < 5; ++i) CHECK(seen.pixels[i * 4] == (uint32_t)(16 * (i + 1)) * 0x010101u);
-  CHECK(seen.pixels[19] == 80u * 0x010101u);
+  for (i = 0; i < 5; ++i) CHECK(seen.pixels[i * 4] == (uint32_t)(16 * (5 - i)) * 0x010101u);
+  CHECK(seen.pixels[19] == 16u * 0x010101u);
 
   /* The gesture in screen coordinates, its message cut to 99 characters. */
   CHECK(seen.gsts == 1);

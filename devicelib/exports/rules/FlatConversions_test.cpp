@@ -20,7 +20,8 @@ const ScreenArea kSecondMonitor{1920, 0, 1920, 1080};
 TEST(PreviewAssembler, FiveRowsInAnyOrderMakeOneBottomUpPicture) {
   VectorPreviewPixels pixels;
   PreviewAssembler preview(pixels);
-  const uint8_t rows[5][2] = {{10, 11}, {20, 21}, {30, 31}, {40, 41}, {50, 51}};  // top row first
+  // Row positions +2 .. -2; memory row (height - 1) / 2 - position, so +2 is the bottom row.
+  const uint8_t rows[5][2] = {{10, 11}, {20, 21}, {30, 31}, {40, 41}, {50, 51}};
   EXPECT_EQ(preview.AddRow(5, 2, rows[0], 2), PreviewAssembler::kTaken);
   EXPECT_EQ(preview.AddRow(5, 2, rows[0], 2), PreviewAssembler::kTaken);    // a row twice counts once
   EXPECT_EQ(preview.AddRow(5, 9, rows[0], 2), PreviewAssembler::kIgnored);  // no such row
@@ -29,9 +30,9 @@ TEST(PreviewAssembler, FiveRowsInAnyOrderMakeOneBottomUpPicture) {
   EXPECT_EQ(preview.AddRow(5, 1, rows[1], 2), PreviewAssembler::kTaken);
   ASSERT_EQ(preview.AddRow(5, -1, rows[3], 2), PreviewAssembler::kComplete);
   const uint32_t* p = preview.Pixels();
-  EXPECT_EQ(p[0], 50u * 0x010101u);  // bottom-up: the bottom row first
-  EXPECT_EQ(p[1], 51u * 0x010101u);
-  EXPECT_EQ(p[8], 10u * 0x010101u);
+  EXPECT_EQ(p[0], 10u * 0x010101u);  // bottom-up: the bottom row first
+  EXPECT_EQ(p[1], 11u * 0x010101u);
+  EXPECT_EQ(p[8], 50u * 0x010101u);
   // The next picture starts with no rows.
   EXPECT_EQ(preview.AddRow(5, -1, rows[3], 2), PreviewAssembler::kTaken);
 }

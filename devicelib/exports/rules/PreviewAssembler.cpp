@@ -26,7 +26,8 @@ PreviewAssembler::Result PreviewAssembler::AddRow(uint16_t height, int16_t rowPo
   const int32_t row = PreviewRows::MemoryRow(height_, rowPosition);
   uint32_t* bits = pixels_.Bits();
   if (row < 0 || !bits) return kIgnored;
-  uint32_t* line = bits + static_cast<size_t>(height_ - 1 - row) * static_cast<size_t>(width_);
+  // The same memory row as the control's picture, so both faces show one sensor alike.
+  uint32_t* line = bits + static_cast<size_t>(row) * static_cast<size_t>(width_);
   for (int32_t x = 0; x < width_; ++x) line[x] = grey[x] * 0x010101u;
   return rows_.Mark(row) ? kComplete : kTaken;
 }
