@@ -254,7 +254,7 @@ TEST_F(AviRecordTest, PausedGraphPushesNoFramesAndItsSecondsStandStill) {
   record.pause();
   const DWORD paused = record.stateWord();
   EXPECT_EQ(paused & 0xFF000000u, CAviRecord::kRecording | CAviRecord::kPaused);
-  recordFor(200);  // a frame taken as the pause came is still delivered
+  recordFor(200);  // a frame being taken as the pause came still counts
   const uint32_t frames = record.framesDelivered();
   recordFor(2500);
   EXPECT_EQ(record.framesDelivered(), frames);
