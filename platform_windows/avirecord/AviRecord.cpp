@@ -28,6 +28,14 @@ int64_t counterNow() {
 
 bool fileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
+// A running source is paused before the graph stops: its pause returns when no frame of
+// it is on its way, so no filter below is stopped under one, in whatever order the
+// graph stops them.
+void pauseIfRunning(IBaseFilter* source) {
+  FILTER_STATE state = State_Stopped;
+  if (source != nullptr && SUCCEEDED(source->GetState(0, &state)) && state == State_Running) source->Pause();
+}
+
 }  // namespace
 
 CAviRecord::CAviRecord(HWND owner, int selectedAudio) : owner_(owner), selectedAudio_(selectedAudio) {}
@@ -129,9 +137,16 @@ BOOL CAviRecord::start(const wchar_t* path, int left, int top, int w, int h, con
   return TRUE;
 }
 
+void CAviRecord::stopGraph() {
+  if (control_ == nullptr) return;
+  pauseIfRunning(screen_);
+  pauseIfRunning(sound_);
+  directshow::stopGraph(control_);
+}
+
 BOOL CAviRecord::fail(HRESULT hr) {
   lastResult_ = FAILED(hr) ? hr : E_FAIL;
-  if (control_ != nullptr) directshow::stopGraph(control_);
+  stopGraph();
   releaseAll();
   return FALSE;
 }
@@ -183,7 +198,7 @@ void CAviRecord::stop() {
   state_ = 0;
   // Bounded: a filter that never settles does not hang the recorder; the file is
   // finished by the multiplexer's stop either way.
-  if (control_ != nullptr) directshow::stopGraph(control_);
+  stopGraph();
   releaseAll();
 }
 

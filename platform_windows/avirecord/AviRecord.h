@@ -53,6 +53,7 @@ class CAviRecord {
 
  private:
   BOOL fail(HRESULT hr);
+  void stopGraph();
   void releaseAll();
   HRESULT connect(IBaseFilter* from, IBaseFilter* to);
   int64_t pinElapsed() const;

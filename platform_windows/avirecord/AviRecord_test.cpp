@@ -168,6 +168,24 @@ TEST_F(AviRecordTest, RecordsEachUncompressedTypeThroughARegisteredCompressor) {
   }
 }
 
+// A frame still in the compressor when the recording stops: the compressor is stopped
+// only after it has left (Wine's MS-RLE compressor frees its tables on the stop, under
+// the frame it compresses).
+TEST_F(AviRecordTest, StopWaitsForTheFrameInTheCompressor) {
+  fake::TestCompressorRegistration compressor(MEDIASUBTYPE_RGB32);
+  ASSERT_EQ(compressor.result(), S_OK);
+  const std::wstring path = tempFile(L"avirecord-held.avi");
+  DeleteFileW(path.c_str());
+  fake::TestCompressorRegistration::holdNextFrameUntilTheSourcePauses();
+  CAviRecord record(nullptr, 2);
+  ASSERT_TRUE(record.start(path.c_str(), 40, 40, 160, 120, fake::kTestCompressorName, SIZE{80, 60}))
+      << std::hex << record.lastResult();
+  ASSERT_TRUE(fake::TestCompressorRegistration::waitForTheHeldFrame(10000));
+  record.stop();
+  EXPECT_EQ(fake::TestCompressorRegistration::stopsDuringAFrame(), 0);
+  DeleteFileW(path.c_str());
+}
+
 // Both live sources in one graph that is paused and stopped without ever running: the
 // stop comes through at once (neither source waits for a run that does not come).
 TEST_F(AviRecordTest, GraphStoppedWhilePausedStopsBothSources) {
@@ -236,7 +254,7 @@ TEST_F(AviRecordTest, PausedGraphPushesNoFramesAndItsSecondsStandStill) {
   record.pause();
   const DWORD paused = record.stateWord();
   EXPECT_EQ(paused & 0xFF000000u, CAviRecord::kRecording | CAviRecord::kPaused);
-  recordFor(200);  // a frame taken as the pause came is still delivered
+  recordFor(200);  // a frame being taken as the pause came still counts
   const uint32_t frames = record.framesDelivered();
   recordFor(2500);
   EXPECT_EQ(record.framesDelivered(), frames);

@@ -11,6 +11,14 @@ REFERENCE_TIME CLiveSource::streamTime() const {
   return now - start_;
 }
 
+STDMETHODIMP CLiveSource::Pause() {
+  const HRESULT hr = CSource::Pause();
+  for (int i = 0; i < GetPinCount(); ++i) {
+    if (auto* pin = dynamic_cast<CLiveSourceStream*>(GetPin(i))) pin->waitForDelivery();
+  }
+  return hr;
+}
+
 REFERENCE_TIME CLiveSourceStream::StreamTime() const {
   const REFERENCE_TIME time = static_cast<const CLiveSource*>(source_)->streamTime();
   return time > 0 ? time : 0;
@@ -44,6 +52,11 @@ HRESULT CLiveSourceStream::DoBufferProcessingLoop() {
       }
       hr = FillBuffer(sample);
       if (hr == S_OK) {
+        directshow::CAutoLock delivering(&deliveryLock_);
+        if (!source_->IsRunning()) {
+          sample->Release();  // paused while it was filled: dropped like the frames of the pause
+          continue;
+        }
         hr = Deliver(sample);
         sample->Release();
         if (hr != S_OK) return S_OK;  // downstream stopped or failed: wait for the next request

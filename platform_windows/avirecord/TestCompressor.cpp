@@ -24,6 +24,21 @@ using directshow::CMediaType;
 const CLSID kTestCompressorClsid = {0x5b0e6a43, 0x77d2, 0x4c1e, {0x9f, 0x43, 0x2c, 0x1d, 0x8e, 0x0a, 0x7b, 0x61}};
 GUID acceptedSubtype = GUID_NULL;
 std::atomic<long> passed{0};
+std::atomic<bool> holdNext{false};
+HANDLE frameHeld = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+std::atomic<long> framesInside{0};
+std::atomic<long> stopsDuringFrame{0};
+std::atomic<bool> stopCalled{false};
+
+// The state of the filter upstream of pin (stopped when it cannot be read).
+FILTER_STATE upstreamState(IPin* pin) {
+  FILTER_STATE state = State_Stopped;
+  PIN_INFO info = {};
+  if (pin == nullptr || FAILED(pin->QueryPinInfo(&info)) || info.pFilter == nullptr) return state;
+  if (FAILED(info.pFilter->GetState(0, &state))) state = State_Stopped;
+  info.pFilter->Release();
+  return state;
+}
 
 class PassThrough;
 
@@ -73,6 +88,11 @@ class PassThrough : public directshow::CBaseFilter {
   }
   InPin* in() { return in_.get(); }
   OutPin* out() { return out_.get(); }
+  STDMETHODIMP Stop() override {
+    if (framesInside.load() > 0) ++stopsDuringFrame;
+    stopCalled = true;
+    return CBaseFilter::Stop();
+  }
 
  private:
   CCritSec lock_;
@@ -83,6 +103,22 @@ class PassThrough : public directshow::CBaseFilter {
 InPin::InPin(PassThrough* filter, CCritSec* lock) : CBaseInputPin(L"Input", filter, lock), filter_(filter) {}
 
 STDMETHODIMP InPin::Receive(IMediaSample* sample) {
+  struct Inside {
+    Inside() { ++framesInside; }
+    ~Inside() { --framesInside; }
+  } inside;
+  if (holdNext.exchange(false)) {
+    stopCalled = false;
+    SetEvent(frameHeld);
+    const DWORD start = GetTickCount();
+    auto within = [&] { return GetTickCount() - start < 10000; };
+    while (upstreamState(GetConnected()) == State_Running && within()) Sleep(1);
+    // Already paused too: the graph pauses the filters from the last one up and stops
+    // this one next. The frame stays until that stop, as a slow frame would.
+    if (!filter_->IsRunning()) {
+      while (!stopCalled.load() && within()) Sleep(1);
+    }
+  }
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
   IMediaSample* copy = nullptr;
@@ -179,5 +215,26 @@ TestCompressorRegistration::~TestCompressorRegistration() {
 }
 
 long TestCompressorRegistration::framesPassed() { return passed.load(); }
+
+void TestCompressorRegistration::holdNextFrameUntilTheSourcePauses() {
+  ResetEvent(frameHeld);
+  stopsDuringFrame = 0;
+  holdNext = true;
+}
+
+bool TestCompressorRegistration::waitForTheHeldFrame(DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= limitMs) return false;
+    const DWORD woke = MsgWaitForMultipleObjects(1, &frameHeld, FALSE, limitMs - spent, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
+
+long TestCompressorRegistration::stopsDuringAFrame() { return stopsDuringFrame.load(); }
 
 }  // namespace quillora::record::fake

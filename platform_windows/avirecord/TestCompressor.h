@@ -22,6 +22,14 @@ class TestCompressorRegistration {
   // Frames the last made compressor passed on.
   static long framesPassed();
 
+  // The next frame waits in the compressor until its source is no longer running, as a
+  // slow compressor's frame would while the recording stops.
+  static void holdNextFrameUntilTheSourcePauses();
+  // Waits, pumping the thread's messages, until the held frame is in the compressor.
+  static bool waitForTheHeldFrame(DWORD limitMs);
+  // Stops of a compressor that came while a frame was in it.
+  static long stopsDuringAFrame();
+
  private:
   DWORD cookie_ = 0;
   HRESULT result_ = E_FAIL;

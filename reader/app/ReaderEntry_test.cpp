@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,16 @@ const char kPdf[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj<</Type/Catalog>>endobj
 
 std::string narrow(const std::wstring& text) { return CString(text.c_str()).toUtf8(); }
 
+// Each child's process id, one a line, beside the log of command lines.
+std::wstring idsOf(const std::wstring& log) { return log + L".ids"; }
+
+void append(const std::wstring& path, const std::string& text) {
+  if (FILE* file = _wfopen(path.c_str(), L"ab")) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
 class ReaderEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +52,7 @@ class ReaderEntryTest : public ::testing::Test {
   void TearDown() override {
     AfxGetApp()->SetPrompts(nullptr);
     SetEnvironmentVariableW(kChildLog, nullptr);
+    endChildren();
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((folder_ + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -50,6 +63,23 @@ class ReaderEntryTest : public ::testing::Test {
       FindClose(search);
     }
     RemoveDirectoryW(folder_.c_str());
+  }
+  // The children end before their files go: a child whose file had gone would ask the
+  // user in a message box and be left running after the test. One that does not end
+  // is ended.
+  void endChildren() {
+    std::istringstream ids(testsupport::readText(idsOf(log_)));
+    DWORD id = 0;
+    while (ids >> id) {
+      const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+      if (process == nullptr) continue;
+      if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the child reader " << id << " did not end";
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+      }
+      CloseHandle(process);
+    }
   }
   std::wstring pdf(const wchar_t* name) {
     const std::wstring path = folder_ + name;
@@ -207,12 +237,8 @@ TEST_F(ReaderEntryTest, WithoutThePdfLibraryTheUserIsToldAndNoWindowShows) {
 // frame as soon as it shows.
 int childReader(const std::wstring& log) {
   const wchar_t* line = GetCommandLineW();
-  FILE* file = _wfopen(log.c_str(), L"ab");
-  if (file) {
-    const std::string text = narrow(line) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
+  append(idsOf(log), std::to_string(GetCurrentProcessId()) + "\n");  // before the line the test counts
+  append(log, narrow(line) + "\n");
   MemoryProfileStore store;
   CProfile profile(&store);
   ReaderEntryParts parts;
