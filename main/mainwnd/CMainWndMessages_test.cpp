@@ -673,7 +673,7 @@ TEST_F(CMainWndMessagesTest, TheWindowDrivesTheSensorThroughItsBinding) {
 
 // Command 32875 puts the calibration window in place of the open popup, over the whole
 // monitor under the cursor, lent the sensor; once its window is gone the board hears the
-// sensor again, though the object stays the popup until the next one replaces it.
+// sensor again and another popup may open.
 TEST_F(CMainWndMessagesTest, TheCalibrationCommandReplacesThePopupAndBorrowsTheSensor) {
   StubDeviceLibrary library("2200:3100");
   sensorStandIns = false;
@@ -699,18 +699,25 @@ TEST_F(CMainWndMessagesTest, TheCalibrationCommandReplacesThePopupAndBorrowsTheS
   EXPECT_TRUE(GetWindowLongPtrW(calibration->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(library.takeCalls(), "SendCommand instant_mode=MC,1000,0x00000000 0 1000;"
                                  "SendCommand calibration_screen_margin=? 0 1000");
-  calibration->SendMessage(WM_KEYUP, VK_ESCAPE);
-  ASSERT_TRUE(view::testsupport::pumpUntil([&] { return !IsWindow(calibration->GetSafeHwnd()); }));
-  EXPECT_EQ(main.currentPopup(), calibration);
+  // Opened again: a new window in place of the old.
+  const uint32_t first = calibration->serial();
+  main.SendMessage(WM_COMMAND, 32875);
+  calibration = dynamic_cast<setting::Qm8Calibration*>(main.currentPopup());
+  ASSERT_NE(calibration, nullptr);
+  EXPECT_NE(calibration->serial(), first);
+  EXPECT_EQ(device.headSink, calibration);
+  library.takeCalls();
+  // Escape: the window goes and the popup place is free (the settings window opens
+  // again); the board hears the sensor again.
+  const HWND closing = calibration->GetSafeHwnd();
+  ::SendMessageW(closing, WM_KEYUP, VK_ESCAPE, 0);
+  ASSERT_TRUE(view::testsupport::pumpUntil([&] { return !IsWindow(closing) && !main.currentPopup(); }));
   EXPECT_EQ(device.headSink, main.sensorSink());
   library.fireAll();
   EXPECT_EQ(library.takeCalls(), "SetReportCommand 1");
-  // Opened again: a new window in place of the old, which leaves the head to it.
-  const uint32_t first = calibration->serial();
-  main.SendMessage(WM_COMMAND, 32875);
+  main.showSettingDialog(nullptr);
   ASSERT_NE(main.currentPopup(), nullptr);
-  EXPECT_NE(main.currentPopup()->serial(), first);
-  EXPECT_EQ(device.headSink, dynamic_cast<setting::Qm8Calibration*>(main.currentPopup()));
+  EXPECT_EQ(main.currentPopup()->kind(), 1);
 }
 
 // The board's real annotation group takes the sensor's instant mode when its keys become

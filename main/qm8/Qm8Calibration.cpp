@@ -36,9 +36,16 @@ Qm8Calibration::Qm8Calibration(qm8::CQm80DeviceCtrlDll* device) : CommonDlg(kKin
 }
 
 Qm8Calibration::~Qm8Calibration() {
+  deleting_ = true;
   giveHeadBack();
   if (owner_) owner_->popupDestroyed(this);
   if (GetSafeHwnd()) DestroyWindow();
+}
+
+void Qm8Calibration::PostNcDestroy() {
+  if (deleting_) return;
+  // After the window's last message nothing of this object is used any more.
+  delete this;
 }
 
 void Qm8Calibration::giveHeadBack() {

@@ -1,8 +1,9 @@
 // The full-screen window in which the touch sensor calibrates itself against the screen:
 // it starts the sensor's calibration, shows its current target as a blinking cross with a
 // progress ring and the margin the sensor works with, and stops the calibration when it
-// goes. One of the board's popups, owned by the main window; while it lives it is the
-// head of the device's notifications. UI thread only (the device calls back there too).
+// goes. One of the board's popups, owned by the main window while its window lives (it
+// deletes itself when the window is gone); while the window lives it is the head of the
+// device's notifications. UI thread only (the device calls back there too).
 #pragma once
 
 #include <windows.h>
@@ -54,8 +55,10 @@ class Qm8Calibration : public CWnd, public CommonDlg, public qm8::CQm80DeviceCtr
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The owner deletes the object.
-  void PostNcDestroy() override {}
+  // Once its window is gone the object leaves the owner's popup place and deletes
+  // itself, unless it is being deleted: a closed window kept as the popup would stop the
+  // settings window from opening.
+  void PostNcDestroy() override;
 
  private:
   int OnCreate(LPCREATESTRUCTW cs);
@@ -75,6 +78,7 @@ class Qm8Calibration : public CWnd, public CommonDlg, public qm8::CQm80DeviceCtr
   BOOL painted_ = FALSE;
   CalibrationState state_;
   UINT_PTR timerId_ = 0;
+  bool deleting_ = false;
 };
 
 }  // namespace setting

@@ -113,7 +113,7 @@ struct Shot {
   int paints = 0;
 };
 
-class Calibration : public ::testing::Test {
+class Qm8CalibrationWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Gdiplus::GdiplusStartupInput input;
@@ -122,7 +122,8 @@ class Calibration : public ::testing::Test {
   static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(gdiplus_); }
   void SetUp() override { qm8::unloadDeviceLibrary(); }
   void TearDown() override {
-    window.reset();
+    if (owner.popup) delete window;  // else it went with its window
+    window = nullptr;
     device.Close(FALSE);
     device.Destroy();
     qm8::unloadDeviceLibrary();
@@ -147,7 +148,7 @@ class Calibration : public ::testing::Test {
   // The calibration window over the test screen, as the main window opens it; its clock
   // is the test's, and every paint's picture is kept in shot.
   void openWindow(qm8::CQm80DeviceCtrlDll* on) {
-    window = std::make_unique<Qm8Calibration>(on);
+    window = new Qm8Calibration(on);
     window->clock = [this] { return now; };
     window->onPainted = [this](HDC dc, int32_t width, int32_t height, const CalibrationFrame& frame) {
       if (shot.bitmap.width() != width || shot.bitmap.height() != height) shot.bitmap.create(32, width, height);
@@ -157,7 +158,7 @@ class Calibration : public ::testing::Test {
       ++shot.paints;
     };
     ASSERT_TRUE(window->Create(kScreen, &owner));
-    owner.popup = window.get();
+    owner.popup = window;
   }
 
   // A paint at the test's time, at once, without dispatching anything else.
@@ -190,8 +191,10 @@ class Calibration : public ::testing::Test {
     return found;
   }
 
+  // Until the window is gone, and with it the object.
   bool closeAndWait() {
-    return pumpUntil([&] { return !IsWindow(window->GetSafeHwnd()); });
+    const HWND closing = window->GetSafeHwnd();
+    return pumpUntil([&] { return !IsWindow(closing) && !owner.popup; });
   }
 
   static ULONG_PTR gdiplus_;
@@ -200,23 +203,23 @@ class Calibration : public ::testing::Test {
   qm8::CQm80DeviceCtrlDll device;
   BoardSink board{device};
   Owner owner;
-  std::unique_ptr<Qm8Calibration> window;
+  Qm8Calibration* window = nullptr;  // the owner's popup while owner.popup is
   uint32_t now = 100000;
   Shot shot;
 };
 
-ULONG_PTR Calibration::gdiplus_ = 0;
+ULONG_PTR Qm8CalibrationWindow::gdiplus_ = 0;
 
 const std::string kMarginRule = "on \"calibration_screen_margin=?\" rsp main \"calibration_screen_margin=5\"\n";
 const std::vector<std::string> kOpening = {"instant_mode=MC,1000,0x00000000", "calibration_screen_margin=?",
                                            "instant_mode=MC,1000,0x00000000", "calibration_mode=8"};
 
-TEST_F(Calibration, TheStartPairGoesOnceAfterBothTheFirstPaintAndTheMarginReply) {
+TEST_F(Qm8CalibrationWindow, TheStartPairGoesOnceAfterBothTheFirstPaintAndTheMarginReply) {
   // The usual order: the reply comes inside the margin query, the first paint sends the pair.
   openSensor(kMarginRule);
   openWindow(&device);
   EXPECT_EQ(commandsFrom(kOpening[0]), std::vector<std::string>(kOpening.begin(), kOpening.begin() + 2));
-  EXPECT_EQ(device.headSink, window.get());
+  EXPECT_EQ(device.headSink, window);
   ASSERT_TRUE(pumpUntil([&] { return shot.paints > 0; }));
   EXPECT_EQ(commandsFrom(kOpening[0]), kOpening);
   EXPECT_FLOAT_EQ(window->state().margin, 0.05f);
@@ -231,7 +234,7 @@ TEST_F(Calibration, TheStartPairGoesOnceAfterBothTheFirstPaintAndTheMarginReply)
   EXPECT_EQ(commandsFrom(kOpening[0]), kOpening);
 }
 
-TEST_F(Calibration, AMarginReplyAfterTheFirstPaintSendsThePairAtOnce) {
+TEST_F(Qm8CalibrationWindow, AMarginReplyAfterTheFirstPaintSendsThePairAtOnce) {
   // The sensor does not know the query (an empty error answer): no start yet.
   openSensor("");
   openWindow(&device);
@@ -248,9 +251,9 @@ TEST_F(Calibration, AMarginReplyAfterTheFirstPaintSendsThePairAtOnce) {
 }
 
 // How self mode ends: Escape pressed (null), or the sensor's leave message.
-class CalibrationLeave : public Calibration, public ::testing::WithParamInterface<const char*> {};
+class Qm8CalibrationLeave : public Qm8CalibrationWindow, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CalibrationLeave, StopsTheCalibrationOnce) {
+TEST_P(Qm8CalibrationLeave, StopsTheCalibrationOnce) {
   std::string script = kMarginRule + "at 300 msg main TXT \"enter calibration self mode\"\n";
   if (GetParam()) script += std::string("at 400 msg main TXT \"") + GetParam() + "\"\n";
   openSensor(script);
@@ -271,20 +274,16 @@ TEST_P(CalibrationLeave, StopsTheCalibrationOnce) {
   std::vector<std::string> expected = kOpening;
   expected.push_back("calibration_mode=0");
   EXPECT_EQ(commandsFrom(kOpening[0]), expected);
-  EXPECT_FALSE(window->selfMode());
-  // The object stays the popup until the main window deletes it.
-  EXPECT_EQ(owner.popup, window.get());
-  window.reset();
-  EXPECT_EQ(owner.popup, nullptr);
+  EXPECT_EQ(device.headSink, &board);
 }
 
-INSTANTIATE_TEST_SUITE_P(EscapeOrSensor, CalibrationLeave,
+INSTANTIATE_TEST_SUITE_P(EscapeOrSensor, Qm8CalibrationLeave,
                          ::testing::Values(nullptr, "leave calibration self mode",
                                            "leave calibration self mode with error"));
 
-TEST_F(Calibration, TheClosedWindowGivesTheSensorBackToTheBoard) {
+TEST_F(Qm8CalibrationWindow, TheClosedWindowGivesTheSensorBackToTheBoard) {
   // Unplugged once the window is gone and plugged in again: the board's sink hears the
-  // new open and asks for command answers again, while the closed window still exists.
+  // new open and asks for command answers again.
   openSensor(kMarginRule + "unplug at 1200\nreplug after 100\n");
   EXPECT_EQ(board.opened, 1);
   openWindow(&device);
@@ -296,21 +295,23 @@ TEST_F(Calibration, TheClosedWindowGivesTheSensorBackToTheBoard) {
   ASSERT_TRUE(pumpUntil([&] { return device.OpenFirstDevice() == 1; }));
   EXPECT_EQ(board.opened, 2);
   EXPECT_TRUE(device.GetReportCommand());
-  // Deleting it later leaves the head alone, also when another borrower holds it.
+  // Deleted by the owner while another borrower holds the head: that head stays.
+  openWindow(&device);
   qm8::CQm80DeviceCtrlDll::IQm80Notify other;
   device.headSink = &other;
-  window.reset();
+  delete window;
+  EXPECT_EQ(owner.popup, nullptr);
   EXPECT_EQ(device.headSink, &other);
   // Made and deleted without a window: the head comes back too.
   device.headSink = &board;
-  window = std::make_unique<Qm8Calibration>(&device);
-  EXPECT_EQ(device.headSink, window.get());
-  window.reset();
+  auto unshown = std::make_unique<Qm8Calibration>(&device);
+  EXPECT_EQ(device.headSink, unshown.get());
+  unshown.reset();
   EXPECT_EQ(device.headSink, &board);
 }
 
 // The pictures the sensor's messages make, at the window's own times.
-TEST_F(Calibration, MarginLinesCrossAndProgressRing) {
+TEST_F(Qm8CalibrationWindow, MarginLinesCrossAndProgressRing) {
   openSensor(kMarginRule +
              "at 400 msg main CAL \"CAL_AXIS_COORD:16383,16383\"\n"
              "at 800 msg main CAL \"CAL_AXIS_PROGRESS:x,50\"\n"
@@ -385,7 +386,7 @@ TEST_F(Calibration, MarginLinesCrossAndProgressRing) {
 
 // Hostile sensor values reach the window directly through its sink; nothing but the
 // picture changes.
-TEST_F(Calibration, OutlandishValuesOnlyMoveThePicture) {
+TEST_F(Qm8CalibrationWindow, OutlandishValuesOnlyMoveThePicture) {
   openWindow(nullptr);  // no device: every send does nothing
   ASSERT_TRUE(pumpUntil([&] { return shot.paints > 0; }));
   struct Case {
