@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "launchers/boarduser/ScriptedUser.h"
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
@@ -23,6 +26,13 @@ constexpr char kIdle[] = "\"instant_mode=C,1000,0x00000000\"";
 constexpr char kAnnotation[] = "\"instant_mode=C,1000,0x00000001\"";
 constexpr char kOpened[] = "\"instant_mode=C,5000,0x00000000\"";
 constexpr UINT kHostCommand = WM_USER + 500;
+constexpr char kCalibrationMode[] = "\"instant_mode=MC,1000,0x00000000\"";
+constexpr char kMarginQuery[] = "\"calibration_screen_margin=?\"";
+constexpr char kCalibrationStart[] = "\"calibration_mode=8\"";
+constexpr char kCalibrationStop[] = "\"calibration_mode=0\"";
+constexpr uint32_t kMarginGrey = 0xCCCCCC;
+
+HWND calibrationWindow = nullptr;  // the window the settings page's button opened
 
 size_t seen = 0;  // the commands the earlier steps looked at
 
@@ -79,6 +89,43 @@ bool describe(bool ok, const wchar_t* why) {
     }
   }
   return ok;
+}
+
+struct Search {
+  DWORD process;
+  HWND found;
+};
+
+// The board's visible top-most popup without a caption over the whole primary screen.
+BOOL CALLBACK findCalibration(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<Search*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  RECT r = {};
+  GetWindowRect(window, &r);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (process == search->process && IsWindowVisible(window) && (style & WS_POPUP) && !(style & WS_CAPTION) &&
+      (extended & WS_EX_TOPMOST) && GetWindowTextLengthW(window) == 0 && r.left == 0 && r.top == 0 &&
+      r.right == GetSystemMetrics(SM_CXSCREEN) && r.bottom == GetSystemMetrics(SM_CYSCREEN)) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    // The board's view groups cover the screen too; the calibration window is a tool
+    // window of a class of the window layer that only redraws on resizing.
+    if (wcsncmp(name, L"QuilloraWnd:", 12) == 0 && (extended & WS_EX_TOOLWINDOW) &&
+        GetClassLongPtrW(window, GCL_STYLE) == (CS_HREDRAW | CS_VREDRAW)) {
+      search->found = window;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+HWND findCalibrationWindow(HWND board) {
+  Search search = {0, nullptr};
+  GetWindowThreadProcessId(board, &search.process);
+  EnumWindows(findCalibration, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace
@@ -149,6 +196,67 @@ bool sensorReopened(Run& run) {
   const std::vector<std::string> commands = wireCommands();
   return describe(replugged < commands.size() && commands[replugged] == std::string("id=2 ") + kIdle,
                   L"the re-open's command is not the first of a new client table");
+}
+
+// The touch-sensor page's Start Calibration, clicked: the settings window closes and the
+// calibration window covers the screen, on top; it asks the sensor for its margin and,
+// once painted with the answer (5: grey lines 5 % in from the edges), starts it.
+bool startCalibration(Run& run) {
+  constexpr int kCalibrate = 2161;
+  const HWND settings = openSettingsWindow();
+  if (!settings) return failed(L"no settings window");
+  HWND button = nullptr;
+  quillora::testsupport::awaitTrue([&] {
+    for (HWND page = FindWindowExW(GetDlgItem(settings, 2000), nullptr, L"#32770", nullptr); page && !button;
+         page = FindWindowExW(GetDlgItem(settings, 2000), page, L"#32770", nullptr)) {
+      if (IsWindowVisible(page) && GetDlgItem(page, kCalibrate)) button = GetDlgItem(page, kCalibrate);
+    }
+    return button != nullptr;
+  });
+  if (!button) return failed(L"the touch-sensor page's Start Calibration is not shown");
+  RECT r = {};
+  GetWindowRect(button, &r);
+  platform_windows::testsupport::clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (!quillora::testsupport::awaitTrue([&] { return (calibrationWindow = findCalibrationWindow(run.board)) != nullptr; }))
+    return failed(L"the calibration window did not open");
+  if (!quillora::testsupport::awaitTrue([&] { return !IsWindow(settings); })) return failed(L"the settings window stays");
+  if (!describe(awaitCommands({kCalibrationMode, kMarginQuery, kCalibrationMode, kCalibrationStart}),
+                L"the calibration's commands are not on the wire"))
+    return false;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int mx = width * 5 / 100, my = height * 5 / 100;
+  return quillora::testsupport::awaitTrue([&] {
+    platform_windows::ReadPixels screen;
+    return onTop(calibrationWindow) && platform_windows::readScreenPixels(screen) &&
+           screenPixel(screen, mx - 1, height / 3) == kMarginGrey &&
+           screenPixel(screen, width - mx - 1, height / 3) == kMarginGrey &&
+           screenPixel(screen, width / 3, my - 1) == kMarginGrey &&
+           screenPixel(screen, width / 3, height - my - 1) == kMarginGrey &&
+           screenPixel(screen, width / 2, height / 2) == 0xFFFFFF && screenPixel(screen, mx, height / 3) == 0xFFFFFF;
+  });
+}
+
+// Escape closes it: what was under it is on top again, and as self mode never began no
+// stop goes to the sensor.
+bool escapeCalibration(Run&) {
+  if (!calibrationWindow) return failed(L"no calibration window");
+  const HWND closing = calibrationWindow;
+  calibrationWindow = nullptr;
+  bool closed = false;
+  for (int press = 1; press <= 3 && !closed; ++press) {
+    platform_windows::testsupport::pressKeys({VK_ESCAPE});
+    closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(closing); }, std::chrono::seconds(5));
+    if (closed && press > 1) fprintf(stdout, "  Escape closed the calibration at press %d\n", press);
+  }
+  if (!closed) return failed(L"Escape did not close the calibration window");
+  const HWND shown = WindowFromPoint(POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2});
+  if (shown && GetAncestor(shown, GA_ROOT) == closing) return failed(L"the calibration window is still what is seen");
+  Sleep(500);
+  const std::vector<std::string> commands = wireCommands();
+  for (size_t i = seen; i < commands.size(); ++i) {
+    if (endsWith(commands[i], kCalibrationStop)) return describe(false, L"a stop went out without self mode");
+  }
+  return true;
 }
 
 }  // namespace boarduser

@@ -21,6 +21,9 @@ bool sensorForAnnotation(Run& run);
 bool sensorAfterEscape(Run& run);
 bool sensorForAnotherProcess(Run& run);
 bool sensorReopened(Run& run);
+// The calibration window from the touch-sensor page, left with Escape.
+bool startCalibration(Run& run);
+bool escapeCalibration(Run& run);
 
 // AnnotationSteps.cpp: the annotation over the desktop.
 bool openAnnotation(Run& run);

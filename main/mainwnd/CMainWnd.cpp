@@ -52,6 +52,7 @@ enum Command : UINT {
   kUseHotkeys = 32862,
   kToggleVideoCam = 32846,
   kReShowQuickLauncher = 32874,
+  kSensorCalibration = 32875,
   kGoDocumentWindow = 32878,
   kGoSplit = 32879,
   kExit = host::kExitCommand,
@@ -318,6 +319,9 @@ BOOL CMainWnd::handleCommand(UINT id) {
     }
     case kSettings:
       showSettingsPage(-1);
+      return TRUE;
+    case kSensorCalibration:
+      openCalibration();
       return TRUE;
     case kToggleVideoCam:
       // The advice window opens the camera box, closes the one open, or says why not.

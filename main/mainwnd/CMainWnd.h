@@ -239,6 +239,9 @@ class CMainWnd : public CWnd,
   // The settings window by the popup rule, centred on screen, then that page (-1: none
   // asked for) (CMainWndSettings.cpp).
   void openSettings(const RECT* screen, int32_t page);
+  // The sensor's calibration window over the whole monitor under the cursor, in place of
+  // the current popup.
+  void openCalibration();
   BOOL handleNotesOrRecordingCommand(UINT id);
   // The one place that lets 32855 (delete every note record) act, once: the archive is a
   // backup of the records this session wrote and read back whole.

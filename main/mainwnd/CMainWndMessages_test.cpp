@@ -29,6 +29,7 @@
 #include "main/mainwnd/SettingsPopup.h"
 #include "main/process/InProcessSend.h"
 #include "main/qm8/Qm80DeviceLibrary.h"
+#include "main/qm8/Qm8Calibration.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/ViewTestSupport.h"
@@ -668,6 +669,55 @@ TEST_F(CMainWndMessagesTest, TheWindowDrivesTheSensorThroughItsBinding) {
   main.DestroyWindow();
   EXPECT_EQ(library.takeCalls(), "Close 0;DestroyQm80Device");
   EXPECT_EQ(qm8::deviceLibrary().device, nullptr);
+}
+
+// Command 32875 puts the calibration window in place of the open popup, over the whole
+// monitor under the cursor, lent the sensor; once its window is gone the board hears the
+// sensor again and another popup may open.
+TEST_F(CMainWndMessagesTest, TheCalibrationCommandReplacesThePopupAndBorrowsTheSensor) {
+  StubDeviceLibrary library("2200:3100");
+  sensorStandIns = false;
+  CMainWnd& main = start();
+  library.takeCalls();
+  qm8::CQm80DeviceCtrlDll& device = main.sensorDevice();
+  main.showSettingDialog(nullptr);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  ASSERT_EQ(main.currentPopup()->kind(), 1);
+  main.SendMessage(WM_COMMAND, 32875);
+  auto* calibration = dynamic_cast<setting::Qm8Calibration*>(main.currentPopup());
+  ASSERT_NE(calibration, nullptr);
+  EXPECT_EQ(calibration->kind(), 5);
+  EXPECT_EQ(device.headSink, calibration);
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT shown = {};
+  GetWindowRect(calibration->GetSafeHwnd(), &shown);
+  EXPECT_TRUE(EqualRect(&shown, &monitor.rcMonitor));
+  EXPECT_TRUE(GetWindowLongPtrW(calibration->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(library.takeCalls(), "SendCommand instant_mode=MC,1000,0x00000000 0 1000;"
+                                 "SendCommand calibration_screen_margin=? 0 1000");
+  // Opened again: a new window in place of the old.
+  const uint32_t first = calibration->serial();
+  main.SendMessage(WM_COMMAND, 32875);
+  calibration = dynamic_cast<setting::Qm8Calibration*>(main.currentPopup());
+  ASSERT_NE(calibration, nullptr);
+  EXPECT_NE(calibration->serial(), first);
+  EXPECT_EQ(device.headSink, calibration);
+  library.takeCalls();
+  // Escape: the window goes and the popup place is free (the settings window opens
+  // again); the board hears the sensor again.
+  const HWND closing = calibration->GetSafeHwnd();
+  ::SendMessageW(closing, WM_KEYUP, VK_ESCAPE, 0);
+  ASSERT_TRUE(view::testsupport::pumpUntil([&] { return !IsWindow(closing) && !main.currentPopup(); }));
+  EXPECT_EQ(device.headSink, main.sensorSink());
+  library.fireAll();
+  EXPECT_EQ(library.takeCalls(), "SetReportCommand 1");
+  main.showSettingDialog(nullptr);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->kind(), 1);
 }
 
 // The board's real annotation group takes the sensor's instant mode when its keys become

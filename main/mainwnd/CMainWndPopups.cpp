@@ -2,12 +2,14 @@
 // notices and questions, hot keys, commands and the sensor.
 #include "main/mainwnd/CMainWnd.h"
 
+#include <memory>
 #include <vector>
 
 #include "main/dialogs/notedatabase/DQuilloraDatabase.h"
 #include "main/dialogs/print/DNotePrint.h"
 #include "main/dialogs/printjob/WindowJob.h"
 #include "main/hooks/BoardHooks.h"
+#include "main/qm8/Qm8Calibration.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/NotBuiltYet.h"
@@ -34,6 +36,20 @@ void CMainWnd::deletePopup() {
   CommonDlg* popup = popup_;
   popup_ = nullptr;
   delete popup;
+}
+
+void CMainWnd::openCalibration() {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info)) return;
+  const RECT screen = info.rcMonitor;  // the whole monitor, not its work area
+  openPopup(screens::kCalibrationPopup, screen, [this, screen]() -> CommonDlg* {
+    auto window = std::make_unique<setting::Qm8Calibration>(&device_);
+    if (!window->Create(screen, this)) return nullptr;
+    return window.release();
+  });
 }
 
 quillora::JObject::Ptr<quillora::dataspace::DirectBinaryIO> CMainWnd::getDirectBinaryIO(BOOL force) {
