@@ -77,6 +77,8 @@ int visiblePage() {
 // The tray menu's last row, Settings, chosen with the keys; the window comes on top of
 // the screen with its General page.
 bool openSettingsFromTray(Run& run) {
+  // A window the board closed itself (the sensor report replaces it) is forgotten.
+  if (settingsWindow && !IsWindow(settingsWindow)) settingsWindow = nullptr;
   for (int attempt = 0; attempt < 3 && !settingsWindow; ++attempt) {
     if (!openTrayMenu(run)) return false;
     pressKeys({VK_UP});

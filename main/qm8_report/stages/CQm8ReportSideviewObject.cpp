@@ -25,8 +25,9 @@ int CQm8ReportSideviewObject::start() {
   const int model = modelNumber(data->model);
   cameraCount = (model == 0 || model == 0x3000 || model == 0x3100) ? 2 : 4;
   current = 0;
-  send("cam1/mode=sideview", kPictureWaitMs);
+  // The view report first: a picture that comes before it is on is lost.
   device->SetReportView(true);
+  send("cam1/mode=sideview", kPictureWaitMs);
   return 1;
 }
 
