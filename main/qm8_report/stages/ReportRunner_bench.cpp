@@ -16,6 +16,8 @@ void BM_InstantSensorFullRun(benchmark::State& state) {
     testsupport::ScriptedDevice device;
     testsupport::Host host;
     testsupport::Pictures pictures;
+    qm8::IQm80Notify owner;  // the head before the run
+    device.sink = &owner;
     ReportRunner runner(&host, &device, &pictures);
     const auto start = std::chrono::steady_clock::now();
     runner.OnSaveSensorState();

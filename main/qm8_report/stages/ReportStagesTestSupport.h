@@ -170,7 +170,7 @@ inline int64_t runToEnd(ReportRunner& runner, ScriptedDevice& device, Host& host
     if (!device.replies.empty()) {
       Reply reply = device.replies.front();
       device.replies.pop_front();
-      reply(device.sink);
+      if (device.sink) reply(device.sink);  // no head: nobody hears it
     } else if (host.posted) {
       host.posted = false;
       runner.runStage();
