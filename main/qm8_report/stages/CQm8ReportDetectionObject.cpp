@@ -29,9 +29,10 @@ int CQm8ReportDetectionObject::start() {
     unit->detection.Empty();
     unit->threshold.Empty();
   }
+  // The view report first: lines that come before it is on are lost.
+  device->SetReportView(true);
   sendOnly("cam1/mode=detection");
   sendOnly("cam2/mode=detection");
-  device->SetReportView(true);
   secondChance = 0;
   notify->startWait(kDetectionWaitMs);
   return 1;
