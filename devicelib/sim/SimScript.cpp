@@ -117,8 +117,51 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
   if (keyword == "on") {
     std::string command, type, part, text;
     SimAnswer answer{};
-    if (!in.Quoted(command) || !in.Word(type) || !AnswerType(type, answer.type) || !in.Word(part) ||
-        !PartCode(part, answer.partCode) || !in.Quoted(text) || !in.AtEnd()) {
+    if (!in.Quoted(command) || !in.Word(type)) {
+      why = "expected: on \"command\" rsp|rsc|rse part \"answer\"";
+      return false;
+    }
+    if (type == "ird" || type == "itd" || type == "prv") {
+      // ird|itd part line offset length: one chunk, data bytes (offset + i) & 0xFF;
+      // prv part height width grey: every row of a picture of one grey value.
+      uint16_t code = 0;
+      uint64_t a = 0, b = 0, c = 0;
+      if (command.size() > kSimTextMax || !in.Word(part) || !PartCode(part, code) || !in.Number(a, 0xFFFF) ||
+          !in.Number(b, type == "prv" ? 4000 : 0xFFFF) || !in.Number(c, type == "prv" ? 255 : 4000) || !in.AtEnd() ||
+          (type == "prv" && (a == 0 || a > 4000))) {
+        why = type == "prv" ? "expected: on \"command\" prv part height width grey"
+                            : "expected: on \"command\" ird|itd part line offset length";
+        return false;
+      }
+      auto rule = std::find_if(script.rules.begin(), script.rules.end(),
+                               [&](const SimRule& r) { return r.command == command; });
+      if (rule == script.rules.end()) {
+        script.rules.push_back(SimRule{command, {}, {}});
+        rule = script.rules.end() - 1;
+      }
+      if (type == "prv") {
+        // Row positions count from the middle row: (height - 1) / 2 at the top, down.
+        const int32_t top = static_cast<int32_t>((a - 1) / 2);
+        for (int32_t row = top; row > top - static_cast<int32_t>(a); --row) {
+          SimTimedReport sent{};
+          sent.longPacket = true;
+          sent.packet =
+              SimPictureRowHead(code, static_cast<uint16_t>(b), static_cast<uint16_t>(a), static_cast<int16_t>(row));
+          sent.data.assign(b, static_cast<uint8_t>(c));
+          rule->data.push_back(std::move(sent));
+        }
+      } else {
+        SimTimedReport sent{};
+        sent.longPacket = true;
+        sent.packet = SimLineHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                                  type == "itd");
+        for (uint64_t i = 0; i < c; ++i) sent.data.push_back(static_cast<uint8_t>((b + i) & 0xFF));
+        rule->data.push_back(std::move(sent));
+      }
+      return true;
+    }
+    if (!AnswerType(type, answer.type) || !in.Word(part) || !PartCode(part, answer.partCode) || !in.Quoted(text) ||
+        !in.AtEnd()) {
       why = "expected: on \"command\" rsp|rsc|rse part \"answer\"";
       return false;
     }
@@ -130,7 +173,7 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     auto rule =
         std::find_if(script.rules.begin(), script.rules.end(), [&](const SimRule& r) { return r.command == command; });
     if (rule == script.rules.end()) {
-      script.rules.push_back(SimRule{command, {}});
+      script.rules.push_back(SimRule{command, {}, {}});
       rule = script.rules.end() - 1;
     }
     rule->answers.push_back(answer);
@@ -184,7 +227,7 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
         return false;
       }
       timed.packet = SimTouchPacket(static_cast<uint16_t>(guess), points);
-    } else if (kind == "ird" || kind == "prv") {
+    } else if (kind == "ird" || kind == "itd" || kind == "prv") {
       // ird part line offset length: data bytes (offset + i) & 0xFF;
       // prv part height row width grey: a row of one grey value.
       std::string part, rowText;
@@ -200,12 +243,14 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
         ok = in.Number(b, 0xFFFF) && in.Number(c, 4000) && in.AtEnd();
       }
       if (!ok) {
-        why = kind == "ird" ? "expected: at ms ird part line offset length" : "expected: at ms prv part height row width grey";
+        why = kind != "prv" ? "expected: at ms " + kind + " part line offset length"
+                            : "expected: at ms prv part height row width grey";
         return false;
       }
       timed.longPacket = true;
-      if (kind == "ird") {
-        timed.packet = SimLineHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+      if (kind != "prv") {
+        timed.packet = SimLineHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                                   kind == "itd");
         for (uint64_t i = 0; i < c; ++i) timed.data.push_back(static_cast<uint8_t>((b + i) & 0xFF));
       } else {
         timed.packet = SimPictureRowHead(code, static_cast<uint16_t>(c), static_cast<uint16_t>(a), static_cast<int16_t>(row));
@@ -236,7 +281,7 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
       g.message = message;
       timed.packet = SimGesturePacket(g);
     } else {
-      why = "expected msg, tpt, gst, ird, prv or raw after the time";
+      why = "expected msg, tpt, gst, ird, itd, prv or raw after the time";
       return false;
     }
     auto at = std::upper_bound(script.timed.begin(), script.timed.end(), timed.atMs,
@@ -459,9 +504,10 @@ std::vector<uint8_t> SimGesturePacket(const SimGesture& g) {
   return p;
 }
 
-std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset) {
+std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset,
+                                 bool thresholdLine) {
   std::vector<uint8_t> p;
-  Put16(p, static_cast<uint16_t>(partCode << 12 | 0x801));
+  Put16(p, static_cast<uint16_t>(partCode << 12 | (thresholdLine ? 0x802 : 0x801)));
   Put16(p, 0);
   for (uint16_t v : {dataLength, lineLength, offset}) Put16(p, v);
   Put16(p, 0);  // no ranges

@@ -18,17 +18,18 @@ struct SimAnswer {
   std::string text;
 };
 
-struct SimRule {
-  std::string command;
-  std::vector<SimAnswer> answers;  // in script order
-};
-
 struct SimTimedReport {
   uint64_t atMs;                // from the opening of the device
   std::vector<uint8_t> report;  // one whole input report (raw), or
   std::vector<uint8_t> packet;  // a packet the sensor fragments itself
-  std::vector<uint8_t> data;    // the data block behind a long data packet (IRD, PRV)
+  std::vector<uint8_t> data;    // the data block behind a long data packet (IRD, ITD, PRV)
   bool longPacket = false;
+};
+
+struct SimRule {
+  std::string command;
+  std::vector<SimAnswer> answers;    // in script order
+  std::vector<SimTimedReport> data;  // long data packets sent after the answers, in order
 };
 
 // A packet sent again and again while instant mode asks for its kind.
@@ -88,9 +89,11 @@ struct SimGesture {
   std::string message;
 };
 std::vector<uint8_t> SimGesturePacket(const SimGesture& gesture);
-// The head of a long data packet: an image line's chunk (IRD) or a picture row (PRV).
+// The head of a long data packet: an image line's chunk (IRD, or ITD for the threshold
+// line) or a picture row (PRV).
 // The data block follows it as a fragment run of its own.
-std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset);
+std::vector<uint8_t> SimLineHead(uint16_t partCode, uint16_t dataLength, uint16_t lineLength, uint16_t offset,
+                                 bool thresholdLine = false);
 std::vector<uint8_t> SimPictureRowHead(uint16_t partCode, uint16_t width, uint16_t height, int16_t row);
 // A short packet's tick word set, and its CRC made again.
 void SimSetTick(std::vector<uint8_t>& packet, uint16_t tick);

@@ -76,6 +76,32 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ(0x01u, script.streams[1].maskBit);
 }
 
+TEST(SimScript, CommandsMayAskForPicturesAndDetectionLines) {
+  SimScript script;
+  std::string error;
+  ASSERT_TRUE(
+      ParseSimScript("on \"cam2/mode=sideview\" prv cam2 4 3 9\n"
+                     "on \"cam1/mode=detection\" ird cam1 3 0 3\n"
+                     "on \"cam1/mode=detection\" itd cam1 2 0 2\n",
+                     script, error))
+      << error;
+  ASSERT_EQ(script.rules.size(), 2u);
+  // Every row of the picture, top to bottom: positions 1, 0, -1, -2 for a height of 4.
+  const SimRule& picture = script.rules[0];
+  EXPECT_TRUE(picture.answers.empty());
+  ASSERT_EQ(picture.data.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(picture.data[i].packet, SimPictureRowHead(0x4, 3, 4, static_cast<int16_t>(1 - static_cast<int>(i))));
+    EXPECT_EQ(picture.data[i].data, std::vector<uint8_t>(3, 9));
+  }
+  const SimRule& lines = script.rules[1];
+  ASSERT_EQ(lines.data.size(), 2u);
+  EXPECT_EQ(lines.data[0].packet, SimLineHead(0x2, 3, 3, 0));
+  EXPECT_EQ(lines.data[1].packet, SimLineHead(0x2, 2, 2, 0, true));
+  EXPECT_EQ(lines.data[1].packet[0] | lines.data[1].packet[1] << 8, 0x2802) << "ITD";
+  EXPECT_EQ(lines.data[1].data, (std::vector<uint8_t>{0, 1}));
+}
+
 TEST(SimScript, QuotesMayHoldQuotesAndBackslashes) {
   SimScript script;
   std::string error;
@@ -105,9 +131,12 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"\"quoted\"\n", "line 1: a rule starts with a keyword"},
       {"at 5 tpt 2 1,2,3,4\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
       {"at 5 tpt 2 1,2,3,4,70000\n", "line 1: expected: at ms tpt guess x,y,width,height,status ..."},
-      {"at 5 dvc 1\n", "line 1: expected msg, tpt, gst, ird, prv or raw after the time"},
+      {"at 5 dvc 1\n", "line 1: expected msg, tpt, gst, ird, itd, prv or raw after the time"},
       {"at 5 ird cam1 100 0\n", "line 1: expected: at ms ird part line offset length"},
       {"at 5 ird cam3 100 0 10\n", "line 1: expected: at ms ird part line offset length"},
+      {"at 5 itd cam1 100 0\n", "line 1: expected: at ms itd part line offset length"},
+      {"on \"x\" prv cam1 0 4 10\n", "line 1: expected: on \"command\" prv part height width grey"},
+      {"on \"x\" itd cam1 100 0\n", "line 1: expected: on \"command\" ird|itd part line offset length"},
       {"at 5 prv cam1 5 x 4 10\n", "line 1: expected: at ms prv part height row width grey"},
       {"at 5 prv cam1 5 0 4 256\n", "line 1: expected: at ms prv part height row width grey"},
       {"at 5 gst 1 0x81 0 1 1 1 1 1.5\n", "line 1: expected: at ms gst group type mask x y width height zoom \"message\""},

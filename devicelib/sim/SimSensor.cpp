@@ -140,6 +140,13 @@ void SimSensor::OnPacket(std::vector<SimReport>& out, uint64_t elapsedMs) {
     if (log_) log_->Line(line + Quote(answer.text));
     for (SimReport& r : Send(SimAnswerPacket(answer, id))) out.push_back(std::move(r));
   }
+  if (rule == script_.rules.end()) return;
+  // The data the command asks for (pictures, detection lines): the head with its CRC, then
+  // the data block as a run of its own.
+  for (const SimTimedReport& data : rule->data) {
+    for (SimReport& r : Send(data.packet, true)) out.push_back(std::move(r));
+    for (SimReport& r : Send(data.data, true)) out.push_back(std::move(r));
+  }
 }
 
 std::vector<SimReport> SimSensor::Due(uint64_t elapsedMs) {

@@ -67,6 +67,18 @@ constexpr Step kSteps[] = {
     {L"settings-hotkey-captured", captureHotkey},
     {L"settings-hotkey-reset", resetHotkey},
     {L"settings-again-closed", closeSettings},
+    // The sensor report from the Touch Sensor page, a run started and cancelled.
+    {L"settings-for-report", openSettingsFromTray},
+    {L"settings-for-report-quick-launcher", nextSettingsTab},
+    {L"settings-for-report-hotkeys", nextSettingsTab},
+    {L"settings-for-report-record", nextSettingsTab},
+    {L"settings-for-report-camera", nextSettingsTab},
+    {L"settings-for-report-remote", nextSettingsTab},
+    {L"settings-for-report-touch-sensor", nextSettingsTab},
+    {L"sensor-report", openSensorReport},
+    {L"sensor-report-running", startSensorReport},
+    {L"sensor-report-cancelled", cancelSensorReport},
+    {L"sensor-report-closed", closeSensorReport},
     // The Remote page's server box starts the remote server's process and stops it.
     {L"settings-for-remote", openSettingsFromTray},
     {L"settings-for-remote-quick-launcher", nextSettingsTab},

@@ -77,7 +77,8 @@ int visiblePage() {
 // The tray menu's last row, Settings, chosen with the keys; the window comes on top of
 // the screen with its General page.
 bool openSettingsFromTray(Run& run) {
-  // A window that closed itself (Start Calibration closes it) is forgotten.
+  // A window that closed itself or that the board closed (Start Calibration, the sensor
+  // report) is forgotten.
   if (settingsWindow && !IsWindow(settingsWindow)) settingsWindow = nullptr;
   for (int attempt = 0; attempt < 3 && !settingsWindow; ++attempt) {
     if (!openTrayMenu(run)) return false;

@@ -184,6 +184,14 @@ bool closeSettings(Run& run);
 // The settings window the tray opened, null when none is open.
 HWND openSettingsWindow();
 
+// SensorReportSteps.cpp: the sensor report from the Touch Sensor page's link: it replaces
+// the settings window on top, its button starts a run and cancels it, and its caption's
+// close button closes it.
+bool openSensorReport(Run& run);
+bool startSensorReport(Run& run);
+bool cancelSensorReport(Run& run);
+bool closeSensorReport(Run& run);
+
 // RemotePageSteps.cpp: the Remote page's code (or red cross) and the Properties page's
 // versions and update state, each seen while its tab is shown.
 bool seeRemotePage(Run& run);

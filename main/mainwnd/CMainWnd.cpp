@@ -40,6 +40,7 @@ enum Command : UINT {
   kShowTrayMenu = 32771,
   kMoveQuickLauncher = 32772,
   kSettings = 32773,
+  kTouchSensor = 32853,
   kGoAnnotation = 32774,
   kGoCrop = 32775,
   kGoDocument = 32776,
@@ -322,6 +323,9 @@ BOOL CMainWnd::handleCommand(UINT id) {
       return TRUE;
     case kSensorCalibration:
       openCalibration();
+      return TRUE;
+    case kTouchSensor:
+      showSensorReport();
       return TRUE;
     case kToggleVideoCam:
       // The advice window opens the camera box, closes the one open, or says why not.

@@ -147,6 +147,8 @@ class CMainWnd : public CWnd,
   void openRemoteSettings(quillora::view::controlbar::ControlBar* bar, CWnd* ownerWindow) override;
   void showNotePrintDialog(const RECT* screen, BOOL print) override;
   void showDatabaseDialog(const RECT* screen) override;
+  // The sensor report (command 32853), replacing the current popup by the popup rule.
+  void showSensorReport();
   void applyCropResult(quillora::stroke::StrokePictureParam* picture) override;
   void setHotkeys(const view::Hotkey* table, int32_t count) override;
   void postCommand(uint32_t command) override;

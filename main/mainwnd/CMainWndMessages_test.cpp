@@ -24,6 +24,7 @@
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/CMainWnd.h"
+#include "main/qm8_report/window/DQm8Report.h"
 #include "main/dialogs/remote/DRemoteDatabaseSync.h"
 #include "main/dialogs/remote/DRemoteDownload.h"
 #include "main/mainwnd/SettingsPopup.h"
@@ -1118,6 +1119,22 @@ TEST_F(CMainWndMessagesTest, ThePresentersAnswerAboutAPhoneReachesTheRemoteServe
   EXPECT_EQ(received, (std::vector<WPARAM>{32880, 32881}));
   DestroyWindow(remote);
   UnregisterClassW(L"Quillora 3.0 : Remote", GetModuleHandleW(nullptr));
+}
+
+TEST_F(CMainWndMessagesTest, TheTouchSensorCommandReplacesTheSettingsWithTheSensorReport) {
+  CMainWnd& main = start();
+  main.SendMessage(CMainWnd::kHostCommandMessage, 32608, 6);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  ASSERT_EQ(main.currentPopup()->kind(), 1);
+  main.SendMessage(WM_COMMAND, 32853);
+  ASSERT_NE(main.currentPopup(), nullptr);
+  EXPECT_EQ(main.currentPopup()->kind(), 91);
+  auto* report = dynamic_cast<qm8_report::DQm8Report*>(main.currentPopup());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->IsWindowVisible());
+  // Its close button's work: the window goes and the board forgets it.
+  report->close();
+  EXPECT_EQ(main.currentPopup(), nullptr);
 }
 
 TEST_F(CMainWndMessagesTest, TheHostsSettingsPageOpensTheSettingsOrMovesTheOpenPopup) {

@@ -11,6 +11,7 @@
 #include "main/hooks/BoardHooks.h"
 #include "main/qm8/Qm8Calibration.h"
 #include "main/host/HostCalls.h"
+#include "main/qm8_report/window/DQm8Report.h"
 #include "main/screens/PopupRule.h"
 #include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
@@ -79,6 +80,15 @@ void CMainWnd::showDatabaseDialog(const RECT* screen) {
   openPopup(screens::kBackupPopup, rect, [this, screen]() -> CommonDlg* {
     auto* window = new dialogs::DQuilloraDatabase;
     return window->create(this, FALSE, screen) ? window : nullptr;
+  });
+}
+
+void CMainWnd::showSensorReport() {
+  openPopup(screens::kSensorReportPopup, RECT{}, [this]() -> CommonDlg* {
+    auto* window = new qm8_report::DQm8Report;
+    if (window->Create(this, &device_)) return window;
+    delete window;
+    return nullptr;
   });
 }
 
