@@ -101,19 +101,23 @@ bool sensorAtStart(Run&) {
 
 // The annotation's hot key: the view needs the instant mode, renewed while it is open.
 bool sensorForAnnotation(Run& run) {
+  // The splash's annotation left its own commands on the wire: only newer ones count.
+  seen = wireCommands().size();
   if (!openAnnotation(run)) return failed(L"the annotation did not open");
   return describe(awaitCommands({kAnnotation, kAnnotation}), L"the annotation's instant mode is not sent and renewed");
 }
 
-// Escape ends the annotation: the idle screen switches the mode off again.
+// Escape ends the annotation: the idle screen switches the mode off again. One press.
 bool sensorAfterEscape(Run& run) {
-  // Under Wine the first plain Esc after the annotation's Ctrl+Shift+Alt hot key is at times
-  // lost to the board's hook; like a user, press it again while the annotation stays.
-  bool closed = false;
-  for (int press = 1; press <= 4 && !closed; ++press) {
-    platform_windows::testsupport::pressKeys({VK_ESCAPE});
-    closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); }, std::chrono::seconds(8));
-    if (closed && press > 1) fprintf(stdout, "  Escape ended the annotation at press %d\n", press);
+  platform_windows::testsupport::pressKeys({VK_ESCAPE});
+  const bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); });
+  if (!closed) {
+    // Said, so that a key the board did not take can be told from one it took elsewhere.
+    const HWND front = GetForegroundWindow();
+    wchar_t name[64] = L"";
+    GetClassNameW(front, name, 64);
+    fwprintf(stdout, L"  in front at the Escape: %ls%ls\n", name,
+             GetAncestor(front, GA_ROOT) == run.group ? L" (the group)" : L"");
   }
   run.group = nullptr;
   if (!closed) return failed(L"Escape did not end the annotation");
