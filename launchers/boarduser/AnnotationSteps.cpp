@@ -28,6 +28,24 @@ POINT penButton(const Run& run, int slot) {
   return {(width - run.pens * run.band - 8 * run.band) / 2 + run.band / 2 + slot * run.band, height - run.band / 2};
 }
 
+// Whether the band's two close buttons show, red, where the band of kBandPens pens puts
+// them. Until the view first paints, the screen is the view's white background, which
+// differs from the desktop as the band does; only the buttons tell that the band has slid
+// in with its tools laid out, where a click reaches them.
+bool closeButtonsShown(const Run& run, const platform_windows::ReadPixels& screen) {
+  const POINT left = closeButton(run);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  for (const int centre : {static_cast<int>(left.x), width - static_cast<int>(left.x)}) {
+    int red = 0;
+    for (int x = centre - run.band / 2 + 2; x < centre + run.band / 2 - 2; ++x) {
+      const uint32_t pixel = screenPixel(screen, x, left.y);
+      red += (pixel >> 16 & 0xFF) >= 0xC0 && (pixel >> 8 & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+    }
+    if (red < run.band / 4) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Ctrl+Shift+Alt+F7 opens the annotation group over the desktop, its band along the
@@ -39,12 +57,19 @@ bool openAnnotation(Run& run) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   run.band = bandHeight(height, width);
   run.pens = kBandPens;
-  // Slid in whole: the band's top row covers the desktop.
+  // Slid in whole: the band's top row covers the desktop, and its buttons are in place.
+  // The band may stay under its group on the screen (said, and the step goes on as a user
+  // would, whose next click into the group raises it).
   platform_windows::ReadPixels screen;
   const bool shown = quillora::testsupport::awaitTrue([&] {
     return platform_windows::readScreenPixels(screen) &&
            screenPixel(screen, 2, height - run.band + 1) != screenPixel(run.desktop, 2, height - run.band + 1);
   });
+  if (shown && !quillora::testsupport::awaitTrue(
+                   [&] { return platform_windows::readScreenPixels(screen) && closeButtonsShown(run, screen); },
+                   std::chrono::seconds(10))) {
+    fwprintf(stdout, L"  the band's close buttons are not on the screen\n");
+  }
   Sleep(300);
   return shown;
 }
@@ -77,12 +102,20 @@ bool drawStroke(Run& run) {
   });
 }
 
+// A click on the close button once it shows. After a stroke the band may stay under its
+// group on the screen, though the window order has it above, until a click into the group
+// raises it: then the first click only brings the band back, and a second one is given.
 bool closeAnnotation(Run& run) {
+  platform_windows::ReadPixels screen;
+  if (!quillora::testsupport::awaitTrue(
+          [&] { return platform_windows::readScreenPixels(screen) && closeButtonsShown(run, screen); },
+          std::chrono::seconds(5))) {
+    fwprintf(stdout, L"  the band's close button is not on the screen\n");
+  }
   const POINT close = closeButton(run);
   clickAt(close.x, close.y);
   bool closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); }, std::chrono::seconds(15));
   if (!closed) {
-    // Said, so that a lost click on a loaded machine can be told from a button that fails.
     const HWND hit = WindowFromPoint(close);
     wchar_t name[64] = L"", title[64] = L"";
     GetClassNameW(GetAncestor(hit, GA_ROOT), name, 64);

@@ -148,19 +148,27 @@ bool sensorAtStart(Run&) {
 
 // The annotation's hot key: the view needs the instant mode, renewed while it is open.
 bool sensorForAnnotation(Run& run) {
+  // The splash's annotation left its own commands on the wire: only newer ones count.
+  seen = wireCommands().size();
   if (!openAnnotation(run)) return failed(L"the annotation did not open");
   return describe(awaitCommands({kAnnotation, kAnnotation}), L"the annotation's instant mode is not sent and renewed");
 }
 
 // Escape ends the annotation: the idle screen switches the mode off again.
 bool sensorAfterEscape(Run& run) {
-  // Under Wine the first plain Esc after the annotation's Ctrl+Shift+Alt hot key is at times
-  // lost to the board's hook; like a user, press it again while the annotation stays.
+  // The first Escape after the hot key is still lost at times here, with the group in
+  // front; each lost press is said, and pressed again as a user would.
   bool closed = false;
   for (int press = 1; press <= 4 && !closed; ++press) {
     platform_windows::testsupport::pressKeys({VK_ESCAPE});
     closed = quillora::testsupport::awaitTrue([&] { return !IsWindow(run.group); }, std::chrono::seconds(8));
-    if (closed && press > 1) fprintf(stdout, "  Escape ended the annotation at press %d\n", press);
+    if (!closed) {
+      const HWND front = GetForegroundWindow();
+      wchar_t name[64] = L"";
+      GetClassNameW(front, name, 64);
+      fwprintf(stdout, L"  Escape %d left the annotation open; in front: %ls%ls\n", press, name,
+               GetAncestor(front, GA_ROOT) == run.group ? L" (the group)" : L"");
+    }
   }
   run.group = nullptr;
   if (!closed) return failed(L"Escape did not end the annotation");

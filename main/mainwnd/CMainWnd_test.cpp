@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gdi/ReadPixels.h"
 #include "platform_windows/host/TestHost.h"
+#include "platform_windows/input/SystemInputTestSupport.h"
 #include "platform_windows/text/AliasText.h"
 #include "platform_windows/text/LanguageText.h"
 #include "platform/archive/ArchiveTestSupport.h"
@@ -769,6 +771,90 @@ TEST_F(CMainWndTest, TheAnnotationCommandOpensARealGroupThatItsBandCloses) {
   watched->DestroyWindow();
   EXPECT_FALSE(IsWindow(secondWindow));
   EXPECT_TRUE(watched->screens().records().empty());
+}
+
+// Presses Escape from a thread of its own the first time the board's group is activated,
+// and lets the activation go on only once the key has passed every keyboard hook: the key
+// comes while the hot key's command is still making the group.
+class EscapeAtActivation {
+ public:
+  EscapeAtActivation() {
+    self = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, onMessage, nullptr, GetCurrentThreadId());
+  }
+  ~EscapeAtActivation() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    self = nullptr;
+  }
+  bool pressed() const { return pressed_; }
+
+ private:
+  static LRESULT CALLBACK onMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    wchar_t title[16] = L"";
+    if (code == HC_ACTION && self && !self->pressed_ && message->message == WM_ACTIVATE &&
+        LOWORD(message->wParam) != WA_INACTIVE && GetWindowTextW(message->hwnd, title, 16) > 0 &&
+        wcscmp(title, L"Quillora3") == 0 && (GetWindowLongW(message->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+      self->pressed_ = true;
+      // Only sent messages are taken meanwhile: the board's keyboard hook runs on this
+      // thread, and nothing posted may go before the activation is done.
+      std::atomic<bool> done{false};
+      std::thread presser([&] {
+        pressAndAwaitRelease();
+        done.store(true);
+      });
+      while (!done.load()) {
+        MSG none;
+        PeekMessageW(&none, nullptr, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+      }
+      presser.join();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  // The release seen by a hook of this thread comes after every hook had the press.
+  static LRESULT CALLBACK onKey(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (code == HC_ACTION && wParam == WM_KEYUP && key->vkCode == VK_ESCAPE) released.store(true);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static void pressAndAwaitRelease() {
+    released.store(false);
+    const HHOOK keys = SetWindowsHookExW(WH_KEYBOARD_LL, onKey, GetModuleHandleW(nullptr), 0);
+    platform_windows::testsupport::pressKeys({VK_ESCAPE});
+    quillora::testsupport::awaitTrue([] {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      return released.load();
+    });
+    if (keys) UnhookWindowsHookEx(keys);
+  }
+
+  static std::atomic<bool> released;
+  static EscapeAtActivation* self;
+  HHOOK hook_ = nullptr;
+  bool pressed_ = false;
+};
+EscapeAtActivation* EscapeAtActivation::self = nullptr;
+std::atomic<bool> EscapeAtActivation::released{false};
+
+// The annotation's hot key through the board's keyboard hook, pressed while another
+// program is in front, as a user does over the desktop; an Escape pressed as soon as the
+// annotation comes to the front closes it, with no second press.
+TEST_F(CMainWndTest, AnEscapeAsTheAnnotationComesToTheFrontClosesIt) {
+  platform_windows::GdiplusSession gdiplus;  // the band's pictures
+  view::testsupport::ViewThread uiThread;  // the pens
+  view::testsupport::MemoryUserInfo user;
+  WatchedMainWnd* watched = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startRealBoard(parts(), user, window, watched));
+  platform_windows::testsupport::OtherProgramWindow other(300, 300, 0);
+  ASSERT_TRUE(pumpUntil([&] { return other.window() && GetForegroundWindow() == other.window(); }));
+
+  EscapeAtActivation escape;
+  ASSERT_TRUE(platform_windows::testsupport::pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F7}));
+  ASSERT_TRUE(pumpUntil([&] { return escape.pressed(); })) << "the hot key made no group";
+  EXPECT_TRUE(pumpUntil([&] { return !watched->destroyed.empty(); })) << "the one Escape was lost";
+  EXPECT_EQ(watched->screens().at(0).state, screens::kIdle);
 }
 
 // Ctrl+Shift+Alt+F9 through the board's keyboard hook switches the screen to document

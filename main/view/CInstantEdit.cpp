@@ -203,9 +203,11 @@ int32_t CInstantEdit::query(int32_t what) {
 }
 
 void CInstantEdit::installHotkeys() {
-  installViewHotkeys(annotationHotkeys(AfxGetProfile()), AfxGetProfile(), "QX");
+  installKeyTable();
   enterSensorInstantMode(mainWnd());
 }
+
+void CInstantEdit::installKeyTable() { installViewHotkeys(annotationHotkeys(AfxGetProfile()), AfxGetProfile(), "QX"); }
 
 }  // namespace view
 }  // namespace main

@@ -64,6 +64,8 @@ class CInstantEdit : public CWnd,
 
   // The annotation's keys, and the touch sensor into instant mode.
   void installHotkeys();
+  // The annotation's keys alone.
+  void installKeyTable();
 
   // Keeps the bar above the group: Wine may stack a topmost owner above its owned
   // topmost popup when the owner is activated.

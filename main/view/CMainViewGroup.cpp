@@ -91,6 +91,9 @@ BOOL CMainViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t rig
     return FALSE;
   }
   snapshot.release();
+  // The view's keys before the group shows and comes to the front: a key pressed as soon
+  // as it is there would else meet the idle screen's table, which has no Esc.
+  installKeyTable();
   ShowWindow(SW_SHOW);
   SetForegroundWindow();
   return TRUE;
@@ -438,6 +441,16 @@ int32_t CMainViewGroup::MainListener::query(int32_t what) {
       return view && view->pageCount() > 1 ? 1 : 0;
     default:
       return 0;
+  }
+}
+
+void CMainViewGroup::installKeyTable() {
+  if (m_pageEdit) {
+    m_pageEdit->installKeyTable();
+  } else if (m_instantEdit) {
+    m_instantEdit->installKeyTable();
+  } else if (m_pageEditWindow) {
+    m_pageEditWindow->installKeyTable();
   }
 }
 

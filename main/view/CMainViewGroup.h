@@ -136,6 +136,8 @@ class CMainViewGroup : public CViewGroup {
   void cropToNotePage();
 
  private:
+  // The keys of the view installHotkeys picks, without the sensor's mode.
+  void installKeyTable();
   void OnDestroy() override;
   void OnSize(int cx, int cy) override;
   void OnMove() override { placeWindowedBar(); }

@@ -455,9 +455,11 @@ void CPageEdit::deletePage() {
 }
 
 void CPageEdit::installHotkeys() {
-  installViewHotkeys(pageHotkeys(AfxGetProfile()), AfxGetProfile(), "PE");
+  installKeyTable();
   enterSensorInstantMode(mainWnd());
 }
+
+void CPageEdit::installKeyTable() { installViewHotkeys(pageHotkeys(AfxGetProfile()), AfxGetProfile(), "PE"); }
 
 }  // namespace view
 }  // namespace main

@@ -89,6 +89,8 @@ class CPageEdit : public CWnd, private DrawingViewRoad::Owner, public PageButton
   void updateViewStyle();
   // The note pages' keys, and the touch sensor into instant mode.
   void installHotkeys();
+  // The note pages' keys alone.
+  void installKeyTable();
 
   DrawingViewRoad& road() { return road_; }
   PageButtons& buttons() { return buttons_; }

@@ -64,6 +64,8 @@ BOOL CSplitViewGroup::create(int32_t type, int32_t left, int32_t top, int32_t ri
       m_menuBar = nullptr;
     }
   }
+  // Split mode's keys before the group shows and comes to the front (see CMainViewGroup).
+  installHotkeys();
   ShowWindow(SW_SHOW);
   SetForegroundWindow();
   SetWindowPos(HWND_TOPMOST, left, top, w, h, SWP_SHOWWINDOW);
