@@ -1,21 +1,24 @@
-include(GoogleTest)
-
 # quillora_test(<file>_test.cpp [LIBS libs...] [SOURCES more.cpp...] [THREADS] [OWN_MAIN]
 #               [OPTIMIZED] [DESKTOP] [LOCKS names...] [PICTURES refs.png...]
-#               [COST seconds] [PROPERTIES ...])
-# One GoogleTest executable per test file, named after its folder and file. THREADS marks
-# tests that also run under ThreadSanitizer (the native-tsan build builds only those);
-# OWN_MAIN is for test files that define main() (to act as a second process, say);
-# OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work;
+#               [COST seconds] [ALONE cases...] [PROPERTIES ...])
+# One GoogleTest executable per test file, named after its folder and file, and one CTest
+# test <build>.<executable> that runs all its cases in one process (a process a case cost
+# ~0.7 s under Wine, ~0.3 s under ASan); a failing case is named in the output's summary
+# and in <executable>.xml beside it. ALONE lists cases (GoogleTest filters, "Suite.Case")
+# that run as tests of their own, <build>.<case>, left out of the program's run: a case
+# that may hang or crash, or one long enough to want a core of its own.
+# THREADS marks tests that also run under ThreadSanitizer (the native-tsan build builds
+# only those); OWN_MAIN is for test files that define main() (to act as a second process,
+# say); OPTIMIZED keeps the build's optimisation for a test whose own code does heavy work;
 # DESKTOP is for tests that must have the Wine desktop to themselves (quillora_desktop_locks);
 # LOCKS names CTest resource locks of a Wine-wide object (a named shared table, say) that
 # only some programs share: those never run side by side, while the rest of the desktop does.
 # PICTURES are reference PNGs (paths from the test's folder) copied into "pictures/" of the
 # test's working folder, where document/PictureTestSupport.h compares against them.
-# COST is about how long one of its tests takes on CI: CTest starts the costly ones first
+# COST is about how long the program's run takes on CI: CTest starts the costly ones first
 # (a clean clone has no timings of an earlier run), so no long test starts last.
 function(quillora_test source)
-  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "COST" "LIBS;SOURCES;PICTURES;PROPERTIES;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;OWN_MAIN;OPTIMIZED;DESKTOP" "COST" "LIBS;SOURCES;PICTURES;PROPERTIES;LOCKS;ALONE" ${ARGN})
   if(QUILLORA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
     return()
   endif()
@@ -44,20 +47,29 @@ function(quillora_test source)
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   if(QUILLORA_RUN_TESTS)
-    gtest_discover_tests(${target}
-      TEST_PREFIX "${QUILLORA_BUILD_NAME}."
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
-    quillora_desktop_locks(${target} "${T_DESKTOP}" "${T_LOCKS}")
-    if(T_COST)
-      # Like the locks: the tests exist only once CTest has listed them.
-      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_cost.cmake)
-      file(WRITE ${file} "if(${target}_TESTS)\n"
-                         "  set_tests_properties(\${${target}_TESTS} PROPERTIES COST ${T_COST})\n"
-                         "endif()\n")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    set(tests)
+    set(rest)
+    foreach(case ${T_ALONE})
+      set(name ${QUILLORA_BUILD_NAME}.${case})
+      string(REGEX REPLACE "[/*?:]" "_" file "${case}")
+      add_test(NAME ${name} COMMAND ${target} --gtest_filter=${case}
+               --gtest_output=xml:${target}.${file}.xml)
+      list(APPEND tests ${name})
+      string(APPEND rest ":${case}")
+    endforeach()
+    set(filter)
+    if(rest)
+      string(SUBSTRING "${rest}" 1 -1 rest)
+      set(filter --gtest_filter=-${rest})
     endif()
+    add_test(NAME ${QUILLORA_BUILD_NAME}.${target} COMMAND ${target} ${filter}
+             --gtest_output=xml:${target}.xml)
+    list(APPEND tests ${QUILLORA_BUILD_NAME}.${target})
+    set_tests_properties(${tests} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
+    if(T_COST)
+      set_tests_properties(${tests} PROPERTIES COST ${T_COST})
+    endif()
+    quillora_desktop_locks("${tests}" "${T_DESKTOP}" "${T_LOCKS}")
   endif()
   quillora_check_binary(${target})
 endfunction()
@@ -69,7 +81,7 @@ endfunction()
 # Wine program runs beside them, while the tests of the native builds do (RUN_SERIAL
 # would stop those too). The tests of one program share its lock.
 set(QUILLORA_DESKTOP_LOCKS 16)
-function(quillora_desktop_locks target exclusive extra)
+function(quillora_desktop_locks tests exclusive extra)
   if(NOT WIN32)
     return()
   endif()
@@ -89,14 +101,7 @@ function(quillora_desktop_locks target exclusive extra)
     set(locks desktop.${slot})
   endif()
   list(APPEND locks ${extra})
-  # The tests are listed only when CTest runs (PRE_TEST discovery): the locks go on them
-  # in a file CTest reads after the list (gtest_discover_tests' properties would split
-  # a list of locks).
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
-  file(WRITE ${file} "if(${target}_TESTS)\n"
-                     "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
-                     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${locks}")
 endfunction()
 
 # The win32 build cannot run its binaries: each one gets a static check instead
