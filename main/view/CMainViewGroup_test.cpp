@@ -725,6 +725,7 @@ TEST_F(AnnotationGroupTest, ACropStrokeEndingWithoutAPictureIsReplaced) {
 TEST_F(AnnotationGroupTest, ACropToTheClipboardGoesToTheMainWindowAndCloses) {
   CMainViewGroup* group = openCrop();
   ASSERT_NE(group, nullptr);
+  main.calls.clear();  // the view's keys, handed over as it opened
   ASSERT_TRUE(cropDrag(group->instantEdit(), 2));
   EXPECT_TRUE(pumpUntil([&] { return main.group == nullptr; }, 3000));
   EXPECT_EQ(main.calls, (std::vector<std::string>{"crop result", "destroyed"}));
