@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "classlib/wnd/CBitmap.h"
 #include "main/dialogs/DialogOwner.h"
 #include "platform/Log.h"
 
@@ -170,17 +171,10 @@ void Qm8Calibration::OnPaint() {
   GetClientRect(&client);
   const int32_t width = client.right - client.left;
   const int32_t height = client.bottom - client.top;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
   HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = width > 0 && height > 0 ? CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (dc && bitmap) {
+  CBitmap bitmap;
+  bitmap.CreateDIBSection32(width, height, nullptr);
+  if (dc && bitmap.GetSafeHandle()) {
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     const CalibrationFrame frame = paintFrame(state_, width, height, now());
     fill(dc, 0, 0, width, height, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -215,7 +209,6 @@ void Qm8Calibration::OnPaint() {
     BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
   }
-  if (bitmap) DeleteObject(bitmap);
   if (dc) DeleteDC(dc);
   EndPaint(m_hWnd, &ps);
 }

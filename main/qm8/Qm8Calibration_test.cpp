@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "classlib/wnd/WndTestSupport.h"
 #include "main/dialogs/DialogOwner.h"
 #include "main/qm8/Qm80DeviceLibrary.h"
+#include "main/qm8/SimDeviceTestSupport.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 
 namespace main {
@@ -45,35 +47,7 @@ bool pinkNear(const platform_windows::CVkBitmap& bitmap, int x, int y) {
   return false;
 }
 
-std::wstring programFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring program = path;
-  return program.substr(0, program.rfind(L'\\') + 1);
-}
-
-std::string tempFile(const char* name) {
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + "qm8_calibration_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-// Dispatches this thread's messages one at a time until done (asked after each) or five
-// seconds passed; what came after stays queued.
-bool pumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-  }
-  return true;
-}
+using ::testsupport::pumpUntil;
 
 // The board's own sink: it asks for command answers whenever the sensor opens.
 class BoardSink : public qm8::CQm80DeviceCtrlDll::IQm80Notify {
@@ -127,15 +101,14 @@ class Qm8CalibrationWindow : public ::testing::Test {
     device.Close(FALSE);
     device.Destroy();
     qm8::unloadDeviceLibrary();
-    DeleteFileW((programFolder() + qm8::kDeviceLibraryName).c_str());
+    qm8::testsupport::removeDeviceLibrary();
     DeleteFileA(scriptPath.c_str());
     DeleteFileA(logPath.c_str());
   }
 
   // One simulated sensor with this script, opened by the board's sink.
   void openSensor(const std::string& script) {
-    const std::wstring sim = programFolder() + L"..\\..\\devicelib\\exports\\sim\\" + qm8::kDeviceLibraryName;
-    ASSERT_TRUE(CopyFileW(sim.c_str(), (programFolder() + qm8::kDeviceLibraryName).c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(qm8::testsupport::installSimLibrary(L"..\\..\\")) << GetLastError();
     std::ofstream(scriptPath, std::ios::binary) << script;
     DeleteFileA(logPath.c_str());
     SetEnvironmentVariableA("QM8_SIM_DEVICES", "2200:3100:01");
@@ -198,8 +171,8 @@ class Qm8CalibrationWindow : public ::testing::Test {
   }
 
   static ULONG_PTR gdiplus_;
-  std::string scriptPath = tempFile("script.txt");
-  std::string logPath = tempFile("wire.log");
+  std::string scriptPath = qm8::testsupport::tempFile("qm8_calibration", "script.txt");
+  std::string logPath = qm8::testsupport::tempFile("qm8_calibration", "wire.log");
   qm8::CQm80DeviceCtrlDll device;
   BoardSink board{device};
   Owner owner;

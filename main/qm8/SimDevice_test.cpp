@@ -13,22 +13,10 @@
 
 #include "main/qm8/CQm80DeviceCtrlDll.h"
 #include "main/qm8/Qm80DeviceLibrary.h"
+#include "main/qm8/SimDeviceTestSupport.h"
 
 namespace qm8 {
 namespace {
-
-std::wstring programFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring program = path;
-  return program.substr(0, program.rfind(L'\\') + 1);
-}
-
-std::string tempFile(const char* name) {
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + "qm8_sim_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
 
 // Dispatches this thread's messages until done or five seconds passed.
 bool pumpUntil(const std::function<bool()>& done) {
@@ -73,14 +61,13 @@ class SimDevice : public ::testing::Test {
     device.Close(FALSE);
     device.Destroy();
     unloadDeviceLibrary();
-    DeleteFileW((programFolder() + kDeviceLibraryName).c_str());
+    testsupport::removeDeviceLibrary();
     DeleteFileA(scriptPath.c_str());
     DeleteFileA(logPath.c_str());
   }
   // The simulated library beside this program, with these sensors and this script.
   void start(const char* sensors, const std::string& script) {
-    const std::wstring sim = programFolder() + L"..\\..\\devicelib\\exports\\sim\\" + kDeviceLibraryName;
-    ASSERT_TRUE(CopyFileW(sim.c_str(), (programFolder() + kDeviceLibraryName).c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(testsupport::installSimLibrary(L"..\\..\\")) << GetLastError();
     std::ofstream(scriptPath, std::ios::binary) << script;
     DeleteFileA(logPath.c_str());
     SetEnvironmentVariableA("QM8_SIM_DEVICES", sensors);
@@ -99,8 +86,8 @@ class SimDevice : public ::testing::Test {
     return found;
   }
 
-  std::string scriptPath = tempFile("script.txt");
-  std::string logPath = tempFile("wire.log");
+  std::string scriptPath = testsupport::tempFile("qm8_sim", "script.txt");
+  std::string logPath = testsupport::tempFile("qm8_sim", "wire.log");
   CQm80DeviceCtrlDll device;
   Sink owner{&device};
 };

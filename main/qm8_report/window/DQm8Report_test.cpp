@@ -16,6 +16,7 @@
 
 #include "classlib/wnd/CWinApp.h"
 #include "main/qm8/Qm80DeviceLibrary.h"
+#include "main/qm8/SimDeviceTestSupport.h"
 #include "main/qm8_report/ReportSaveWindows.h"
 #include "main/qm8_report/window/ReportIds.h"
 #include "platform/Bytes.h"
@@ -30,19 +31,6 @@ namespace main::qm8_report {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::wstring programFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring program = path;
-  return program.substr(0, program.rfind(L'\\') + 1);
-}
-
-std::string tempFile(const char* name) {
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + "qm8_report_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
 
 std::wstring dataFolder() {
   wchar_t documents[MAX_PATH] = L"";
@@ -137,14 +125,13 @@ class ReportWindow : public ::testing::Test {
     device.Close(FALSE);
     device.Destroy();
     qm8::unloadDeviceLibrary();
-    DeleteFileW((programFolder() + qm8::kDeviceLibraryName).c_str());
+    qm8::testsupport::removeDeviceLibrary();
     DeleteFileA(scriptPath.c_str());
     DeleteFileA(logPath.c_str());
   }
 
   void open(const char* sensors, const std::string& script) {
-    const std::wstring sim = programFolder() + L"..\\..\\..\\devicelib\\exports\\sim\\" + qm8::kDeviceLibraryName;
-    ASSERT_TRUE(CopyFileW(sim.c_str(), (programFolder() + qm8::kDeviceLibraryName).c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(qm8::testsupport::installSimLibrary(L"..\\..\\..\\")) << GetLastError();
     std::ofstream(scriptPath, std::ios::binary) << script;
     DeleteFileA(logPath.c_str());
     SetEnvironmentVariableA("QM8_SIM_DEVICES", sensors);
@@ -208,8 +195,8 @@ class ReportWindow : public ::testing::Test {
 
   CWinApp app{L"Sensor report test"};
   platform_windows::GdiplusSession gdiplus;
-  std::string scriptPath = tempFile("script.txt");
-  std::string logPath = tempFile("wire.log");
+  std::string scriptPath = qm8::testsupport::tempFile("qm8_report", "script.txt");
+  std::string logPath = qm8::testsupport::tempFile("qm8_report", "wire.log");
   qm8::CQm80DeviceCtrlDll device;
   Owner owner{&device};
   DQm8Report* report = nullptr;
