@@ -74,6 +74,12 @@ int raiseOwnedWindows(HWND group) {
       if (after == window) continue;
       if (!after) after = HWND_TOP;
     }
+    // Wine restacks the screen only for a window that becomes the first of its order: one
+    // that is first already, while the screen shows the group over it (after a bar's menu
+    // closed), goes just under the group first, which the screen does not see.
+    if (topmost && !othersWindow && GetWindow(window, GW_HWNDPREV) == nullptr) {
+      SetWindowPos(window, group, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER);
+    }
     // Each goes above all of its kind even when the order already has it there: the order
     // Wine keeps may say so while the screen shows the group over it.
     if (SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER)) {

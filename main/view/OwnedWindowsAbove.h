@@ -34,8 +34,9 @@ std::vector<HWND> windowsOwnedBy(HWND group);
 // topmost while the group or a window it owns is in front, and just above the group while
 // it is not. A window under topmost windows, none of
 // which but the group's own covers a part of it, goes through the top first, and the
-// group's go back over it: under Wine that is what raises it on the screen too. None is
-// activated. The number of windows put back.
+// group's go back over it: under Wine that is what raises it on the screen too. Over a
+// topmost group a window of its own that is first in the order already goes under the group
+// and back, so that the screen is restacked too. None is activated. The number of windows put back.
 int raiseOwnedWindows(HWND group);
 
 // Whether the foreground window is group or one it owns.

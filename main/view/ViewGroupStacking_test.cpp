@@ -252,6 +252,101 @@ TEST_F(ViewGroupStackingTest, AClickIntoTheGroupLeavesItsBarsAboveIt) {
   }
 }
 
+// The bands along the bottom on the screen, not only in the window order: right after the
+// group opens, and after a stroke drawn in it with real input. Wine's order may have a bar
+// first while the screen shows the group over it, until a click into the group. Over a blue
+// desktop (the annotation shows it, the pages are white) most of a band's bottom row must
+// be the band's own black.
+TEST_F(ViewGroupStackingTest, TheBandsStayOnTheScreenAfterOpeningAndAStroke) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hbrBackground = CreateSolidBrush(RGB(40, 120, 200));
+  windowClass.lpszClassName = L"ViewGroupStackingDesktop";
+  RegisterClassW(&windowClass);
+  const auto bandsShown = [&](HWND window, const std::string& picture) {
+    platform_windows::CVkBitmap shot;
+    ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+    EXPECT_TRUE(savePicture(shot, picture.c_str()));
+    RECT client;
+    GetClientRect(window, &client);
+    POINT bottom = {0, client.bottom};
+    ClientToScreen(window, &bottom);
+    int bands = 0;
+    for (HWND bar : ownedBy(window)) {
+      RECT rect;
+      GetWindowRect(bar, &rect);
+      if (GetWindowThreadProcessId(bar, nullptr) != GetWindowThreadProcessId(window, nullptr) ||
+          rect.bottom < bottom.y - 2) {
+        continue;
+      }
+      ++bands;
+      const int y = std::min<int>(rect.bottom, height) - 2;
+      int samples = 0, dark = 0;
+      for (int x = std::max<int>(rect.left, 0) + 2; x < std::min<int>(rect.right, width) - 2; x += 4) {
+        const uint32_t pixel = rgbAt(shot, x, y);
+        ++samples;
+        dark += std::max({pixel >> 16, (pixel >> 8) & 0xFF, pixel & 0xFF}) < 0x30u ? 1 : 0;
+      }
+      EXPECT_GT(dark * 2, samples) << "the band at [" << rect.left << " " << rect.top << " " << rect.right << " "
+                                   << rect.bottom << "] left the screen";
+    }
+    EXPECT_GT(bands, 0);
+  };
+  // A pen's menu opened on the band and closed by the stroke's press: the bar shrinks back,
+  // and the screen then showed the group over it.
+  const struct {
+    Kind kind;
+    bool penMenu;
+  } cases[] = {{Kind::kAnnotation, false}, {Kind::kFullScreenNote, false}, {Kind::kWindowedNote, false},
+               {Kind::kSplit, false},      {Kind::kAnnotation, true}};
+  for (const auto& each : cases) {
+    const Kind kind = each.kind;
+    SCOPED_TRACE(std::string(nameOf(kind)) + (each.penMenu ? ", a pen's menu opened first" : ""));
+    HWND desktop = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                   0, 0, width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(desktop, nullptr);
+    pumpFor(300);
+    CViewGroup* group = open(kind);
+    ASSERT_NE(group, nullptr);
+    const HWND window = group->GetSafeHwnd();
+    const std::string picture = std::string("stacking_band_") + std::to_string(&each - cases) + "_" +
+                                std::to_string(static_cast<int>(kind));
+    {
+      SCOPED_TRACE("opened");
+      bandsShown(window, picture + ".png");
+    }
+    if (each.penMenu) {
+      // The band's height from its black over the blue desktop; a second click on a pen
+      // (the third of four, centred with eight more buttons) opens its menu above the band.
+      platform_windows::CVkBitmap shot;
+      ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+      int band = 0;
+      while (band < height / 4 && (rgbAt(shot, 2, height - 1 - band) & 0xFF) < 0x30) ++band;
+      ASSERT_GT(band, 10);
+      const POINT pen = {(width - 12 * band) / 2 + band / 2 + 2 * band, height - band / 2};
+      for (int click = 0; click < 2; ++click) {  // the first chooses the pen
+        ASSERT_TRUE(sendMouse({mouseInput(pen.x, pen.y, 0), mouseInput(pen.x, pen.y, MOUSEEVENTF_LEFTDOWN),
+                               mouseInput(pen.x, pen.y, MOUSEEVENTF_LEFTUP)}));
+        pumpFor(1000);
+      }
+      ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
+      EXPECT_TRUE(savePicture(shot, (picture + "_pen.png").c_str()));
+    }
+    const POINT view = viewPoint(window);
+    ASSERT_TRUE(testsupport::mouseStroke(view.x - 200, view.y - 40, view.x, view.y));
+    pumpFor(1500);
+    {
+      SCOPED_TRACE("after a stroke");
+      EXPECT_TRUE(ownedAbove(window));
+      bandsShown(window, picture + "_stroke.png");
+    }
+    close();
+    DestroyWindow(desktop);
+  }
+  DeleteObject(windowClass.hbrBackground);
+}
+
 // A window opened from a bar (as Note Properties is: owned by the bar, framed, active)
 // lies above the bar, which lies above the group, also after the group is raised again.
 TEST_F(ViewGroupStackingTest, AWindowOpenedFromABarLiesAboveTheBar) {
