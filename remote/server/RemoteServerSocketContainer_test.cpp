@@ -185,6 +185,9 @@ TEST(RemoteServerSocketContainer, RequestsWaitForThePresenterAndRunInOrderOnceAl
   EXPECT_EQ(f.server.events(), (std::vector<std::string>{"connect", "ask 2"}));
 
   f.server.answerApproval(true);
+  // The second request may still be on its way from the reading thread when the first
+  // one asks.
+  ASSERT_TRUE(f.server.waitFor(R"(cmd {"cmd":"redo"})"));
   EXPECT_EQ(f.server.events(),
             (std::vector<std::string>{"connect", "ask 2", R"(cmd {"cmd":"undo"})", R"(cmd {"cmd":"redo"})"}));
   // Allowed now: requests and uploads go straight through, however the reads fall.
