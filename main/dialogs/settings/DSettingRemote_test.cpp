@@ -23,6 +23,15 @@ using platform_windows::testsupport::pixelAt;
 using testsupport::pumpAll;
 using testsupport::SettingsPageTest;
 
+// The calls that switch a server: the properties page's status timer may ask its
+// questions ("query ...") during any pump.
+std::vector<std::string> switchCalls(const std::vector<std::string>& calls) {
+  std::vector<std::string> kept;
+  for (const std::string& call : calls)
+    if (call.rfind("query ", 0) != 0) kept.push_back(call);
+  return kept;
+}
+
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kRed = 0xFF0000;
@@ -197,7 +206,7 @@ TEST_F(RemotePageTest, TheSwitchWritesTheProfileOnlyWhenTheHostSwitched) {
     ::SendMessageW(box(), BM_CLICK, 0, 0);
     pumpAll();
     host.onRemote = nullptr;
-    EXPECT_EQ(host.calls(), std::vector<std::string>{c.call});
+    EXPECT_EQ(switchCalls(host.calls()), std::vector<std::string>{c.call});
     EXPECT_FALSE(enabledDuringTheCall) << "no second click while the host switches";
     EXPECT_TRUE(::IsWindowEnabled(box()));
     EXPECT_EQ(testsupport::readNumber(L"Remote", L"SvrStart"), c.storedAfter);
@@ -235,7 +244,7 @@ TEST_F(RemotePageTest, TheCastServerBoxWritesTheProfileOnlyWhenTheHostSwitched) 
     host.clearCalls();
     ::SendMessageW(castBox(), BM_CLICK, 0, 0);
     pumpAll();
-    EXPECT_EQ(host.calls(), std::vector<std::string>{c.call});
+    EXPECT_EQ(switchCalls(host.calls()), std::vector<std::string>{c.call});
     EXPECT_TRUE(::IsWindowEnabled(castBox()));
     EXPECT_EQ(testsupport::readNumber(L"Cast", L"SvrStart"), c.storedAfter);
     EXPECT_EQ(castBoxTicked(), c.tickedAfter);
