@@ -6,8 +6,13 @@ set(CMAKE_C_STANDARD 11)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Hits whatever the clone's path (CI builds a fresh clone wherever it likes): paths in
+  # the tree are hashed relative to the build folder, the build folder itself is not, and
+  # the one option that names the clone's path maps it away, so it is left out.
+  set(quillora_ccache env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      "CCACHE_IGNOREOPTIONS=-fmacro-prefix-map=*" ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${quillora_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${quillora_ccache})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)
