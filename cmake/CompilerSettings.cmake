@@ -8,9 +8,12 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # Hits whatever the clone's path (CI builds a fresh clone wherever it likes): paths in
   # the tree are hashed relative to the build folder, the build folder itself is not, and
-  # the one option that names the clone's path maps it away, so it is left out.
+  # the one option that names the clone's path maps it away, so it is left out. The
+  # precompiled headers (QuilloraPch.cmake) are cached too, and so are the files read
+  # with them, though the header was made a moment before.
   set(quillora_ccache env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-      "CCACHE_IGNOREOPTIONS=-fmacro-prefix-map=*" ${CCACHE_PROGRAM})
+      "CCACHE_IGNOREOPTIONS=-fmacro-prefix-map=*"
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${quillora_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${quillora_ccache})
 endif()
