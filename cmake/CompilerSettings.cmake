@@ -60,9 +60,10 @@ else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
   else()
-    # Sanitized code at -O1 keeps the pixel tests quick.
-    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
-    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
+    # Sanitized code at -O1 keeps the pixel tests quick; line tables are all a sanitizer's
+    # trace needs, and full debug info made each sanitized build 6 GB.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
   endif()
 endif()
 
