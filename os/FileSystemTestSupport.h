@@ -122,6 +122,17 @@ class MemoryFileSystem : public FileSystem {
     const Guard guard(lock_.mutex);
     return points_;
   }
+  // The disk's room for the files' bytes: a write that would go beyond it stores what
+  // still fits and fails with kErrorDiskFull, as on a full disk. Negative: no limit.
+  void setCapacity(int64_t bytes) {
+    const Guard guard(lock_.mutex);
+    capacity_ = bytes;
+  }
+  // The bytes the files hold.
+  int64_t used() const {
+    const Guard guard(lock_.mutex);
+    return usedLocked();
+  }
 
   // Direct access for tests, outside the counting.
   void put(const std::string& path, const std::vector<uint8_t>& content) {
@@ -311,9 +322,18 @@ class MemoryFileSystem : public FileSystem {
     }
     OsError write(const void* data, uint32_t count) override {
     const Guard guard(owner_.lock_.mutex);
-      const OsError error = owner_.point(Op::write, path_);
+      OsError error = owner_.point(Op::write, path_);
       // A write cut by a crash stores what got through.
-      const uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
+      uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
+      if (!error && owner_.capacity_ >= 0) {
+        const size_t end = position_ + count;
+        const int64_t growth = end > node_->content.size() ? static_cast<int64_t>(end - node_->content.size()) : 0;
+        const int64_t room = owner_.capacity_ - owner_.usedLocked();
+        if (growth > room) {
+          stored = static_cast<uint32_t>(std::max<int64_t>(0, count - (growth - std::max<int64_t>(room, 0))));
+          error = kErrorDiskFull;
+        }
+      }
       if (position_ + stored > node_->content.size()) node_->content.resize(position_ + stored);
       if (stored) std::memcpy(node_->content.data() + position_, data, stored);
       position_ += stored;
@@ -391,7 +411,14 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
+  int64_t usedLocked() const {
+    int64_t total = 0;
+    for (const auto& [path, node] : nodes_) total += static_cast<int64_t>(node->content.size());
+    return total;
+  }
+
   Lock lock_;
+  int64_t capacity_ = -1;  // no limit
   std::map<Utf16String, std::shared_ptr<Node>> nodes_;
   std::vector<Rename> unflushedRenames_;  // oldest first
   int64_t points_ = 0;

@@ -93,6 +93,11 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // after the commit on a thread of their own; durable only with a checkpoint): for a
   // reader of the folder that does not checkpoint.
   void waitForWrites() EXCLUDES(storeLock());
+  // Why commits the commit log confirmed are not yet in their files (a full disk, say),
+  // or why the log of an earlier run cannot be read; 0 when nothing waits. Meanwhile
+  // the store shows the notes as the log has them and keeps the log, and every change is
+  // refused until the log's commits are in place (tried again with each).
+  os::OsError heldBack() EXCLUDES(storeLock());
 
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());
@@ -126,7 +131,13 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   StorageFile& operator=(const StorageFile&) = delete;
 
   using Placed = WorkspaceFiles::Placed;
-  Placed writeHistory(const Bytes& record);
+  // removals: the files the change stops listing, logged with it (see WorkspaceFiles).
+  Placed writeHistory(const Bytes& record, const std::vector<os::Utf16String>& removals = {});
+  // The files the commit of version, making next, deletes once it is taken: the releases
+  // of Storage's commit counted ahead on the items held, so that the commit log holds
+  // their removal in the commit's own frame.
+  std::vector<os::Utf16String> commitRemovals(const document::QuilloraDocument& version, const HistoryState& next)
+      REQUIRES(storeLock());
   bool objectWritten(document::QuilloraObject& object);
   bool pageWritten(document::QuilloraPage& page);
   // Writes again the files of a version the store made itself that could not be written

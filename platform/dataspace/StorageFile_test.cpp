@@ -887,6 +887,70 @@ TEST_F(StorageFileTest, ARemovalInTheLogSurvivesACrashAndAReplay) {
   }
 }
 
+// A crash right after the flush of a change's frame, before anything it removes is
+// removed: the frame holds the removals, so a new store removes what the history no
+// longer lists rather than keeping it aside in doc_unlisted. For files the log still
+// holds and for files a checkpoint made durable, for a commit and for keeping only the
+// current version.
+TEST_F(StorageFileTest, ACrashRightAfterAChangesFlushLeavesNothingItRemovesBehind) {
+  struct Case {
+    const char* what;
+    bool checkpointFirst;
+    ByteVector change;  // after the resource, object 9, page 10 and version 11, then undo
+    const char* history;
+    Names gone;
+  };
+  const Case kCases[] = {
+      {"a commit after an undo, the redo version in the log", false, {}, "History 3 of [1 5 8 14]",
+       {"9.object.bin", "10.page.bin", "11.document.bin", "12.resource.bin"}},
+      {"a commit after an undo, the redo version durable", true, {}, "History 3 of [1 5 8 14]",
+       {"9.object.bin", "10.page.bin", "11.document.bin", "12.resource.bin"}},
+      {"only the current version kept", false, command(0xF0B), "History 0 of [8]",
+       {"1.document.bin", "2.page.bin", "4.page.bin", "5.document.bin", "9.object.bin", "10.page.bin",
+        "11.document.bin", "12.resource.bin"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    Ptr<StorageFile> store = open();
+    send(*store, resourceRecord(0x301, 12, ByteVector(40, 7)));  // a picture on the redo version
+    send(*store, objectRecord(0x101, 9, {12}, ByteVector(36, 0)));
+    send(*store, pageRecord(10, {3, 6, 9}));
+    send(*store, documentRecord(11, {10}));
+    send(*store, commandWithId(0xF20, 8));  // undo
+    if (c.checkpointFirst) {
+      store = nullptr;  // the close's checkpoint puts every file in place and removes the log
+      ASSERT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+      store = open();
+      send(*store, commandWithId(0xF20, 5));  // a log again, holding history.bin only
+      send(*store, commandWithId(0xF20, 8));
+    }
+    store->waitForWrites();
+    // Stopped right after the change's frame is flushed: nothing after it reaches the disk.
+    std::atomic<bool> stopped{false};
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      if (stopped) return os::kErrorGeneral;
+      if (op == MemoryFileSystem::Op::flush && path.find("commit.log") != std::string::npos) stopped = true;
+      return 0;
+    };
+    const Lines replies = c.change.empty() ? commit(*store, {13}, 15, {3, 6, 13}, 14, {15}) : send(*store, c.change);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(replies.back(), c.history);
+    store->waitForWrites();
+    MemoryFileSystem atCrash = files_.clone();
+    store = nullptr;
+    DiskWorkspace workspace(atCrash);
+    Ptr<StorageFile> reopened = workspace.open();
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    EXPECT_EQ(atCrash.filesIn("W\\doc_unlisted"), Names{});
+    for (const std::string& name : c.gone) EXPECT_FALSE(atCrash.has("W\\doc_edit\\" + name)) << name;
+    EXPECT_TRUE(atCrash.has("W\\doc_edit\\3.object.bin"));
+  }
+}
+
 // A log that reached its size is set aside while its checkpoint runs on the writer's
 // thread, and the next commits go to a new log: an open after a power cut in between
 // replays the log set aside first, so that the newer commits win, and removes both.
