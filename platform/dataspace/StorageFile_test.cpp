@@ -28,6 +28,7 @@
 #include "os/WholeFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/dataspace/CommitLog.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -949,6 +950,64 @@ TEST_F(StorageFileTest, ACrashRightAfterAChangesFlushLeavesNothingItRemovesBehin
     for (const std::string& name : c.gone) EXPECT_FALSE(atCrash.has("W\\doc_edit\\" + name)) << name;
     EXPECT_TRUE(atCrash.has("W\\doc_edit\\3.object.bin"));
   }
+}
+
+// The removals a commit logs ahead are exactly the files it then removes: counted from
+// the holders of each item, whatever holds them (versions dropped after an undo, the open
+// page, pages left pending, a picture shared by two objects).
+TEST_F(StorageFileTest, ACommitLogsAheadExactlyTheFilesItRemoves) {
+  struct Step {
+    ByteVector record;
+    Names removed;  // by the step, when it is a commit
+  };
+  const std::vector<Step> kSteps = {
+      {commandWithId(0xF20, 5), {}},  // undo: version 8 is a redo
+      {commandWithId(0xF23, 7), {}},  // its page opened by id
+      {penRecord(9, 9), {}},
+      {pageRecord(10, {3, 9}), {}},
+      {documentRecord(11, {10}), {"6.object.bin", "7.page.bin", "8.document.bin"}},
+      // A picture on two objects; a page sent and left pending beside the committed one.
+      {resourceRecord(0x301, 12, ByteVector(30, 1)), {}},
+      {objectRecord(0x101, 13, {12}, ByteVector(36, 0)), {}},
+      {objectRecord(0x101, 14, {12}, ByteVector(36, 1)), {}},
+      {pageRecord(15, {3, 13, 14}), {}},
+      {pageRecord(16, {3}), {}},
+      {documentRecord(17, {15}), {}},
+      // A second commit at once releases the page left pending.
+      {documentRecord(18, {15}, 0.5f), {"16.page.bin"}},
+      {commandWithId(0xF20, 11), {}},  // undo twice: 17 and 18 are redos
+      {penRecord(19, 19), {}},
+      {pageRecord(20, {3, 9, 19}), {}},
+      {documentRecord(21, {20}),
+       {"12.resource.bin", "13.object.bin", "14.object.bin", "15.page.bin", "17.document.bin", "18.document.bin"}},
+  };
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  send(*store, commandWithId(0xF20, 8));  // the log is there from now on
+  TraceRecorder trace;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(describe(step.record));
+    store->waitForWrites();
+    const Names before = editFiles();
+    const Lines replies = send(*store, step.record);
+    store->waitForWrites();
+    if (kindOf(step.record) != 0x00B) continue;
+    ASSERT_EQ(replies.back().rfind("History", 0), 0u) << ::testing::PrintToString(replies);
+    CommitLog::Contents log;
+    ASSERT_EQ(CommitLog::read(files_, u16("W\\doc_edit\\commit.log"), log), 0u);
+    ASSERT_FALSE(log.commits.empty());
+    Names logged;
+    for (const CommitLog::Entry& entry : log.commits.back()) {
+      if (entry.removed) logged.push_back(entry.name);
+    }
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, step.removed);
+    const Names after = editFiles();
+    Names gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_EQ(gone, step.removed);
+  }
+  for (const std::string& line : trace.take()) EXPECT_EQ(line.find("stays someone's"), std::string::npos) << line;
 }
 
 // A log that reached its size is set aside while its checkpoint runs on the writer's
