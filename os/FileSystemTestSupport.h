@@ -45,7 +45,7 @@ inline std::string ascii(Utf16View text) {
 // failWith is called by one thread at a time.
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder };
+  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder, flushFiles };
 
   // A copy of every file and folder (not of the failure settings); open files are not copied.
   MemoryFileSystem clone() const {
@@ -206,6 +206,20 @@ class MemoryFileSystem : public FileSystem {
                                            [&](const Rename& r) { return parentOf(r.to) == k; }),
                             unflushedRenames_.end());
     return 0;
+  }
+  // One write point for all of them; a crash there flushes the first half.
+  OsError flushFiles(const std::vector<Utf16String>& paths) override {
+    const Guard guard(lock_.mutex);
+    if (paths.empty()) return 0;
+    const OsError error = point(Op::flushFiles, key(paths.front()));
+    if (error && !cutNow_) return error;
+    const size_t flushed = error ? paths.size() / 2 : paths.size();
+    for (size_t i = 0; i < flushed; ++i) {
+      auto it = nodes_.find(key(paths[i]));
+      if (it == nodes_.end() || it->second->folder) return kErrorNotFound;
+      it->second->durable = it->second->content;
+    }
+    return error;
   }
   OsError move(Utf16View from, Utf16View to) override {
     const Guard guard(lock_.mutex);

@@ -603,6 +603,7 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
       if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
       if (op == MemoryFileSystem::Op::replace) steps.push_back("replace " + name);
       if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder " + path);
+      if (op == MemoryFileSystem::Op::flushFiles) steps.push_back("flushFiles");
       return 0;
     };
     for (const ByteVector& record : c.records) send(*store, record);
@@ -619,13 +620,13 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
                             "write history.bin"}));
-    // Closed, the store checkpoints: each file flushed beside its place and put there,
-    // then one flush of the folder before the log goes.
+    // Closed, the store checkpoints: the files the writer's thread put in place flushed
+    // together, nothing written again, then one flush of the folder before the log goes.
     store = nullptr;
     found = steps;
     EXPECT_TRUE(inSafeOrder(found)) << ::testing::PrintToString(found);
-    EXPECT_EQ(std::count(found.begin(), found.end(), "rename 22.document.bin"), 1);
-    EXPECT_EQ(found.back(), "flushFolder W\\doc_edit");
+    EXPECT_EQ(found, (Names{"flushFiles", "flushFolder W\\doc_edit", "flushFolder W\\doc_edit"}))
+        << "the files, their folder, the log's removal";
     files_.failWith = nullptr;
     EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
   }
@@ -821,33 +822,58 @@ TEST_F(StorageFileTest, AnOpenReplaysTheWholeCommitsOfTheLogAndIgnoresOneCutShor
   }
 }
 
-// The checkpoint writes the files of logged commits again, durably: one that cannot be
-// written then is traced, the log stays, and a new store replays it and loses nothing.
-TEST_F(StorageFileTest, ACheckpointThatCannotWriteAFileKeepsTheLogForTheNextOpen) {
-  for (const std::string name : {"9.object.bin", "10.page.bin", "11.document.bin", "history.bin"}) {
-    SCOPED_TRACE(name);
+// The checkpoint makes the files of logged commits durable: flushed together where the
+// writer's thread put them, or written again first where it could not. What fails there
+// is traced, the log stays, and a new store replays it and loses nothing.
+TEST_F(StorageFileTest, ACheckpointThatCannotMakeAFileDurableKeepsTheLogForTheNextOpen) {
+  using Op = MemoryFileSystem::Op;
+  struct Case {
+    const char* what;
+    Op op;
+    std::string path;
+    int failures;        // from the commit on; the disk takes it again after them
+    bool logStays;
+    std::string traced;  // by the close
+  };
+  const Case kCases[] = {
+      {"the files' flush", Op::flushFiles, "", 1, true, "the files of the commit log cannot be flushed"},
+      {"the folder's flush", Op::flushFolder, "doc_edit", 1, true, "doc_edit cannot be flushed"},
+      {"a file the writer could not write, written again", Op::create, "9.object.bin", 1, false, ""},
+      {"a file that cannot be written again either", Op::create, "9.object.bin", 2, true, "9.object.bin not written"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
     files_ = MemoryFileSystem();
     files_.putFolder("W");
     files_.putFolder("D");
     makeThreeVersions();
     Ptr<StorageFile> store = open();
-    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+    send(*store, commandWithId(0xF20, 8));  // the log is there from now on
     store->waitForWrites();
-    bool failed = false;  // once: the disk takes writes again after it
-    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-      if (failed || op != MemoryFileSystem::Op::create || path.find(name) == std::string::npos) return 0;
-      failed = true;
+    std::atomic<int> failures{0};
+    const auto failing = [&](Op op, const std::string& path) -> os::OsError {
+      if (failures >= c.failures || op != c.op || path.find(c.path) == std::string::npos) return 0;
+      ++failures;
       return os::kErrorDiskFull;
     };
+    // A file from the writer's thread on; the flushes only at the close.
+    if (c.op == Op::create) files_.failWith = failing;
+    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+    store->waitForWrites();
+    files_.failWith = failing;
     TraceRecorder trace;
     store = nullptr;
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(tracesWith(trace.take(), name + " not written").size(), 1u);
-    EXPECT_TRUE(files_.has("W\\doc_edit\\commit.log"));
+    EXPECT_EQ(failures, c.failures);
+    if (!c.traced.empty()) EXPECT_EQ(tracesWith(trace.take(), c.traced).size(), 1u);
+    EXPECT_EQ(files_.has("W\\doc_edit\\commit.log"), c.logStays);
     files_.failWith = nullptr;
-    EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
-    EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
-    EXPECT_TRUE(files_.has("W\\doc_edit\\9.object.bin"));
+    // What a power cut now would leave.
+    MemoryFileSystem cut = files_.clone();
+    cut.recover(true);
+    DiskWorkspace workspace(cut);
+    EXPECT_EQ(workspace.send(*workspace.open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
+    EXPECT_FALSE(cut.has("W\\doc_edit\\commit.log"));
+    EXPECT_TRUE(cut.has("W\\doc_edit\\9.object.bin"));
   }
 }
 

@@ -278,6 +278,7 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
   if (!found) return true;
   if (replayed > 0) logInfo(QX_HERE, "QX", "StorageFile: %d commits replayed from the commit log", replayed);
   mustCheckpoint_ = true;
+  inPlace_ = false;  // a crash may have left them torn or missing
   if (checkpoint(true)) return true;
   logError(QX_HERE, "QX",
            "StorageFile: the commits of the commit log cannot be put in their files (error %u); the log is kept",
@@ -329,6 +330,37 @@ OsError WorkspaceFiles::putDurably(os::FileSystem& files, const Utf16String& edi
   return 0;
 }
 
+OsError WorkspaceFiles::makeDurable(os::FileSystem& files, const Utf16String& editFolder, const Logged& logged,
+                                    const std::set<Utf16String>& removed, bool inPlace) {
+  if (files.flushFiles({}) == os::kErrorNotSupported) return putDurably(files, editFolder, logged, removed);
+  std::vector<Utf16String> paths;
+  paths.reserve(logged.size());
+  for (const auto& [name, data] : logged) {
+    paths.push_back(editFolder + name);
+    if (inPlace) continue;
+    std::unique_ptr<os::File> file;
+    OsError error = files.open(paths.back(), os::FileSystem::OpenMode::create, file);
+    if (!error) error = file->write(data->data(), static_cast<uint32_t>(data->size()));
+    if (!written(paths.back(), error)) return error;
+  }
+  if (const OsError error = paths.empty() ? 0 : files.flushFiles(paths)) {
+    logError(QX_HERE, "QX", "StorageFile: the files of the commit log cannot be flushed (error %u)",
+             static_cast<unsigned>(error));
+    return error;
+  }
+  // Removed by a logged commit, once the history in place no longer lists them.
+  for (const Utf16String& name : removed) {
+    const OsError error = files.remove(editFolder + name);
+    if (error && !os::isNotFound(error) && !written(editFolder + name, error)) return error;
+  }
+  if (const OsError error = files.flushFolder(editFolder)) {
+    logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be flushed (error %u)",
+             ansi(editFolder.substr(0, editFolder.size() - 1)).c_str(), static_cast<unsigned>(error));
+    return error;
+  }
+  return 0;
+}
+
 bool WorkspaceFiles::removeOlderLog() {
   os::PathKind kind = os::PathKind::absent;
   OsError error = files_.kindOf(olderLogPath_, kind);
@@ -371,7 +403,7 @@ void WorkspaceFiles::checkpointBehind() {
   collectCheckpointBehind(log_->size() / kBehindLogs >= checkpointBytes_);
   if (behind_) return;
   // The ways back from a failure stay on this thread.
-  if (mustCheckpoint_ || writer_->failed()) {
+  if (mustCheckpoint_ || !inPlace_ || writer_->failed()) {
     checkpoint(false);
     return;
   }
@@ -382,9 +414,10 @@ void WorkspaceFiles::checkpointBehind() {
   }
   std::unique_ptr<Behind> behind(new Behind{0, logged_, removedByLog_, std::make_shared<std::atomic<bool>>(false)});
   // The task holds its own copies: the files by their shared contents, the folder's names.
-  behind->job = writer_->run([&files = files_, folder = editFolder_, older = olderLogPath_, logged = behind->files,
-                              removed = behind->removed, done = behind->done] {
-    if (putDurably(files, folder, logged, removed)) return false;
+  // The files were written in place by the jobs before it, on its thread.
+  behind->job = writer_->run([&files = files_, writer = writer_.get(), folder = editFolder_, older = olderLogPath_,
+                              logged = behind->files, removed = behind->removed, done = behind->done] {
+    if (writer->error() || makeDurable(files, folder, logged, removed, true)) return false;
     OsError error = files.remove(older);
     if (os::isNotFound(error)) error = 0;
     if (!error) error = files.flushFolder(folder);
@@ -404,11 +437,12 @@ bool WorkspaceFiles::checkpoint(bool removeLog) {
   // A log that could not be read is never written over nor removed.
   if (unreadableLog_) return false;
   collectCheckpointBehind(true);
-  // Its files are written again here, durably: nothing of the writer may come after.
-  writer_->finish();
+  // Its files are made durable here: nothing of the writer may come after.
+  if (!writer_->finish()) inPlace_ = false;
   if (!logged_.empty() || !removedByLog_.empty()) {
-    if (const OsError error = putDurably(files_, editFolder_, logged_, removedByLog_)) {
+    if (const OsError error = makeDurable(files_, editFolder_, logged_, removedByLog_, inPlace_)) {
       unsettled_ = true;
+      inPlace_ = false;
       checkpointFailed(error);
       return false;
     }
@@ -427,6 +461,7 @@ bool WorkspaceFiles::checkpoint(bool removeLog) {
   }
   logged_.clear();
   removedByLog_.clear();
+  inPlace_ = true;
   mustCheckpoint_ = false;
   checkpointError_ = 0;
   return true;

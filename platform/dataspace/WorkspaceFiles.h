@@ -179,6 +179,12 @@ class WorkspaceFiles {
   // folder flushed: the first error (each traced) when not all reached the disk. Any thread.
   static os::OsError putDurably(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
                                 const std::set<os::Utf16String>& removed);
+  // The same with the files flushed together (FileSystem::flushFiles), written in place
+  // first unless inPlace says they are there as logged; the log, kept until it is done,
+  // stands for any that a crash on the way leaves torn. putDurably's way on a file layer
+  // that cannot flush files together. Any thread.
+  static os::OsError makeDurable(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
+                                 const std::set<os::Utf16String>& removed, bool inPlace);
   // Once the log reached the size for a checkpoint: the log set aside and its files made
   // durable on the writer's thread, or, when that cannot be, the checkpoint here.
   void checkpointBehind();
@@ -251,6 +257,9 @@ class WorkspaceFiles {
   std::map<os::Utf16String, Foreseen> foreseen_;
   int64_t checkpointBytes_ = kCheckpointBytes;
   bool mustCheckpoint_ = false;  // a file of the log may not be in place, or the log is not usable
+  // Every file of logged_ was written in its place as last logged, by the writer, with no
+  // failure since: a checkpoint only flushes them.
+  bool inPlace_ = true;
   os::OsError checkpointError_ = 0;  // why the last checkpoint failed
   os::OsError unreadableLog_ = 0;    // the error that kept a log from being read: it is never written
 };
