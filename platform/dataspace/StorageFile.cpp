@@ -106,6 +106,11 @@ os::OsError StorageFile::heldBack() {
   return files_.heldBack();
 }
 
+void StorageFile::setHeldBackNotice(std::function<void(os::OsError)> notice) {
+  os::MutexLock held(storeLock());
+  heldBackNotice_ = std::move(notice);
+}
+
 WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record, const std::vector<Utf16String>& removals) {
   // Every file the new history lists must be on the disk by name before it is. Without
   // a history.bin on the disk a store reads what it finds in the order written: a page
@@ -114,6 +119,13 @@ WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record, const std:
                                        : files_.settleThenWriteDurably(files_.historyPath(), record.data(),
                                                                        record.size(), historyOnDisk_, removals);
   historyOnDisk_ = placed == Placed::yes ? record : Bytes();
+  const os::OsError held = files_.heldBack();
+  if (!held) {
+    heldBackTold_ = false;
+  } else if (placed != Placed::yes && !heldBackTold_) {
+    heldBackTold_ = true;
+    if (heldBackNotice_) heldBackNotice_(held);
+  }
   return placed;
 }
 

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "classlib/CArray.h"
 #include "classlib/CString.h"
@@ -98,6 +99,10 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // the store shows the notes as the log has them and keeps the log, and every change is
   // refused until the log's commits are in place (tried again with each).
   os::OsError heldBack() EXCLUDES(storeLock());
+  // Called with heldBack's error when a change is refused because of it, once until the
+  // commits are in place again; on the thread of the refused change, under the store's
+  // lock (post it on, wait for nothing). Empty: nothing is called.
+  void setHeldBackNotice(std::function<void(os::OsError)> notice) EXCLUDES(storeLock());
 
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());
@@ -132,7 +137,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
 
   using Placed = WorkspaceFiles::Placed;
   // removals: the files the change stops listing, logged with it (see WorkspaceFiles).
-  Placed writeHistory(const Bytes& record, const std::vector<os::Utf16String>& removals = {});
+  Placed writeHistory(const Bytes& record, const std::vector<os::Utf16String>& removals = {})
+      REQUIRES(storeLock());
   // The files the commit of version, making next, deletes once it is taken: the releases
   // of Storage's commit counted ahead on the items held, so that the commit log holds
   // their removal in the commit's own frame.
@@ -146,6 +152,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
 
   WorkspaceFiles files_;
   WorkspaceItems items_;
+  std::function<void(os::OsError)> heldBackNotice_ GUARDED_BY(storeLock());
+  bool heldBackTold_ GUARDED_BY(storeLock()) = false;  // since the log's commits last were in place
   // What history.bin holds, as far as this store wrote or read it; empty when unknown.
   Bytes historyOnDisk_;
 };

@@ -98,13 +98,19 @@ TEST_F(StorageFileFullDiskTest, CommitsTheLogConfirmedOnAFullDiskStayInTheHistor
     }
     const int64_t room = c.room == none ? 0 : c.room == halfTheRecords ? records / 2 : records + 4;
     files.setCapacity(files.used() + frame + room);
+    std::vector<os::OsError> told;
     {
       TraceRecorder trace;
+      store->setHeldBackNotice([&told](os::OsError error) { told.push_back(error); });
       EXPECT_EQ(workspace.commit(*store, {12}, 13, {3, 6, 9, 12}, 14, {13}), Lines{"History 4 of [1 5 8 11 14]"});
       store->waitForWrites();
-      // The next change waits for the files of the log: refused, the disk still full.
+      EXPECT_EQ(told, std::vector<os::OsError>{});
+      // The next changes wait for the files of the log: refused, the disk still full,
+      // and told once.
       EXPECT_EQ(workspace.commit(*store, {15}, 16, {3, 6, 9, 12, 15}, 17, {16}), Lines{"History 4 of [1 5 8 11 14]"});
+      workspace.send(*store, commandWithId(0xF20, 11));
       EXPECT_EQ(store->heldBack(), os::kErrorDiskFull);
+      EXPECT_EQ(told, std::vector<os::OsError>{os::kErrorDiskFull});
       store = nullptr;  // its checkpoint fails: the log stays
     }
     EXPECT_TRUE(files.has("W\\doc_edit\\commit.log"));
@@ -116,6 +122,8 @@ TEST_F(StorageFileFullDiskTest, CommitsTheLogConfirmedOnAFullDiskStayInTheHistor
       store = workspace.open();
       EXPECT_EQ(brokenLines(trace.take()), Lines{});
       EXPECT_EQ(store->heldBack(), os::kErrorDiskFull);
+      told.clear();
+      store->setHeldBackNotice([&told](os::OsError error) { told.push_back(error); });
       shown = workspace.describeAll(*store);
       ASSERT_GE(shown.size(), 2u);
       EXPECT_EQ(shown[1], "History 4 of [1 5 8 11 14]");
@@ -123,6 +131,7 @@ TEST_F(StorageFileFullDiskTest, CommitsTheLogConfirmedOnAFullDiskStayInTheHistor
       EXPECT_FALSE(files.has("D\\Quillora3")) << "no loading-error archive";
       EXPECT_EQ(files.filesIn("W\\doc_unlisted"), Lines{});
       EXPECT_TRUE(files.has("W\\doc_edit\\commit.log"));
+      EXPECT_EQ(told, std::vector<os::OsError>{os::kErrorDiskFull});
     }
 
     // Space comes back: the log's commits go in place first, then two new strokes.
@@ -131,6 +140,7 @@ TEST_F(StorageFileFullDiskTest, CommitsTheLogConfirmedOnAFullDiskStayInTheHistor
     EXPECT_EQ(store->heldBack(), 0u);
     EXPECT_EQ(workspace.commit(*store, {24}, 25, {3, 6, 9, 12, 21, 24}, 26, {25}),
               Lines{"History 6 of [1 5 8 11 14 23 26]"});
+    EXPECT_EQ(told, std::vector<os::OsError>{os::kErrorDiskFull});
     const Lines after = workspace.describeAll(*store);
     store = nullptr;
     EXPECT_FALSE(files.has("W\\doc_edit\\commit.log"));
