@@ -12,7 +12,10 @@
 //   flushed once, written in place on a thread of their own without waiting, and made
 //   durable by a checkpoint (when the log grows large, at close, before a backup or a
 //   restore); an open first replays the whole commits a previous run left in the log,
-//   and the removals it logged. The first history of a
+//   and the removals it logged (a commit logs what it stops listing in its own frame);
+//   when it cannot put them in their files (a full disk) it keeps the log, shows the
+//   notes as the log has them, removes nothing and takes no change until a checkpoint
+//   can (heldBack), and a log it cannot read is kept as it is. The first history of a
 //   workspace, and any after a failure, go the durable way: the record files and the
 //   new history.bin flushed beside their places at once, put in place, history.bin
 //   last, and their names on the disk with one flush of the folder;

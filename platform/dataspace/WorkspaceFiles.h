@@ -115,7 +115,8 @@ class WorkspaceFiles {
   // the records kept by write and history.bin's new content are appended to the log as
   // one commit and flushed once (the one flush of a commit, all it waits for); the files
   // are written in place by the writer's thread, and made durable together by a checkpoint: when the
-  // log reaches its size for that (kCheckpointBytes unless told) the log is set aside and
+  // log reaches its size for that (kCheckpointBytes unless told), once the commit's
+  // removals are carried out (flushDeletions), the log is set aside and
   // its checkpoint runs on the writer's thread, the commits after it going to a new log
   // (while one still runs the log grows on, up to kBehindLogs times the size);
   // before the next commit after a failure, and when the store closes or a backup or
@@ -142,11 +143,15 @@ class WorkspaceFiles {
   }
   // The highest id of a file the log names (written or removed); 0 when none.
   int64_t highestLoggedId() const;
-  // Every file put in place from the log since the last checkpoint written again beside
-  // its place, flushed and put in place (history.bin after the records), their folder
-  // flushed, then a log set aside removed and the log emptied; with removeLog the log removed, so that the folder
-  // holds the files a store without a log knows. False (traced) when it could not; the
-  // next commit tries again before it is logged.
+  // Every file put in place from the log since the last checkpoint made durable: where
+  // the writer's thread wrote them, flushed together (FileSystem::flushFiles), after a
+  // failure or a replay written in place again first (on a file layer that cannot flush
+  // files together, each written beside its place, flushed and put there, history.bin
+  // last); the files whose removal the log holds removed; their folder flushed; then a log
+  // set aside removed and the log emptied; with removeLog the log removed, so that the
+  // folder holds the files a store without a log knows. The log stands for whatever a
+  // crash on the way leaves torn. False (traced) when it could not; the next commit tries
+  // again before it is logged.
   bool checkpoint(bool removeLog);
 
   // The first half of settle: the records kept by write in place now, their names on the
