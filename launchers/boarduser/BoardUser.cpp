@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "launchers/boarduser/PictureUndoSteps.h"
 #include "launchers/boarduser/Steps.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
@@ -152,6 +153,16 @@ constexpr Step kSteps[] = {
     {L"crop-tool-again", chooseCropTool},
     {L"crop-save-dialog-again", cropToSaveDialog},
     {L"crop-save-cancelled", cancelCropSave},
+    // A cropped picture on a new page, deleted and brought back with undo.
+    {L"picture-annotation", openAnnotation},
+    {L"picture-crop-tool", chooseCropTool},
+    {L"picture-new-page-chosen", choosePasteToNewPage},
+    {L"picture-pasted", cropToNewPage},
+    {L"picture-stroke", drawUnderPicture},
+    {L"picture-selected", selectPicture},
+    {L"picture-deleted", deletePicture},
+    {L"picture-undone", undoPictureDelete},
+    {L"picture-page-left", leavePicturePage},
     // The windowed note's logo menu, over its maximised frame; the notices stay a while.
     {L"windowed-again", openWindowed},
     {L"windowed-again-maximised", windowedMaximisedAgain},
@@ -221,6 +232,7 @@ constexpr Step kRestartSteps[] = {
     {L"restart", findRestartedBoard},
     {L"restart-document", openDocument},
     {L"read-back", readBack},
+    {L"picture-read-back", readBackPicturePage},
     {L"restart-exit", sendExit},
 };
 

@@ -393,9 +393,11 @@ BOOL CPageEdit::storePicture(const Ptr<wBitmap32>& picture, uint8_t flags, int32
   if (at < 0 || at > count || (where == 0 && at >= count)) return FALSE;
   Ptr<quillora::document::QuilloraResourceBitmap> resource = quillora::document::QuilloraResourceBitmap::create(*picture);
   if (!resource) return FALSE;
+  // The picture has its id before the object that names it is made.
+  if (!archive_->addResource(resource)) return FALSE;
   Ptr<quillora::document::QuilloraBitmapObject> object =
       quillora::document::QuilloraBitmapObject::create(resource, flags, scale, 0.0f, cx, cy);
-  if (!object || !archive_->addResource(resource) || !archive_->addObject(object)) return FALSE;
+  if (!object || !archive_->addObject(object)) return FALSE;
   page->insert(page->count(), object);
   if (!archive_->commitPage(page)) return FALSE;
   if (where == 0) {

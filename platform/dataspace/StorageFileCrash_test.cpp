@@ -192,7 +192,9 @@ TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfter
       files.recover(powerCut, powerCut ? static_cast<size_t>(keep) : 0);
       const std::string how = powerCut ? "power cut keeping " + std::to_string(keep) + " renames" : "crash";
       const Lines found = reopen(files);
-      // What the stopped step left that no version lists is gone once a store opened.
+      // What the stopped step left that no version lists is gone once a store opened, and
+      // nothing a step removed was kept aside as someone's.
+      EXPECT_EQ(files.filesIn("W\\doc_unlisted"), std::vector<std::string>{}) << how << " at point " << k;
       if (files.has("W\\doc_edit\\history.bin")) {
         const std::set<std::string> listed = listedFiles(files);
         for (const std::string& name : files.filesIn("W\\doc_edit")) {
