@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "os/TcpSocket.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
@@ -90,7 +91,13 @@ int32_t LoggingHost::box(int32_t type, ...) {
     const wchar_t* text = va_arg(args, const wchar_t*);
     const int32_t yes = va_arg(args, int32_t);
     const int32_t close = va_arg(args, int32_t);
-    result = TestHost::box(type, text, yes, close);
+    if (type == host::kBoxQuestion) {
+      const uint32_t subject = va_arg(args, uint32_t);
+      const uint32_t question = va_arg(args, uint32_t);
+      result = TestHost::box(type, text, yes, close, subject, question);
+    } else {
+      result = TestHost::box(type, text, yes, close);
+    }
   }
   va_end(args);
   flush();
