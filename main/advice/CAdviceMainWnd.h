@@ -56,7 +56,7 @@ class CAdviceMainWnd {
   HWND window() const { return window_; }
 
   void showAdvice(uint32_t key, std::u16string text, int32_t kind, int32_t duration, int32_t delay);
-  void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand);
+  void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand, QuestionTag tag = {});
   void showNotice(std::u16string text, int32_t command);
   void showSplash();
   // Opens the camera box, or closes the one open; a box that cannot open leaves a notice.

@@ -186,6 +186,7 @@ void CMainWnd::OnDestroy() {
 LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT outside = 0;
   if (handleOutsideMessage(message, wParam, lParam, outside)) return outside;
+  if (relayPhoneApproval(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
@@ -274,7 +275,7 @@ BOOL CMainWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* hand
 }
 
 BOOL CMainWnd::handleCommand(UINT id) {
-  if (handleNotesOrRecordingCommand(id) || relayPhoneApproval(id)) return TRUE;
+  if (handleNotesOrRecordingCommand(id)) return TRUE;
   CProfile& profile = *parts_.profile;
   switch (id) {
     case kShowTrayMenu:
