@@ -130,7 +130,7 @@ class DownloadTool {
   }
 
  private:
-  Qm8NamedSection section_;
+  Qm8NamedSection section_{Qm8LockKind::Semaphore};
 };
 
 TEST(Qm8HandleInstantMode, TheTextOnTheWireCarriesTheLettersTimeAndExtraValue) {
