@@ -119,6 +119,14 @@ void SimHidPort::Unplug(int device) {
   changed_.notify_all();
 }
 
+void SimHidPort::Replug(int device) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Device& d = *devices_.at(device);
+  d.unplugged = false;
+  d.clockRunning = false;
+  d.queue.clear();
+}
+
 void SimHidPort::SetStallWrites(int device, bool stall) {
   std::lock_guard<std::mutex> hold(lock_);
   devices_.at(device)->stallWrites = stall;

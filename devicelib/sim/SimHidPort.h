@@ -38,6 +38,8 @@ class SimHidPort : public HidPort {
   // What a test does to the device.
   void QueueInput(int device, const uint8_t* report, size_t length);
   void Unplug(int device);
+  // The device is back, new to whoever opens it (its queue empty).
+  void Replug(int device);
   void SetStallWrites(int device, bool stall);
   void SetFailWrites(int device, uint32_t error);  // 0: writes succeed
   void SetFailReads(int device, uint32_t error);
