@@ -88,6 +88,11 @@ bool saveReport(const _CMSensorData& data, const SaveContext& context, int& erro
   const bool zipped = zipReportFolder(context, context.workFolder + CString("\\"), archive);
   log(context, zipped ? "Save ... OK\r\n" : "Save ... FAIL\r\n");
   if (zipped) {
+    // The user is told where the files went: Explorer may not show them (not under Wine).
+    if (context.appendLog) {
+      context.appendLog(CString("Saved as ") + archive + CString("\r\nfrom the folder ") + context.workFolder +
+                        CString("\r\n"));
+    }
     if (context.shellExecute) context.shellExecute(CString("open"), CString("explorer"), CString("/select,") + archive);
   } else {
     errorFlag = 1;
