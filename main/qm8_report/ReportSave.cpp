@@ -90,7 +90,8 @@ bool saveReport(const _CMSensorData& data, const SaveContext& context, int& erro
   if (zipped) {
     // The user is told where the files went: Explorer may not show them (not under Wine).
     if (context.appendLog) {
-      context.appendLog(CString("Saved as ") + archive + CString("\r\nfrom the folder ") + context.workFolder +
+      // The archive last: the log shows its end.
+      context.appendLog(CString("Files in ") + context.workFolder + CString("\r\nSaved as ") + archive +
                         CString("\r\n"));
     }
     if (context.shellExecute) context.shellExecute(CString("open"), CString("explorer"), CString("/select,") + archive);

@@ -252,10 +252,11 @@ TEST_F(ReportWindow, AnInstantSensorRunsEveryStageAndSavesTheReport) {
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
   const std::string log = itemText(dialog(), IDC_QM8_REPORT_LOG);
   EXPECT_EQ(log.rfind("[Start]", 0), 0u) << log;
-  EXPECT_NE(log.find("Save ... OK\r\nSaved as " + CString(desktop).toUtf8() + "\\Qm8StateReport"), std::string::npos)
-      << log;
   const std::wstring work = dataFolder().substr(0, dataFolder().size() - 5);
-  EXPECT_NE(log.find("\r\nfrom the folder " + CString(work.c_str()).toUtf8() + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Save ... OK\r\nFiles in " + CString(work.c_str()).toUtf8() + "\r\nSaved as " +
+                     CString(desktop).toUtf8() + "\\Qm8StateReport"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(device.headSink, &owner);
   EXPECT_FALSE(device.GetReportView());
   shoot(report->GetSafeHwnd(), L"qm8_report_done.png");
