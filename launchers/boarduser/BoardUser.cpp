@@ -213,6 +213,12 @@ constexpr Step kSteps[] = {
     {L"export", openExportWindow},
     {L"export-saved", exportToFile},
     {L"document-after-export", openDocument},
+    // Every page of a yellow note exported, each on its paper.
+    {L"pages-written", writeOnNewPage},
+    {L"page-counter", seePageCounter},
+    {L"pages-export", openExportOfAllPages},
+    {L"pages-exported", exportAllPages},
+    {L"pages-first-stroke", backToFirstStroke},
     // The note database window closes the page view: after every step that needs it.
     {L"database", openNoteDatabase},
     {L"database-closed", closeNoteDatabase},

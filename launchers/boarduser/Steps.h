@@ -87,6 +87,17 @@ bool closePrintWindow(Run& run);
 bool openExportWindow(Run& run);
 bool exportToFile(Run& run);
 
+// ExportPagesSteps.cpp: in the page view a page added and written on; the note's colour
+// yellow, the export window's preview and thumbnails on it, Select All Pages; Export As
+// writes every page on the yellow paper; the page view back on the first stroke's page.
+bool writeOnNewPage(Run& run);
+bool openExportOfAllPages(Run& run);
+bool exportAllPages(Run& run);
+bool backToFirstStroke(Run& run);
+// PageCounterSteps.cpp: the page view's page counter, its digits readable at the board's
+// scale.
+bool seePageCounter(Run& run);
+
 // NoteDatabaseSteps.cpp: the note database window from the page view's logo menu: closed
 // from its caption, and a backup through the system's save dialog.
 bool openNoteDatabase(Run& run);
