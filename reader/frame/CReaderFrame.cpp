@@ -111,6 +111,11 @@ BOOL CReaderFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   return CFrameWnd::PreCreateWindow(cs);
 }
 
+LRESULT CReaderFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ownedAbove_.onMessage(m_hWnd, message, wParam, lParam)) return 0;
+  return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   threadId_.store(GetCurrentThreadId());
@@ -141,6 +146,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   pageView_.releaseUnusedRenders = [this](HWND view) { releaseUnusedRenders(view); };
   pageView_.askFirstPageNumber = [this](int current, int* chosen) { return askFirstPageNumber(current, chosen); };
   pageView_.askBackgroundColor = [this](COLORREF* chosen) { return askBackgroundColor(chosen); };
+  pageView_.keepBarAbove = [this] { ownedAbove_.keepAbove(m_hWnd); };
   pageView_.setHost(parts_.host);
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
