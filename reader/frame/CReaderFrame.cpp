@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "classlib/wnd/CCmdUI.h"
 #include "classlib/wnd/CWinApp.h"
@@ -380,6 +381,18 @@ ReaderViewState CReaderFrame::barViewState() const {
   view.hasPageView = !startPage_ && !documentPath_.IsEmpty();
   view.pageCount = static_cast<int>(pageSizes_.size());
   view.annotationMode = pageView_.annotationMode();
+  view.emphasisLevel = scheduler_ ? scheduler_->emphasisLevel() : 0;
+  // What the page view shows now: the page boxes and the menu read it at every update.
+  const model::RowModel& rows = static_cast<const model::PageLayout&>(pageView_).rows();
+  view.layout = rows.currentLayout();
+  view.rotation = rows.rotation & 3;
+  view.currentRow = rows.currentRow;
+  view.rowExists = rows.currentRow >= 0 && rows.currentRow < rows.rowCount();
+  view.page = view.rowExists ? static_cast<int>(std::trunc(rows.rowList[static_cast<size_t>(rows.currentRow)].page)) : 0;
+  view.firstPageNumber = rows.firstPageNumber;
+  view.backgroundColour = static_cast<uint32_t>(rows.backgroundColor) & 0xFFFFFFu;
+  view.invertBrightness = rows.invertBrightness != 0;
+  view.invertColour = rows.invertColor != 0;
   return view;
 }
 
