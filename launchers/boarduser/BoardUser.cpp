@@ -224,6 +224,7 @@ constexpr Step kSteps[] = {
     {L"print-keyboard-document-closed", pageClosed},
     {L"print-keyboard-annotation", annotationByXKeys},
     {L"print-keyboard-annotation-closed", closeAnnotation},
+    {L"print-keyboard-tray-back", showWineTray},
     {L"document-after-print-keyboard", openDocument},
     {L"export", openExportWindow},
     {L"export-saved", exportToFile},

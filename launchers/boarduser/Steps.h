@@ -234,13 +234,14 @@ bool chalkSlowStroke(Run& run);
 bool chooseEraser(Run& run);
 bool cropAfterEraser(Run& run);
 
-// XKeysSteps.cpp: the print window closed while the X server's keyboard went to no
-// window of Wine's (as Wine leaves it when no window manager hands it on); then the
-// board's chords pressed on the X server's keyboard, as a user's keyboard sends them: the
-// page view and the annotation open.
+// XKeysSteps.cpp: the print window closed from its caption with no window of Wine's left
+// to take the keyboard (Wine's own tray window hidden, as on a display whose tray holds
+// the board's icon); then the board's chords pressed on the X server's keyboard, as a
+// user's keyboard sends them: the page view and the annotation open; the tray window back.
 bool closePrintWindowTakingTheKeyboard(Run& run);
 bool documentByXKeys(Run& run);
 bool annotationByXKeys(Run& run);
+bool showWineTray(Run& run);
 
 // NoticeLifeSteps.cpp: the deleted page's notice ends at its time; a notice over split mode
 // stands below its menu bar, whose close buttons it leaves free.

@@ -1,10 +1,12 @@
 // The board's chords as a user's keyboard sends them: through the X server, to the X
-// window that has the keyboard, which may be none of this system's once the window that
-// had it closed (the print window closed from its caption, a message box answered). The
-// scripted user's own key presses go into Wine's input queue past the X server: here the
-// X server's test extension presses them (xdotool, a program of the host system).
+// window that has the keyboard, which may be none of Wine's once the window that had it
+// closed and no window of Wine's was left to take it (the print window closed from its
+// caption on a display whose tray holds the board's icon). The scripted user's own key
+// presses go into Wine's input queue past the X server: here the X server's test extension
+// presses them (xdotool, a program of the host system).
 #include <windows.h>
 
+#include "launchers/boarduser/StackingChecks.h"
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/input/XKeyboardTestSupport.h"
@@ -20,16 +22,28 @@ void xdotoolKey(const wchar_t* chord) {
 
 }  // namespace
 
-// The print window has the keyboard; the X server's keyboard goes to its root window and
-// the window closes (its caption's close, without the click that would give it the
-// keyboard again): no window of Wine's has the X server's keyboard any more.
+namespace {
+
+// Wine's own tray window, which it shows where the display has no tray to hold the
+// board's icon: on such a display it takes the keyboard when a window goes.
+HWND wineTray() { return FindWindowW(L"__winex11_standalone_tray", nullptr); }
+
+}  // namespace
+
+// On a display whose tray holds the board's icon (Wine's own tray window hidden, as Wine
+// has it there), the print window closed from its caption: no window of Wine's is left to
+// take the keyboard from it.
 bool closePrintWindowTakingTheKeyboard(Run&) {
   const HWND window = FindWindowW(nullptr, L"Note Printing");
   if (!window || !IsWindowVisible(window)) return failed(L"no print window");
-  if (!platform_windows::testsupport::xKeyboardToTheRoot()) return failed(L"xdotool could not be started");
-  Sleep(500);
-  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  if (!quillora::testsupport::awaitTrue([window] { return !IsWindow(window); })) return failed(L"the print window stayed");
+  if (const HWND tray = wineTray()) ShowWindow(tray, SW_HIDE);
+  if (!closeByCaptionButton(window)) return failed(L"the print window did not close from its caption");
+  return screenSettled();
+}
+
+// Wine's tray window back as it was.
+bool showWineTray(Run&) {
+  if (const HWND tray = wineTray()) ShowWindow(tray, SW_SHOWNOACTIVATE);
   return screenSettled();
 }
 
