@@ -15,6 +15,7 @@
 #include "main/process/InProcessSend.h"
 #include "main/process/RunningBoard.h"
 #include "platform/Log.h"
+#include "platform_windows/base/OwnerChain.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
 #include "platform_windows/text/LanguageText.h"
@@ -429,8 +430,20 @@ void CAdviceMainWnd::setTarget(const RECT* rect, UINT dpiY, HWND parent) {
   tick();
 }
 
+std::vector<AdviceRect> CAdviceMainWnd::parentBars() const {
+  std::vector<AdviceRect> bars;
+  if (!parent_) return bars;
+  for (HWND window : platform_windows::shownWindowsOwnedBy(parent_)) {
+    const bool own = std::any_of(popups_.begin(), popups_.end(), [&](CAdviceBox* p) { return p->window() == window; });
+    RECT rect;
+    if (!own && GetWindowRect(window, &rect)) bars.push_back({rect.left, rect.top, rect.right, rect.bottom});
+  }
+  return bars;
+}
+
 void CAdviceMainWnd::tick() {
   AdviceLayout layout = makeAdviceLayout(target_, scale_, parent_);
+  layout.nextTop = noticesTop(layout, parentBars());
   const uint32_t now = clock_.now();
   ticking_ = true;
   for (size_t i = popups_.size(); i-- > 0;) {

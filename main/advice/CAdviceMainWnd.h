@@ -102,6 +102,9 @@ class CAdviceMainWnd {
   void insert(std::unique_ptr<CAdviceBox> box);
   void append(std::unique_ptr<CAdviceBox> box);
   void startTimer();
+  // The shown windows the popups' parent (a mode's group) owns, but for the popups: its
+  // bars, which the notices keep clear of.
+  std::vector<AdviceRect> parentBars() const;
   // Removes the start splash and the user splash.
   void dropSplashes();
   void destroyPopups();

@@ -569,6 +569,31 @@ TEST_F(AdviceWindowTest, LaterNotificationsGoAboveEarlierOnesAndAQuestionStaysOn
   EXPECT_EQ(popup(1)->top(), 56 + popup(2)->picture().height() + 3);
 }
 
+// Over a mode whose group owns a bar along the top (split mode's menu bar, its close
+// buttons at its ends) the notices stand below the bar; the popups, owned by the group
+// too, do not push themselves down. A bar along the bottom changes nothing.
+TEST_F(AdviceWindowTest, NoticesStandBelowTheModesBarAlongTheTop) {
+  const auto bar = [&](int top, int bottom) {
+    return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, top, 1280,
+                           bottom - top, main_.window, nullptr, nullptr, nullptr);
+  };
+  const HWND menuBar = bar(0, 90);
+  const HWND band = bar(740, 800);
+  target(kXvfb, 96, main_.window);
+  advice(1, 0, 0, u"First notice");
+  advice(1, 0, 0, u"Second notice");
+  for (int i = 0; i < 20; ++i) tick();
+  ASSERT_EQ(advice_.popups().size(), 2u);
+  EXPECT_EQ(popup(1)->top(), 90 + 3) << "below the menu bar and a line's gap";
+  EXPECT_EQ(popup(0)->top(), 93 + popup(1)->picture().height() + 3);
+  // The bar goes (the mode closed): the notices move up to their usual place (halving the
+  // way at each tick, they stop a pixel short).
+  DestroyWindow(menuBar);
+  for (int i = 0; i < 20; ++i) tick();
+  EXPECT_NEAR(popup(1)->top(), 56, 1);
+  DestroyWindow(band);
+}
+
 TEST_F(AdviceWindowTest, ANullTargetDestroysTheWindowsButKeepsThePopups) {
   advice(1, 0, 0, u"Stays");
   advice(3, 0, 0, u"Question");

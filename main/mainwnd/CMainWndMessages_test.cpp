@@ -1234,6 +1234,16 @@ TEST_F(CMainWndMessagesTest, LanDiscoveryStartsOnceAndStopsWhenTheHostLetsIt) {
   EXPECT_EQ(hostCalls("notify 12").size(), 2u);
 }
 
+// A view's notice (the deleted page's, say) lasts its kind's time, as every notice does:
+// none stays until it is clicked.
+TEST_F(CMainWndMessagesTest, AViewsNoticeLastsItsKindsTime) {
+  CMainWnd& main = start();
+  host.clearCalls();
+  static_cast<view::MainWndServices&>(main).showNotice(CString(L"The page #3 was deleted."), 1);
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_EQ(hostCalls("box 1")[0], "box 1 0 \"The page #3 was deleted.\" 1 0 0");
+}
+
 }  // namespace
 }  // namespace main
 
