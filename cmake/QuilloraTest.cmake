@@ -123,3 +123,17 @@ function(quillora_check_sse_float target)
     set_tests_properties(${QUILLORA_BUILD_NAME}.x87.${target} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}")
   endif()
 endfunction()
+
+# quillora_check_zip(<name> <fixture> <archive[=entries]>...): python's zipfile reads the
+# archives that the fixture's test left in its working folder (see cmake/check-zip).
+function(quillora_check_zip name fixture)
+  if(NOT QUILLORA_RUN_TESTS OR QUILLORA_SANITIZE MATCHES "^(thread|fuzzer)$")
+    return()
+  endif()
+  find_program(PYTHON3_PROGRAM python3 REQUIRED)
+  add_test(NAME ${QUILLORA_BUILD_NAME}.${name}
+    COMMAND ${PYTHON3_PROGRAM} ${CMAKE_SOURCE_DIR}/cmake/check-zip ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${QUILLORA_BUILD_NAME}.${name} PROPERTIES
+    FIXTURES_REQUIRED ${fixture} LABELS "${QUILLORA_BUILD_NAME}")
+endfunction()

@@ -14,6 +14,7 @@
 #include "platform/dataspace/WorkspaceLoader.h"
 #include "platform/document/QuilloraBriefPage.h"
 #include "platform/document/QuilloraMetaDocument.h"
+#include "platform/zip/NoteSwitch.h"
 
 namespace quillora {
 namespace dataspace {
@@ -39,6 +40,26 @@ bool sameBytes(const Bytes& a, const Bytes& b) {
 int32_t clampSize(int32_t size) {
   return std::min(std::max(size, static_cast<int32_t>(QuilloraBriefPage::kMinSize)),
                   static_cast<int32_t>(QuilloraBriefPage::kMaxSize));
+}
+
+// A restore that stopped between its folder moves left a journal: the old notes go back
+// to doc_edit, or the new ones are made final, before the store reads the folder.
+void finishRestore(os::FileSystem& files, const CString& workspace) {
+  Utf16String base = workspace.str();
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  switch (zip::finishNoteSwitch(files, base)) {
+    case zip::SwitchResult::kSwitched:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore is finished: the restored notes are in place");
+      break;
+    case zip::SwitchResult::kTakenBack:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore is taken back: the notes are as they were before it");
+      break;
+    case zip::SwitchResult::kPending:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore cannot be finished yet: the notes stay set aside in doc_held");
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -73,6 +94,7 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
     : Storage(user, new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom),
               kHistoryLimit),
       files_(*environment.files) {
+  finishRestore(*environment.files, workspace);
   files_.open(workspace);
   files_.replayLog(environment.checkpointBytes);
   LoadingErrorArchive archive(*environment.files, environment.archiveFolder, environment.now);
