@@ -247,7 +247,9 @@ SwitchResult takeBack(os::FileSystem& files, const Places& at, const Summary& no
 
 SwitchResult finishNoteSwitch(os::FileSystem& files, const os::Utf16String& base) {
   const Places at(base);
-  files.remove(at.journal + os::kScratchSuffix);
+  // A journal cut short before it took its place is no journal.
+  const os::Utf16String scratch = at.journal + os::kScratchSuffix;
+  if (!isAbsent(files, scratch)) files.remove(scratch);
   if (isAbsent(files, at.journal)) {
     // Notes set aside by a restore of an older version that stopped: when doc_edit is
     // gone they are the only notes; beside other notes they are kept under a new name.
