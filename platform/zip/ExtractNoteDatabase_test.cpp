@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #endif
 
@@ -415,6 +417,52 @@ TEST(ExtractNoteDatabaseOnDisk, AParentFolderInAnEntryNameReachesNoFileOutside) 
     EXPECT_EQ(kept, note);
   }
 }
+
+#ifdef _WIN32
+// On real files: another program holds the folder the notes are unpacked into (open
+// without leave to delete, as a scanner might), so the system refuses to move it. The
+// old notes are back in place at once and the restore says so; once the folder is let
+// go, the next open clears what is left.
+TEST(ExtractNoteDatabaseOnDisk, AFolderAnotherProgramHoldsDoesNotMoveAndTheOldNotesStay) {
+  os::testsupport::TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  os::FileSystem& files = os::nativeFileSystem();
+  ASSERT_EQ(os::createDirectories(files, temp / "W\\doc_edit"), 1);
+  ASSERT_EQ(os::createDirectories(files, temp / "W\\extract"), 1);
+  const Content note = pattern(3000, 6);
+  for (const char* name : {"n.document.bin", "n.1.page.bin"}) {
+    ASSERT_EQ(os::writeWholeFile(files, temp / (std::string("W\\doc_edit\\") + name), note.data(),
+                                 static_cast<uint32_t>(note.size())),
+              0u);
+  }
+  const Content archive = archiveOf({{"a.document.bin", {1}}, {"a.1.page.bin", {2}}});
+  ASSERT_EQ(os::writeWholeFile(files, temp / "in.zip", archive.data(), static_cast<uint32_t>(archive.size())), 0u);
+  const std::wstring extract(temp / "W\\extract");
+  HANDLE held = CreateFileW(extract.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(extractNoteDatabase(files, nullptr, CString(temp / "in.zip"), CString(temp / "W")), kNotesNotReplaced);
+  CloseHandle(held);
+  const auto notesAsTheyWere = [&] {
+    for (const char* name : {"n.document.bin", "n.1.page.bin"}) {
+      Content kept;
+      EXPECT_EQ(os::readWholeFile(files, temp / (std::string("W\\doc_edit\\") + name), kept), 0u);
+      EXPECT_EQ(kept, note);
+    }
+    os::PathKind kind = os::PathKind::absent;
+    EXPECT_EQ(files.kindOf(temp / "W\\doc_edit\\a.1.page.bin", kind), 0u);
+    EXPECT_EQ(kind, os::PathKind::absent);
+  };
+  notesAsTheyWere();
+  finishNoteSwitch(files, temp / "W");
+  notesAsTheyWere();
+  for (const char* left : {"W\\extract", "W\\doc_held", "W\\restore.journal"}) {
+    os::PathKind kind = os::PathKind::file;
+    EXPECT_EQ(files.kindOf(temp / left, kind), 0u);
+    EXPECT_EQ(kind, os::PathKind::absent) << left;
+  }
+}
+#endif
 
 #ifndef _WIN32
 // The file layer of this machine with its free space hidden, as a disk that cannot tell.
