@@ -17,6 +17,7 @@
 #include "main/process/QuestionAnswers.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gdi/ScopedGdi.h"
 #include "platform_windows/text/AliasText.h"
@@ -32,16 +33,27 @@ void fill(HDC dc, RECT rect, int colour) { FillRect(dc, &rect, GetSysColorBrush(
 
 }  // namespace
 
-CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand)
+CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand,
+                         QuestionTag tag)
     : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, kConfirmVeilDelay),
-      closeCommand_(closeCommand) {
+      closeCommand_(closeCommand),
+      tag_(tag) {
   icon_ = platform_windows::loadPngBitmap(1046, codeModule());
 }
 
 CConfirmBox::~CConfirmBox() {
   dialogPicture_.release();
-  if (closeCommand_ != 0 && closeCommand_ != kNoCloseCommand) {
-    if (const HWND main = owner_.mainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(closeCommand_), 0);
+  if (closeCommand_ != 0 && closeCommand_ != kNoCloseCommand) postAnswer(false, closeCommand_);
+}
+
+void CConfirmBox::postAnswer(bool yes, int32_t command) const {
+  const HWND main = owner_.mainWindow();
+  if (!main) return;
+  if (tag_.number != 0) {
+    PostMessageW(main, yes ? host::kQuestionYes : host::kQuestionClosed, static_cast<WPARAM>(tag_.subject),
+                 static_cast<LPARAM>(tag_.number));
+  } else {
+    PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
   }
 }
 
@@ -251,7 +263,7 @@ void CConfirmBox::onClick(POINT point) {
       }
       // The main window acts on the command only with the answer noted first.
       answeredYes(static_cast<int32_t>(key_));
-      if (const HWND main = owner_.mainWindow()) PostMessageW(main, WM_COMMAND, key_, 0);
+      postAnswer(true, static_cast<int32_t>(key_));
       fade_.close(now, 25);
       key_ = 0;
     } else if (PtInRect(&no_, point)) {
