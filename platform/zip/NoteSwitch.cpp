@@ -154,12 +154,15 @@ bool holdsNewNotes(os::FileSystem& files, const os::Utf16String& folder, const J
   return journal.notes.files > 0 && readFolder(files, folder, found) && summaryOf(found) == journal.notes;
 }
 
-void deleteFilesIn(os::FileSystem& files, const os::Utf16String& folder) {
+// Deletes the plain files of folder; whether none is left (an absent folder has none).
+bool deleteFilesIn(os::FileSystem& files, const os::Utf16String& folder) {
   std::vector<os::FolderEntry> entries;
-  if (files.list(folder, entries)) return;
+  if (files.list(folder, entries)) return isAbsent(files, folder);
+  bool all = true;
   for (const os::FolderEntry& entry : entries) {
-    if (entry.isFile()) files.remove(folder + u16("\\") + entry.name);
+    if (entry.isFile()) all = files.remove(folder + u16("\\") + entry.name) == 0 && all;
   }
+  return all;
 }
 
 // Deletes the plain files of folder, then the folder when that leaves it empty; whether
@@ -207,11 +210,12 @@ bool copyFolder(os::FileSystem& files, const os::Utf16String& from, const os::Ut
 
 // The step after the switch: what is set aside goes (the old notes once the new ones are
 // in place, the copy a switch taken back made), and the journal last. What cannot be
-// deleted is moved aside; while that fails too, the journal stays for the next open.
-void clearUp(os::FileSystem& files, const Places& at) {
+// deleted is moved aside; while that fails too, or while brief pages of the old notes
+// are left (briefGone false), the journal stays for the next open.
+void clearUp(os::FileSystem& files, const Places& at, bool briefGone = true) {
   if (!dropFolder(files, at.held)) moveAside(files, at.held);
   if (!dropFolder(files, at.extract)) moveAside(files, at.extract);
-  if (!isAbsent(files, at.held) || !isAbsent(files, at.extract)) return;
+  if (!briefGone || !isAbsent(files, at.held) || !isAbsent(files, at.extract)) return;
   files.flushFolder(at.base);
   if (files.remove(at.journal) == 0) files.flushFolder(at.base);
 }
@@ -219,8 +223,8 @@ void clearUp(os::FileSystem& files, const Places& at) {
 SwitchResult finishSwitch(os::FileSystem& files, const Places& at, const Summary& notes) {
   // Written first: a later stop cannot take the finished switch back.
   if (!writeJournal(files, at, kSwitched, notes)) return SwitchResult::kSwitched;
-  deleteFilesIn(files, at.brief);
-  clearUp(files, at);
+  // A brief page of an old page would stand for a new page of its number.
+  clearUp(files, at, deleteFilesIn(files, at.brief));
   return SwitchResult::kSwitched;
 }
 
@@ -261,8 +265,7 @@ SwitchResult finishNoteSwitch(os::FileSystem& files, const os::Utf16String& base
   }
   const Journal journal = readJournal(files, at);
   if (journal.step == kSwitched) {
-    deleteFilesIn(files, at.brief);
-    clearUp(files, at);
+    clearUp(files, at, deleteFilesIn(files, at.brief));
     return SwitchResult::kSwitched;
   }
   if (journal.step == kTakenBack) {

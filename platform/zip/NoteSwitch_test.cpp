@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,14 @@ void edit(MemoryFileSystem& files, const std::string& name, const std::vector<By
   for (const ByteVector& record : records) workspace.send(*store, record);
 }
 
-// What a store started on W finds, and whether it was acceptable.
-Lines reopen(MemoryFileSystem& files) {
+// What a store started on W finds, and whether it was acceptable. failing, when set,
+// answers the file operations of the store's open (not those of the look that follows).
+Lines reopen(MemoryFileSystem& files, std::function<os::OsError(MemoryFileSystem::Op, const std::string&)> failing = {}) {
   TraceRecorder trace;
   DiskWorkspace workspace(files);
+  files.failWith = std::move(failing);
   Ptr<StorageFile> store = workspace.open();
+  files.failWith = nullptr;
   Lines out;
   for (const std::string& line : trace.take()) {
     if (line.find("does not load") != std::string::npos || line.find("left out") != std::string::npos) {
@@ -89,7 +93,9 @@ class NoteSwitchTest : public ::testing::Test {
     EXPECT_FALSE(files.has("W\\restore.journal"));
     EXPECT_FALSE(files.has("W\\doc_held"));
     // Brief pages of the old pages never stand beside the new ones.
-    if (found == newNotes_) EXPECT_FALSE(files.has("W\\doc_brief\\4.briefpage.bin"));
+    if (found == newNotes_) {
+      EXPECT_FALSE(files.has("W\\doc_brief\\4.briefpage.bin"));
+    }
   }
 
   MemoryFileSystem files_;
@@ -146,8 +152,34 @@ TEST_F(NoteSwitchTest, AFailureAtAnyPointOfARestoreLeavesTheOldNotesUnlessItSays
     SCOPED_TRACE("failing operation " + std::to_string(failing) + ", code " + std::to_string(code));
     const Lines found = reopen(files);
     EXPECT_EQ(found, code == kExtracted ? newNotes_ : oldNotes_) << joined(found);
+    EXPECT_EQ(files.has("W\\doc_brief\\4.briefpage.bin"), code != kExtracted);
     EXPECT_FALSE(files.has("W\\restore.journal"));
     EXPECT_FALSE(files.has("W\\doc_held"));
+  }
+}
+
+// A restore stopped at any point, then the next open failing at any one of its
+// operations (a scanner holding a file, a disk that refuses a write): that open, too,
+// shows the old notes or the new ones, and so does the open after it.
+TEST_F(NoteSwitchTest, AFailureAtAnyPointOfTheOpenAfterAStoppedRestoreLeavesTheOldNotesOrTheNew) {
+  for (int64_t point = 1;; ++point) {
+    MemoryFileSystem stopped = files_.clone();
+    stopped.crashAt(point);
+    restore(stopped);
+    if (!stopped.crashed()) break;
+    stopped.recover(false);
+    for (int failing = 1;; ++failing) {
+      MemoryFileSystem files = stopped.clone();
+      int seen = 0;
+      const Lines found = reopen(files, [&](MemoryFileSystem::Op, const std::string&) -> os::OsError {
+        return ++seen == failing ? os::kErrorAccessDenied : 0;
+      });
+      if (seen < failing) break;
+      SCOPED_TRACE("restore stopped at point " + std::to_string(point) + ", open failing at operation " +
+                   std::to_string(failing));
+      EXPECT_TRUE(found == oldNotes_ || found == newNotes_) << joined(found);
+      expectOldOrNew(files);
+    }
   }
 }
 
