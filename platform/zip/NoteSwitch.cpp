@@ -174,6 +174,15 @@ bool dropFolder(os::FileSystem& files, const os::Utf16String& folder) {
   return isAbsent(files, folder);
 }
 
+// Removes folder when it holds nothing (a store that found no notes made it); whether
+// it is gone.
+bool clearEmpty(os::FileSystem& files, const os::Utf16String& folder) {
+  std::vector<os::FolderEntry> entries;
+  if (files.list(folder, entries) || !entries.empty()) return false;
+  files.removeFolder(folder);
+  return isAbsent(files, folder);
+}
+
 // Moves folder to the first free name folder.1, folder.2, ...; whether it moved.
 bool moveAside(os::FileSystem& files, const os::Utf16String& folder) {
   for (int n = 1; n < 1000; ++n) {
@@ -232,7 +241,9 @@ SwitchResult finishSwitch(os::FileSystem& files, const Places& at, const Summary
 // when the folder of the old notes cannot move, they are copied back.
 SwitchResult takeBack(os::FileSystem& files, const Places& at, const Summary& notes) {
   if (isFolder(files, at.held)) {
-    if (!isAbsent(files, at.notes) && !moveAside(files, at.notes)) return SwitchResult::kPending;
+    if (!isAbsent(files, at.notes) && !clearEmpty(files, at.notes) && !moveAside(files, at.notes)) {
+      return SwitchResult::kPending;
+    }
     if (files.move(at.held, at.notes)) {
       if (!copyFolder(files, at.held, at.notes)) {
         // Half a copy is not the notes: the store must not open it.
@@ -258,7 +269,7 @@ SwitchResult finishNoteSwitch(os::FileSystem& files, const os::Utf16String& base
     // Notes set aside by a restore of an older version that stopped: when doc_edit is
     // gone they are the only notes; beside other notes they are kept under a new name.
     if (!isFolder(files, at.held)) return SwitchResult::kNothing;
-    if (isAbsent(files, at.notes)) {
+    if (isAbsent(files, at.notes) || clearEmpty(files, at.notes)) {
       return files.move(at.held, at.notes) ? SwitchResult::kPending : SwitchResult::kTakenBack;
     }
     return moveAside(files, at.held) ? SwitchResult::kTakenBack : SwitchResult::kPending;

@@ -204,6 +204,45 @@ TEST_F(NoteSwitchTest, AnOpenWhileTheOldNotesCannotMoveBackCopiesThemBack) {
   EXPECT_FALSE(files.has("W\\restore.journal"));
 }
 
+// While the old notes can neither move back nor be copied back, a store opened on the
+// workspace has no notes to show: it says so, takes no change and writes nothing there,
+// so that the next open puts the notes back with nothing set beside them. The same for
+// notes that a restore of an older version left set aside without a journal.
+TEST_F(NoteSwitchTest, AStoreOpenedWhileTheNotesCannotComeBackTakesNoChange) {
+  using Op = MemoryFileSystem::Op;
+  for (const bool journaled : {true, false}) {
+    SCOPED_TRACE(journaled ? "a switch with its journal" : "notes set aside without a journal");
+    MemoryFileSystem files = files_.clone();
+    if (journaled) {
+      files.failWith = [](Op op, const std::string& path) -> os::OsError {
+        return path == "W\\doc_edit" && (op == Op::move || op == Op::makeFolder) ? os::kErrorAccessDenied : 0;
+      };
+      ASSERT_EQ(restore(files), kNotesSetAside);
+    } else {
+      ASSERT_EQ(files.move(u16("W\\doc_edit"), u16("W\\doc_held")), 0u);
+    }
+    // The folder still will not move back, and no file can be made in doc_edit.
+    files.failWith = [](Op op, const std::string& path) -> os::OsError {
+      const bool inNotes = path.rfind("W\\doc_edit\\", 0) == 0;
+      return (op == Op::move && path == "W\\doc_edit") || (op == Op::create && inNotes) ? os::kErrorAccessDenied : 0;
+    };
+    {
+      TraceRecorder quiet;
+      DiskWorkspace workspace(files);
+      Ptr<StorageFile> store = workspace.open();
+      files.failWith = nullptr;
+      EXPECT_NE(store->heldBack(), 0u);
+      workspace.commit(*store, {100}, 101, {100}, 102, {101});
+    }
+    EXPECT_TRUE(files.filesIn("W\\doc_edit").empty());
+    EXPECT_EQ(reopen(files), oldNotes_);
+    EXPECT_FALSE(files.has("W\\doc_edit.1"));
+    EXPECT_FALSE(files.has("W\\doc_held"));
+    EXPECT_FALSE(files.has("W\\doc_held.1"));
+    EXPECT_FALSE(files.has("W\\restore.journal"));
+  }
+}
+
 }  // namespace
 }  // namespace zip
 }  // namespace quillora
