@@ -290,7 +290,7 @@ TEST_F(DatabaseWindowTest, AnEmptyNoteFolderBacksUpAndItsArchiveRestoresNothing)
   const std::filesystem::path archive = folder / "empty.quillora3";
   prompts.answerFile(archive.wstring());
   dialog->SendMessage(WM_COMMAND, DQuilloraDatabase::kBackupCommand);
-  EXPECT_TRUE(told("The backup has been completed.")) << "not: the backup failed (error 1)";
+  EXPECT_TRUE(told("The backup has been saved as\n" + archive.string())) << "not: the backup failed (error 1)";
   EXPECT_EQ(std::filesystem::file_size(archive), 22u);
   std::filesystem::copy_file(archive, "empty_backup.quillora3", std::filesystem::copy_options::overwrite_existing);
 
