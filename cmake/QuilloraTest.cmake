@@ -132,6 +132,20 @@ function(quillora_check_sse_float target)
   endif()
 endfunction()
 
+# quillora_check_zip(<name> <fixture> <archive[=entries]>...): python's zipfile reads the
+# archives that the fixture's test left in its working folder (see cmake/check-zip).
+function(quillora_check_zip name fixture)
+  if(NOT QUILLORA_RUN_TESTS OR QUILLORA_SANITIZE MATCHES "^(thread|fuzzer)$")
+    return()
+  endif()
+  find_program(PYTHON3_PROGRAM python3 REQUIRED)
+  add_test(NAME ${QUILLORA_BUILD_NAME}.${name}
+    COMMAND ${PYTHON3_PROGRAM} ${CMAKE_SOURCE_DIR}/cmake/check-zip ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${QUILLORA_BUILD_NAME}.${name} PROPERTIES
+    FIXTURES_REQUIRED ${fixture} LABELS "${QUILLORA_BUILD_NAME}")
+endfunction()
+
 # What the win32 build builds (its preset's target): the binaries a user installs and the
 # other binaries and libraries its static checks read; not the test programs or the
 # libraries only they use. Called once, after every folder.

@@ -104,6 +104,13 @@ class FileSystem {
   virtual OsError kindOf(Utf16View path, PathKind& kind) = 0;
   // The entries directly inside folder (without "." and ".."), in no fixed order.
   virtual OsError list(Utf16View folder, std::vector<FolderEntry>& out) = 0;
+  // The bytes this user may still write on the volume that holds folder. A layer that
+  // keeps no count (one in memory) answers the largest count there is.
+  virtual OsError freeSpace(Utf16View folder, uint64_t& out) {
+    (void)folder;
+    out = UINT64_MAX;
+    return 0;
+  }
 };
 
 // The files of this machine. Any thread.

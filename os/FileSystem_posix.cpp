@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +152,12 @@ class PosixFileSystem : public FileSystem {
   }
   OsError removeFolder(Utf16View path) override {
     return ::rmdir(nativePath(path).c_str()) == 0 ? 0 : lastError();
+  }
+  OsError freeSpace(Utf16View folder, uint64_t& out) override {
+    struct statvfs volume;
+    if (::statvfs(nativePath(folder).c_str(), &volume) != 0) return lastError();
+    out = static_cast<uint64_t>(volume.f_bavail) * static_cast<uint64_t>(volume.f_frsize);
+    return 0;
   }
   OsError kindOf(Utf16View path, PathKind& kind) override {
     struct stat info;

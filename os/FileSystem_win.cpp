@@ -153,6 +153,14 @@ class WinFileSystem : public FileSystem {
   OsError removeFolder(Utf16View path) override {
     return RemoveDirectoryW(terminated(path).c_str()) ? 0 : lastError();
   }
+  OsError freeSpace(Utf16View folder, uint64_t& out) override {
+    std::wstring path = terminated(folder);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return lastError();
+    out = available.QuadPart;
+    return 0;
+  }
   OsError kindOf(Utf16View path, PathKind& kind) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(terminated(path).c_str(), GetFileExInfoStandard, &data)) {

@@ -22,6 +22,7 @@
 #include "main/advice/PopupGeometry.h"
 #include "main/host/HostCalls.h"
 #include "main/process/InProcessSend.h"
+#include "main/process/QuestionAnswers.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform_windows/base/ScopedHandle.h"
@@ -41,6 +42,7 @@ namespace {
 const char kSenderSwitch[] = "--send-advice";
 const char kTargetSwitch[] = "--send-target";
 const char kFloodSwitch[] = "--flood";
+const char kClickSwitch[] = "--post-click";
 
 class ManualClock : public quillora::gui::AnimationClock {
  public:
@@ -248,8 +250,17 @@ class AdviceWindowTest : public ::testing::Test {
     return nullptr;
   }
   CAdviceBox* popup(size_t index) const { return index < advice_.popups().size() ? advice_.popups()[index] : nullptr; }
+  // The user's press: the button down for this thread, as the system marks it while it
+  // hands the press to the box.
   static void click(CAdviceBox* box, POINT point) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE before = keys[VK_LBUTTON];
+    keys[VK_LBUTTON] = 0x80;
+    SetKeyboardState(keys);
     SendMessageW(box->window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    keys[VK_LBUTTON] = before;
+    SetKeyboardState(keys);
   }
   static POINT centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
   // The ticks a new confirm box waits before its first shown tick.
@@ -776,6 +787,69 @@ TEST_F(AdviceWindowTest, YesPostsAtOnceAndCloseOnGoingAwayNoAndOutsideAsTheirCom
   }
 }
 
+// As another program would answer the board's question: a click on the box's Yes, posted
+// to the box from a process of its own.
+int postClickFromSecondProcess(HWND box, int x, int y) {
+  return PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)) ? 0 : 1;
+}
+
+// Only the presenter's press answers: a click another program posts to the Yes, or sends
+// it from this process's other thread as another program would, posts no command and
+// notes no answer; the box stays. The presenter's press then does both.
+TEST_F(AdviceWindowTest, OnlyThePresentersPressOnYesAnswersTheQuestion) {
+  questionAsked(32854);
+  send(advice_.window(), 2, adviceBytes(32857, 0, 0, 32854, u"Restore?"));
+  auto* box = static_cast<CConfirmBox*>(popup(0));
+  ASSERT_NE(box, nullptr);
+  tickPastVeilWait();
+  for (int i = 0; i < 9; ++i) tick();
+  const POINT yes = centre(box->yesRect());
+  quillora::testsupport::TraceLines trace;
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + std::wstring(kClickSwitch, kClickSwitch + 12) + L" " +
+                         std::to_wstring(reinterpret_cast<UINT_PTR>(box->window())) + L" " + std::to_wstring(yes.x) +
+                         L" " + std::to_wstring(yes.y);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  platform_windows::ScopedHandle processHandle(process.hProcess);
+  platform_windows::ScopedHandle threadHandle(process.hThread);
+  ASSERT_EQ(WaitForSingleObject(processHandle.get(), 20000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(processHandle.get(), &exitCode);
+  ASSERT_EQ(exitCode, 0u);
+  // The posted click reaches the box, and a sent one from another thread.
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    MSG message;
+    while (PeekMessageW(&message, box->window(), 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    return trace.count("no press of the user's") == 1;
+  }));
+  const HWND boxWindow = box->window();
+  std::atomic<bool> sent{false};
+  std::thread sender([boxWindow, yes, &sent] {
+    SendMessageW(boxWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(yes.x, yes.y));
+    sent = true;
+  });
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // takes the sent message
+    return sent.load();
+  }));
+  sender.join();
+  EXPECT_EQ(trace.count("no press of the user's"), 2);
+  EXPECT_TRUE(main_.takeCommands().empty());
+  EXPECT_FALSE(takeYes(32854));
+  for (int i = 0; i < 20; ++i) tick();
+  EXPECT_EQ(advice_.popups().size(), 1u) << "the question stays";
+
+  click(box, yes);
+  EXPECT_EQ(main_.takeCommands(), std::vector<WPARAM>{32854});
+  EXPECT_TRUE(takeYes(32854));
+  EXPECT_FALSE(takeYes(32854)) << "one answer, taken once";
+}
+
 // The remote server's question names the phone and its number: the box answers with
 // both, never with the bare commands, so the answer settles that question only.
 TEST_F(AdviceWindowTest, ANumberedQuestionAnswersWithItsSubjectAndNumber) {
@@ -1129,6 +1203,10 @@ int runTestProgram(int argc, char** argv) {
     return main::sendTargetFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
                                              static_cast<WPARAM>(std::stoull(argv[3])),
                                              static_cast<LPARAM>(std::stoull(argv[4])));
+  }
+  if (argc > 4 && std::strcmp(argv[1], main::kClickSwitch) == 0) {
+    return main::postClickFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
+                                            std::stoi(argv[3]), std::stoi(argv[4]));
   }
   if (argc > 2 && std::strcmp(argv[1], main::kSenderSwitch) == 0) {
     return main::sendFromSecondProcess(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))));

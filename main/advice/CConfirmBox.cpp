@@ -12,7 +12,9 @@
 
 #include "main/advice/CAdviceMainWnd.h"
 #include "main/advice/NoticeText.h"
+#include "main/advice/UsersPress.h"
 #include "main/host/CodeModule.h"
+#include "main/process/QuestionAnswers.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"
 #include "platform_windows/host/QuestionAnswer.h"
@@ -253,6 +255,14 @@ void CConfirmBox::onClick(POINT point) {
   const uint32_t now = owner_.clock().now();
   if (key_ != 0 && PtInRect(&dialog_, point)) {
     if (PtInRect(&yes_, point)) {
+      // Only the presenter's own press answers: a click another program posts to the box
+      // changes nothing.
+      if (!isUsersPress()) {
+        quillora::logError(QX_HERE, "Advice", "a Yes that is no press of the user's refused");
+        return;
+      }
+      // The main window acts on the command only with the answer noted first.
+      answeredYes(static_cast<int32_t>(key_));
       postAnswer(true, static_cast<int32_t>(key_));
       fade_.close(now, 25);
       key_ = 0;

@@ -1,7 +1,8 @@
 // The confirm box: one question with Yes and No (or one button) in a small dialog over
 // the dimmed target area. The veil is the screen under the area, captured when the box
 // first shows there and darkened by half: opaque, so that it looks the same whether or not
-// the system composites partly transparent windows. Yes posts its command to the main window at once; the box's
+// the system composites partly transparent windows. Yes, pressed by the user, notes the
+// answer (QuestionAnswers.h) and posts its command to the main window at once; the box's
 // going away posts the close command, whichever way it was closed. A numbered question
 // (the remote server's about a phone) posts host::kQuestionYes and host::kQuestionClosed
 // with its subject and number instead, so that its answer settles that question only.

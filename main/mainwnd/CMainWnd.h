@@ -69,9 +69,15 @@ class CMainWnd : public CWnd,
     std::function<bool()> sensorIsOpen;
     std::function<int32_t(const char* command, BOOL async, int32_t timeoutMs)> sensorCommand;
     CString recordingFolder;  // empty: the documents folder's "Quillora3"
-    // Unpacks a note-database archive into the workspace: 0 or an error code; empty:
+    // Unpacks a note-database archive into the workspace, the old notes first kept in a
+    // backup at keepOldAs when it is not empty: 0 or an error code; empty:
     // main::extractNoteDatabase.
-    std::function<int32_t(std::atomic<int32_t>* progress, const CString& archive, const CString& workspace)> extractNotes;
+    std::function<int32_t(std::atomic<int32_t>* progress, const CString& archive, const CString& workspace,
+                          const CString& keepOldAs)>
+        extractNotes;
+    // Where a restore offered by another program keeps the old notes; empty: the
+    // documents folder's "Quillora3".
+    CString keptNotesFolder;
     std::function<BOOL(const wchar_t* file)> launchReader;  // empty: main::launchReader
     std::function<uint32_t()> transferClock;  // the remote transfers' stall watch; empty: GetTickCount
     // The LAN discovery listener's port and adapters; the defaults: port 2123, the system's.
@@ -223,6 +229,10 @@ class CMainWnd : public CWnd,
   void OnDestroy();
   BOOL handleCommand(UINT id);
   void openNoteStorage();
+  // Restores the notes from the archive with the store let go, keeping the old notes in
+  // a backup first when keepOld; tells the user how it went and opens the store again.
+  // The restore's code (0: restored).
+  int32_t restoreNotes(const CString& archivePath, std::atomic<int32_t>* progress, bool keepOld);
   // Has the note store tell this window when it refuses changes, and tells the user at
   // once when it opened so. Nothing before the window exists.
   void watchNoteStorage();
@@ -288,6 +298,7 @@ class CMainWnd : public CWnd,
   int32_t watchedId_ = 0;
   CString restoreSource_;  // the archive the backup and restore window reads
   bool restoreAsked_ = false;  // the restore question is on the board; its Yes is kKeepRestoring
+  bool restoreFromOutside_ = false;  // its archive came from another program: the old notes are kept
   CString resetArchive_;   // the backup that arms the note reset (32855); empty: not armed
   bool sensorOpen_ = false;  // the stand-in's
   qm8::CQm80DeviceCtrlDll device_;

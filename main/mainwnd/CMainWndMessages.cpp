@@ -14,6 +14,7 @@
 #include "main/mainwnd/BoardHostQueries.h"
 #include "main/mainwnd/CMainWndScreens.h"
 #include "main/mainwnd/CreateDirectories.h"
+#include "main/process/QuestionAnswers.h"
 #include "main/dialogs/remote/DRemoteDatabaseSync.h"
 #include "main/dialogs/remote/DRemoteDownload.h"
 #include "main/process/InProcessSend.h"
@@ -315,6 +316,7 @@ LRESULT CMainWnd::onRemoteEvent(WPARAM command) {
         // The question of a received archive goes unanswered with it.
         if (sync->awaitingAnswer()) {
           restoreAsked_ = false;
+          questionClosed(32854);
           setPendingNoteDatabase(CString());
         }
         sync->cancel();

@@ -24,6 +24,7 @@
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/Base64Lines.h"
 #include "main/mainwnd/CMainWnd.h"
+#include "main/process/QuestionAnswers.h"
 #include "main/qm8_report/window/DQm8Report.h"
 #include "main/dialogs/remote/DRemoteDatabaseSync.h"
 #include "main/dialogs/remote/DRemoteDownload.h"
@@ -41,6 +42,7 @@
 #include "platform/document/PngTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 #include "platform/stroke/engine/StrokePictureParam.h"
+#include "platform/zip/ZipFolder.h"
 #include "platform_windows/gdi/GdiplusPngCodec.h"
 #include "platform_windows/base/ScopedHandle.h"
 #include "platform_windows/gdi/GdiplusSession.h"
@@ -201,6 +203,7 @@ class CMainWndMessagesTest : public ::testing::Test {
       };
     }
     p.recordingFolder = CString((folder / "Recordings").wstring().c_str());
+    p.keptNotesFolder = CString((folder / "Kept").wstring().c_str());
     // Discovery only on loopback, on a port the test names or the system picks.
     p.discovery.port = discoveryPort;
     p.discovery.adapters = &adapters;
@@ -403,6 +406,7 @@ TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits
   EXPECT_EQ(copyData(1, recordBytes({}, archive.wstring(), true)), 1);
   pumpPending();
   host.clearCalls();
+  answeredYes(32854);  // as the question's box on the presenter's press
   main.SendMessage(WM_COMMAND, 32854);
   pumpPending();
   EXPECT_EQ(main.screens().currentRecord()->group, nullptr);
@@ -410,6 +414,81 @@ TEST_F(CMainWndMessagesTest, ANoteDatabaseRecordMustNameAnArchiveAndOnlyOneWaits
   ASSERT_EQ(hostCalls("box 1").size(), 1u);
   EXPECT_NE(hostCalls("box 1")[0].find("The restore failed. (error 1)"), std::string::npos) << hostCalls("box 1")[0];
   EXPECT_EQ(pendingNoteDatabase(), CString(archive.wstring().c_str())) << "a failed restore keeps it";
+}
+
+// Another program hands the board a whole archive (a path, or the phone's received file)
+// and then posts the question's Yes itself, from its own process: nothing is restored and
+// the question stays. The presenter's Yes in the question's box restores, and the notes it
+// replaced are kept in a backup that brings them back.
+TEST_F(CMainWndMessagesTest, ARestoreHandedOverByAnotherProgramWaitsForThePresentersYes) {
+  CMainWnd& main = start();
+  const std::filesystem::path records = workspace() / "doc_edit";
+  const std::filesystem::path kept = folder / "Kept";
+  const std::filesystem::path stranger = folder / "stranger";
+  std::filesystem::create_directories(stranger);
+  std::ofstream(stranger / "s.document.bin", std::ios::binary) << "the stranger's document";
+  std::ofstream(stranger / "s.1.page.bin", std::ios::binary) << "the stranger's page";
+  const std::filesystem::path archive = folder / "stranger.quillora3";
+  ASSERT_EQ(quillora::zip::zipFolder(CString((stranger.wstring() + L"\\").c_str()), archive.wstring().c_str(), nullptr),
+            1);
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string page(5000, 'p');
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    std::initializer_list<int32_t> ints;
+    int32_t answer;
+  };
+  const Case cases[] = {{"a path", 1, {}, 1}, {"the phone's file", 4, {0}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(kept);
+    std::filesystem::create_directories(records);
+    for (const auto& entry : std::filesystem::directory_iterator(records)) std::filesystem::remove_all(entry.path());
+    std::ofstream(records / "n.document.bin", std::ios::binary) << "document";
+    std::ofstream(records / "n.1.page.bin", std::ios::binary) << page;
+    const std::filesystem::path handed = folder / (std::string("handed ") + std::to_string(c.kind) + ".quillora3");
+    std::filesystem::copy_file(archive, handed, std::filesystem::copy_options::overwrite_existing);
+    host.clearCalls();
+    EXPECT_EQ(copyData(c.kind, recordBytes(c.ints, handed.wstring(), true)), c.answer);
+    pumpPending();
+    ASSERT_EQ(hostCalls("box 2").size(), 1u);
+    EXPECT_NE(hostCalls("box 2")[0].find("32854 32857"), std::string::npos);
+
+    // The stranger's Yes: WM_COMMAND 32854 posted from its own process.
+    EXPECT_EQ(runSecondProcess(std::string(kMessageSwitch) + " post " +
+                               std::to_string(reinterpret_cast<uintptr_t>(main.GetSafeHwnd())) + " " +
+                               std::to_string(WM_COMMAND) + " 32854 0"),
+              0);
+    pumpPending();
+    EXPECT_EQ(read(records / "n.1.page.bin"), page) << "the presenter's notes stay";
+    EXPECT_FALSE(std::filesystem::exists(records / "s.1.page.bin"));
+    EXPECT_TRUE(hostCalls("box 1").empty()) << "no restore was tried";
+
+    // The presenter's Yes, as the question's box gives it.
+    answeredYes(32854);
+    main.SendMessage(WM_COMMAND, 32854);
+    pumpPending();
+    EXPECT_EQ(read(records / "s.1.page.bin"), "the stranger's page");
+    EXPECT_FALSE(std::filesystem::exists(records / "n.1.page.bin"));
+    ASSERT_TRUE(std::filesystem::is_directory(kept));
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(kept)) backups.push_back(entry.path());
+    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_FALSE(hostCalls("box 1").empty());
+    EXPECT_NE(hostCalls("box 1")[0].find("kept in a backup"), std::string::npos) << hostCalls("box 1")[0];
+    EXPECT_NE(hostCalls("box 1")[0].find(backups[0].filename().string()), std::string::npos) << hostCalls("box 1")[0];
+    main.SendMessage(WM_COMMAND, 32857);  // the box goes
+
+    // The backup brings the presenter's notes back.
+    main.backupOrRestoreNotes(FALSE, CString(backups[0].wstring().c_str()), nullptr);
+    EXPECT_EQ(read(records / "n.1.page.bin"), page);
+    EXPECT_EQ(read(records / "n.document.bin"), "document");
+    EXPECT_FALSE(std::filesystem::exists(records / "s.1.page.bin"));
+  }
 }
 
 TEST_F(CMainWndMessagesTest, RemoteNotesReplaceOnlyAfterTheQuestionAndDownloadsOpenOnlyPdf) {

@@ -1,5 +1,7 @@
 // The main window's note database: the backup and restore of its archive, the note
 // reset, and the commands of the notes and recordings.
+#include <shlobj.h>
+
 #include <string>
 
 #include "main/dialogs/notedatabase/DQuilloraDatabase.h"
@@ -7,12 +9,16 @@
 #include "main/dialogs/remote/TransferRules.h"
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/CMainWndScreens.h"
+#include "main/mainwnd/CreateDirectories.h"
 #include "main/mainwnd/ExtractNoteDatabase.h"
+#include "main/process/QuestionAnswers.h"
 #include "main/process/RunningBoard.h"
 #include "main/records/RecordingName.h"
 #include "main/screens/PopupRule.h"
 #include "os/FileSystem.h"
 #include "platform/Log.h"
+#include "platform/zip/ExtractNoteDatabase.h"
+#include "platform/zip/NoteSwitch.h"
 #include "platform/zip/ZipFolder.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/text/LanguageText.h"
@@ -41,6 +47,31 @@ CString withCode(const CString& text, int32_t code) {
 
 CString backupText(const wchar_t* key) { return platform_windows::GetText(L"BackupRestore", key); }
 
+CString withPath(const CString& text, const CString& path) {
+  std::wstring out = text.GetString();
+  const std::wstring token = L"$PATH$", value = path.GetString();
+  const size_t at = out.find(token);
+  if (at != std::wstring::npos) out.replace(at, token.size(), value);
+  return CString(out.c_str());
+}
+
+// What the user is told after a restore: codes whose cause the user can act on, or whose
+// outcome differs from "nothing happened", have their own text.
+CString restoreFailedText(int32_t code) {
+  switch (code) {
+    case quillora::zip::kNotesNotReplaced:
+      return withCode(backupText(L"BR_RSTRKEPT"), code);
+    case quillora::zip::kNoRoom:
+      return withCode(backupText(L"BR_RSTRROOM"), code);
+    case quillora::zip::kOldNotesNotKept:
+      return withCode(backupText(L"BR_RSTROLD"), code);
+    case quillora::zip::kNotesSetAside:
+      return withCode(backupText(L"BR_RSTRHELD"), code);
+    default:
+      return withCode(backupText(L"BR_RSTRERR"), code);
+  }
+}
+
 }  // namespace
 
 // --- the note database ---
@@ -52,6 +83,8 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       if (pending.IsEmpty()) return TRUE;
       // The views close only once the user said yes (kKeepRestoring).
       askToRestoreFrom(pending);
+      // Handed over by another program: the notes it replaces are kept in a backup.
+      restoreFromOutside_ = true;
       return TRUE;
     }
     case kKeepRestoring: {
@@ -60,6 +93,12 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
       if (!restoreAsked_) {
         quillora::logError(QX_HERE, "Main", "restore not asked yet: the question first");
         return handleNotesOrRecordingCommand(kOpenDatabase);
+      }
+      // Any program can post the Yes too: only the presenter's press in the question's own
+      // box answers it; the question stays.
+      if (!takeYes(kKeepRestoring)) {
+        quillora::logError(QX_HERE, "Main", "restore refused: the question was not answered in its box");
+        return TRUE;
       }
       restoreAsked_ = false;
       // The phone's archive: its window unpacks it and closes.
@@ -79,6 +118,7 @@ BOOL CMainWnd::handleNotesOrRecordingCommand(UINT id) {
     }
     case kCancelDatabase:
       restoreAsked_ = false;
+      questionClosed(kKeepRestoring);
       setPendingNoteDatabase(CString());
       if (dialogs::DRemoteDatabaseSync* remote = awaitingRemoteRestore()) remote->declineRestore();
       return TRUE;
@@ -160,20 +200,76 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, std
     openNoteStorage();
     return;
   }
-  const int32_t code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder)
-                                           : extractNoteDatabase(progress, archivePath, folder);
+  const bool keepOld = restoreFromOutside_;
+  restoreFromOutside_ = false;
+  if (restoreNotes(archivePath, progress, keepOld) == 0) setPendingNoteDatabase(CString());
+}
+
+int32_t CMainWnd::restoreNotes(const CString& archivePath, std::atomic<int32_t>* progress, bool keepOld) {
+  storage_ = nullptr;
+  const CString folder = workspace();
+  CString keptAt;
+  if (keepOld) {
+    CString kept = parts_.keptNotesFolder;
+    if (kept.IsEmpty()) {
+      wchar_t documents[MAX_PATH] = L"";
+      if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents))) {
+        const CString alias = aliasText(CString(L"Quillora3"));
+        kept = CString(documents) + L"\\" + (alias.IsEmpty() ? CString(L"Quillora3") : alias);
+      }
+    }
+    // Named by the time, never over an older file: without a place, nothing is restored.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const CString stem = dialogs::defaultBackupName(
+        dialogs::LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, CString(L""));
+    const CString extension = aliasText(CString(L".quillora3"));
+    for (int n = 1; n < 100 && keptAt.IsEmpty() && !kept.IsEmpty() && createDirectories(kept); ++n) {
+      CString name = kept + L"\\" + stem + L" before restore";
+      if (n > 1) name += CString((L" (" + std::to_wstring(n) + L")").c_str());
+      name += extension.IsEmpty() ? CString(L".quillora3") : extension;
+      if (GetFileAttributesW(name.GetString()) == INVALID_FILE_ATTRIBUTES) keptAt = name;
+    }
+  }
+  int32_t code = quillora::zip::kOldNotesNotKept;
+  if (!keepOld || !keptAt.IsEmpty()) {
+    code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder, keptAt)
+                               : extractNoteDatabase(progress, archivePath, folder, keptAt);
+  }
+  if (code == quillora::zip::kNotesSetAside) {
+    // Once more before the store opens: the folder that would not move may move now.
+    std::wstring base = folder.GetString();
+    switch (quillora::zip::finishNoteSwitch(quillora::os::nativeFileSystem(), base)) {
+      case quillora::zip::SwitchResult::kTakenBack:
+        code = quillora::zip::kNotesNotReplaced;
+        break;
+      case quillora::zip::SwitchResult::kSwitched:
+        code = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  // Notes as they were need no backup of them; notes that could not be put back keep it.
+  if (!keptAt.IsEmpty() && code != 0 && code != quillora::zip::kNotesSetAside) DeleteFileW(keptAt.GetString());
+  // No files, no backup of them.
+  if (!keptAt.IsEmpty() && GetFileAttributesW(keptAt.GetString()) == INVALID_FILE_ATTRIBUTES) keptAt = CString();
   openNoteStorage();
   if (code != 0) {
-    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
-    return;
+    showAdviceBox(restoreFailedText(code), 2, 0, 0);
+  } else if (!keptAt.IsEmpty()) {
+    showAdviceBox(withPath(backupText(L"BR_RSTROKKEPT"), keptAt), 1, 0, 0);
+  } else {
+    showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
   }
-  showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
-  setPendingNoteDatabase(CString());
+  return code;
 }
 
 void CMainWnd::askToRestoreFrom(const CString& archivePath) {
   restoreSource_ = archivePath;
   restoreAsked_ = true;
+  restoreFromOutside_ = false;
+  questionAsked(kKeepRestoring);
   showConfirmBox(backupText(L"BR_RSTRQ"), kKeepRestoring, kCancelDatabase);
 }
 
@@ -206,13 +302,9 @@ BOOL CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePat
     openNoteStorage();
     return TRUE;
   }
-  const int32_t code = parts_.extractNotes ? parts_.extractNotes(progress, archivePath, folder)
-                                           : extractNoteDatabase(progress, archivePath, folder);
-  if (code != 0) {
-    showAdviceBox(withCode(backupText(L"BR_RSTRERR"), code), 2, 0, 0);
-  } else {
-    showAdviceBox(backupText(L"BR_RSTROK"), 1, 0, 0);
-  }
+  // The phone is another program: the notes it replaces are kept in a backup.
+  restoreFromOutside_ = false;
+  const int32_t code = restoreNotes(archivePath, progress, true);
   setPendingNoteDatabase(CString());
   // A record names the file: only the server's own upload is deleted, never a file of the
   // user's that a record happened to name.
@@ -221,7 +313,6 @@ BOOL CMainWnd::remoteBackupOrRestoreNotes(BOOL backup, const CString& archivePat
   if (length > 0 && length <= MAX_PATH && dialogs::isTransferFile(archivePath, CString(temporary))) {
     DeleteFileW(archivePath.GetString());
   }
-  openNoteStorage();
   return code == 0 ? TRUE : FALSE;
 }
 

@@ -25,7 +25,13 @@ const char* whyNot(int32_t code) {
     case quillora::zip::kUnsafeEntryName:
       return "entry name leaves the extract folder";
     case quillora::zip::kNotesNotReplaced:
-      return "could not put the restored notes in place";
+      return "could not put the restored notes in place; the old ones are back";
+    case quillora::zip::kNoRoom:
+      return "the archive unpacks beyond the free space or its own size";
+    case quillora::zip::kOldNotesNotKept:
+      return "could not keep the old notes in a backup first";
+    case quillora::zip::kNotesSetAside:
+      return "could not move the old notes back yet; the next open does";
     default:
       return "failed";
   }
@@ -33,9 +39,12 @@ const char* whyNot(int32_t code) {
 
 }  // namespace
 
-int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace) {
+int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace,
+                            const CString& keepOldAs) {
+  quillora::zip::RestoreOptions options;
+  options.keepOldAs = keepOldAs;
   const int32_t code =
-      quillora::zip::extractNoteDatabase(quillora::os::nativeFileSystem(), progress, archivePath, workspace);
+      quillora::zip::extractNoteDatabase(quillora::os::nativeFileSystem(), progress, archivePath, workspace, options);
   if (code != 0) quillora::logError(QX_HERE, "DApp", "%s (%d)", whyNot(code), static_cast<int>(code));
   return code;
 }

@@ -1,6 +1,6 @@
 // Restores the note database in the workspace from an archive made by a backup (see
-// quillora::zip::extractNoteDatabase), tracing a failure. 0 or the error code the user's
-// notice shows.
+// quillora::zip::extractNoteDatabase), the old notes first kept in a backup at keepOldAs
+// when it is not empty; traces a failure. 0 or the error code the user's notice shows.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,7 @@
 
 namespace main {
 
-int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace);
+int32_t extractNoteDatabase(std::atomic<int32_t>* progress, const CString& archivePath, const CString& workspace,
+                            const CString& keepOldAs = CString());
 
 }  // namespace main

@@ -15,6 +15,7 @@
 #include "platform/dataspace/WorkspaceLoader.h"
 #include "platform/document/QuilloraBriefPage.h"
 #include "platform/document/QuilloraMetaDocument.h"
+#include "platform/zip/NoteSwitch.h"
 
 namespace quillora {
 namespace dataspace {
@@ -40,6 +41,28 @@ bool sameBytes(const Bytes& a, const Bytes& b) {
 int32_t clampSize(int32_t size) {
   return std::min(std::max(size, static_cast<int32_t>(QuilloraBriefPage::kMinSize)),
                   static_cast<int32_t>(QuilloraBriefPage::kMaxSize));
+}
+
+// A restore that stopped between its folder moves left a journal: the old notes go back
+// to doc_edit, or the new ones are made final, before the store reads the folder. Whether
+// the notes are still set aside (see notesSetAside_).
+bool finishRestore(os::FileSystem& files, const CString& workspace) {
+  Utf16String base = workspace.str();
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  switch (zip::finishNoteSwitch(files, base)) {
+    case zip::SwitchResult::kSwitched:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore is finished: the restored notes are in place");
+      break;
+    case zip::SwitchResult::kTakenBack:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore is taken back: the notes are as they were before it");
+      break;
+    case zip::SwitchResult::kPending:
+      logError(QX_HERE, "QX", "StorageFile: a stopped restore cannot be finished yet: the notes stay set aside in doc_held");
+      return true;
+    default:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -73,7 +96,8 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
                          float left, float top, float right, float bottom, const Environment& environment)
     : Storage(user, new document::QuilloraMetaDocument(width, height, third, left, top, right, bottom),
               kHistoryLimit),
-      files_(*environment.files) {
+      files_(*environment.files),
+      notesSetAside_(finishRestore(*environment.files, workspace) ? os::kErrorAccessDenied : 0) {
   files_.open(workspace);
   files_.replayLog(environment.checkpointBytes);
   LoadingErrorArchive archive(*environment.files, environment.archiveFolder, environment.now);
@@ -85,8 +109,8 @@ StorageFile::StorageFile(UserInfo* user, const CString& workspace, float width, 
     startFresh(found.lastId, 1, 0);
   }
   // A first version made here is on the disk before any edit, as a later store expects;
-  // page before version (see writeHistory).
-  files_.putKept(true);
+  // page before version (see writeHistory). Not beside notes that were set aside.
+  if (!notesSetAside_) files_.putKept(true);
 }
 
 StorageFile::~StorageFile() {
@@ -103,7 +127,7 @@ void StorageFile::waitForWrites() {
 
 os::OsError StorageFile::heldBack() {
   os::MutexLock held(storeLock());
-  return files_.heldBack();
+  return notesSetAside_ ? notesSetAside_ : files_.heldBack();
 }
 
 void StorageFile::setHeldBackNotice(std::function<void(os::OsError)> notice) {
@@ -234,6 +258,11 @@ std::vector<Utf16String> StorageFile::commitRemovals(const QuilloraDocument& ver
 }
 
 bool StorageFile::Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState& next) {
+  if (notesSetAside_) {
+    if (!heldBackTold_ && heldBackNotice_) heldBackNotice_(notesSetAside_);
+    heldBackTold_ = true;
+    return false;
+  }
   // The versions the commit keeps are on the disk, or kept by files_ until they are.
   const Placed placed =
       ensureWritten(version) ? writeHistory(HistoryFile::write(next), commitRemovals(version, next)) : Placed::no;
@@ -305,7 +334,7 @@ bool StorageFile::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
   const Ptr<QuilloraPage> page = Storage_GetPage(id);
   const bool made = renderBriefPage(*page, size, out);
   Storage_ReleasePage(id);
-  if (made) files_.writeCache(path, out.data(), out.size());
+  if (made && !notesSetAside_) files_.writeCache(path, out.data(), out.size());
   return made;
 }
 
@@ -318,7 +347,7 @@ void StorageFile::Storage_SaveResource(int64_t id, int32_t kind, const uint8_t* 
   }
   const Utf16String path = files_.recordPath(id, Record::resource);
   // Read back by name (QuilloraResourceBin) before the edit ends.
-  const bool written = files_.writeNow(path, data + pos, len);
+  const bool written = !notesSetAside_ && files_.writeNow(path, data + pos, len);
   if (kind != recordkind::kBitmapResource) logError(QX_HERE, "QX", "Unkown Type Resource on ServerStorage");
   Ptr<QuilloraResource> resource = new QuilloraResourceBin(id, len, files_.fileSystem(), path);
   items_.putResource(id, WorkspaceItems::ResourceRef{resource, 1, written});

@@ -98,7 +98,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // reader of the folder that does not checkpoint.
   void waitForWrites() EXCLUDES(storeLock());
   // Why commits the commit log confirmed are not yet in their files (a full disk, say),
-  // or why the log of an earlier run cannot be read; 0 when nothing waits. Meanwhile
+  // or why the log of an earlier run cannot be read, or that a restore left the notes
+  // set aside and they cannot be put back yet; 0 when nothing waits. Meanwhile
   // the store shows the notes as the log has them and keeps the log, and every change is
   // refused until the log's commits are in place (tried again with each).
   os::OsError heldBack() EXCLUDES(storeLock());
@@ -154,6 +155,10 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   bool ensureWritten(const document::QuilloraDocument& version);
 
   WorkspaceFiles files_;
+  // Not 0 when a restore left the notes set aside and they could not be put back at
+  // this open: the store shows none, takes no change and writes nothing, so that the
+  // next open finds the workspace as the restore left it (heldBack tells it).
+  const os::OsError notesSetAside_;
   WorkspaceItems items_;
   std::function<void(os::OsError)> heldBackNotice_ GUARDED_BY(storeLock());
   bool heldBackTold_ GUARDED_BY(storeLock()) = false;  // since the log's commits last were in place

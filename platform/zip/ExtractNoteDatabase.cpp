@@ -3,17 +3,21 @@
 #include <minizip/unzip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "os/AnsiText.h"
+#include "platform/zip/NoteSwitch.h"
 #include "platform/zip/ZipFileCalls.h"
+#include "platform/zip/ZipFolder.h"
 
 namespace quillora {
 namespace zip {
@@ -21,6 +25,15 @@ namespace zip {
 namespace {
 
 constexpr uint32_t kBlockSize = 16384;
+// Deflate packs at most about 1032 bytes into one: an entry that claims more for its
+// compressed bytes lies about its size.
+constexpr uint64_t kDeflateRatio = 1032;
+// Notes pack a few times smaller, pictures not at all: an archive that unpacks beyond
+// this many times its size, and beyond kRatioFloor, is no backup of notes.
+constexpr uint64_t kSaneRatio = 100;
+constexpr uint64_t kRatioFloor = 64ull << 20;
+// Left free on the disk after the notes are unpacked, for the store's own work.
+constexpr uint64_t kReserve = 16ull << 20;
 
 os::Utf16String u16(const char* ascii) {
   os::Utf16String out;
@@ -153,8 +166,10 @@ class EntryInflater {
 };
 
 // One entry into the open file, opened raw and unpacked here (stored or deflated), its
-// length and checksum checked against the entry's; its code.
-int32_t copyEntry(unzFile zip, const unz_file_info64& info, EntryInflater& inflater, os::File& file) {
+// length and checksum checked against the entry's: never more bytes than it declares.
+// Its code; the file's size and checksum in unpacked.
+int32_t copyEntry(unzFile zip, const unz_file_info64& info, EntryInflater& inflater, os::File& file,
+                  NoteFile& unpacked) {
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return kEntryDataBad;
   if (method != 0 && method != Z_DEFLATED) {
@@ -169,6 +184,10 @@ int32_t copyEntry(unzFile zip, const unz_file_info64& info, EntryInflater& infla
   int32_t code = kExtracted;
   bool ended = method == 0;
   const auto put = [&](const uint8_t* bytes, uint32_t size) {
+    if (size > info.uncompressed_size - total) {
+      code = kEntryDataBad;  // longer than it said
+      return;
+    }
     crc = crc32(crc, bytes, size);
     total += size;
     if (size && file.write(bytes, size)) code = kFileNotCreated;
@@ -203,11 +222,48 @@ int32_t copyEntry(unzFile zip, const unz_file_info64& info, EntryInflater& infla
   }
   unzCloseCurrentFile(zip);
   if (code == kExtracted && (!ended || crc != info.crc || total != info.uncompressed_size)) code = kEntryDataBad;
+  unpacked.size = total;
+  unpacked.crc = static_cast<uint32_t>(crc);
   return code;
 }
 
-// Unpacks every entry into extract (which exists and holds no files).
-int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extract, std::atomic<int32_t>* progress) {
+// The sizes the entries declare, from the central directory, against the archive's bytes
+// and the disk's free space: kNoRoom when the notes would not fit or an entry claims more
+// than deflate can make of its bytes.
+int32_t checkSizes(unzFile zip, os::FileSystem& files, const os::Utf16String& archive, const os::Utf16String& base) {
+  int64_t archiveSize = 0;
+  std::unique_ptr<os::File> file;
+  if (files.open(archive, os::FileSystem::OpenMode::read, file) || file->size(archiveSize)) return kArchiveUnreadable;
+  file.reset();
+  uint64_t total = 0;
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return kEntryInfoUnreadable;
+    const uint64_t packed = std::max<uint64_t>(info.compressed_size, 1);
+    if (info.uncompressed_size / kDeflateRatio > packed) return kNoRoom;
+    total += info.uncompressed_size;
+    if (total < info.uncompressed_size) return kNoRoom;  // wrapped round
+  }
+  if (total > kRatioFloor && total / kSaneRatio > static_cast<uint64_t>(archiveSize)) return kNoRoom;
+  uint64_t room = 0;
+  // A disk that cannot tell is written until it is full: the unpacking then fails whole.
+  if (files.freeSpace(base, room) == 0 && (room < kReserve || total > room - kReserve)) return kNoRoom;
+  return kExtracted;
+}
+
+// Whether two names are one file on Windows (letters compared without case).
+os::Utf16String foldedName(const os::Utf16String& name) {
+  os::Utf16String out = name;
+  for (os::Utf16Char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<os::Utf16Char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Unpacks every entry into extract (which exists and holds no files); each file's name,
+// size and checksum into unpacked.
+int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extract, std::atomic<int32_t>* progress,
+               std::vector<NoteFile>& unpacked) {
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return kEntryInfoUnreadable;
   const uint64_t count = global.number_entry;
@@ -216,6 +272,7 @@ int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extrac
   EntryInflater inflater;
   if (!inflater.ready()) return kEntryDataBad;
   FileCloser closer;
+  std::set<os::Utf16String> names;
   int32_t code = kExtracted;
   for (uint64_t index = 0; code == kExtracted; ++index) {
     char raw[260] = {};
@@ -230,7 +287,8 @@ int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extrac
       break;
     }
     const os::Utf16String name = os::ansiToUtf16(raw);
-    if (!isBareName(name)) {
+    // A second entry of a name would write over the first one's file.
+    if (!isBareName(name) || !names.insert(foldedName(name)).second) {
       code = kUnsafeEntryName;
       break;
     }
@@ -239,7 +297,8 @@ int32_t unpack(unzFile zip, os::FileSystem& files, const os::Utf16String& extrac
       code = kFileNotCreated;
       break;
     }
-    code = copyEntry(zip, info, inflater, *file);
+    unpacked.push_back(NoteFile{name, 0, 0});
+    code = copyEntry(zip, info, inflater, *file, unpacked.back());
     closer.add(std::move(file));
     if (code != kExtracted) break;
     if (progress) *progress = static_cast<int32_t>(index * 100 / count);
@@ -260,59 +319,62 @@ int32_t countNoteRecords(os::FileSystem& files, const os::Utf16String& folder) {
   return count;
 }
 
-// Puts extract in the place of docEdit, the old files set aside in held until then.
-int32_t replaceNotes(os::FileSystem& files, const os::Utf16String& base, const os::Utf16String& extract,
-                     const os::Utf16String& docEdit) {
-  const os::Utf16String held = base + u16("\\doc_held");
-  if (isFolder(files, held)) {
-    // Left by a restore that stopped: without doc_edit it holds the only notes.
-    if (!isFolder(files, docEdit)) {
-      if (files.move(held, docEdit)) return kNotesNotReplaced;
-    } else {
-      dropFolder(files, held);
-      if (isFolder(files, held)) return kNotesNotReplaced;
-    }
-  }
-  const bool hadNotes = isFolder(files, docEdit);
-  if (hadNotes && files.move(docEdit, held)) return kNotesNotReplaced;
-  if (files.move(extract, docEdit)) {
-    if (hadNotes) files.move(held, docEdit);
-    return kNotesNotReplaced;
-  }
-  files.flushFolder(base);
-  if (hadNotes) dropFolder(files, held);
-  return kExtracted;
+bool hasFiles(os::FileSystem& files, const os::Utf16String& folder) {
+  std::vector<os::FolderEntry> entries;
+  return files.list(folder, entries) == 0 &&
+         std::any_of(entries.begin(), entries.end(), [](const os::FolderEntry& entry) { return entry.isFile(); });
 }
 
 }  // namespace
 
 int32_t extractNoteDatabase(os::FileSystem& files, std::atomic<int32_t>* progress, const CString& archivePath,
-                            const CString& baseFolder) {
+                            const CString& baseFolder, const RestoreOptions& options) {
   if (progress) *progress = 0;
   os::Utf16String base = baseFolder.str();
   while (!base.empty() && base.back() == '\\') base.pop_back();
   const os::Utf16String extract = base + u16("\\extract"), docEdit = base + u16("\\doc_edit");
 
+  // A switch an earlier restore left is finished first; while it cannot be, nothing starts.
+  if (finishNoteSwitch(files, base) == SwitchResult::kPending) return kNotesSetAside;
+
   os::Utf16String path = archivePath.str();
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
   unzFile zip = unzOpen2_64(&path, &calls);
-  if (!zip) return kArchiveUnreadable;
-  const os::OsError made = files.makeFolder(extract);
-  int32_t code = kExtracted;
-  if ((made && made != os::kErrorAlreadyExists) || !isFolder(files, extract) || !deleteFilesIn(files, extract)) {
-    code = kFileNotCreated;
-  } else {
-    code = unpack(zip, files, extract, progress);
+  if (!zip) return isEmptyArchive(files, archivePath) ? kNotNotes : kArchiveUnreadable;
+  int32_t code = checkSizes(zip, files, path, base);
+  std::vector<NoteFile> unpacked;
+  if (code == kExtracted) {
+    const os::OsError made = files.makeFolder(extract);
+    if ((made && made != os::kErrorAlreadyExists) || !isFolder(files, extract) || !deleteFilesIn(files, extract)) {
+      code = kFileNotCreated;
+    } else {
+      code = unpack(zip, files, extract, progress, unpacked);
+    }
   }
   unzClose(zip);
   if (code == kExtracted && countNoteRecords(files, extract) < 2) code = kNotNotes;
-  if (code == kExtracted) code = replaceNotes(files, base, extract, docEdit);
+  // The old notes kept where the user can restore them, before anything of them moves.
+  if (code == kExtracted && !options.keepOldAs.IsEmpty() && hasFiles(files, docEdit) &&
+      verifiedZipFolder(files, CString(docEdit + u16("\\")), options.keepOldAs, nullptr) != 1) {
+    code = kOldNotesNotKept;
+  }
+  if (code == kExtracted) {
+    switch (switchNotes(files, base, unpacked)) {
+      case SwitchResult::kSwitched:
+        break;
+      case SwitchResult::kPending:
+        return kNotesSetAside;
+      default:
+        code = kNotesNotReplaced;
+        break;
+    }
+  }
   if (code != kExtracted) {
-    files.removeFolder(extract);  // only when empty: what was unpacked stays for a look
+    // What was unpacked is a copy of the archive: it goes.
+    dropFolder(files, extract);
     return code;
   }
-  deleteFilesIn(files, base + u16("\\doc_brief"));
   if (progress) *progress = 100;
   return kExtracted;
 }

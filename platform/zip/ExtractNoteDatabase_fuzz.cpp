@@ -1,7 +1,8 @@
 // Restores notes from an archive of arbitrary bytes over a workspace of notes. Whatever
 // the archive holds, the restore must not crash or read out of bounds, must keep its
 // progress within 0..100, must leave doc_edit with its old notes when it fails and with
-// notes when it succeeds, and must make nothing in the workspace but its own folders.
+// notes when it succeeds, must leave nothing of the archive behind when it fails, and
+// must make nothing in the workspace but its own folders.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(files.content("W\\doc_edit\\" + kNotes[i]) == std::vector<uint8_t>{static_cast<uint8_t>(i)});
     }
     check(files.filesIn("W\\doc_brief") == std::vector<std::string>{"2.briefpage.bin"});
+    check(!files.has("W\\extract"));  // what was unpacked goes
   } else {
     int records = 0;
     for (const std::string& name : notes) {

@@ -225,6 +225,7 @@ bool packFolder(os::FileSystem& files, const std::vector<Source>& entries, bool 
 // inflated whole to the length and checksum of the bytes that were packed. One inflate
 // stream serves every entry, as one deflate stream wrote them.
 bool readsBackAs(os::FileSystem& files, const os::Utf16String& path, const std::vector<PackedFile>& packed) {
+  if (packed.empty()) return isEmptyArchive(files, CString(path));
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
   os::Utf16String name = path;
@@ -346,7 +347,11 @@ bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CSt
   Context context{&files};
   zlib_filefunc64_def calls = callsOn(context);
   unzFile zip = unzOpen2_64(&path, &calls);
-  if (!zip) return false;
+  if (!zip) {
+    // An archive without entries holds a folder without files.
+    bool listed = false;
+    return isEmptyArchive(files, archivePath) && filesIn(files, base, listed).empty() && listed;
+  }
   // Where each entry lies, read once: looking every name up from the first entry again
   // would cost the square of the count (minutes for a workspace of 10,000 records).
   std::unordered_map<std::string, unz64_file_pos> places;
@@ -384,6 +389,26 @@ bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CSt
   }
   unzClose(zip);
   return whole && listed;
+}
+
+bool isEmptyArchive(os::FileSystem& files, const CString& path) {
+  // The end record: signature, two disk numbers, two entry counts, the central
+  // directory's size and offset, the comment's length; then the comment.
+  constexpr size_t kEndRecord = 22;
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<os::File> file;
+  int64_t size = 0;
+  if (files.open(path.str(), os::FileSystem::OpenMode::read, file) || file->size(size) ||
+      size < static_cast<int64_t>(kEndRecord) || size > static_cast<int64_t>(kEndRecord + 0xFFFF) ||
+      os::readWholeFile(files, path.str(), bytes) || bytes.size() != static_cast<size_t>(size)) {
+    return false;
+  }
+  static const uint8_t kSignature[4] = {'P', 'K', 5, 6};
+  if (!std::equal(kSignature, kSignature + 4, bytes.begin())) return false;
+  // Disk numbers, counts, size and offset: all 0.
+  if (std::any_of(bytes.begin() + 4, bytes.begin() + 20, [](uint8_t b) { return b != 0; })) return false;
+  const size_t comment = bytes[20] | static_cast<size_t>(bytes[21]) << 8;
+  return bytes.size() == kEndRecord + comment;
 }
 
 }  // namespace zip

@@ -28,7 +28,7 @@ int zipFolder(const CString& folder, const wchar_t* archivePath, std::atomic<int
 // The backup's form of zipFolder: every file is read to its end, and the archive is read
 // back before it takes its place, each entry inflated whole to the length and checksum of
 // the bytes that were packed. A file that cannot be read, or reads longer or shorter than
-// it was listed, fails the call. 1 when the checked archive is in place; otherwise 0 and
+// it was listed, fails the call; a folder without files gives an archive without entries. 1 when the checked archive is in place; otherwise 0 and
 // an older file at archivePath unchanged.
 int verifiedZipFolder(os::FileSystem& files, const CString& folder, const CString& archivePath,
                       std::atomic<int32_t>* progress);
@@ -45,6 +45,11 @@ int zipFolderTree(os::FileSystem& files, const CString& folder, const CString& a
 // byte: each entry is found by name, read whole and its checksum checked. False when
 // the archive or a file cannot be read.
 bool zipHoldsFolder(os::FileSystem& files, const CString& archivePath, const CString& folder);
+
+// Whether the file at path is a whole zip archive without entries: its end record alone,
+// with a comment at most. minizip opens no such archive (its search for the end record
+// takes one found at offset 0 for none found).
+bool isEmptyArchive(os::FileSystem& files, const CString& path);
 
 }  // namespace zip
 }  // namespace quillora

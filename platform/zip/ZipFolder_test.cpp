@@ -64,6 +64,71 @@ TEST(ZipFolder, PacksTheFilesOfAFolderIntoAnArchiveThatReadsBackWhole) {
   ASSERT_EQ(os::writeWholeFile(files, u16("folder.zip"), archive.data(), static_cast<uint32_t>(archive.size())), 0u);
 }
 
+// A folder without files (a subfolder is no file) gives an archive of its end record
+// alone, which the backup reads back and which holds the folder until a file comes. It
+// is left as empty.zip for Linux unzip and python's zipfile.
+TEST(ZipFolder, AFolderWithoutFilesGivesAnEmptyArchiveThatReadsBack) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  os::FileSystem& files = os::nativeFileSystem();
+  ASSERT_EQ(os::createDirectories(files, temp / "notes\\inner"), 1);
+  std::atomic<int32_t> progress{-1};
+  EXPECT_EQ(verifiedZipFolder(files, CString(temp / "notes\\"), CString(temp / "empty.zip"), &progress), 1);
+  EXPECT_EQ(progress.load(), 100);
+  Content archive;
+  ASSERT_EQ(os::readWholeFile(files, temp / "empty.zip", archive), 0u);
+  EXPECT_EQ(archive.size(), 22u);
+  EXPECT_TRUE(isEmptyArchive(files, CString(temp / "empty.zip")));
+  EXPECT_TRUE(zipHoldsFolder(files, CString(temp / "empty.zip"), CString(temp / "notes\\")));
+  const Content note{1};
+  ASSERT_EQ(os::writeWholeFile(files, temp / "notes\\n.page.bin", note.data(), 1), 0u);
+  EXPECT_FALSE(zipHoldsFolder(files, CString(temp / "empty.zip"), CString(temp / "notes\\")));
+  ASSERT_EQ(os::writeWholeFile(files, u16("empty.zip"), archive.data(), static_cast<uint32_t>(archive.size())), 0u);
+}
+
+TEST(ZipFolder, AnEmptyArchiveIsAWholeEndRecordWithNothingBeforeIt) {
+  const Content end = {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto with = [&end](size_t at, uint8_t value, const Content& after = {}) {
+    Content out = end;
+    out[at] = value;
+    out.insert(out.end(), after.begin(), after.end());
+    return out;
+  };
+  MemoryFileSystem files;
+  files.putFolder("D");
+  ASSERT_EQ(zipFolder(files, CString(u16("D\\")), CString(u16("D\\empty.zip")), nullptr), 1);
+  const Content written = files.content("D\\empty.zip");
+  files.put("D\\n.bin", {1});
+  ASSERT_EQ(zipFolder(files, CString(u16("D\\")), CString(u16("D\\one.zip")), nullptr), 1);
+  struct Case {
+    const char* what;
+    Content bytes;
+    bool empty;
+  };
+  const Case kCases[] = {
+      {"as the backup writes it", written, true},
+      {"with a comment", with(20, 2, {'h', 'i'}), true},
+      {"a comment cut short", with(20, 3, {'h', 'i'}), false},
+      {"one entry counted", with(10, 1), false},
+      {"a directory offset", with(16, 1), false},
+      {"another signature", with(3, 5), false},
+      {"cut short", Content(end.begin(), end.end() - 1), false},
+      {"bytes before it", [&end] {
+         Content out = {0};
+         out.insert(out.end(), end.begin(), end.end());
+         return out;
+       }(), false},
+      {"an archive with an entry", files.content("D\\one.zip"), false},
+  };
+  EXPECT_EQ(written, end);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files.put("D\\a.zip", c.bytes);
+    EXPECT_EQ(isEmptyArchive(files, CString(u16("D\\a.zip"))), c.empty);
+  }
+  EXPECT_FALSE(isEmptyArchive(files, CString(u16("D\\none.zip"))));
+}
+
 class ZipFolderInMemory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,6 +206,30 @@ TEST_F(ZipFolderInMemory, AnArchiveThatCannotBeWrittenWholeIsNotPutInPlace) {
       EXPECT_EQ(files_.filesIn("W"), std::vector<std::string>{"out.zip"});
     }
     EXPECT_TRUE(holds());
+  }
+}
+
+// A kill at any point of a backup, with or without the disk's cache lost: the archive's
+// place holds the older archive or the whole new one, and the folder is as it was.
+TEST_F(ZipFolderInMemory, AKillAtAnyPointOfABackupLeavesTheOlderArchiveOrTheWholeNewOne) {
+  for (const bool powerCut : {false, true}) {
+    for (int64_t point = 1;; ++point) {
+      files_ = MemoryFileSystem();
+      SetUp();
+      files_.put("W\\out.zip", {'o', 'l', 'd'});
+      files_.crashAt(point);
+      const int result = verifiedZip(files_);
+      if (!files_.crashed()) {
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(holds());
+        break;
+      }
+      SCOPED_TRACE("killed at point " + std::to_string(point) + (powerCut ? ", power cut" : ""));
+      files_.recover(powerCut);
+      EXPECT_TRUE(files_.content("W\\out.zip") == (Content{'o', 'l', 'd'}) || holds());
+      EXPECT_EQ(files_.content("W\\f\\a.bin"), pattern(1000));
+      EXPECT_EQ(files_.content("W\\f\\b.bin"), (Content{9, 9}));
+    }
   }
 }
 

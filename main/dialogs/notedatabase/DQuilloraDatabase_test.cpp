@@ -26,6 +26,7 @@
 #include "main/board/BoardMain.h"
 #include "main/board/BoardMainWindows.h"
 #include "main/mainwnd/CMainWnd.h"
+#include "main/process/QuestionAnswers.h"
 #include "main/host/HostCalls.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/CMainViewGroup.h"
@@ -99,6 +100,7 @@ class DatabaseWindowTest : public ::testing::Test {
     p.monitors = &monitors;
     p.adviceWindow = [] { return HWND(nullptr); };
     p.resources = GetModuleHandleW(nullptr);
+    p.keptNotesFolder = CString((folder / "Kept").wstring().c_str());
     return p;
   }
   CMainWnd& start() {
@@ -145,6 +147,11 @@ class DatabaseWindowTest : public ::testing::Test {
       if (call.find(part) != std::string::npos) return true;
     }
     return false;
+  }
+  // The question's Yes as its box gives it, on the presenter's press.
+  static void sayYes(CMainWnd& main) {
+    answeredYes(32854);
+    main.SendMessage(WM_COMMAND, 32854);
   }
 
   CWinApp app{L"Quillora3"};
@@ -272,6 +279,32 @@ TEST_F(DatabaseWindowTest, BackupSavesAWholeArchiveUnderOneEnding) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+// A note folder without files: its backup is an archive without entries that reads back,
+// left in the working folder for unzip and python's zipfile; restoring it says there is
+// nothing to restore and changes nothing.
+TEST_F(DatabaseWindowTest, AnEmptyNoteFolderBacksUpAndItsArchiveRestoresNothing) {
+  CMainWnd& main = start();
+  for (const auto& entry : std::filesystem::directory_iterator(records())) std::filesystem::remove_all(entry.path());
+  DQuilloraDatabase* dialog = open(main);
+  ASSERT_NE(dialog, nullptr);
+  const std::filesystem::path archive = folder / "empty.quillora3";
+  prompts.answerFile(archive.wstring());
+  dialog->SendMessage(WM_COMMAND, DQuilloraDatabase::kBackupCommand);
+  EXPECT_TRUE(told("The backup has been saved as\n" + archive.string())) << "not: the backup failed (error 1)";
+  EXPECT_EQ(std::filesystem::file_size(archive), 22u);
+  std::filesystem::copy_file(archive, "empty_backup.quillora3", std::filesystem::copy_options::overwrite_existing);
+
+  std::ofstream(records() / "later.rec", std::ios::binary) << "drawn since";
+  host.clearCalls();
+  dialog = open(main);
+  ASSERT_NE(dialog, nullptr);
+  prompts.answerFile(archive.wstring());
+  dialog->SendMessage(WM_COMMAND, DQuilloraDatabase::kRestoreCommand);
+  sayYes(main);
+  EXPECT_TRUE(told("The restore failed. (error 7)"));
+  EXPECT_EQ(readFile(records() / "later.rec"), "drawn since");
+}
+
 // An existing file: Cancel asks again with a fresh name, OK backs up; the old file is
 // replaced only by a whole new archive.
 TEST_F(DatabaseWindowTest, AnExistingBackupIsReplacedOnlyByAWholeOne) {
@@ -376,6 +409,10 @@ TEST_F(DatabaseWindowTest, RestoreAsksFirstAndReplacesTheNotesOnYes) {
   ASSERT_EQ(prompts.fileRequests().size(), 3u);
   EXPECT_TRUE(prompts.fileRequests()[1].open);
   EXPECT_TRUE(prompts.fileRequests()[1].initialName.empty());
+  // The extension the system appends takes no dot of its own: "name.quillora3", never
+  // "name..quillora3".
+  EXPECT_EQ(prompts.fileRequests()[1].defaultExtension, L"quillora3");
+  EXPECT_EQ(prompts.fileRequests()[1].filter.substr(0, 32), L"Quillora3 database (*.quillora3)");
   EXPECT_TRUE(told("\"The selected file does not exist.\" 2 4000 250"));
   EXPECT_TRUE(told("restore?\" 32854 32857"));
   EXPECT_EQ(main.currentPopup(), nullptr) << "the window closes after the question";
@@ -383,7 +420,7 @@ TEST_F(DatabaseWindowTest, RestoreAsksFirstAndReplacesTheNotesOnYes) {
 
   // Yes: a restore-now window with the overlay, gone when done.
   host.clearCalls();
-  main.SendMessage(WM_COMMAND, 32854);
+  sayYes(main);
   EXPECT_EQ(main.currentPopup(), nullptr);
   EXPECT_EQ(readFile(records() / "note2.rec"), page);
   EXPECT_FALSE(std::filesystem::exists(records() / "later.rec"));
@@ -402,7 +439,7 @@ TEST_F(DatabaseWindowTest, RestoreAsksFirstAndReplacesTheNotesOnYes) {
   ASSERT_NE(dialog, nullptr);
   prompts.answerFile((folder / "unrelated.quillora3").wstring());
   dialog->SendMessage(WM_COMMAND, DQuilloraDatabase::kRestoreCommand);
-  main.SendMessage(WM_COMMAND, 32854);
+  sayYes(main);
   EXPECT_TRUE(told("The restore failed. (error 7)"));
   EXPECT_EQ(readFile(records() / "note2.rec"), page);
 }

@@ -21,6 +21,7 @@
 #include "main/hooks/BoardHooks.h"
 #include "main/host/HostCalls.h"
 #include "main/mainwnd/CMainWnd.h"
+#include "main/process/QuestionAnswers.h"
 #include "main/process/RunningBoard.h"
 #include "main/screens/ScreenTestSupport.h"
 #include "os/AwaitTestSupport.h"
@@ -119,6 +120,7 @@ class RemoteWindowsTest : public ::testing::Test {
     p.monitors = &monitors;
     p.adviceWindow = [] { return HWND(nullptr); };
     p.resources = GetModuleHandleW(nullptr);
+    p.keptNotesFolder = CString((folder / "Kept").wstring().c_str());
     p.launchReader = [this](const wchar_t* file) {
       readerFiles.push_back(file);
       return TRUE;
@@ -193,6 +195,11 @@ class RemoteWindowsTest : public ::testing::Test {
       if (call.find(text) != std::string::npos) return true;
     }
     return false;
+  }
+  // The question's Yes as its box gives it, on the presenter's press.
+  static void sayYes(CMainWnd& main) {
+    answeredYes(32854);
+    main.SendMessage(WM_COMMAND, 32854);
   }
   size_t hostCount(const std::string& starting) {
     size_t n = 0;
@@ -396,13 +403,17 @@ TEST_F(RemoteWindowsTest, ARestoreAsksThenUnpacksAndRemovesTheReceivedFile) {
   EXPECT_EQ(readFile(records() / "note1.rec"), "the first note");
 
   host.clearCalls();
-  main.SendMessage(WM_COMMAND, 32854);  // Yes
+  sayYes(main);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(hwnd); }));
   EXPECT_EQ(readFile(records() / "n.1.page.bin"), "the phone's page");
   EXPECT_FALSE(std::filesystem::exists(records() / "note2.rec"));
   ASSERT_EQ(notices().size(), 1u) << "the main window's result only";
-  EXPECT_TRUE(noticed("restore")) << notices()[0];
-  EXPECT_FALSE(noticed("backup"));
+  EXPECT_TRUE(noticed("The restore has been completed")) << notices()[0];
+  EXPECT_FALSE(noticed("The backup"));
+  // The phone is another program: the notes it replaced are kept in a backup.
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder / "Kept"), std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(noticed(std::filesystem::directory_iterator(folder / "Kept")->path().filename().string()));
   EXPECT_FALSE(std::filesystem::exists(upload));
   EXPECT_EQ(pendingNoteDatabase(), CString());
 
@@ -436,7 +447,7 @@ TEST_F(RemoteWindowsTest, ARestoredFileOutsideTheServersUploadsIsKept) {
   EXPECT_TRUE(sync->awaitingAnswer());
   EXPECT_EQ(hostCount("box 2"), 1u) << "the restore question";
   const HWND hwnd = sync->GetSafeHwnd();
-  main.SendMessage(WM_COMMAND, 32854);
+  sayYes(main);
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(hwnd); }));
   EXPECT_EQ(readFile(records() / "n.1.page.bin"), "the phone's page");
   EXPECT_TRUE(std::filesystem::exists(mine));
@@ -483,7 +494,7 @@ TEST_F(RemoteWindowsTest, CancelClosesEachWindowWithItsNotice) {
   EXPECT_TRUE(pumpUntil([&] { return main.currentPopup() == nullptr; }));
   EXPECT_TRUE(noticed("The restore has been canceled."));
   EXPECT_FALSE(std::filesystem::exists(upload));
-  main.SendMessage(WM_COMMAND, 32854);
+  sayYes(main);
   ::testsupport::pumpFor(100);
   EXPECT_EQ(readFile(records() / "note1.rec"), "the first note");
   EXPECT_FALSE(noticed("The restore failed")) << "no restore tried";
