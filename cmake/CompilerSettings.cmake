@@ -6,8 +6,16 @@ set(CMAKE_C_STANDARD 11)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Hits whatever the clone's path (CI builds a fresh clone wherever it likes): paths in
+  # the tree are hashed relative to the build folder, the build folder itself is not, and
+  # the one option that names the clone's path maps it away, so it is left out. The
+  # precompiled headers (QuilloraPch.cmake) are cached too, and so are the files read
+  # with them, though the header was made a moment before.
+  set(quillora_ccache env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      "CCACHE_IGNOREOPTIONS=-fmacro-prefix-map=*"
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${quillora_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${quillora_ccache})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)
@@ -52,9 +60,10 @@ else()
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
   else()
-    # Sanitized code at -O1 keeps the pixel tests quick.
-    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
-    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
+    # Sanitized code at -O1 keeps the pixel tests quick; line tables are all a sanitizer's
+    # trace needs, and full debug info made each sanitized build 6 GB.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
   endif()
 endif()
 
@@ -64,5 +73,21 @@ endif()
 function(quillora_thread_safety_checks target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE -Wthread-safety -Werror=thread-safety)
+  endif()
+endfunction()
+
+# Test programs link with LLVM's lld where it is installed (Debian's lld): a static MinGW
+# link with GNU ld took 2-30 s a program, and they are hundreds. What ships, and what a
+# benchmark times, keeps GNU ld. The MinGW compilers call GNU ld whatever -fuse-ld says,
+# so there a specs file names the linker.
+find_program(QUILLORA_LLD ld.lld)
+function(quillora_fast_link target)
+  if(NOT QUILLORA_LLD)
+    return()
+  endif()
+  if(WIN32)
+    target_link_options(${target} PRIVATE -specs=${CMAKE_SOURCE_DIR}/cmake/lld.specs -fno-use-linker-plugin)
+  else()
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
 endfunction()

@@ -31,7 +31,13 @@ function(quillora_test source)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   set(target ${prefix}_${stem})
-  add_executable(${target} ${source} ${T_SOURCES})
+  # The win32 build runs no test and ships none: its test programs are built only when
+  # asked for by name.
+  if(QUILLORA_CHECK_PE)
+    add_executable(${target} EXCLUDE_FROM_ALL ${source} ${T_SOURCES})
+  else()
+    add_executable(${target} ${source} ${T_SOURCES})
+  endif()
   foreach(picture ${T_PICTURES})
     get_filename_component(pictureName ${picture} NAME)
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${picture} ${CMAKE_CURRENT_BINARY_DIR}/pictures/${pictureName} COPYONLY)
@@ -41,6 +47,7 @@ function(quillora_test source)
   if(NOT T_OPTIMIZED)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  quillora_fast_link(${target})
   if(T_OWN_MAIN)
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   else()
@@ -71,7 +78,6 @@ function(quillora_test source)
     endif()
     quillora_desktop_locks("${tests}" "${T_DESKTOP}" "${T_LOCKS}")
   endif()
-  quillora_check_binary(${target})
 endfunction()
 
 # Every test program of the win64 build runs on the one Wine desktop of the run. A
@@ -107,6 +113,7 @@ endfunction()
 # The win32 build cannot run its binaries: each one gets a static check instead
 # (PE32, only system DLLs imported, no MinGW runtime DLL).
 function(quillora_check_binary target)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_CHECKED_TARGETS ${target})
   if(QUILLORA_CHECK_PE)
     add_test(NAME ${QUILLORA_BUILD_NAME}.pe.${target}
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
@@ -117,9 +124,21 @@ endfunction()
 # Pixel rules round every float step to single precision; on i686 the x87 unit would widen
 # them. The win32 build checks that a library of pixel code uses no x87 instruction.
 function(quillora_check_sse_float target)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_CHECKED_TARGETS ${target})
   if(QUILLORA_CHECK_PE)
     add_test(NAME ${QUILLORA_BUILD_NAME}.x87.${target}
       COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-sse-float ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>)
     set_tests_properties(${QUILLORA_BUILD_NAME}.x87.${target} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}")
+  endif()
+endfunction()
+
+# What the win32 build builds (its preset's target): the binaries a user installs and the
+# other binaries and libraries its static checks read; not the test programs or the
+# libraries only they use. Called once, after every folder.
+function(quillora_checked_target)
+  get_property(targets GLOBAL PROPERTY QUILLORA_CHECKED_TARGETS)
+  add_custom_target(checked)
+  if(targets)
+    add_dependencies(checked ${targets})
   endif()
 endfunction()

@@ -22,6 +22,7 @@ extern const OsError kErrorAlreadyExists;  // a folder or file of that name is t
 extern const OsError kErrorDiskFull;
 extern const OsError kErrorAccessDenied;
 extern const OsError kErrorGeneral;        // any other failure of an in-memory layer
+extern const OsError kErrorNotSupported;   // the layer cannot do what was asked
 
 // True for every code that says the path is absent (a file or a parent folder).
 bool isNotFound(OsError error);
@@ -82,6 +83,15 @@ class FileSystem {
   virtual OsError rename(Utf16View from, Utf16View to) = 0;
   // Makes the renames, creations and removals in folder so far reach the disk.
   virtual OsError flushFolder(Utf16View folder) = 0;
+  // Makes what was written to the files at paths (closed since) reach the disk, as a
+  // flush of each would, in one go: natively one sync of the file system they lie on,
+  // on Windows each file flushed, several at once. Their names reach the disk with
+  // flushFolder, as ever. kErrorNotSupported from a layer that cannot: the caller
+  // flushes each file as it writes it. An empty list only tells whether it can.
+  virtual OsError flushFiles(const std::vector<Utf16String>& paths) {
+    (void)paths;
+    return kErrorNotSupported;
+  }
   // Renames a file or folder; fails when `to` exists.
   virtual OsError move(Utf16View from, Utf16View to) = 0;
   virtual OsError remove(Utf16View path) = 0;

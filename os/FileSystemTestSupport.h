@@ -45,7 +45,7 @@ inline std::string ascii(Utf16View text) {
 // failWith is called by one thread at a time.
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder };
+  enum class Op { create, write, flush, replace, move, remove, makeFolder, removeFolder, rename, flushFolder, flushFiles };
 
   // A copy of every file and folder (not of the failure settings); open files are not copied.
   MemoryFileSystem clone() const {
@@ -122,6 +122,17 @@ class MemoryFileSystem : public FileSystem {
     const Guard guard(lock_.mutex);
     return points_;
   }
+  // The disk's room for the files' bytes: a write that would go beyond it stores what
+  // still fits and fails with kErrorDiskFull, as on a full disk. Negative: no limit.
+  void setCapacity(int64_t bytes) {
+    const Guard guard(lock_.mutex);
+    capacity_ = bytes;
+  }
+  // The bytes the files hold.
+  int64_t used() const {
+    const Guard guard(lock_.mutex);
+    return usedLocked();
+  }
 
   // Direct access for tests, outside the counting.
   void put(const std::string& path, const std::vector<uint8_t>& content) {
@@ -195,6 +206,20 @@ class MemoryFileSystem : public FileSystem {
                                            [&](const Rename& r) { return parentOf(r.to) == k; }),
                             unflushedRenames_.end());
     return 0;
+  }
+  // One write point for all of them; a crash there flushes the first half.
+  OsError flushFiles(const std::vector<Utf16String>& paths) override {
+    const Guard guard(lock_.mutex);
+    if (paths.empty()) return 0;
+    const OsError error = point(Op::flushFiles, key(paths.front()));
+    if (error && !cutNow_) return error;
+    const size_t flushed = error ? paths.size() / 2 : paths.size();
+    for (size_t i = 0; i < flushed; ++i) {
+      auto it = nodes_.find(key(paths[i]));
+      if (it == nodes_.end() || it->second->folder) return kErrorNotFound;
+      it->second->durable = it->second->content;
+    }
+    return error;
   }
   OsError move(Utf16View from, Utf16View to) override {
     const Guard guard(lock_.mutex);
@@ -311,9 +336,18 @@ class MemoryFileSystem : public FileSystem {
     }
     OsError write(const void* data, uint32_t count) override {
     const Guard guard(owner_.lock_.mutex);
-      const OsError error = owner_.point(Op::write, path_);
+      OsError error = owner_.point(Op::write, path_);
       // A write cut by a crash stores what got through.
-      const uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
+      uint32_t stored = error ? (owner_.cutNow_ ? count / 2 : 0) : count;
+      if (!error && owner_.capacity_ >= 0) {
+        const size_t end = position_ + count;
+        const int64_t growth = end > node_->content.size() ? static_cast<int64_t>(end - node_->content.size()) : 0;
+        const int64_t room = owner_.capacity_ - owner_.usedLocked();
+        if (growth > room) {
+          stored = static_cast<uint32_t>(std::max<int64_t>(0, count - (growth - std::max<int64_t>(room, 0))));
+          error = kErrorDiskFull;
+        }
+      }
       if (position_ + stored > node_->content.size()) node_->content.resize(position_ + stored);
       if (stored) std::memcpy(node_->content.data() + position_, data, stored);
       position_ += stored;
@@ -391,7 +425,14 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
+  int64_t usedLocked() const {
+    int64_t total = 0;
+    for (const auto& [path, node] : nodes_) total += static_cast<int64_t>(node->content.size());
+    return total;
+  }
+
   Lock lock_;
+  int64_t capacity_ = -1;  // no limit
   std::map<Utf16String, std::shared_ptr<Node>> nodes_;
   std::vector<Rename> unflushedRenames_;  // oldest first
   int64_t points_ = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@ const OsError kErrorAlreadyExists = EEXIST;
 const OsError kErrorDiskFull = ENOSPC;
 const OsError kErrorAccessDenied = EACCES;
 const OsError kErrorGeneral = EIO;
+const OsError kErrorNotSupported = ENOTSUP;
 
 bool isNotFound(OsError error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -117,6 +119,25 @@ class PosixFileSystem : public FileSystem {
     return ::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0 ? 0 : lastError();
   }
   OsError flushFolder(Utf16View folder) override { return flushNativeFolder(nativePath(folder)); }
+  // One syncfs of each file system the files lie on (all of them, in the store's use,
+  // on one): it returns once everything written there is on the disk, and reports a
+  // failed write-back of any of them.
+  OsError flushFiles(const std::vector<Utf16String>& paths) override {
+    std::vector<dev_t> synced;
+    for (const Utf16String& path : paths) {
+      const std::string native = nativePath(path);
+      struct stat status;
+      if (::stat(native.c_str(), &status) != 0) return lastError();
+      if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end()) continue;
+      const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return lastError();
+      const OsError error = ::syncfs(fd) == 0 ? 0 : lastError();
+      ::close(fd);
+      if (error) return error;
+      synced.push_back(status.st_dev);
+    }
+    return 0;
+  }
   OsError move(Utf16View from, Utf16View to) override {
     const std::string target = nativePath(to);
     struct stat info;

@@ -277,6 +277,54 @@ TEST(MemoryFileSystemCrash, AWholeFileWriteStoppedAnywhereLeavesTheOldOrTheNewCo
   EXPECT_EQ(points, 8);
 }
 
+// Files written and closed, flushed together: both layers can, a missing one is an
+// error, and an empty list only says that they can. In memory what was flushed survives
+// a power cut, and what was written after it does not.
+TEST_F(FileSystemTest, FilesWrittenAndClosedAreFlushedTogether) {
+  for (const Place& p : places()) {
+    SCOPED_TRACE(p.name);
+    const Content bytes(5000, 0x33);
+    std::vector<Utf16String> paths;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+      std::unique_ptr<File> file;
+      ASSERT_EQ(p.files.open(p.at(name), FileSystem::OpenMode::create, file), 0u);
+      ASSERT_EQ(file->write(bytes.data(), static_cast<uint32_t>(bytes.size())), 0u);
+      paths.push_back(p.at(name));
+    }
+    EXPECT_EQ(p.files.flushFiles({}), 0u);
+    EXPECT_EQ(p.files.flushFiles(paths), 0u);
+    EXPECT_TRUE(isNotFound(p.files.flushFiles({p.at("a.bin"), p.at("none.bin")})));
+  }
+  std::unique_ptr<File> file;
+  ASSERT_EQ(memory_.open(u16("M\\a.bin"), FileSystem::OpenMode::create, file), 0u);
+  const Content later{9, 9};
+  ASSERT_EQ(file->write(later.data(), 2), 0u);
+  file.reset();
+  memory_.crashAt(1);
+  memory_.remove(u16("M\\none.bin"));
+  memory_.recover(true);
+  EXPECT_EQ(memory_.content("M\\a.bin"), Content{}) << "written after the flush";
+  EXPECT_EQ(memory_.content("M\\b.bin"), Content(5000, 0x33));
+}
+
+// A disk that fills: a write stores what still fits and fails as a full disk does, and
+// what is removed makes room again.
+TEST(MemoryFileSystemCapacity, AWriteBeyondTheCapacityStoresWhatFitsAndFailsAsAFullDisk) {
+  MemoryFileSystem files;
+  files.putFolder("M");
+  files.setCapacity(10);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(files.open(u16("M\\a.bin"), FileSystem::OpenMode::create, file), 0u);
+  const Content bytes(8, 1);
+  EXPECT_EQ(file->write(bytes.data(), 8), 0u);
+  EXPECT_EQ(file->write(bytes.data(), 8), kErrorDiskFull);
+  EXPECT_EQ(files.used(), 10);
+  EXPECT_EQ(files.content("M\\a.bin").size(), 10u);
+  file.reset();
+  EXPECT_EQ(files.remove(u16("M\\a.bin")), 0u);
+  EXPECT_EQ(writeWholeFile(files, u16("M\\b.bin"), bytes.data(), 8), 0u);
+}
+
 // The crash tests of the stores lean on this: a file put in place is taken back by a
 // power cut until its folder is flushed (or kept, with every one put in place before
 // it), and a crash alone takes nothing back, not even from a power cut that comes later.

@@ -3,6 +3,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "os/Thread.h"
+
 namespace quillora::os {
 
 const OsError kErrorNotFound = ERROR_FILE_NOT_FOUND;
@@ -10,6 +17,7 @@ const OsError kErrorAlreadyExists = ERROR_ALREADY_EXISTS;
 const OsError kErrorDiskFull = ERROR_DISK_FULL;
 const OsError kErrorAccessDenied = ERROR_ACCESS_DENIED;
 const OsError kErrorGeneral = ERROR_GEN_FAILURE;
+const OsError kErrorNotSupported = ERROR_NOT_SUPPORTED;
 
 bool isNotFound(OsError error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -102,6 +110,34 @@ class WinFileSystem : public FileSystem {
   OsError rename(Utf16View from, Utf16View to) override { return replace(from, to); }
   OsError flushFolder(Utf16View folder) override {
     return GetFileAttributesW(terminated(folder).c_str()) == INVALID_FILE_ATTRIBUTES ? lastError() : 0;
+  }
+  // A volume is flushed whole only with rights a user lacks: each file is, the flushes of
+  // several threads overlapping on the disk.
+  OsError flushFiles(const std::vector<Utf16String>& paths) override {
+    std::atomic<size_t> next{0};
+    std::atomic<OsError> first{0};
+    const auto work = [&] {
+      for (size_t i = next++; i < paths.size(); i = next++) {
+        HANDLE handle = CreateFileW(terminated(paths[i]).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        OsError error = handle == INVALID_HANDLE_VALUE ? lastError() : 0;
+        if (!error && !FlushFileBuffers(handle)) error = lastError();
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        OsError none = 0;
+        if (error) first.compare_exchange_strong(none, error);
+      }
+    };
+    constexpr size_t kFlushThreads = 8;
+    const size_t helpers = paths.empty() ? 0 : std::min(paths.size(), kFlushThreads) - 1;
+    std::vector<std::unique_ptr<Thread>> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+      threads.push_back(std::make_unique<Thread>());
+      if (!threads.back()->start(work)) threads.pop_back();
+    }
+    work();
+    for (const std::unique_ptr<Thread>& thread : threads) thread->join();
+    return first.load();
   }
   OsError move(Utf16View from, Utf16View to) override {
     if (MoveFileExW(terminated(from).c_str(), terminated(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;

@@ -65,6 +65,15 @@ bool PeerAdmissions::stillAdmitted(const std::string& token) {
   return false;
 }
 
+size_t PeerAdmissions::sessionsFrom(uint32_t hostAddress) {
+  os::MutexLock lock(mutex_);
+  size_t n = 0;
+  for (const Entry& e : entries_) {
+    if (e.peer.hostAddress() == hostAddress) ++n;
+  }
+  return n;
+}
+
 size_t PeerAdmissions::size() {
   os::MutexLock lock(mutex_);
   return entries_.size();

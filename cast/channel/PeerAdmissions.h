@@ -29,6 +29,9 @@ class PeerAdmissions {
   bool matches(uint32_t hostAddress, const std::string& token);
   // Whether the entry with this token is still listed (an open channel asks each time).
   bool stillAdmitted(const std::string& token);
+  // How many entries come from this IPv4 address (host order): the picture connections
+  // it may have waiting for their hello at once; none for a stranger.
+  size_t sessionsFrom(uint32_t hostAddress);
   size_t size();
 
   // Called (outside the lock) with the token of every entry that goes; the receiver

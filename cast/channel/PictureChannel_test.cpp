@@ -1,8 +1,10 @@
 // The picture channel over real TCP on 127.0.0.0/8: a synthetic slide from an admitted
 // client arrives pixel-exact; a wrong token or another address is closed before any
-// frame; a revoked peer loses its channel at once. Runs under TSan too.
+// frame; strangers hold no place; a revoked peer loses its channel at once. Runs under
+// TSan too.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -183,6 +185,37 @@ TEST_F(PictureChannelTest, ARevokedPeerLosesItsChannelAtOnce) {
   EXPECT_GE(receiver->refused(), 1);
 }
 
+// 40 idle connections from an address without a session, more than the receiver has
+// places: each is closed at once, and the admitted client opens its channel every time.
+TEST_F(PictureChannelTest, IdleStrangersHoldNoPlaceFromTheAdmittedClient) {
+  if (!net::testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "loopback senders all look alike here";
+  ASSERT_TRUE(admissions.admit(os::SocketAddress::ipv4(0x7F000001u, 4000), kToken));
+  std::vector<std::unique_ptr<os::TcpSocket>> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(std::make_unique<os::TcpSocket>());
+    ASSERT_TRUE(idle.back()->open());
+    ASSERT_TRUE(idle.back()->bind(os::SocketAddress::ipv4(0x7F000002u, 0)));
+    ASSERT_EQ(idle.back()->connect(address, 3000), os::TcpSocket::Wait::kReady) << i;
+  }
+  // Every one of them taken from the backlog: held for its hello, or closed.
+  ASSERT_TRUE(awaitTrue([&] { return receiver->refused() >= 40 - static_cast<int32_t>(PictureReceiver::kMaxConnections); },
+                        std::chrono::milliseconds(10000)));
+  int opened = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    StillAfter source(64, 64, 1);
+    PictureSender sender(senderSettings(source, kToken));
+    const int before = sink.frames();
+    ASSERT_TRUE(sender.start());
+    awaitTrue([&] { return sink.frames() > before || sender.ended(); }, std::chrono::milliseconds(10000));
+    if (sink.frames() > before) ++opened;
+    sender.stop();
+    // One channel per peer: the next try waits until this one has ended on both sides.
+    ASSERT_TRUE(awaitTrue([&] { return receiver->openChannels() == 0; }, std::chrono::milliseconds(10000)));
+  }
+  EXPECT_EQ(opened, 5);
+  EXPECT_GE(receiver->refused(), 40);
+}
+
 TEST(PeerAdmissions, MatchesByAddressAndTokenAndStaysBounded) {
   PeerAdmissions a;
   std::vector<std::string> revoked;
@@ -199,6 +232,8 @@ TEST(PeerAdmissions, MatchesByAddressAndTokenAndStaysBounded) {
   }
   EXPECT_EQ(a.size(), PeerAdmissions::kMaxPeers);
   EXPECT_EQ(revoked, std::vector<std::string>({kToken}));  // the oldest went, and its channel
+  EXPECT_EQ(a.sessionsFrom(0x7F000003u), PeerAdmissions::kMaxPeers);
+  EXPECT_EQ(a.sessionsFrom(0x7F000001u), 0u);
   EXPECT_FALSE(a.matches(0x7F000001u, kToken));
   EXPECT_FALSE(a.revoke(os::SocketAddress::ipv4(0x7F000001u, 1)));
 }

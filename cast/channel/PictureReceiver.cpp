@@ -19,7 +19,8 @@ PictureReceiver::~PictureReceiver() { stop(); }
 
 bool PictureReceiver::start() {
   if (!settings_.admissions || !settings_.sink) return false;
-  if (!listener_.open() || !listener_.bind(settings_.local) || !listener_.listen(4)) {
+  // Room in the backlog for a burst of strangers, each closed as soon as it is taken.
+  if (!listener_.open() || !listener_.bind(settings_.local) || !listener_.listen(static_cast<int>(kMaxConnections))) {
     listener_.close();
     return false;
   }
@@ -84,7 +85,7 @@ void PictureReceiver::acceptLoop() {
     os::MutexLock lock(mutex_);
     reapFinished();
     if (w != os::TcpSocket::Wait::kReady) continue;
-    if (connections_.size() >= kMaxConnections) {
+    if (connections_.size() >= kMaxConnections || !placeFor(c->peer.hostAddress())) {
       refused_.fetch_add(1);
       continue;  // c's socket closes here
     }
@@ -94,6 +95,22 @@ void PictureReceiver::acceptLoop() {
       connections_.pop_back();
     }
   }
+}
+
+bool PictureReceiver::placeFor(uint32_t hostAddress) {
+  const size_t sessions = settings_.admissions->sessionsFrom(hostAddress);
+  size_t waiting = 0;
+  for (const auto& other : connections_) {
+    if (other->token.empty() && !other->finished.load() && other->peer.hostAddress() == hostAddress) ++waiting;
+  }
+  if (waiting < sessions) return true;
+  uint32_t heldBack = 0;
+  if (refusalTraces_.pass(sessions == 0 ? 0 : 1, clock_.now(), heldBack)) {
+    logInfo(QX_HERE, kTrace, "picture connection refused at once: %s (%u more since the last line)",
+            sessions == 0 ? "no session from its address" : "its address has as many waiting as sessions",
+            static_cast<unsigned>(heldBack));
+  }
+  return false;
 }
 
 bool PictureReceiver::takeHello(Connection& c, ChannelReader& reader) {

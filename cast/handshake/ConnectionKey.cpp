@@ -27,4 +27,15 @@ std::string makeConnectionKey(KeySource& source) {
   return key;
 }
 
+bool sameConnectionKey(std::string_view typed, std::string_view key) {
+  // Every character of the key is looked at, whatever came before; a typed key of
+  // another length is read as far as it goes and differs by its length.
+  unsigned differ = typed.size() == key.size() ? 0u : 1u;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const unsigned char other = i < typed.size() ? static_cast<unsigned char>(typed[i]) : 0u;
+    differ |= static_cast<unsigned>(other ^ static_cast<unsigned char>(key[i]));
+  }
+  return differ == 0 && !key.empty();
+}
+
 }  // namespace quillora::cast

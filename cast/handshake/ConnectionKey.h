@@ -28,5 +28,8 @@ constexpr size_t kKeyLength = 8;
 char drawKeyCharacter(KeySource& source);
 // A whole key, or empty when the source fails.
 std::string makeConnectionKey(KeySource& source);
+// Whether the typed key equals the key, in a time that depends only on their lengths,
+// never on where they differ.
+bool sameConnectionKey(std::string_view typed, std::string_view key);
 
 }  // namespace quillora::cast

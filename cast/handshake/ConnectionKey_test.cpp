@@ -73,5 +73,17 @@ TEST(ConnectionKeyTest, TheUniformityCheckSeesAModuloBias) {
   EXPECT_GT(chiSquare(counts), kCritical24);
 }
 
+TEST(ConnectionKeyTest, OnlyTheWholeKeyMatches) {
+  const struct {
+    const char* typed;
+    bool same;
+  } cases[] = {
+      {"AB23CD45", true},  {"XB23CD45", false}, {"AB23CD4X", false}, {"AB23CD4", false},
+      {"AB23CD456", false}, {"", false},         {"ab23cd45", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sameConnectionKey(c.typed, "AB23CD45"), c.same) << c.typed;
+  EXPECT_FALSE(sameConnectionKey("", ""));  // no key made: nothing matches it
+}
+
 }  // namespace
 }  // namespace quillora::cast

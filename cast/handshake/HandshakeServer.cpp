@@ -14,6 +14,7 @@ constexpr const char* kTrace = "CSvr";
 
 net::MdpSettings boundedSettings(net::MdpSettings mdp) {
   mdp.maxPending = HandshakeServer::kMaxWaiting;
+  mdp.maxPendingPerAddress = HandshakeServer::kMaxWaitingPerAddress;
   return mdp;
 }
 
@@ -144,6 +145,11 @@ void HandshakeServer::onAccept(const os::SocketAddress* peer, const char* data, 
   users_.push_back(user);
   reportKeyWindow();
   reply(peer, user, text.data(), static_cast<int>(text.size()));
+  // No room for it: closed and freed already (userClosed), the client told so.
+  if (std::find(users_.begin(), users_.end(), user) == users_.end()) {
+    logInfo(QX_HERE, kTrace, "OnAccept no room among the waiting");
+    return;
+  }
   if (!user->container()) {
     // Not registered: the server stops.
     users_.erase(std::remove(users_.begin(), users_.end(), user), users_.end());
@@ -168,7 +174,7 @@ void HandshakeServer::onReceive(const os::SocketAddress* peer, net::wMdpServerSo
     return;
   }
   if (text.connectionKey) logInfo(QX_HERE, kTrace, "OnConnecting key received");
-  if (text.connectionKey && !key_.empty() && *text.connectionKey == key_) {
+  if (text.connectionKey && !key_.empty() && sameConnectionKey(*text.connectionKey, key_)) {
     logInfo(QX_HERE, kTrace, "OnConnecting key OK");
     if (acceptWithSession(*peer, *user)) {
       if (listener_) listener_->userConnected(adviceName(user->name()));

@@ -4,8 +4,11 @@
 //
 // Sound forms over the plain exchange: the key is 8 characters from the system's
 // generator and is used once (retired at an acceptance, after 30 wrong keys, and when
-// nobody waits); wrong keys also count per sender address, with back-off; at most 16
-// peers wait (4 per address) and at most 16 are accepted; the key is never traced.
+// nobody waits) and compared in constant time; wrong keys also count per sender
+// address, with back-off; at most 16 peers wait (4 per address) and at most 16 are
+// accepted; the key is never traced. When all 16 places are taken, a new peer pushes
+// out only a peer of its own address or of one that holds two more than its own, never
+// a client that waits alone while its user types the key.
 #pragma once
 
 #include <atomic>

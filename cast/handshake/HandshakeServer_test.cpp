@@ -330,6 +330,38 @@ TEST_F(HandshakeServerTest, WaitingPeersAreBoundedInAllAndPerAddress) {
   EXPECT_EQ(server->countPending(), 16);
 }
 
+// A teacher takes 3 s to type the key while four addresses fill every other place with
+// four waiting peers each, and keep leaving and saying hello again, 20 times a second:
+// they push out only each other, and the teacher's key still gets it in.
+TEST_F(HandshakeServerTest, AFewAddressesSayingHelloOverAndOverNeverPushOutAClientTypingItsKey) {
+  if (!boundLoopbackSourcesKept()) GTEST_SKIP() << "loopback senders all look alike here";
+  PeerSocket teacher(0x7F000009u);
+  ASSERT_EQ(hello(teacher, "teacher").at(0), 0x81);
+  const std::string key = listener.key();
+  struct Waiting {
+    uint32_t host;
+    std::unique_ptr<PeerSocket> socket;
+  };
+  std::vector<Waiting> crowd;
+  for (uint32_t host = 0x7F000050u; host < 0x7F000054u; ++host) {
+    for (int i = 0; i < HandshakeServer::kMaxWaitingPerAddress; ++i) {
+      crowd.push_back(Waiting{host, std::make_unique<PeerSocket>(host)});
+      EXPECT_FALSE(hello(*crowd.back().socket, "crowd").empty());
+    }
+  }
+  for (size_t i = 0; i < 60; ++i) {
+    clock.advance(50);
+    Waiting& next = crowd[i % crowd.size()];
+    next.socket->send(address, {0xF0});
+    next.socket = std::make_unique<PeerSocket>(next.host);
+    EXPECT_FALSE(hello(*next.socket, "crowd").empty()) << i;
+  }
+  EXPECT_LE(server->countPending(), HandshakeServer::kMaxWaiting);
+  EXPECT_TRUE(teacher.receive(nullptr, kQuietMs).empty()) << "the teacher was closed while typing";
+  EXPECT_EQ(send(teacher, keyPacket(key)), Bytes_{0x8F});
+  EXPECT_TRUE(listener.log.waitFor("connected teacher"));
+}
+
 TEST_F(HandshakeServerTest, AtMostSixteenClientsAreAccepted) {
   start(0);
   std::vector<std::unique_ptr<PeerSocket>> peers;

@@ -94,6 +94,18 @@ TEST(ScreenPicker, MonitorsToScaleCentredAcrossTheSpareRoom) {
   EXPECT_EQ(placed({kPrimary}, 4, 20), "(0,0,0,0)");  // no room: the margins meet
 }
 
+// The scale is single precision, and so is every product with it: 260 / 3200 as a float
+// times 3200 is 260 again, where the product in double is 259.99999 and loses a pixel.
+TEST(ScreenPicker, ProductsWithTheScaleStayInSinglePrecision) {
+  const std::vector<ClientMonitor> monitors = {{0, 0, 1920, 1080, true}, {1920, 0, 3200, 1024, false}};
+  EXPECT_EQ(placed(monitors, 300, 200), "(20,56,176,143)(176,56,280,139)");
+  // The area's last column, x = 279, is on the right monitor.
+  const std::vector<PickerRect> pickers = placeScreens(monitors, 300, 200);
+  EXPECT_EQ(hitScreen(pickers, 279, 100, 300, false), 1);
+  EXPECT_EQ(hitScreen(pickers, 21, 100, 300, true), 1);  // W - x = 279
+  EXPECT_EQ(hitScreen(pickers, 280, 100, 300, false), -1);
+}
+
 TEST(ScreenPicker, LabelsShrinkWithTheRootOfTheCount) {
   EXPECT_EQ(screenLabelHeight(180, 1), 20);
   EXPECT_EQ(screenLabelHeight(180, 0), 20);

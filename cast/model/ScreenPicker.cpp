@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quillora::cast {
 
 namespace {
 
-int32_t trunc32(double v) { return static_cast<int32_t>(v); }
+constexpr int32_t kFar = 1 << 30;
+
+// s x v in single precision, cut toward zero: the picker's scale is a float, and a
+// product widened to double can land one pixel short (260 became 259.99999), leaving the
+// area's last column on no monitor. Products are held within 2^30 either way, so adding
+// the offsets to them stays within int32 whatever the monitors claim.
+int32_t scaled(float s, int64_t v) {
+  const float product = s * static_cast<float>(v);
+  if (!(product > -static_cast<float>(kFar))) return -kFar;
+  if (!(product < static_cast<float>(kFar))) return kFar;
+  return static_cast<int32_t>(product);
+}
 
 }  // namespace
 
@@ -31,17 +43,16 @@ std::vector<PickerRect> placeScreens(const std::vector<ClientMonitor>& monitors,
   int32_t xo = 0, yo = 0;
   if (static_cast<float>(uh) / static_cast<float>(uw) > ah / aw) {
     s = ah / static_cast<float>(uh);
-    xo = (ar - trunc32(static_cast<double>(uw) * s) - al) / 2 + al - trunc32(s * static_cast<double>(ul));
-    yo = at - trunc32(s * static_cast<double>(ut));
+    xo = (ar - scaled(s, uw) - al) / 2 + al - scaled(s, ul);
+    yo = at - scaled(s, ut);
   } else {
     s = aw / static_cast<float>(uw);
-    xo = al - trunc32(static_cast<double>(ul) * s);
-    yo = (ab - trunc32(s * static_cast<double>(uh)) - at) / 2 + at - trunc32(s * static_cast<double>(ut));
+    xo = al - scaled(s, ul);
+    yo = (ab - scaled(s, uh) - at) / 2 + at - scaled(s, ut);
   }
   for (size_t i = 0; i < monitors.size(); ++i) {
     const ClientMonitor& m = monitors[i];
-    placed[i] = {trunc32(s * static_cast<double>(m.left)) + xo, trunc32(s * static_cast<double>(m.top)) + yo,
-                 trunc32(s * static_cast<double>(m.right)) + xo, trunc32(s * static_cast<double>(m.bottom)) + yo};
+    placed[i] = {scaled(s, m.left) + xo, scaled(s, m.top) + yo, scaled(s, m.right) + xo, scaled(s, m.bottom) + yo};
   }
   return placed;
 }

@@ -1,6 +1,7 @@
 // The test build's port: simulated sensors named by QM8_SIM_DEVICES, a comma-separated
 // list of "vid:pid:interface" in hex ("2200:3100:01,2200:3000:01"), each answering from
-// the script in QM8_SIM_SCRIPT (if set) and logging to the file in QM8_SIM_LOG (if set).
+// the script in QM8_SIM_SCRIPT (if set) and logging to the file in QM8_SIM_LOG (if set); the
+// events the script leaves to the run are asked for in the folder QM8_SIM_REQUESTS.
 // The script's "monitor" lines, if any, stand for the display monitors.
 #include <windows.h>
 
@@ -63,6 +64,14 @@ struct SimLibrary {
   std::unique_ptr<ScriptMonitors> monitors;
 
   SimLibrary() {
+    // What the script leaves to the run ("unplug on request"): a file of the event's name
+    // in the folder QM8_SIM_REQUESTS, put there when the run wants it to happen.
+    const std::string requests = Environment("QM8_SIM_REQUESTS");
+    if (!requests.empty()) {
+      port.SetRequestCheck([requests](const std::string& event) {
+        return GetFileAttributesA((requests + "\\" + event).c_str()) != INVALID_FILE_ATTRIBUTES;
+      });
+    }
     std::string logFile = Environment("QM8_SIM_LOG");
     log = logFile.empty() ? std::make_unique<SimWireLog>() : std::make_unique<SimWireLog>(logFile);
     SimScript script;

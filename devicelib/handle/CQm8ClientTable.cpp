@@ -10,10 +10,8 @@ constexpr int32_t kErrorSyncObjOverflow = -4;
 constexpr int32_t kErrorUnknown = -20;
 
 bool InRange(int32_t slot) { return slot >= 0 && slot < kClientSlots; }
-}  // namespace
 
-void CQm8ClientTable::Initialise() {
-  Qm80ClientTable& t = Table();
+void Initialise(Qm80ClientTable& t) {
   std::memset(&t, 0, sizeof(t));
   t.clientCount = 0;  // the creator is counted when it takes its slot
   t.resetWord = 0;
@@ -21,6 +19,33 @@ void CQm8ClientTable::Initialise() {
   t.extra = -1;
   t.packetId = 1;
   for (uint16_t& mask : t.slotMask) mask = kFreeSlotMask;
+}
+
+// After a client died holding the lock: whatever it was changing may be half done. The
+// count is taken again from the slots, a used slot without a process is freed (no sweep
+// would ever find it dead) and an out-of-range top-most slot becomes none. The dead
+// client's own slot goes at the next sweep.
+void Repair(Qm80ClientTable& t) {
+  int32_t used = 0;
+  for (int i = 0; i < kClientSlots; ++i) {
+    if (t.slotMask[i] == kFreeSlotMask) continue;
+    if (t.processId[i] == 0) {
+      t.slotMask[i] = kFreeSlotMask;
+      t.topMostFlag[i] = 0;
+      continue;
+    }
+    ++used;
+  }
+  t.clientCount = used;
+  if (t.topMostSlot != -1 && !InRange(t.topMostSlot)) t.topMostSlot = -1;
+}
+
+}  // namespace
+
+bool CQm8ClientTable::Entered(const Qm8SectionLock& hold) {
+  if (!hold.Held()) return false;
+  if (hold.Abandoned()) Repair(Table());
+  return true;
 }
 
 int32_t CQm8ClientTable::TopMostSlot() {
@@ -44,18 +69,28 @@ bool CQm8ClientTable::Register(const std::string& lockName, const std::string& m
                                uint32_t processId, int32_t& error) {
   Unregister();
   bool created = false;
-  if (!section_.Open(lockName, memoryName, kSharedSectionBytes, created)) {
+  // A new table is initialised in the same hold of the lock that created it: a client
+  // coming in between would find every slot taken (all zero) and be refused as full.
+  const auto setup = [](uint8_t* bytes, bool isNew, bool abandoned) {
+    Qm80ClientTable& t = *reinterpret_cast<Qm80ClientTable*>(bytes);
+    if (isNew)
+      Initialise(t);
+    else if (abandoned)
+      Repair(t);
+  };
+  if (!section_.Open(lockName, memoryName, kSharedSectionBytes, created, setup)) {
     error = kErrorUnknown;
     return false;
   }
   int slot = -1;
+  bool entered = false;
   {
     Qm8SectionLock hold(section_);
+    entered = Entered(hold);
     Qm80ClientTable& t = Table();
-    if (created) Initialise();
     // The count grows only once a free slot is certain, so a refusal leaves the table
     // exactly as it was.
-    if (ClientCount() < kClientsMax) {
+    if (entered && ClientCount() < kClientsMax) {
       for (int i = 0; i < kClientSlots && slot < 0; ++i)
         if (t.slotMask[i] == kFreeSlotMask) slot = i;
     }
@@ -68,7 +103,7 @@ bool CQm8ClientTable::Register(const std::string& lockName, const std::string& m
   }
   if (slot < 0) {
     section_.Close();
-    error = kErrorSyncObjOverflow;
+    error = entered ? kErrorSyncObjOverflow : kErrorUnknown;
     return false;
   }
   slot_ = slot;
@@ -79,17 +114,20 @@ void CQm8ClientTable::Unregister() {
   if (!section_.IsOpen()) return;
   if (InRange(slot_)) {
     Qm8SectionLock hold(section_);
-    Qm80ClientTable& t = Table();
-    uint16_t others = 0;
-    for (int i = 0; i < kClientSlots; ++i)
-      if (i != slot_ && t.slotMask[i] != kFreeSlotMask) others |= t.slotMask[i];
-    t.slotMask[slot_] = kFreeSlotMask;
-    t.processId[slot_] = 0;
-    t.topMostFlag[slot_] = 0;
-    t.clientCount = std::max(0, ClientCount() - 1);
-    t.unionMask = others;
-    t.extra = -1;
-    t.topMostSlot = -1;
+    // A wait that ran out leaves the slot to the first sweep after this process ends.
+    if (Entered(hold)) {
+      Qm80ClientTable& t = Table();
+      uint16_t others = 0;
+      for (int i = 0; i < kClientSlots; ++i)
+        if (i != slot_ && t.slotMask[i] != kFreeSlotMask) others |= t.slotMask[i];
+      t.slotMask[slot_] = kFreeSlotMask;
+      t.processId[slot_] = 0;
+      t.topMostFlag[slot_] = 0;
+      t.clientCount = std::max(0, ClientCount() - 1);
+      t.unionMask = others;
+      t.extra = -1;
+      t.topMostSlot = -1;
+    }
   }
   section_.Close();
   slot_ = -1;
@@ -99,6 +137,7 @@ CQm8ClientTable::Combined CQm8ClientTable::CombineMasks(uint16_t mask, int32_t e
   Combined out{mask, 0};
   if (!section_.IsOpen() || !InRange(slot_)) return out;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return out;
   Qm80ClientTable& t = Table();
   t.slotMask[slot_] = mask;
   if (useTopMost) t.topMostExtra = extra;
@@ -128,6 +167,7 @@ CQm8ClientTable::Combined CQm8ClientTable::CombineMasks(uint16_t mask, int32_t e
 bool CQm8ClientTable::ClaimTopMost() {
   if (!section_.IsOpen() || !InRange(slot_)) return false;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return false;
   Qm80ClientTable& t = Table();
   if (ClientCount() == 1) t.topMostSlot = slot_;
   if (TopMostSlot() == -1) {
@@ -140,6 +180,7 @@ bool CQm8ClientTable::ClaimTopMost() {
 bool CQm8ClientTable::SetTopMostFlag(bool flag) {
   if (!section_.IsOpen() || !InRange(slot_)) return false;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return false;
   Table().topMostFlag[slot_] = flag ? 1 : 0;
   return true;
 }
@@ -148,6 +189,7 @@ bool CQm8ClientTable::TrackForeground(uint32_t foregroundProcessId, bool& change
   changed = false;
   if (!section_.IsOpen() || foregroundProcessId == 0) return false;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return false;
   Qm80ClientTable& t = Table();
   int found = -1;
   for (int i = 0; i < kClientSlots && found < 0; ++i)
@@ -161,6 +203,7 @@ bool CQm8ClientTable::TrackForeground(uint32_t foregroundProcessId, bool& change
 int CQm8ClientTable::SweepDeadClients(const std::vector<uint32_t>& runningIds) {
   if (!section_.IsOpen() || runningIds.empty()) return 0;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return 0;
   Qm80ClientTable& t = Table();
   int freed = 0;
   int32_t count = ClientCount();
@@ -185,6 +228,7 @@ int CQm8ClientTable::SweepDeadClients(const std::vector<uint32_t>& runningIds) {
 uint8_t CQm8ClientTable::NextPacketId() {
   if (!section_.IsOpen()) return 1;
   Qm8SectionLock hold(section_);
+  if (!Entered(hold)) return 1;
   Qm80ClientTable& t = Table();
   t.packetId = t.packetId >= 255 ? 1 : static_cast<uint8_t>(t.packetId + 1);
   return t.packetId;
@@ -192,19 +236,25 @@ uint8_t CQm8ClientTable::NextPacketId() {
 
 bool CQm8DownloadFlag::Open() {
   bool created = false;
-  if (!section_.Open(kDownloadLockName, kDownloadMemoryName, kSharedSectionBytes, created)) return false;
-  if (created) {
-    Qm8SectionLock hold(section_);
-    std::memset(section_.Bytes(), 0, sizeof(int32_t));
-  }
-  return true;
+  return section_.Open(kDownloadLockName, kDownloadMemoryName, kSharedSectionBytes, created,
+                       [](uint8_t* bytes, bool isNew, bool) {
+                         if (isNew) std::memset(bytes, 0, sizeof(int32_t));
+                       });
 }
 
 bool CQm8DownloadFlag::IsSet() {
   if (!section_.IsOpen()) return false;
-  Qm8SectionLock hold(section_);
   int32_t value = 0;
-  std::memcpy(&value, section_.Bytes(), sizeof(value));
+  {
+    Qm8SectionLock hold(section_);
+    if (hold.Held()) {
+      std::memcpy(&value, section_.Bytes(), sizeof(value));
+      return value != 0;
+    }
+  }
+  // A semaphore its holder died with stays taken: the word is read without it (one
+  // aligned word, which the tool writes whole), so sends keep seeing a download.
+  value = __atomic_load_n(reinterpret_cast<int32_t*>(section_.Bytes()), __ATOMIC_ACQUIRE);
   return value != 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // This process's place in the client table: registration, the union of the clients'
 // instant-mode masks, the top-most arbitration, the shared packet ids and the sweep of
-// dead clients. Every access holds the table's named lock. The table is memory that
-// other processes write, so every index read from it is checked before use.
+// dead clients. Every access holds the table's named lock, and gives up (doing nothing)
+// when the wait for it runs out. The table is memory that other processes write, so
+// every index read from it is checked before use.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ class CQm8ClientTable {
   CQm8ClientTable& operator=(const CQm8ClientTable&) = delete;
 
   // Opens the section and takes the first free slot with this mask and process id.
-  // False with error -20 (no section), -4 (table full) or -4 (no free slot).
+  // False with error -20 (no section, or the lock's wait ran out), -4 (table full) or -4
+  // (no free slot).
   bool Register(const std::string& lockName, const std::string& memoryName, uint16_t mask, uint32_t processId,
                 int32_t& error);
   // Frees the slot and closes the section; nothing when not registered.
@@ -52,7 +54,9 @@ class CQm8ClientTable {
   int32_t TopMostSlot();
   // The client count, recounted from the slots when it is out of range.
   int32_t ClientCount();
-  void Initialise();
+  // Whether the hold has the lock; when its last holder died with it, the table is
+  // checked and repaired first.
+  bool Entered(const Qm8SectionLock& hold);
 
   Qm8NamedSection section_;
   int slot_ = -1;
@@ -67,7 +71,10 @@ class CQm8DownloadFlag {
   bool IsSet();
 
  private:
-  Qm8NamedSection section_;
+  // The tool's own lock is a semaphore; a tool that died holding it must not hold every
+  // send up for long.
+  static constexpr uint32_t kWaitLimitMs = 100;
+  Qm8NamedSection section_{Qm8LockKind::Semaphore, kWaitLimitMs};
 };
 
 }  // namespace qm8_hid_library

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "devicelib/handle/ClientTableNames.h"
+#include "devicelib/sys/Qm8Processes.h"
 
 namespace qm8_hid_library {
 namespace {
@@ -228,6 +237,154 @@ TEST(ClientTable, TheSweepFreesTheSlotsOfProcessesThatAreGone) {
   EXPECT_EQ(t.topMostSlot, -1);
   EXPECT_EQ(first->SweepDeadClients({}), 0);  // no list: nothing is touched
   EXPECT_EQ(view.Copy().clientCount, 2);
+}
+
+// Names of a table of this test alone, new for each use.
+std::string FreshName(const char* what) {
+  static std::atomic<int> next{0};
+  return std::string("TableTest@") + what + "@" + std::to_string(Qm8CurrentProcessId()) + "-" +
+         std::to_string(next++);
+}
+
+// The test's threads meet here once per step.
+class Rendezvous {
+ public:
+  explicit Rendezvous(int parties) : parties_(parties) {}
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    const uint64_t generation = generation_;
+    if (++arrived_ == parties_) {
+      arrived_ = 0;
+      ++generation_;
+      all_.notify_all();
+      return;
+    }
+    all_.wait(hold, [&] { return generation_ != generation; });
+  }
+
+ private:
+  const int parties_;
+  std::mutex lock_;
+  std::condition_variable all_;
+  int arrived_ = 0;
+  uint64_t generation_ = 0;
+};
+
+// Many clients opening at once on a table nobody has created yet, round after round:
+// each finds the table initialised, whichever of them created it.
+TEST(ClientTableThreads, ClientsOpeningAtOnceOnANewTableAreAllAdmitted) {
+  constexpr int kClients = 64;
+  constexpr int kRounds = 10;
+  std::vector<std::string> locks, memories;
+  for (int round = 0; round < kRounds; ++round) {
+    locks.push_back(FreshName("SYNC_OBJECT"));
+    memories.push_back(FreshName("SHARED_MEMORY"));
+  }
+  // Per round and client: the slot taken, or -1000 - the error.
+  std::vector<std::vector<int>> outcome(kRounds, std::vector<int>(kClients, 0));
+  Rendezvous meet(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        CQm8ClientTable client;
+        int32_t error = 0;
+        meet.Wait();
+        const bool admitted = client.Register(locks[round], memories[round], 0x01, 1000 + i, error);
+        outcome[round][i] = admitted ? client.Slot() : -1000 - error;
+        meet.Wait();  // every client of the round is in before any leaves
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::set<int> slots(outcome[round].begin(), outcome[round].end());
+    EXPECT_EQ(slots.size(), static_cast<size_t>(kClients));
+    EXPECT_GE(*slots.begin(), 0) << "refused with " << -1000 - *slots.begin();
+    EXPECT_LT(*slots.rbegin(), kClients);
+  }
+}
+
+#ifndef _WIN32
+// The moment that matters, made certain: another client opens the new table just as its
+// creator first lets go of the lock. The table is initialised by then, so it is admitted.
+TEST(ClientTableThreads, AClientOpeningJustAsTheCreatorLetsGoFindsTheTableReady) {
+  const std::string lock = FreshName("SYNC_OBJECT"), memory = FreshName("SHARED_MEMORY");
+  CQm8ClientTable first, second;
+  int32_t firstError = 0, secondError = 0;
+  bool secondAdmitted = false;
+  std::atomic<bool> fired{false};
+  Qm8SetLockReleasedHook([&](const std::string& name) {
+    if (name != lock || fired.exchange(true)) return;
+    secondAdmitted = second.Register(lock, memory, 0x20, 200, secondError);
+  });
+  const bool firstAdmitted = first.Register(lock, memory, 0x02, 100, firstError);
+  Qm8SetLockReleasedHook(nullptr);
+  ASSERT_TRUE(fired.load());
+  EXPECT_TRUE(firstAdmitted) << firstError;
+  EXPECT_TRUE(secondAdmitted) << secondError;
+  EXPECT_NE(first.Slot(), second.Slot());
+  bool force = false;
+  EXPECT_EQ(first.CombineMasks(0x02, -1, false, force).unionMask, 0x22);
+}
+#endif
+
+// A thread that ends holding the table's lock (as a process killed or crashed while
+// holding it): the system gives the lock to the next waiter as abandoned, and the table
+// is checked before that client goes on.
+TEST(ClientTableThreads, AHolderThatDiesHoldingTheLockHoldsUpNobody) {
+  auto first = Client(0x02, 100);
+  ASSERT_TRUE(first);
+  std::thread dying([] {
+    Qm8NamedSection section;
+    bool created = true;
+    ASSERT_TRUE(section.Open(kLock, kMemory, kSharedSectionBytes, created));
+    ASSERT_EQ(section.Lock(), Qm8LockResult::Taken);
+    // Half a registration: the count raised, a slot taken with no process yet.
+    auto& t = *reinterpret_cast<Qm80ClientTable*>(section.Bytes());
+    t.clientCount += 1;
+    t.slotMask[5] = 0x20;
+    t.topMostSlot = 999;
+  });
+  dying.join();
+  const auto start = std::chrono::steady_clock::now();
+  auto second = Client(0x20, 200);
+  ASSERT_TRUE(second);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(Qm8NamedSection::kWaitLimitMs));
+  EXPECT_EQ(second->Slot(), 1);
+  TableView view;
+  Qm80ClientTable t = view.Copy();
+  EXPECT_EQ(t.clientCount, 2);
+  EXPECT_EQ(t.slotMask[5], kFreeSlotMask);
+  EXPECT_EQ(t.topMostSlot, -1);
+  first->Unregister();
+  EXPECT_EQ(view.Copy().clientCount, 1);
+}
+
+// A holder that lives on and never lets go: every wait has a limit, so a client's open
+// fails (-20) and its close leaves the table alone, rather than freezing the program.
+TEST(ClientTableThreads, ALockHeldForEverDelaysAClientButNeverFreezesIt) {
+  auto first = Client(0x02, 100);
+  ASSERT_TRUE(first);
+  std::atomic<bool> held{false}, done{false};
+  std::thread holder([&] {
+    Qm8NamedSection section;
+    bool created = true;
+    ASSERT_TRUE(section.Open(kLock, kMemory, kSharedSectionBytes, created));
+    ASSERT_EQ(section.Lock(), Qm8LockResult::Taken);
+    held = true;
+    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    section.Unlock();
+  });
+  while (!held.load()) std::this_thread::yield();
+  int32_t error = 0;
+  EXPECT_FALSE(Client(0x20, 200, &error));
+  EXPECT_EQ(error, -20);
+  first->Unregister();  // gives up the slot's update, not the program
+  EXPECT_FALSE(first->Registered());
+  done = true;
+  holder.join();
 }
 
 TEST(ClientTableNames, AnotherModelUsesItsPathWithPercentForEveryBackslash) {

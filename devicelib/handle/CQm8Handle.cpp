@@ -131,6 +131,9 @@ bool CQm8Handle::Open(uint16_t vid, uint16_t pid, int32_t interfaceNumber, int32
     UnregisterClient();
     return false;
   }
+  // The reader has ended: half a packet left from before an unplug would otherwise be
+  // glued onto the first packet of this opening, which then fails its CRC.
+  codec_.Reset();
   adaptor_.SetCallbacks(this, &CQm8Handle::RemovalThunk, &CQm8Handle::DataThunk);
   if (adaptor_.Open(vid, pid, interfaceNumber, index) != 1) {
     SetError(kQm80ErrorNoDeviceCode);

@@ -1,12 +1,13 @@
 // The device handle inside a Windows process: the client table in the real named memory,
 // read through a second mapping as another process sees it, and a second client in a
-// process of its own.
+// process of its own (killed while registered, or while it holds the table's lock).
 // clang-format off
 #include <windows.h>
 // clang-format on
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kChildSwitch[] = "--qm8-client";
+constexpr char kHoldSwitch[] = "--qm8-hold-table-lock";
 constexpr char kReadyEvent[] = "Qm8HandleTest@ready";
 constexpr char kQuitEvent[] = "Qm8HandleTest@quit";
 
@@ -105,12 +107,25 @@ int RunClient(const char* logFile) {
   return 0;
 }
 
+// A program that takes the client table's lock and keeps it until it is killed.
+int RunLockHolder() {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+  Qm8NamedSection table;
+  bool created = false;
+  if (!table.Open(kClientTableLockName, kClientTableMemoryName, kSharedSectionBytes, created)) return 2;
+  table.Lock();
+  SetEvent(ready);
+  Sleep(30000);
+  return 3;
+}
+
 struct Child {
   PROCESS_INFORMATION process{};
-  bool Start(const std::string& logFile) {
+  bool Start(const std::string& logFile) { return Run(std::string(kChildSwitch) + " \"" + logFile + "\""); }
+  bool Run(const std::string& arguments) {
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string command = std::string("\"") + exe + "\" " + kChildSwitch + " \"" + logFile + "\"";
+    std::string command = std::string("\"") + exe + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     return CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
@@ -250,12 +265,60 @@ TEST(Qm8HandleWin, ASecondProcessSharesTheIdsAndTheUnionAndIsSweptWhenKilled) {
   EXPECT_EQ(table.I32(8), 1);
 }
 
+// A program killed while it holds the table's lock: the system hands the lock on as
+// abandoned, so the survivor's close and a newcomer's open go on at once, on a table that
+// is checked first.
+TEST(Qm8HandleWin, AClientKilledHoldingTheTableLockHoldsUpNoOtherClient) {
+  // Both are left alive if a call never returns: its thread still uses them.
+  auto survivor = std::make_unique<Rig>();
+  auto newcomer = std::make_unique<Rig>();
+  ASSERT_TRUE(survivor->handle->Open(0x2200, 0x3100, 1, 0));
+  ASSERT_GT(survivor->handle->SetInstantMode(0x02, 5000, 0), 0);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+  ResetEvent(ready);
+  Child holder;
+  ASSERT_TRUE(holder.Run(kHoldSwitch));
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  CloseHandle(ready);
+
+  std::atomic<int> done{0};
+  std::atomic<bool> opened{false};
+  std::thread closing([&] {
+    survivor->handle->Close();
+    ++done;
+  });
+  std::thread opening([&] {
+    opened = newcomer->handle->Open(0x2200, 0x3100, 1, 0);
+    ++done;
+  });
+  TerminateProcess(holder.process.hProcess, 1);
+  if (!awaitTrue([&] { return done.load() == 2; }, 20s)) {
+    closing.detach();
+    opening.detach();
+    survivor.release();
+    newcomer.release();
+    FAIL() << "a client still waits for the lock of a program that is gone";
+  }
+  closing.join();
+  opening.join();
+  EXPECT_TRUE(opened.load());
+  // The survivor's slot is free and the newcomer is the one client.
+  SecondMapping table("Qm80Handle@SHARED_MEMORY");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table.I32(8), 1);
+  const int slot = newcomer->handle->ClientSlot();
+  ASSERT_GE(slot, 0);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(table.Mask(i), i == slot ? 0 : 0xFFFF) << i;
+  EXPECT_EQ(table.I32(528 + 4 * slot), static_cast<int32_t>(GetCurrentProcessId()));
+}
+
 }  // namespace
 }  // namespace qm8_hid_library
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], qm8_hid_library::kChildSwitch) == 0)
     return qm8_hid_library::RunClient(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], qm8_hid_library::kHoldSwitch) == 0) return qm8_hid_library::RunLockHolder();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

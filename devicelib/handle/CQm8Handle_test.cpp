@@ -45,6 +45,7 @@ struct Seen {
   std::vector<std::pair<uint16_t, bool>> packets;  // kind, awaited
   std::atomic<int> removals{0};
   std::atomic<int> waits{0};
+  std::atomic<int> reports{0};  // input reports, each seen just before the codec gets it
 
   std::vector<bool> Downloads() {
     std::lock_guard<std::mutex> hold(lock);
@@ -61,6 +62,10 @@ class Recorder : public CQm8Handle::IQm8HandleNotify {
   explicit Recorder(Seen& seen) : seen_(seen) {}
   void OnWait(const Qm8DeviceContext&) override { ++seen_.waits; }
   void OnRemoved(const Qm8DeviceContext&) override { ++seen_.removals; }
+  bool OnRawReport(const Qm8DeviceContext&, const uint8_t*, uint32_t) override {
+    ++seen_.reports;
+    return false;
+  }
   void OnFirmwareDownload(const Qm8DeviceContext&, bool state) override {
     std::lock_guard<std::mutex> hold(seen_.lock);
     seen_.downloads.push_back(state);
@@ -125,7 +130,7 @@ class DownloadTool {
   }
 
  private:
-  Qm8NamedSection section_;
+  Qm8NamedSection section_{Qm8LockKind::Semaphore};
 };
 
 TEST(Qm8HandleInstantMode, TheTextOnTheWireCarriesTheLettersTimeAndExtraValue) {
@@ -214,6 +219,27 @@ TEST(Qm8HandleInstantMode, TheRequestIsRenewedAtSeventyPercentOfItsTime) {
   std::sort(gaps.begin(), gaps.end());
   EXPECT_GE(gaps[gaps.size() / 2], 600);
   EXPECT_LE(gaps[gaps.size() / 2], 850);
+}
+
+// Times so short that 70 % of them is under one 100-ms tick still get a renewal at every
+// tick; a period of 0 ticks would never renew, and the sensor would leave instant mode
+// after its first 100 ms.
+TEST(Qm8HandleInstantMode, ATimeShorterThanTwoTicksIsRenewedAtEveryTick) {
+  struct Case {
+    int32_t time, period;
+  };
+  const Case cases[] = {{100, 1}, {142, 1}, {286, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    Rig rig;
+    ASSERT_TRUE(rig.Open());
+    ASSERT_GT(rig.handle->SetInstantMode(0x20, c.time, -1), 0);
+    EXPECT_EQ(rig.handle->PeriodTicks(), c.period);
+  }
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  ASSERT_GT(rig.handle->SetInstantMode(0x20, 100, -1), 0);
+  EXPECT_TRUE(awaitTrue([&] { return rig.InstantModeSends() >= 4; }, 5s));
 }
 
 TEST(Qm8HandleInstantMode, AnotherClientsMaskJoinsTheUnionAndIdsShareOneCounter) {
@@ -312,6 +338,21 @@ TEST(Qm8HandleCommands, AnUnplugEndsASynchronousWaitAtOnce) {
   EXPECT_EQ(rig.seen.removals.load(), 1);
   EXPECT_FALSE(rig.handle->IsOpen());
   EXPECT_TRUE(awaitTrue([&] { return rig.handle->ClientSlot() == -1; }));  // the slot is given back
+}
+
+// Half a packet in the codec when the device goes: the next opening starts afresh, so its
+// first answer is read whole rather than glued onto the old half and lost to the CRC.
+TEST(Qm8HandleCommands, APacketCutByAnUnplugIsForgottenAtTheNextOpening) {
+  Rig rig("on \"a=?\" rsp main \"a=1\"\n");
+  ASSERT_TRUE(rig.Open());
+  uint8_t half[64] = {1, 0, 61, 0x08, 0x10};  // a short packet's first fragment, never finished
+  rig.port.QueueInput(rig.device, half, sizeof half);
+  ASSERT_TRUE(awaitTrue([&] { return rig.seen.reports.load() == 1; }));
+  rig.port.Unplug(rig.device);
+  ASSERT_TRUE(awaitTrue([&] { return rig.seen.removals.load() == 1; }));
+  rig.port.Replug(rig.device);
+  ASSERT_TRUE(rig.Open());
+  EXPECT_EQ(rig.handle->SendCommand("a=?", false, 2000), 1);
 }
 
 #ifndef _WIN32

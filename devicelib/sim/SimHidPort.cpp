@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qm8_hid_library {
 
@@ -19,18 +20,54 @@ struct SimHidPort::Device {
   bool clockRunning = false;
   std::chrono::steady_clock::time_point openedAt;
   bool unplugDone = false;  // the scripted unplug happens once
+  bool removalSeen = false;  // a read of the host was refused since the unplug
   std::chrono::steady_clock::time_point unpluggedAt;
 };
 
+namespace {
+
+void Note(SimSensor* sensor, const std::string& line) {
+  if (sensor) sensor->Note(line);
+}
+
+}  // namespace
+
+bool SimHidPort::Asked(const char* event) const { return asked_ && asked_(event); }
+
 // A scripted replug: the device is there again, as if new (its clock starts at the next
-// opening).
-void SimHidPort::ReplugIfDue(Device& d) {
-  if (!d.unplugged || !d.unplugDone || !d.sensor || d.sensor->Script().replugAfterMs < 0) return;
-  const auto since = std::chrono::steady_clock::now() - d.unpluggedAt;
-  if (since < std::chrono::milliseconds(d.sensor->Script().replugAfterMs)) return;
+// opening); the handles opened before the unplug stay dead.
+void SimHidPort::ReplugIfDue(int device) {
+  Device& d = *devices_[device];
+  if (!d.unplugged || !d.unplugDone || !d.sensor) return;
+  const SimScript& script = d.sensor->Script();
+  if (script.replugOnRequest) {
+    if (!Asked("replug")) return;
+  } else {
+    if (script.replugAfterMs < 0) return;
+    const auto since = std::chrono::steady_clock::now() - d.unpluggedAt;
+    if (since < std::chrono::milliseconds(script.replugAfterMs)) return;
+  }
+  for (auto& h : handles_) {
+    if (h.second.device == device) h.second.stale = true;
+  }
   d.unplugged = false;
   d.clockRunning = false;
   d.queue.clear();
+  Note(d.sensor.get(), "sim plugged in again");
+}
+
+bool SimHidPort::Gone(Device& d, const Handle& h) {
+  if (!d.unplugged && !h.stale) return false;
+  if (d.unplugged && !d.removalSeen) {
+    d.removalSeen = true;
+    Note(d.sensor.get(), "sim read refused: unplugged");
+  }
+  return true;
+}
+
+void SimHidPort::SetRequestCheck(RequestCheck asked) {
+  std::lock_guard<std::mutex> hold(lock_);
+  asked_ = std::move(asked);
 }
 
 SimHidPort::SimHidPort() = default;
@@ -82,6 +119,14 @@ void SimHidPort::Unplug(int device) {
   changed_.notify_all();
 }
 
+void SimHidPort::Replug(int device) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Device& d = *devices_.at(device);
+  d.unplugged = false;
+  d.clockRunning = false;
+  d.queue.clear();
+}
+
 void SimHidPort::SetStallWrites(int device, bool stall) {
   std::lock_guard<std::mutex> hold(lock_);
   devices_.at(device)->stallWrites = stall;
@@ -125,9 +170,9 @@ bool SimHidPort::ListInterfaces(std::vector<std::string>& paths) {
   std::lock_guard<std::mutex> hold(lock_);
   paths.clear();
   if (withheld_ & (1u << static_cast<int>(HidFunction::GetHidGuid))) return false;
-  for (const auto& d : devices_) {
-    ReplugIfDue(*d);
-    if (!d->unplugged) paths.push_back(d->config.path);
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    ReplugIfDue(static_cast<int>(i));
+    if (!devices_[i]->unplugged) paths.push_back(devices_[i]->config.path);
   }
   return true;
 }
@@ -198,11 +243,15 @@ uint64_t SimHidPort::RunClock(Device& d) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d.openedAt);
   const uint64_t ms = static_cast<uint64_t>(elapsed.count());
   for (SimReport& r : d.sensor->Due(ms)) d.queue.push_back(std::move(r));
-  int64_t unplugAt = d.sensor->Script().unplugAtMs;
-  if (unplugAt >= 0 && ms >= static_cast<uint64_t>(unplugAt) && !d.unplugDone) {
+  const SimScript& script = d.sensor->Script();
+  const bool due = script.unplugOnRequest ? Asked("unplug")
+                                          : script.unplugAtMs >= 0 && ms >= static_cast<uint64_t>(script.unplugAtMs);
+  if (due && !d.unplugDone) {
     d.unplugged = true;
     d.unplugDone = true;
+    d.removalSeen = false;
     d.unpluggedAt = std::chrono::steady_clock::now();
+    Note(d.sensor.get(), "sim unplugged");
   }
   return ms;
 }
@@ -211,7 +260,7 @@ HidIo SimHidPort::StartRead(HidHandle handle, uint8_t* buffer, uint32_t length) 
   std::lock_guard<std::mutex> hold(lock_);
   Handle* h = Find(handle);
   if (!h) return HidIo{HidIo::kFailed, 0, 6};
-  if (devices_[h->device]->unplugged) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
+  if (Gone(*devices_[h->device], *h)) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
   h->readPending = true;
   h->cancelled = false;
   h->buffer = buffer;
@@ -230,7 +279,7 @@ HidIo SimHidPort::WaitRead(HidHandle handle, uint32_t ms) {
     HidIo result{HidIo::kTimeout, 0, 0};
     if (h->cancelled) {
       result = HidIo{HidIo::kFailed, 0, kErrorOperationAborted};
-    } else if (d.unplugged) {
+    } else if (Gone(d, *h)) {
       result = HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
     } else if (d.failReads) {
       result = HidIo{HidIo::kFailed, 0, d.failReads};
@@ -288,7 +337,7 @@ HidIo SimHidPort::StartWrite(HidHandle handle, const uint8_t* report, uint32_t l
   if (!h) return HidIo{HidIo::kFailed, 0, 6};
   Device& d = *devices_[h->device];
   const uint64_t elapsed = RunClock(d);
-  if (d.unplugged) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
+  if (d.unplugged || h->stale) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
   if (d.failWrites) return HidIo{HidIo::kFailed, 0, d.failWrites};
   if (d.stallWrites) {
     h->writePending = true;
@@ -305,7 +354,7 @@ HidIo SimHidPort::PollWrite(HidHandle handle) {
   std::lock_guard<std::mutex> hold(lock_);
   Handle* h = Find(handle);
   if (!h || !h->writePending) return HidIo{HidIo::kFailed, 0, 6};
-  if (devices_[h->device]->unplugged) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
+  if (devices_[h->device]->unplugged || h->stale) return HidIo{HidIo::kFailed, 0, kErrorDeviceNotConnected};
   return HidIo{HidIo::kPending, 0, 0};  // a stalled write never completes
 }
 
@@ -318,7 +367,7 @@ bool SimHidPort::GetFeature(HidHandle query, uint8_t* buffer, uint32_t length) {
   std::lock_guard<std::mutex> hold(lock_);
   Handle* h = Find(query);
   Device* d = h ? devices_[h->device].get() : nullptr;
-  if (!d || d->unplugged || length < 2 || length > d->config.caps.featureReportLength || buffer[0] != 10) return false;
+  if (!d || d->unplugged || h->stale || length < 2 || length > d->config.caps.featureReportLength || buffer[0] != 10) return false;
   buffer[1] = d->feature10;
   return true;
 }
@@ -327,7 +376,7 @@ bool SimHidPort::SetFeature(HidHandle query, const uint8_t* buffer, uint32_t len
   std::lock_guard<std::mutex> hold(lock_);
   Handle* h = Find(query);
   Device* d = h ? devices_[h->device].get() : nullptr;
-  if (!d || d->unplugged || length == 0 || length > d->config.caps.featureReportLength) return false;
+  if (!d || d->unplugged || h->stale || length == 0 || length > d->config.caps.featureReportLength) return false;
   d->features.emplace_back(buffer, buffer + length);
   return true;
 }

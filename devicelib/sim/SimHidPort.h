@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,11 +38,18 @@ class SimHidPort : public HidPort {
   // What a test does to the device.
   void QueueInput(int device, const uint8_t* report, size_t length);
   void Unplug(int device);
+  // The device is back, new to whoever opens it (its queue empty).
+  void Replug(int device);
   void SetStallWrites(int device, bool stall);
   void SetFailWrites(int device, uint32_t error);  // 0: writes succeed
   void SetFailReads(int device, uint32_t error);
   // The second byte of feature report 10, as the firmware would change it.
   void SetFeature10(int device, uint8_t value);
+  // Whether the run has asked for an event its script leaves to it ("unplug" for
+  // "unplug on request", "replug" for "replug on request"); asked while the host uses the
+  // device, with the port's lock held.
+  using RequestCheck = std::function<bool(const std::string& event)>;
+  void SetRequestCheck(RequestCheck asked);
 
   // What a test looks at.
   int OpenHandles() const;
@@ -75,19 +83,25 @@ class SimHidPort : public HidPort {
     bool readPending = false;
     bool cancelled = false;
     bool writePending = false;
+    bool stale = false;  // opened before an unplug: never works again, as on a real system
     uint8_t* buffer = nullptr;  // the pending read's, not owned
     uint32_t length = 0;
   };
   HidHandle OpenLocked(const std::string& path);
   Handle* Find(HidHandle handle);
   void Answer(Device& device, std::vector<SimReport> reports);
-  static void ReplugIfDue(Device& device);
+  void ReplugIfDue(int device);
+  bool Asked(const char* event) const;
+  // Whether the handle's device is gone for it; the first refused read of an unplug is
+  // written to the sensor's log.
+  bool Gone(Device& device, const Handle& handle);
   uint64_t RunClock(Device& device);  // returns the time since the opening
 
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Device>> devices_;
   std::map<HidHandle, Handle> handles_;
+  RequestCheck asked_;
   HidHandle nextHandle_ = 0x100;
   uint32_t withheld_ = 0;
 };

@@ -311,20 +311,20 @@ bool ParseLine(const std::string& line, SimScript& script, std::string& why) {
     script.streams.push_back(stream);
     return true;
   }
-  if (keyword == "unplug") {
-    if (!in.Word(word) || word != "at" || !in.Number(value, 86400000) || !in.AtEnd()) {
-      why = "expected: unplug at ms";
+  if (keyword == "unplug" || keyword == "replug") {
+    // unplug at ms | replug after ms | unplug on request | replug on request
+    const bool unplug = keyword == "unplug";
+    const char* timed = unplug ? "at" : "after";
+    const bool read = in.Word(word);
+    if (read && word == "on" && in.Word(word) && word == "request" && in.AtEnd()) {
+      (unplug ? script.unplugOnRequest : script.replugOnRequest) = true;
+      return true;
+    }
+    if (!read || word != timed || !in.Number(value, 86400000) || !in.AtEnd()) {
+      why = "expected: " + keyword + " " + timed + " ms, or " + keyword + " on request";
       return false;
     }
-    script.unplugAtMs = static_cast<int64_t>(value);
-    return true;
-  }
-  if (keyword == "replug") {
-    if (!in.Word(word) || word != "after" || !in.Number(value, 86400000) || !in.AtEnd()) {
-      why = "expected: replug after ms";
-      return false;
-    }
-    script.replugAfterMs = static_cast<int64_t>(value);
+    (unplug ? script.unplugAtMs : script.replugAfterMs) = static_cast<int64_t>(value);
     return true;
   }
   if (keyword == "stall") {

@@ -51,6 +51,9 @@ struct SimScript {
   std::vector<SimTimedReport> timed;  // sorted by time
   int64_t unplugAtMs = -1;
   int64_t replugAfterMs = -1;  // after the unplug; the device is then new, once
+  // The unplug and the replug when the run asks for them (SimHidPort::SetRequestCheck).
+  bool unplugOnRequest = false;
+  bool replugOnRequest = false;
   bool stallWrites = false;
   uint32_t failWrites = 0;
   uint32_t failReads = 0;

@@ -56,6 +56,8 @@ TEST(SimScript, ReadsEveryRule) {
   EXPECT_EQ(300u, script.timed[2].atMs);
   EXPECT_EQ(500, script.unplugAtMs);
   EXPECT_EQ(700, script.replugAfterMs);
+  EXPECT_FALSE(script.unplugOnRequest);
+  EXPECT_FALSE(script.replugOnRequest);
   EXPECT_TRUE(script.stallWrites);
   EXPECT_EQ(31u, script.failReads);
   EXPECT_EQ(1167u, script.failWrites);
@@ -123,8 +125,10 @@ TEST(SimScript, RefusesAGarbageLineWithItsNumber) {
       {"raw 0101\n", "line 1: a raw report is hex bytes"},
       {"at soon msg main CAL \"x\"\n", "line 1: expected: at ms msg|tpt|raw ..."},
       {"at 5 msg main TOOLONG \"x\"\n", "line 1: expected: at ms msg part TAG \"text\""},
-      {"unplug 500\n", "line 1: expected: unplug at ms"},
-      {"replug at 5\n", "line 1: expected: replug after ms"},
+      {"unplug 500\n", "line 1: expected: unplug at ms, or unplug on request"},
+      {"unplug on demand\n", "line 1: expected: unplug at ms, or unplug on request"},
+      {"replug at 5\n", "line 1: expected: replug after ms, or replug on request"},
+      {"replug on request now\n", "line 1: expected: replug after ms, or replug on request"},
       {"fail writes 0\n", "line 1: expected: fail writes|reads error"},
       {"feature10 256\n", "line 1: expected: feature10 byte"},
       {"stall writes now\n", "line 1: expected: stall writes"},

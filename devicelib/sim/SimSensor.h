@@ -3,6 +3,7 @@
 // as the wire describes them (report id 1, last-fragment flag, length 1..61), checks each
 // packet's CRC and answers text commands from its script with the same packet id.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devicelib/sim/SimScript.h"
@@ -27,6 +28,10 @@ class SimSensor {
   uint32_t InstantMask() const { return instantMask_; }
 
   const SimScript& Script() const { return script_; }
+  // A line of the simulated device's own in the log (an unplug, a replug).
+  void Note(const std::string& line) {
+    if (log_) log_->Line(line);
+  }
 
   // A packet cut into short input fragments: kind 0, the last one kind 1; long
   // fragments are kinds 0x80 and 0x81.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,18 @@ namespace qm8_hid_library {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Polls until done holds; false after a minute, which only a fault reaches (a loaded
+// machine runs the TSan build slowly).
+template <class Done>
+bool Eventually(Done done) {
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 struct Answer {
   uint16_t kind;
@@ -53,13 +66,10 @@ class Host : public CMmPkt::IMmPktNotify, public ReportSink {
     return packet && WritePacket(packet, length, *this);
   }
   std::vector<Answer> Await(size_t count) {
-    for (int i = 0; i < 5000; ++i) {
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (answers_.size() >= count) return answers_;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
+    Eventually([&] {
+      std::lock_guard<std::mutex> hold(lock_);
+      return answers_.size() >= count;
+    });
     std::lock_guard<std::mutex> hold(lock_);
     return answers_;
   }
@@ -257,11 +267,56 @@ TEST_F(SimSensorTest, AScriptedUnplugReachesTheOwner) {
   adaptor.SetCallbacks(
       &removals, [](void* user) { ++*static_cast<std::atomic<int>*>(user); }, [](const uint8_t*, uint32_t, void*) {});
   Start("unplug at 50\n");
-  for (int i = 0; i < 5000 && removals.load() == 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(Eventually([] { return removals.load() > 0; }));
   EXPECT_EQ(1, removals.load());
   uint8_t report[64] = {1, 1, 1, 0};
   EXPECT_EQ(0, adaptor.Write(report, 64));
   EXPECT_EQ(kQm80ErrorNoDevice, adaptor.LastError());
+}
+
+// The scripted run's sensor goes away and comes back when the run asks, however long its
+// steps took: the host's reader hears of the unplug, and the log says when each happened.
+// A handle opened before the unplug stays dead after the replug, as on a real system.
+TEST_F(SimSensorTest, AnUnplugAndAReplugOnRequestComeWhenTheRunAsks) {
+  static std::atomic<int> removals{0};
+  removals = 0;
+  std::atomic<bool> unplug{false}, replug{false};
+  port.SetRequestCheck([&](const std::string& event) {
+    return event == "unplug" ? unplug.load() : event == "replug" && replug.load();
+  });
+  adaptor.SetCallbacks(
+      &removals, [](void* user) { ++*static_cast<std::atomic<int>*>(user); }, [](const uint8_t*, uint32_t, void*) {});
+  Start("unplug on request\nreplug on request\n");
+  std::vector<std::string> paths;
+  ASSERT_TRUE(port.ListInterfaces(paths));
+  ASSERT_EQ(1u, paths.size());
+  const HidHandle early = port.OpenIo(paths[0], true, false);
+  uint8_t report[64] = {1, 1, 1, 0};
+  EXPECT_EQ(1, adaptor.Write(report, 64)) << "plugged in until the run asks";
+
+  unplug = true;
+  ASSERT_TRUE(Eventually([&] {
+    const std::vector<std::string> lines = log.Lines();
+    return std::find(lines.begin(), lines.end(), "sim read refused: unplugged") != lines.end();
+  })) << "the host's read did not see the unplug";
+  EXPECT_TRUE(Eventually([] { return removals.load() > 0; }));
+  ASSERT_TRUE(port.ListInterfaces(paths));
+  EXPECT_TRUE(paths.empty()) << "gone until the run asks for the replug";
+
+  replug = true;
+  ASSERT_TRUE(port.ListInterfaces(paths));
+  ASSERT_EQ(1u, paths.size());
+  EXPECT_EQ(HidIo::kFailed, port.StartWrite(early, report, 64).status) << "a handle from before the unplug";
+  adaptor.Close();
+  ASSERT_EQ(1, adaptor.Open(0x2200, 0x3100, 1, 0));
+  EXPECT_EQ(1, adaptor.Write(report, 64)) << "opened again after the replug";
+  port.Close(early);
+
+  std::vector<std::string> notes;
+  for (const std::string& line : log.Lines()) {
+    if (line.rfind("sim ", 0) == 0) notes.push_back(line);
+  }
+  EXPECT_EQ((std::vector<std::string>{"sim unplugged", "sim read refused: unplugged", "sim plugged in again"}), notes);
 }
 
 // Records what the codec makes of reports handed to it directly.

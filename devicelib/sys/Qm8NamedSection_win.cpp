@@ -35,19 +35,28 @@ PSECURITY_DESCRIPTOR OwnUserDescriptor() {
 
 }  // namespace
 
-bool Qm8NamedSection::Open(const std::string& lockName, const std::string& memoryName, size_t bytes, bool& created) {
+bool Qm8NamedSection::Open(const std::string& lockName, const std::string& memoryName, size_t bytes, bool& created,
+                           const Setup& setup) {
   Close();
   if (bytes == 0) return false;
   PSECURITY_DESCRIPTOR descriptor = OwnUserDescriptor();
   if (!descriptor) return false;
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, TRUE};
-  HANDLE semaphore = CreateSemaphoreA(&attributes, 1, 1, lockName.c_str());
-  if (!semaphore) {
+  // A name already taken by an object of the other kind gives no handle.
+  HANDLE lock = kind_ == Qm8LockKind::Mutex ? CreateMutexA(&attributes, FALSE, lockName.c_str())
+                                            : CreateSemaphoreA(&attributes, 1, 1, lockName.c_str());
+  if (!lock) {
     LocalFree(descriptor);
     return false;
   }
-  lock_ = semaphore;
-  Lock();
+  lock_ = lock;
+  const Qm8LockResult held = Lock();
+  if (held == Qm8LockResult::TimedOut) {
+    LocalFree(descriptor);
+    CloseHandle(lock);
+    lock_ = nullptr;
+    return false;
+  }
   created = true;
   HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0,
                                       static_cast<DWORD>(bytes), memoryName.c_str());
@@ -57,13 +66,14 @@ bool Qm8NamedSection::Open(const std::string& lockName, const std::string& memor
   if (!view) {
     if (mapping) CloseHandle(mapping);
     Unlock();
-    CloseHandle(semaphore);
+    CloseHandle(lock);
     lock_ = nullptr;
     return false;
   }
   mapping_ = mapping;
   memory_ = static_cast<uint8_t*>(view);
   size_ = bytes;
+  if (setup) setup(memory_, created, held == Qm8LockResult::Abandoned);
   Unlock();
   return true;
 }
@@ -77,7 +87,23 @@ void Qm8NamedSection::Close() {
   size_ = 0;
 }
 
-void Qm8NamedSection::Lock() { WaitForSingleObject(lock_, INFINITE); }
-void Qm8NamedSection::Unlock() { ReleaseSemaphore(lock_, 1, nullptr); }
+Qm8LockResult Qm8NamedSection::Lock() {
+  if (!lock_) return Qm8LockResult::TimedOut;
+  switch (WaitForSingleObject(lock_, waitLimitMs_)) {
+    case WAIT_OBJECT_0:
+      return Qm8LockResult::Taken;
+    case WAIT_ABANDONED:
+      return Qm8LockResult::Abandoned;
+    default:
+      return Qm8LockResult::TimedOut;
+  }
+}
+
+void Qm8NamedSection::Unlock() {
+  if (kind_ == Qm8LockKind::Mutex)
+    ReleaseMutex(lock_);
+  else
+    ReleaseSemaphore(lock_, 1, nullptr);
+}
 
 }  // namespace qm8_hid_library

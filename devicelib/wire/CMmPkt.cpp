@@ -85,6 +85,11 @@ void CMmPkt::ResetLong() {
   m_dataBase = 0;
 }
 
+void CMmPkt::Reset() {
+  m_shortFill = 0;
+  ResetLong();
+}
+
 void CMmPkt::OnReport(const uint8_t* report, size_t length) {
   if (report == nullptr || length != kReportBytes) return;
   const uint8_t kind = report[1];

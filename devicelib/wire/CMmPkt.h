@@ -36,6 +36,9 @@ class CMmPkt {
 
   void SetNotify(IMmPktNotify* notify) { m_notify = notify; }
 
+  // Forgets any packet half received. Not while reports are being fed.
+  void Reset();
+
   // Feeds one input report; reports of any length other than 64 are ignored.
   void OnReport(const uint8_t* report, size_t length);
 

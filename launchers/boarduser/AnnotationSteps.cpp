@@ -51,8 +51,12 @@ bool closeButtonsShown(const Run& run, const platform_windows::ReadPixels& scree
 // Ctrl+Shift+Alt+F7 opens the annotation group over the desktop, its band along the
 // bottom.
 bool openAnnotation(Run& run) {
+  return openAnnotationBy(run, [] { pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F7}); });
+}
+
+bool openAnnotationBy(Run& run, void (*pressChord)()) {
   if (!platform_windows::readScreenPixels(run.desktop)) return false;
-  pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F7});
+  pressChord();
   if (!quillora::testsupport::awaitTrue([&] { return (run.group = shownGroup()) != nullptr; })) return false;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   run.band = bandHeight(height, width);

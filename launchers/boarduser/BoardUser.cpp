@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "launchers/boarduser/PictureUndoSteps.h"
 #include "launchers/boarduser/Steps.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 
@@ -134,6 +135,7 @@ constexpr Step kSteps[] = {
     {L"split-pages-key", splitPagesKey},
     {L"split-escape", splitEscape},
     {L"split-again", openSplit},
+    {L"split-notice", splitNoticeBelowTheMenuBar},
     {L"split-closed", splitClosed},
     {L"annotation-again", openAnnotation},
     {L"annotation-pen", pickPen},
@@ -142,6 +144,12 @@ constexpr Step kSteps[] = {
     {L"annotation-colours", annotationColours},
     {L"annotation-colours-closed", annotationColoursClosed},
     {L"annotation-closed-again", closeAnnotation},
+    // A slow mouse's chalk line, and the crop tool chosen after the eraser.
+    {L"tools-annotation", openAnnotation},
+    {L"chalk-slow-stroke", chalkSlowStroke},
+    {L"eraser-chosen", chooseEraser},
+    {L"crop-after-eraser", cropAfterEraser},
+    {L"tools-annotation-closed", closeAnnotation},
     // The crop tool saving to a file: the crop ends the annotation, the save dialog follows.
     {L"crop-annotation", openAnnotation},
     {L"crop-tool", chooseCropTool},
@@ -152,6 +160,16 @@ constexpr Step kSteps[] = {
     {L"crop-tool-again", chooseCropTool},
     {L"crop-save-dialog-again", cropToSaveDialog},
     {L"crop-save-cancelled", cancelCropSave},
+    // A cropped picture on a new page, deleted and brought back with undo.
+    {L"picture-annotation", openAnnotation},
+    {L"picture-crop-tool", chooseCropTool},
+    {L"picture-new-page-chosen", choosePasteToNewPage},
+    {L"picture-pasted", cropToNewPage},
+    {L"picture-stroke", drawUnderPicture},
+    {L"picture-selected", selectPicture},
+    {L"picture-deleted", deletePicture},
+    {L"picture-undone", undoPictureDelete},
+    {L"picture-page-left", leavePicturePage},
     // The windowed note's logo menu, over its maximised frame; the notices stay a while.
     {L"windowed-again", openWindowed},
     {L"windowed-again-maximised", windowedMaximisedAgain},
@@ -182,14 +200,24 @@ constexpr Step kSteps[] = {
     {L"reader-file", openReaderWithFile},
     {L"reader-annotation", openReaderAnnotation},
     {L"reader-annotation-stroke", strokeInReader},
+    {L"reader-bar-after-stroke", readerBarAfterStroke},
+    {L"reader-bar-after-click", readerBarAfterClick},
+    {L"reader-bar-after-menu", readerBarAfterMenu},
+    {L"reader-bar-colours", readerBarColours},
+    {L"reader-bar-colours-closed", readerBarColoursClosed},
     {L"reader-annotation-closed", closeReaderAnnotation},
     {L"reader-saved", saveReaderAnnotation},
     {L"reader-index-floating", openReaderIndexFloating},
     {L"reader-index-docked", dockReaderIndex},
     {L"reader-index-closed", closeReaderIndex},
+    {L"reader-long-file", readerLongFileOpened},
+    {L"reader-page-four", readerOnPageFour},
+    {L"reader-other-file", readerOtherFileOpened},
+    {L"reader-recent-file", readerReopenedFromRecents},
     {L"reader-file-closed", closeReaderByKeys},
     {L"document-after-reader", openDocument},
     {L"page-deleted", deletePage},
+    {L"page-deleted-notice-ends", deletedPageNoticeEnds},
     {L"new-note-question", askNewNote},
     {L"new-note-no", answerNewNoteNo},
     // The select tool stays chosen after its menu: last, so that the pens draw before it.
@@ -199,9 +227,25 @@ constexpr Step kSteps[] = {
     {L"print", openPrintWindow},
     {L"print-closed", closePrintWindow},
     {L"document-after-print", openDocument},
+    // Again, and the print window takes the keyboard with it: the board's chords from the
+    // keyboard still open the modes.
+    {L"print-keyboard", openPrintWindow},
+    {L"print-keyboard-gone", closePrintWindowTakingTheKeyboard},
+    {L"print-keyboard-document", documentByXKeys},
+    {L"print-keyboard-document-closed", pageClosed},
+    {L"print-keyboard-annotation", annotationByXKeys},
+    {L"print-keyboard-annotation-closed", closeAnnotation},
+    {L"print-keyboard-tray-back", showWineTray},
+    {L"document-after-print-keyboard", openDocument},
     {L"export", openExportWindow},
     {L"export-saved", exportToFile},
     {L"document-after-export", openDocument},
+    // Every page of a yellow note exported, each on its paper.
+    {L"pages-written", writeOnNewPage},
+    {L"page-counter", seePageCounter},
+    {L"pages-export", openExportOfAllPages},
+    {L"pages-exported", exportAllPages},
+    {L"pages-first-stroke", backToFirstStroke},
     // The note database window closes the page view: after every step that needs it.
     {L"database", openNoteDatabase},
     {L"database-closed", closeNoteDatabase},
@@ -221,6 +265,7 @@ constexpr Step kRestartSteps[] = {
     {L"restart", findRestartedBoard},
     {L"restart-document", openDocument},
     {L"read-back", readBack},
+    {L"picture-read-back", readBackPicturePage},
     {L"restart-exit", sendExit},
 };
 

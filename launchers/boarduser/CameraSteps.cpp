@@ -23,6 +23,7 @@ namespace {
 constexpr int kTabControlId = 2000;
 constexpr int kDeviceList = 2171;
 constexpr int kOrientationList = 2175;
+constexpr int kPreviewArea = 2173;
 constexpr wchar_t kAdviceBoxClass[] = L"Quillora 3.0 : AdviceBox";
 
 HWND shownCameraPage() {
@@ -62,8 +63,8 @@ HWND cameraNotice = nullptr;
 
 }  // namespace
 
-// The Camera tab shows no device, the eight orientations with one chosen, and nothing of
-// the camera was written by showing it.
+// The Camera tab shows no device, says so in the preview's place, offers the eight
+// orientations with one chosen, and nothing of the camera was written by showing it.
 bool seeCameraPage(Run&) {
   const bool seen = quillora::testsupport::awaitTrue(
       [] {
@@ -77,6 +78,12 @@ bool seeCameraPage(Run&) {
       },
       std::chrono::seconds(10));
   if (!seen) return failed(L"seeCameraPage: no Camera page with an empty device list and eight orientations");
+  const HWND preview = GetDlgItem(shownCameraPage(), kPreviewArea);
+  wchar_t says[64] = L"";
+  GetWindowTextW(preview, says, 64);
+  if (!IsWindowVisible(preview) || wcscmp(says, L"No camera is connected.") != 0) {
+    return failed(L"seeCameraPage: the page does not say that no camera is connected");
+  }
   if (cameraValueStored(L"Device")) return failed(L"seeCameraPage: a device was written without a camera");
   return true;
 }

@@ -53,7 +53,11 @@ bool pageStrokeShown() {
 // Ctrl+Shift+Alt+F9 switches the screen to document mode: the full-screen page view on
 // the note store, its grey desk around a white page.
 bool openDocument(Run& run) {
-  pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F9});
+  return openDocumentBy(run, [] { pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F9}); });
+}
+
+bool openDocumentBy(Run& run, void (*pressChord)()) {
+  pressChord();
   if (!quillora::testsupport::awaitTrue([&] { return (run.group = shownGroup()) != nullptr; })) return false;
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const PagePath path = pagePath();

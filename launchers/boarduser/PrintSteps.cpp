@@ -68,7 +68,40 @@ std::wstring exportFolder() {
 
 }  // namespace
 
-bool openPrintWindow(Run& run) { return openFromLogoMenu(run, main::view::controlbar::MenuRow::kPrint, kTitle); }
+namespace {
+
+// The white pixels of a rectangle of the window's client area on the screen.
+int whiteIn(HWND window, RECT area) {
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  platform_windows::ReadPixels screen;
+  if (!platform_windows::readScreenPixels(screen)) return 0;
+  int n = 0;
+  for (int y = area.top; y < area.bottom; y += 2) {
+    for (int x = area.left; x < area.right; x += 2) n += screenPixel(screen, x, y) == 0xFFFFFFu;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Without a printer (the run's prefix has none) the window still shows the note: the
+// current page on its sheet in the preview and the pages in the thumbnail strip.
+bool openPrintWindow(Run& run) {
+  if (!openFromLogoMenu(run, main::view::controlbar::MenuRow::kPrint, kTitle)) return false;
+  const HWND window = printWindow();
+  RECT client{};
+  GetClientRect(window, &client);
+  const RECT preview{285, 10, client.right - 10, client.bottom - 160};
+  const RECT strip{285, client.bottom - 148, client.right - 5, client.bottom - 32};
+  int sheet = 0, pages = 0;
+  const bool shown = quillora::testsupport::awaitTrue([&] {
+    sheet = whiteIn(window, preview);
+    pages = whiteIn(window, strip);
+    return sheet > 2000 && pages > 300;
+  });
+  fwprintf(stdout, L"  print window: %d white pixels in the preview, %d in the strip\n", sheet, pages);
+  return shown || failed(L"the print window shows no page without a printer");
+}
 
 bool openExportWindow(Run& run) {
   return openFromLogoMenu(run, main::view::controlbar::MenuRow::kExport, kExportTitle);

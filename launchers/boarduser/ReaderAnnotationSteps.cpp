@@ -39,11 +39,6 @@ BOOL CALLBACK findBar(HWND window, LPARAM param) {
   return FALSE;
 }
 
-HWND annotationBar(HWND frame) {
-  BarSearch search{frame, nullptr};
-  EnumWindows(findBar, reinterpret_cast<LPARAM>(&search));
-  return search.bar;
-}
 
 // The stroke's row across the middle of the frame's client area.
 struct StrokePath {
@@ -96,11 +91,17 @@ POINT saveButton(HWND fileView) {
 
 }  // namespace
 
+HWND readerAnnotationBar(HWND frame) {
+  BarSearch search{frame, nullptr};
+  EnumWindows(findBar, reinterpret_cast<LPARAM>(&search));
+  return search.bar;
+}
+
 bool openReaderAnnotation(Run&) {
   const HWND frame = shownReaderFrame();
   if (!frame) return failed(L"no reader frame");
   PostMessageW(frame, WM_COMMAND, kAnnotationCommand, 0);
-  if (!quillora::testsupport::awaitTrue([frame] { return annotationBar(frame) != nullptr; })) {
+  if (!quillora::testsupport::awaitTrue([frame] { return readerAnnotationBar(frame) != nullptr; })) {
     return failed(L"no annotation bar over the reader's page view");
   }
   Sleep(600);  // the band slides in
@@ -123,7 +124,7 @@ bool closeReaderAnnotation(Run&) {
   const HWND frame = shownReaderFrame();
   if (!frame) return failed(L"no reader frame");
   PostMessageW(frame, WM_COMMAND, kAnnotationCommand, 0);
-  if (!quillora::testsupport::awaitTrue([frame] { return annotationBar(frame) == nullptr; })) {
+  if (!quillora::testsupport::awaitTrue([frame] { return readerAnnotationBar(frame) == nullptr; })) {
     return failed(L"the annotation bar stayed");
   }
   const StrokePath path = strokePath(frame);

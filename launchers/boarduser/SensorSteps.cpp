@@ -10,7 +10,6 @@
 #include <cwchar>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launchers/boarduser/ScriptedUser.h"
@@ -36,10 +35,34 @@ HWND calibrationWindow = nullptr;  // the window the settings page's button open
 
 size_t seen = 0;  // the commands the earlier steps looked at
 
-std::string logPath() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableA("QM8_SIM_LOG", path, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+std::string environment(const char* name) {
+  char value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::string(value, length) : std::string();
+}
+
+std::string logPath() { return environment("QM8_SIM_LOG"); }
+
+// Asks the simulated sensor for an event its script leaves to the run: a file of the
+// event's name in QM8_SIM_REQUESTS, which the simulated library looks for while in use.
+bool askSensor(const char* event) {
+  const std::string folder = environment("QM8_SIM_REQUESTS");
+  if (folder.empty()) return false;
+  const HANDLE file = CreateFileA((folder + "\\" + event).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Whether the wire log holds a line of the simulated device's own.
+bool logged(const char* line) {
+  std::ifstream in(logPath());
+  std::string read;
+  while (std::getline(in, read)) {
+    if (read == line) return true;
+  }
+  return false;
 }
 
 // The host's commands on the wire so far, as `id=N "text"`.
@@ -60,8 +83,8 @@ bool endsWith(const std::string& command, const char* text) {
 
 // Awaits `count` commands after the ones seen, each ending with its text, in order (other
 // commands between them are let pass); moves past them.
-bool awaitCommands(std::initializer_list<const char*> texts, std::chrono::milliseconds patience =
-                                                                  std::chrono::milliseconds(10000)) {
+bool awaitCommands(std::initializer_list<const char*> texts,
+                   std::chrono::milliseconds patience = quillora::testsupport::kPatience) {
   size_t end = seen;
   const bool found = quillora::testsupport::awaitTrue(
       [&] {
@@ -183,21 +206,16 @@ bool sensorForAnotherProcess(Run& run) {
   return describe(awaitCommands({kIdle}), L"another process's end is not on the wire");
 }
 
-// The script unplugs the sensor a while after it opened and plugs it in again soon after:
-// the renewals stop; the next view's start opens it again and sends the view's mode. The
-// re-open's own command comes first, as the first of a new client table (id 2); it keeps
-// the instant-mode time the board last gave the device (1000 ms).
+// The sensor is unplugged (the script leaves it to the run) and the board's reading hears
+// of it; plugged in again, the next view's start opens it again and sends the view's
+// mode. The re-open's own command comes first, as the first of a new client table (id 2);
+// it keeps the instant-mode time the board last gave the device (1000 ms).
 bool sensorReopened(Run& run) {
-  const bool quiet = quillora::testsupport::awaitTrue(
-      [] {
-        const size_t before = wireCommands().size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        return wireCommands().size() == before;
-      },
-      std::chrono::milliseconds(60000));
-  if (!quiet) return failed(L"the renewals go on: the sensor was not unplugged");
+  if (!askSensor("unplug")) return failed(L"cannot ask the simulated sensor to unplug (QM8_SIM_REQUESTS)");
+  if (!quillora::testsupport::awaitTrue([] { return logged("sim read refused: unplugged"); }))
+    return describe(false, L"the board's reading did not hear of the unplug");
   seen = wireCommands().size();
-  Sleep(1500);  // the script's replug
+  if (!askSensor("replug")) return failed(L"cannot ask the simulated sensor to plug in again");
   if (!openAnnotation(run)) return failed(L"the annotation did not open after the unplug");
   const size_t replugged = seen;
   if (!describe(awaitCommands({kIdle, kAnnotation}), L"the sensor was not opened again by the view's start")) return false;

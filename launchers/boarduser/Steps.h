@@ -27,12 +27,16 @@ bool escapeCalibration(Run& run);
 
 // AnnotationSteps.cpp: the annotation over the desktop.
 bool openAnnotation(Run& run);
+// The same with the chord pressed as pressChord presses it.
+bool openAnnotationBy(Run& run, void (*pressChord)());
 bool pickPen(Run& run);
 bool drawStroke(Run& run);
 bool closeAnnotation(Run& run);
 
 // DocumentSteps.cpp: the full-screen page view on the note store.
 bool openDocument(Run& run);
+// The same with the chord pressed as pressChord presses it.
+bool openDocumentBy(Run& run, void (*pressChord)());
 bool drawPageStroke(Run& run);
 bool addPage(Run& run);
 bool turnPage(Run& run);
@@ -86,6 +90,17 @@ bool openPrintWindow(Run& run);
 bool closePrintWindow(Run& run);
 bool openExportWindow(Run& run);
 bool exportToFile(Run& run);
+
+// ExportPagesSteps.cpp: in the page view a page added and written on; the note's colour
+// yellow, the export window's preview and thumbnails on it, Select All Pages; Export As
+// writes every page on the yellow paper; the page view back on the first stroke's page.
+bool writeOnNewPage(Run& run);
+bool openExportOfAllPages(Run& run);
+bool exportAllPages(Run& run);
+bool backToFirstStroke(Run& run);
+// PageCounterSteps.cpp: the page view's page counter, its digits readable at the board's
+// scale.
+bool seePageCounter(Run& run);
 
 // NoteDatabaseSteps.cpp: the note database window from the page view's logo menu: closed
 // from its caption, and a backup through the system's save dialog.
@@ -223,6 +238,27 @@ bool cropToSaveDialog(Run& run);
 bool saveCropFile(Run& run);
 bool cancelCropSave(Run& run);
 
+// ToolPanelSteps.cpp: in the annotation, the chalk (the first pen) drawing a line of moves
+// 60 ms apart, whole; the eraser, then the crop button: the crop's panel shows whole, as
+// when the crop tool's hot key chooses it.
+bool chalkSlowStroke(Run& run);
+bool chooseEraser(Run& run);
+bool cropAfterEraser(Run& run);
+
+// XKeysSteps.cpp: the print window closed from its caption with no window of Wine's left
+// to take the keyboard (Wine's own tray window hidden, as on a display whose tray holds
+// the board's icon); then the board's chords pressed on the X server's keyboard, as a
+// user's keyboard sends them: the page view and the annotation open; the tray window back.
+bool closePrintWindowTakingTheKeyboard(Run& run);
+bool documentByXKeys(Run& run);
+bool annotationByXKeys(Run& run);
+bool showWineTray(Run& run);
+
+// NoticeLifeSteps.cpp: the deleted page's notice ends at its time; a notice over split mode
+// stands below its menu bar, whose close buttons it leaves free.
+bool deletedPageNoticeEnds(Run& run);
+bool splitNoticeBelowTheMenuBar(Run& run);
+
 // ReaderSteps.cpp: the PDF reader from the page view's logo menu, closed by its close
 // button; a PDF from the phone opened in the reader, closed by Alt+F4. Each close ends
 // the reader's process and leaves the board's launchers on top.
@@ -236,6 +272,21 @@ bool openReaderAnnotation(Run& run);
 bool strokeInReader(Run& run);
 bool closeReaderAnnotation(Run& run);
 bool saveReaderAnnotation(Run& run);
+// The reader's annotation bar over its frame's page view while it is shown; null otherwise.
+HWND readerAnnotationBar(HWND frame);
+// ReaderRoadSteps.cpp: the annotation bar above the frame after the stroke, a click on the
+// page, the frame's menu and the bar's colour picker; a file of six pages read to page 4
+// (the tool bar's page boxes say so), another file, then the first of the recent files:
+// page 4 again.
+bool readerBarAfterStroke(Run& run);
+bool readerBarAfterClick(Run& run);
+bool readerBarAfterMenu(Run& run);
+bool readerBarColours(Run& run);
+bool readerBarColoursClosed(Run& run);
+bool readerLongFileOpened(Run& run);
+bool readerOnPageFour(Run& run);
+bool readerOtherFileOpened(Run& run);
+bool readerReopenedFromRecents(Run& run);
 // ReaderIndexSteps.cpp: the reader's index panel floating, docked by pinning, and closed.
 bool openReaderIndexFloating(Run& run);
 bool dockReaderIndex(Run& run);

@@ -248,6 +248,17 @@ int32_t BoardHost::box(int32_t type, ...) {
       sendToAdvice("_NoticeBox", kNoticeRecord, 0, static_cast<uint32_t>(command), text);
       break;
     }
+    case kBoxQuestion: {
+      const wchar_t* text = va_arg(args, const wchar_t*);
+      const int32_t yes = va_arg(args, int32_t);
+      const int32_t close = va_arg(args, int32_t);
+      const uint32_t subject = va_arg(args, uint32_t);
+      const uint32_t question = va_arg(args, uint32_t);
+      // A confirm record whose two free fields name the question.
+      sendToAdvice("_ConfirmBox", kConfirmRecord, static_cast<uint32_t>(close), static_cast<uint32_t>(yes), text,
+                   subject, question);
+      break;
+    }
     default:
       break;
   }

@@ -26,6 +26,7 @@
 #include "launchers/host/StateMemory.h"
 #include "os/TcpSocket.h"
 #include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/QuestionAnswer.h"
 
 namespace host {
 namespace {
@@ -34,7 +35,6 @@ namespace os = quillora::os;
 using os::TcpSocket;
 using Wait = TcpSocket::Wait;
 
-constexpr WPARAM kAllowPhone = 32880;
 constexpr WPARAM kPenAsked = 51294;
 constexpr WPARAM kBackupAsked = 58933;
 constexpr WPARAM kUndo = 53178;
@@ -129,6 +129,12 @@ size_t countSeen(UINT message, WPARAM wParam) {
 }
 
 // The advice window's records of that kind whose text starts so.
+uint32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes.size() < at + 4 ? 0
+                               : static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                                       static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
 size_t countAdvice(uint32_t kind, const std::wstring& text) {
   return static_cast<size_t>(std::count_if(seen.begin(), seen.end(), [&](const Seen& s) {
     return s.advice && s.kind == kind && textOf(s.bytes, 16).rfind(text, 0) == 0;
@@ -244,10 +250,17 @@ class RemoteProcessTest : public ::testing::Test {
   std::string expectReply(TcpSocket& s, const std::string& reply) { return receiveText(s, reply.size()); }
   // Waits for the board's confirm box for the phone at 127.0.0.address, then answers Allow
   // as the board relays its box's answer.
-  bool allow(uint8_t address, size_t times = 1) {
+  bool allow(uint8_t address) {
     const std::wstring ask = L"Allow the phone at 127.0.0." + std::to_wstring(address) + L" to control this board?";
-    if (!until([&] { return countAdvice(kConfirmRecord, ask) >= times; })) return false;
-    return PostMessageW(remoteWindow(), kRemoteEventMessage, kAllowPhone, 0) != FALSE;
+    if (!until([&] { return countAdvice(kConfirmRecord, ask) >= 1; })) return false;
+    // The record's two free fields name the phone's address and the question's number.
+    const auto asked = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+      return s.advice && s.kind == kConfirmRecord && textOf(s.bytes, 16).rfind(ask, 0) == 0;
+    });
+    const uint32_t subject = read32(asked->bytes, 4);
+    const uint32_t question = read32(asked->bytes, 8);
+    if (subject != (0x7F000000u | address) || question == 0) return false;
+    return PostMessageW(remoteWindow(), kQuestionYes, subject, question) != FALSE;
   }
   HWND remoteWindow() const { return memory_.window(state::kRemoteWindow); }
   uint32_t remoteState() const { return memory_.read32(state::kRemoteState); }

@@ -35,6 +35,17 @@ AdviceLayout makeAdviceLayout(const AdviceRect& target, float scale, void* paren
   return layout;
 }
 
+int32_t noticesTop(const AdviceLayout& layout, const std::vector<AdviceRect>& bars) {
+  int32_t top = layout.nextTop;
+  const int32_t middle = layout.left + (layout.right - layout.left) / 2;
+  for (const AdviceRect& bar : bars) {
+    const bool overStack = bar.right > middle && bar.left < layout.right && bar.top <= layout.nextTop;
+    const bool strip = 4 * (bar.bottom - layout.top) <= layout.bottom - layout.top;
+    if (overStack && strip && bar.bottom > layout.top) top = std::max(top, bar.bottom + layout.lineGap);
+  }
+  return top;
+}
+
 bool moveTowards(int32_t& y, int32_t& storedRight, int32_t wantedTop, int32_t right) {
   if (storedRight != right) {
     y = wantedTop;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace main {
 
@@ -29,6 +30,12 @@ struct AdviceLayout {
 float adviceScale(const AdviceRect& target, uint32_t dpiY);
 
 AdviceLayout makeAdviceLayout(const AdviceRect& target, float scale, void* parent);
+
+// Where the stack of notices starts: layout.nextTop, or below the mode's bars that stand
+// along the top of the target over the stack's side (split mode's menu bar has its close
+// buttons at its ends): a notice never covers a bar's button. A window over more than a
+// quarter of the target's height is no such bar.
+int32_t noticesTop(const AdviceLayout& layout, const std::vector<AdviceRect>& bars);
 
 // The popup's vertical place, moved one tick toward wantedTop: a jump when the right
 // edge changed, else half the distance while that is more than a pixel. True when it

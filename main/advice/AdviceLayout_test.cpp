@@ -34,6 +34,34 @@ TEST(AdviceLayoutTest, TargetsGiveTheirScaleAndParts) {
   }
 }
 
+// The stack starts below split mode's menu bar (its close buttons at both ends) and keeps
+// its place for bars elsewhere: along the bottom, on the other half, over the whole
+// target, or on another monitor.
+TEST(AdviceLayoutTest, NoticesStartBelowTheBarsAlongTheTopOverTheirSide) {
+  const AdviceLayout layout = makeAdviceLayout({0, 0, 1280, 800}, 1.265625f, nullptr);
+  ASSERT_EQ(layout.nextTop, 56);
+  struct Case {
+    const char* what;
+    std::vector<AdviceRect> bars;
+    int32_t top;
+  };
+  const Case kCases[] = {
+      {"no bar", {}, 56},
+      {"menu bar across the top, 90 high", {{0, 0, 1280, 90}}, 93},
+      {"menu bar only on the right, 40 high", {{900, 0, 1280, 40}}, 56},
+      {"a right part reaching below the usual top", {{1000, 0, 1280, 120}}, 123},
+      {"bar on the left half", {{0, 0, 600, 120}}, 56},
+      {"bands along the bottom", {{0, 720, 640, 800}, {640, 720, 1280, 800}}, 56},
+      {"a window over the whole target", {{0, 0, 1280, 800}}, 56},
+      {"a window starting below the usual top", {{0, 100, 1280, 150}}, 56},
+      {"the menu bar and a band", {{0, 0, 1280, 90}, {0, 720, 1280, 800}}, 93},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(noticesTop(layout, c.bars), c.top) << c.what;
+  const AdviceLayout second = makeAdviceLayout({1280, 0, 2560, 800}, 1.265625f, nullptr);
+  EXPECT_EQ(noticesTop(second, {{0, 0, 1280, 90}}), 56) << "the menu bar on the other monitor";
+  EXPECT_EQ(noticesTop(second, {{1280, 0, 2560, 90}}), 93) << "the menu bar on this monitor";
+}
+
 TEST(AdviceLayoutTest, WithoutATargetThePrimaryScreenAtScaleOne) {
   const AdviceLayout layout = makeAdviceLayout({0, 0, 1280, 800}, 1.0f, nullptr);
   EXPECT_EQ(layout.fontHeight, 12);

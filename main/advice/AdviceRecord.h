@@ -12,10 +12,17 @@ enum AdviceRecordKind : uint32_t { kAdviceRecordAdvice = 1, kAdviceRecordConfirm
 
 struct AdviceRecord {
   int32_t first = 0;   // advice: kind; confirm: close command
-  int32_t second = 0;  // advice: duration in ms
-  int32_t third = 0;   // advice: delay in ms (kind 4: the move flag)
+  int32_t second = 0;  // advice: duration in ms; confirm: a numbered question's subject
+  int32_t third = 0;   // advice: delay in ms (kind 4: the move flag); confirm: the question's number, or 0
   uint32_t key = 0;    // advice: key; confirm and notice: the Yes command
   std::u16string text;
+};
+
+// What a numbered question asks about (a confirm record's second and third fields);
+// number 0: a plain question.
+struct QuestionTag {
+  uint32_t subject = 0;
+  uint32_t number = 0;
 };
 
 // Reads the record from the size bytes the sender declared. False, with a reason for the

@@ -15,6 +15,7 @@
 #include "main/process/InProcessSend.h"
 #include "main/process/RunningBoard.h"
 #include "platform/Log.h"
+#include "platform_windows/base/OwnerChain.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
 #include "platform_windows/text/LanguageText.h"
@@ -246,7 +247,11 @@ void CAdviceMainWnd::wait(ULONG_PTR kind, AdviceRecord record) {
       waiting.second = std::move(record);
       return;
     }
-    if (waiting.second.text == record.text && waiting.second.first == record.first) return;
+    // A new question is never a repeat of an older one: each gets its box.
+    if (waiting.second.text == record.text && waiting.second.first == record.first &&
+        waiting.second.second == record.second && waiting.second.third == record.third) {
+      return;
+    }
   }
   if (waiting_.size() >= kAdviceMaxWaiting) {
     ++dropped_;
@@ -275,7 +280,9 @@ void CAdviceMainWnd::show(ULONG_PTR kind, AdviceRecord record) {
       showAdvice(record.key, std::move(record.text), record.first, record.second, record.third);
       break;
     case kAdviceRecordConfirm:
-      showConfirm(std::move(record.text), static_cast<int32_t>(record.key), record.first);
+      // A numbered question names its subject and number in the record's free fields.
+      showConfirm(std::move(record.text), static_cast<int32_t>(record.key), record.first,
+                  QuestionTag{static_cast<uint32_t>(record.second), static_cast<uint32_t>(record.third)});
       break;
     case kAdviceRecordNotice:
       showNotice(std::move(record.text), static_cast<int32_t>(record.key));
@@ -303,8 +310,8 @@ void CAdviceMainWnd::showAdvice(uint32_t key, std::u16string text, int32_t kind,
   insert(std::make_unique<CAdviceBox>(*this, key, std::move(text), kind, duration, delay));
 }
 
-void CAdviceMainWnd::showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand) {
-  insert(std::make_unique<CConfirmBox>(yesCommand, *this, std::move(text), closeCommand));
+void CAdviceMainWnd::showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand, QuestionTag tag) {
+  insert(std::make_unique<CConfirmBox>(yesCommand, *this, std::move(text), closeCommand, tag));
 }
 
 void CAdviceMainWnd::showNotice(std::u16string text, int32_t command) {
@@ -423,8 +430,20 @@ void CAdviceMainWnd::setTarget(const RECT* rect, UINT dpiY, HWND parent) {
   tick();
 }
 
+std::vector<AdviceRect> CAdviceMainWnd::parentBars() const {
+  std::vector<AdviceRect> bars;
+  if (!parent_) return bars;
+  for (HWND window : platform_windows::shownWindowsOwnedBy(parent_)) {
+    const bool own = std::any_of(popups_.begin(), popups_.end(), [&](CAdviceBox* p) { return p->window() == window; });
+    RECT rect;
+    if (!own && GetWindowRect(window, &rect)) bars.push_back({rect.left, rect.top, rect.right, rect.bottom});
+  }
+  return bars;
+}
+
 void CAdviceMainWnd::tick() {
   AdviceLayout layout = makeAdviceLayout(target_, scale_, parent_);
+  layout.nextTop = noticesTop(layout, parentBars());
   const uint32_t now = clock_.now();
   ticking_ = true;
   for (size_t i = popups_.size(); i-- > 0;) {

@@ -56,7 +56,7 @@ class CAdviceMainWnd {
   HWND window() const { return window_; }
 
   void showAdvice(uint32_t key, std::u16string text, int32_t kind, int32_t duration, int32_t delay);
-  void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand);
+  void showConfirm(std::u16string text, int32_t yesCommand, int32_t closeCommand, QuestionTag tag = {});
   void showNotice(std::u16string text, int32_t command);
   void showSplash();
   // Opens the camera box, or closes the one open; a box that cannot open leaves a notice.
@@ -102,6 +102,9 @@ class CAdviceMainWnd {
   void insert(std::unique_ptr<CAdviceBox> box);
   void append(std::unique_ptr<CAdviceBox> box);
   void startTimer();
+  // The shown windows the popups' parent (a mode's group) owns, but for the popups: its
+  // bars, which the notices keep clear of.
+  std::vector<AdviceRect> parentBars() const;
   // Removes the start splash and the user splash.
   void dropSplashes();
   void destroyPopups();

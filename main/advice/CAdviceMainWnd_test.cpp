@@ -31,6 +31,7 @@
 #include "platform_windows/gdi/ScreenPictureTestSupport.h"
 #include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/NoticeKeys.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -76,6 +77,10 @@ struct TestMainWindow {
   }
   static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && current()) current()->commands.push_back(LOWORD(wParam));
+    if ((message == host::kQuestionYes || message == host::kQuestionClosed) && current()) {
+      current()->answers.push_back(std::string(message == host::kQuestionYes ? "yes " : "closed ") +
+                                   std::to_string(wParam) + " " + std::to_string(lParam));
+    }
     if (message == kAskCameraAllowed) return current() ? current()->settingsOpen : 0;
     return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -97,15 +102,28 @@ struct TestMainWindow {
   }
   // The commands posted so far.
   std::vector<WPARAM> takeCommands() {
-    MSG message;
-    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    pump();
     std::vector<WPARAM> taken;
     taken.swap(commands);
     return taken;
   }
 
+  // The answers to numbered questions posted so far.
+  std::vector<std::string> takeAnswers() {
+    pump();
+    std::vector<std::string> taken;
+    taken.swap(answers);
+    return taken;
+  }
+
+  void pump() {
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+
   HWND window = nullptr;
   std::vector<WPARAM> commands;
+  std::vector<std::string> answers;
   LRESULT settingsOpen = 0;
 };
 
@@ -551,6 +569,31 @@ TEST_F(AdviceWindowTest, LaterNotificationsGoAboveEarlierOnesAndAQuestionStaysOn
   EXPECT_EQ(popup(1)->top(), 56 + popup(2)->picture().height() + 3);
 }
 
+// Over a mode whose group owns a bar along the top (split mode's menu bar, its close
+// buttons at its ends) the notices stand below the bar; the popups, owned by the group
+// too, do not push themselves down. A bar along the bottom changes nothing.
+TEST_F(AdviceWindowTest, NoticesStandBelowTheModesBarAlongTheTop) {
+  const auto bar = [&](int top, int bottom) {
+    return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, top, 1280,
+                           bottom - top, main_.window, nullptr, nullptr, nullptr);
+  };
+  const HWND menuBar = bar(0, 90);
+  const HWND band = bar(740, 800);
+  target(kXvfb, 96, main_.window);
+  advice(1, 0, 0, u"First notice");
+  advice(1, 0, 0, u"Second notice");
+  for (int i = 0; i < 20; ++i) tick();
+  ASSERT_EQ(advice_.popups().size(), 2u);
+  EXPECT_EQ(popup(1)->top(), 90 + 3) << "below the menu bar and a line's gap";
+  EXPECT_EQ(popup(0)->top(), 93 + popup(1)->picture().height() + 3);
+  // The bar goes (the mode closed): the notices move up to their usual place (halving the
+  // way at each tick, they stop a pixel short).
+  DestroyWindow(menuBar);
+  for (int i = 0; i < 20; ++i) tick();
+  EXPECT_NEAR(popup(1)->top(), 56, 1);
+  DestroyWindow(band);
+}
+
 TEST_F(AdviceWindowTest, ANullTargetDestroysTheWindowsButKeepsThePopups) {
   advice(1, 0, 0, u"Stays");
   advice(3, 0, 0, u"Question");
@@ -731,6 +774,37 @@ TEST_F(AdviceWindowTest, YesPostsAtOnceAndCloseOnGoingAwayNoAndOutsideAsTheirCom
     EXPECT_EQ(ticksUntilGone(box), c.ticks) << c.what;
     EXPECT_EQ(main_.takeCommands(), c.atEnd) << c.what;
   }
+}
+
+// The remote server's question names the phone and its number: the box answers with
+// both, never with the bare commands, so the answer settles that question only.
+TEST_F(AdviceWindowTest, ANumberedQuestionAnswersWithItsSubjectAndNumber) {
+  for (const bool yes : {true, false}) {
+    send(advice_.window(), 2, adviceBytes(32881, 0x7F000002u, 7, 32880, u"Allow the phone at 127.0.0.2?"));
+    auto* box = static_cast<CConfirmBox*>(popup(0));
+    tickPastVeilWait();
+    for (int i = 0; i < 9; ++i) tick();
+    click(box, centre(yes ? box->yesRect() : box->noRect()));
+    EXPECT_EQ(main_.takeAnswers(), yes ? std::vector<std::string>{"yes 2130706434 7"} : std::vector<std::string>{});
+    ticksUntilGone(box);
+    EXPECT_EQ(main_.takeAnswers(), std::vector<std::string>{"closed 2130706434 7"});
+    EXPECT_TRUE(main_.takeCommands().empty());
+  }
+}
+
+// A new question about the same phone, while an older one still waits for a place, is a
+// box of its own: the older one's answer would settle nothing.
+TEST_F(AdviceWindowTest, ANewQuestionWithTheSameTextIsNotTakenForARepeat) {
+  for (char16_t i = u'1'; i <= u'4'; ++i) send(advice_.window(), 1, adviceBytes(2, 0, 0, 0, std::u16string(u"notice ") + i));
+  for (uint32_t number : {7u, 8u, 9u}) {
+    send(advice_.window(), 2, adviceBytes(32881, 0x7F000002u, number, 32880, u"Allow the phone at 127.0.0.2?"));
+  }
+  ASSERT_EQ(advice_.waiting().size(), 2u);
+  EXPECT_EQ(advice_.waiting()[0].second.third, 8);
+  EXPECT_EQ(advice_.waiting()[1].second.third, 9);
+  // The same record again is still a repeat.
+  send(advice_.window(), 2, adviceBytes(32881, 0x7F000002u, 9, 32880, u"Allow the phone at 127.0.0.2?"));
+  EXPECT_EQ(advice_.waiting().size(), 2u);
 }
 
 TEST_F(AdviceWindowTest, ADialogClickOutsideTheButtonsStartsNothing) {

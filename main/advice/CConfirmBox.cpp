@@ -15,6 +15,7 @@
 #include "main/host/CodeModule.h"
 #include "os/TickCount.h"
 #include "platform/Log.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gdi/ScopedGdi.h"
 #include "platform_windows/text/AliasText.h"
@@ -30,16 +31,27 @@ void fill(HDC dc, RECT rect, int colour) { FillRect(dc, &rect, GetSysColorBrush(
 
 }  // namespace
 
-CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand)
+CConfirmBox::CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand,
+                         QuestionTag tag)
     : CAdviceBox(owner, static_cast<uint32_t>(yesCommand), std::move(text), 3, -1, kConfirmVeilDelay),
-      closeCommand_(closeCommand) {
+      closeCommand_(closeCommand),
+      tag_(tag) {
   icon_ = platform_windows::loadPngBitmap(1046, codeModule());
 }
 
 CConfirmBox::~CConfirmBox() {
   dialogPicture_.release();
-  if (closeCommand_ != 0 && closeCommand_ != kNoCloseCommand) {
-    if (const HWND main = owner_.mainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(closeCommand_), 0);
+  if (closeCommand_ != 0 && closeCommand_ != kNoCloseCommand) postAnswer(false, closeCommand_);
+}
+
+void CConfirmBox::postAnswer(bool yes, int32_t command) const {
+  const HWND main = owner_.mainWindow();
+  if (!main) return;
+  if (tag_.number != 0) {
+    PostMessageW(main, yes ? host::kQuestionYes : host::kQuestionClosed, static_cast<WPARAM>(tag_.subject),
+                 static_cast<LPARAM>(tag_.number));
+  } else {
+    PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(command), 0);
   }
 }
 
@@ -241,7 +253,7 @@ void CConfirmBox::onClick(POINT point) {
   const uint32_t now = owner_.clock().now();
   if (key_ != 0 && PtInRect(&dialog_, point)) {
     if (PtInRect(&yes_, point)) {
-      if (const HWND main = owner_.mainWindow()) PostMessageW(main, WM_COMMAND, key_, 0);
+      postAnswer(true, static_cast<int32_t>(key_));
       fade_.close(now, 25);
       key_ = 0;
     } else if (PtInRect(&no_, point)) {

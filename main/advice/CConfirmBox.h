@@ -2,13 +2,17 @@
 // the dimmed target area. The veil is the screen under the area, captured when the box
 // first shows there and darkened by half: opaque, so that it looks the same whether or not
 // the system composites partly transparent windows. Yes posts its command to the main window at once; the box's
-// going away posts the close command, whichever way it was closed. Advice thread only.
+// going away posts the close command, whichever way it was closed. A numbered question
+// (the remote server's about a phone) posts host::kQuestionYes and host::kQuestionClosed
+// with its subject and number instead, so that its answer settles that question only.
+// Advice thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "classlib/CString.h"
+#include "main/advice/AdviceRecord.h"
 #include "main/advice/CAdviceBox.h"
 #include "main/advice/PopupGeometry.h"
 
@@ -26,7 +30,8 @@ constexpr int32_t kVeilSettle = 150;
 
 class CConfirmBox : public CAdviceBox {
  public:
-  CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand);
+  CConfirmBox(int32_t yesCommand, CAdviceMainWnd& owner, std::u16string text, int32_t closeCommand,
+              QuestionTag tag = {});
   ~CConfirmBox() override;
 
   BOOL createOn(HWND parent) override;
@@ -46,6 +51,8 @@ class CConfirmBox : public CAdviceBox {
   // Renders the dialog at the layout's sizes and lays it over the overlay.
   void renderDialog(const AdviceLayout& layout);
   void drawButton(RECT rect, HDC dc, const CString& label, UINT flags);
+  // Tells the main window of the Yes (yes) or of the box's going away.
+  void postAnswer(bool yes, int32_t command) const;
   // Whether the veil may be captured at now; else hides the box first and waits.
   bool veilDue(uint32_t now);
   // Captures the target area from the screen into the overlay, as the veil.
@@ -58,6 +65,7 @@ class CConfirmBox : public CAdviceBox {
   RECT yes_ = {};
   RECT no_ = {};
   int32_t closeCommand_;
+  const QuestionTag tag_;
   bool freshWindow_ = false;  // made anew on a mode's window: its veil waits for the mode
   bool settling_ = false;     // hidden or new, waiting until settledAt_
   bool hidden_ = false;       // hidden for the capture: shown again with the new veil

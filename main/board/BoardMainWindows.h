@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "main/board/BoardMain.h"
+#include "main/hooks/KeyboardKeeper.h"
 #include "main/mainwnd/CMainWnd.h"
 #include "main/update/ManagerWindow.h"
 #include "main/update/SocketUpdateFetch.h"
@@ -31,6 +32,7 @@ class BoardMainWindows : public BoardWindows {
 
  private:
   std::unique_ptr<CMainWnd> main_;
+  KeyboardKeeper keyboard_;
   CProfile& profile_;  // not owned
   HostUpdateSeams updateSeams_;
   SocketUpdateFetch updateFetch_;

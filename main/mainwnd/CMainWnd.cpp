@@ -92,6 +92,20 @@ void CMainWnd::openNoteStorage() {
     return;
   }
   storage_ = new quillora::dataspace::StorageFile(parts_.user, folder.GetString(), 297, 210, 1, 5, 5, 5, 5);
+  watchNoteStorage();
+}
+
+void CMainWnd::watchNoteStorage() {
+  const HWND window = GetSafeHwnd();
+  if (!storage_ || !window) return;
+  // Called on a channel's thread under the store's lock, perhaps after this window is
+  // gone: posted to its handle.
+  storage_->setHeldBackNotice([window](quillora::os::OsError error) {
+    ::PostMessageW(window, kNoteStoreHeldBackMessage, static_cast<WPARAM>(error), 0);
+  });
+  if (const quillora::os::OsError error = storage_->heldBack()) {
+    PostMessage(kNoteStoreHeldBackMessage, static_cast<WPARAM>(error), 0);
+  }
 }
 
 BOOL CMainWnd::createBoard() {
@@ -145,6 +159,7 @@ void CMainWnd::OnCreate() {
     }
   }
   table_.setScreenMode(screens::kIdle, primaryName, true);
+  watchNoteStorage();
 }
 
 void CMainWnd::OnDestroy() {
@@ -171,6 +186,7 @@ void CMainWnd::OnDestroy() {
 LRESULT CMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT outside = 0;
   if (handleOutsideMessage(message, wParam, lParam, outside)) return outside;
+  if (relayPhoneApproval(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
@@ -259,7 +275,7 @@ BOOL CMainWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* hand
 }
 
 BOOL CMainWnd::handleCommand(UINT id) {
-  if (handleNotesOrRecordingCommand(id) || relayPhoneApproval(id)) return TRUE;
+  if (handleNotesOrRecordingCommand(id)) return TRUE;
   CProfile& profile = *parts_.profile;
   switch (id) {
     case kShowTrayMenu:

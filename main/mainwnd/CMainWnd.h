@@ -83,6 +83,9 @@ class CMainWnd : public CWnd,
   static constexpr UINT kRecorderEventMessage = WM_USER + 502;
   static constexpr UINT kCastEventMessage = WM_USER + 503;
   static constexpr UINT kRemoteEventMessage = WM_USER + 505;
+  // The note store refuses changes while commits of its log wait (a full disk); wParam:
+  // the error. Posted by the store's notice and when a store opens so.
+  static constexpr UINT kNoteStoreHeldBackMessage = WM_USER + 506;
   static constexpr UINT kCameraBoxOpeningMessage = 15024;
   static constexpr UINT kCameraBoxScreenMessage = 15025;
   static constexpr UINT_PTR kRecorderWatchTimer = 22;
@@ -220,6 +223,9 @@ class CMainWnd : public CWnd,
   void OnDestroy();
   BOOL handleCommand(UINT id);
   void openNoteStorage();
+  // Has the note store tell this window when it refuses changes, and tells the user at
+  // once when it opened so. Nothing before the window exists.
+  void watchNoteStorage();
   void updateTrayIcon(bool recreate);
   void showTrayMenu();
   void onHookPress(int32_t event, int32_t x, int32_t y);

@@ -83,6 +83,19 @@ Window* openTransfer(CommonDlg* popup) {
   return popup && popup->kind() == Window::kKind ? dynamic_cast<Window*>(popup) : nullptr;
 }
 
+// What the user is told while the note store refuses changes: the disk's own words for a
+// full disk, else that the notes cannot be written now.
+CString noteStoreHeldBackText(uint32_t error) {
+  const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  const wchar_t* key = full ? L"NT_DISKFULL" : L"NT_NOTWRITTEN";
+  CString text = platform_windows::GetText(L"Note", key);
+  if (text.IsEmpty() || text == CString(key)) {
+    text = full ? L"The disk is full: free space to go on; nothing is lost"
+                : L"The notes cannot be written now: nothing is lost, but no change is kept until they can be";
+  }
+  return text;
+}
+
 bool percentInRange(int32_t value) {
   if (value >= 0 && value <= 100) return true;
   quillora::logError(QX_HERE, "Main", "OnCopyData remote progress refused: %d", static_cast<int>(value));
@@ -143,6 +156,9 @@ bool CMainWnd::handleOutsideMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     case kRemoteEventMessage:
       result = onRemoteEvent(wParam);
+      return true;
+    case kNoteStoreHeldBackMessage:
+      showAdviceBox(noteStoreHeldBackText(static_cast<uint32_t>(wParam)), 2, 0, 0);
       return true;
     case WM_COPYDATA:
       result = onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));

@@ -34,6 +34,7 @@
 #include "main/screens/ScreenTestSupport.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/ViewTestSupport.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "os/AwaitTestSupport.h"
 #include "platform/TraceTestSupport.h"
 #include "platform/bitmap/wBitmap32.h"
@@ -1093,17 +1094,21 @@ TEST_F(CMainWndMessagesTest, ACancelledRemoteTransferSaysSoOnceAndTheNextRecordO
   EXPECT_TRUE(hostCalls("box").empty());
 }
 
-std::vector<WPARAM> gRemoteReceived;
+std::vector<std::string> gRemoteReceived;
 
 LRESULT CALLBACK recordingRemoteProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 505) gRemoteReceived.push_back(wParam);
+  if (message == WM_USER + 505 || message == host::kQuestionYes || message == host::kQuestionClosed) {
+    gRemoteReceived.push_back(std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+  }
   return DefWindowProcW(w, message, wParam, lParam);
 }
 
-// The confirm box's answers about a new phone go to the remote server's window.
+// The confirm box's answers about a new phone go to the remote server's window as they
+// came, with the phone's address and the question's number; the bare commands of old
+// carry no question and go nowhere.
 TEST_F(CMainWndMessagesTest, ThePresentersAnswerAboutAPhoneReachesTheRemoteServer) {
   CMainWnd& main = start();
-  std::vector<WPARAM>& received = gRemoteReceived;
+  std::vector<std::string>& received = gRemoteReceived;
   received.clear();
   WNDCLASSW remoteClass{};
   remoteClass.lpfnWndProc = recordingRemoteProc;
@@ -1114,9 +1119,11 @@ TEST_F(CMainWndMessagesTest, ThePresentersAnswerAboutAPhoneReachesTheRemoteServe
   ASSERT_NE(remote, nullptr);
   main.SendMessage(WM_COMMAND, 32880);
   main.SendMessage(WM_COMMAND, 32881);
-  main.SendMessage(WM_COMMAND, 32882);
+  main.SendMessage(host::kQuestionYes, 0x7F000002u, 7);
+  main.SendMessage(host::kQuestionClosed, 0x7F000002u, 7);
   pumpPending();
-  EXPECT_EQ(received, (std::vector<WPARAM>{32880, 32881}));
+  const std::string yes = std::to_string(host::kQuestionYes), closed = std::to_string(host::kQuestionClosed);
+  EXPECT_EQ(received, (std::vector<std::string>{yes + " 2130706434 7", closed + " 2130706434 7"}));
   DestroyWindow(remote);
   UnregisterClassW(L"Quillora 3.0 : Remote", GetModuleHandleW(nullptr));
 }
@@ -1225,6 +1232,16 @@ TEST_F(CMainWndMessagesTest, LanDiscoveryStartsOnceAndStopsWhenTheHostLetsIt) {
   main.SendMessage(CMainWnd::kHostCommandMessage, 32344, 0);
   EXPECT_FALSE(main.discoveryRunning());
   EXPECT_EQ(hostCalls("notify 12").size(), 2u);
+}
+
+// A view's notice (the deleted page's, say) lasts its kind's time, as every notice does:
+// none stays until it is clicked.
+TEST_F(CMainWndMessagesTest, AViewsNoticeLastsItsKindsTime) {
+  CMainWnd& main = start();
+  host.clearCalls();
+  static_cast<view::MainWndServices&>(main).showNotice(CString(L"The page #3 was deleted."), 1);
+  ASSERT_EQ(hostCalls("box 1").size(), 1u);
+  EXPECT_EQ(hostCalls("box 1")[0], "box 1 0 \"The page #3 was deleted.\" 1 0 0");
 }
 
 }  // namespace

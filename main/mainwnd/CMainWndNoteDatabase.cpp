@@ -151,7 +151,10 @@ void CMainWnd::backupOrRestoreNotes(BOOL backup, const CString& archivePath, std
       showAdviceBox(withCode(backupText(L"BR_BKUPERR"), 1), 2, 0, 0);
       return;
     }
-    showAdviceBox(backupText(L"BR_BKUPOK"), 1, 0, 0);
+    // Named whole: the user may not remember where the save dialog put it.
+    CString saved = backupText(L"BR_BKUPSAVED");
+    saved.Replace(CString(L"$FILE$"), archivePath);
+    showAdviceBox(saved, 1, 0, 0);
     armNoteReset(archivePath);
     showConfirmBox(backupText(L"BR_BKUPQ"), kInitializeDatabase, 0);
     openNoteStorage();

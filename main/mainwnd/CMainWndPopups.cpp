@@ -92,7 +92,7 @@ void CMainWnd::showSensorReport() {
   });
 }
 
-void CMainWnd::showNotice(const CString& text, int32_t kind) { main::showAdviceBox(text, kind, -1, 0); }
+void CMainWnd::showNotice(const CString& text, int32_t kind) { main::showAdviceBox(text, kind, 0, 0); }
 
 void CMainWnd::askToConfirm(const CString& text, uint32_t yesCommand) {
   main::showConfirmBox(text, static_cast<int32_t>(yesCommand));

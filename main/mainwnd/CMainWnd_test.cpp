@@ -479,6 +479,29 @@ TEST_F(CMainWndTest, AStrokeCommittedThroughTheLinkLandsInDocEdit) {
   EXPECT_EQ(readBack->count(), 1);
 }
 
+// A note store that refuses changes because commits of its log wait tells the user so:
+// at the start (here a log that cannot be read: a folder in its place), and whenever it
+// says so later, the disk's own words for a full disk.
+TEST_F(CMainWndTest, ANoteStoreThatRefusesChangesTellsTheUserWhy) {
+  const std::filesystem::path docEdit = folder / "Quillora3" / "doc_edit";
+  std::filesystem::create_directories(docEdit / "commit.log");
+  CMainWnd& main = start();
+  ASSERT_NE(main.noteStorage(), nullptr);
+  EXPECT_NE(main.noteStorage()->heldBack(), 0u);
+  const auto told = [&](const std::string& text) {
+    for (const std::string& call : host.calls()) {
+      if (call == "box 1 0 \"" + text + "\" 2 0 0") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    return told("The notes cannot be written now: nothing is lost, but no change is kept until they can be");
+  })) << ::testing::PrintToString(host.calls());
+  host.clearCalls();
+  main.SendMessage(CMainWnd::kNoteStoreHeldBackMessage, ERROR_DISK_FULL, 0);
+  EXPECT_TRUE(told("The disk is full: free space to go on; nothing is lost")) << ::testing::PrintToString(host.calls());
+}
+
 // The hook thread only decides whether a launcher takes the press; the UI thread then
 // moves the idle state to the pressed monitor (Wine's one monitor is \\.\DISPLAY1).
 TEST_F(CMainWndTest, APressSeenByTheHookThreadMovesIdleOnTheUiThread) {

@@ -1,17 +1,18 @@
 #include "main/mainwnd/PhoneApproval.h"
 
+#include "platform_windows/host/QuestionAnswer.h"
+
 namespace main {
 
 namespace {
 const wchar_t kRemoteServerClass[] = L"Quillora 3.0 : Remote";
-constexpr UINT kRemoteMessage = WM_USER + 505;  // 1529
 }  // namespace
 
-bool relayPhoneApproval(UINT id) {
-  if (id != kAllowPhone && id != kDenyPhone) return false;
+bool relayPhoneApproval(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != host::kQuestionYes && message != host::kQuestionClosed) return false;
   HWND window = nullptr;
   while ((window = FindWindowExW(nullptr, window, kRemoteServerClass, nullptr)) != nullptr) {
-    PostMessageW(window, kRemoteMessage, id, 0);
+    PostMessageW(window, message, wParam, lParam);
   }
   return true;
 }

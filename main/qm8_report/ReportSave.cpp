@@ -88,6 +88,12 @@ bool saveReport(const _CMSensorData& data, const SaveContext& context, int& erro
   const bool zipped = zipReportFolder(context, context.workFolder + CString("\\"), archive);
   log(context, zipped ? "Save ... OK\r\n" : "Save ... FAIL\r\n");
   if (zipped) {
+    // The user is told where the files went: Explorer may not show them (not under Wine).
+    if (context.appendLog) {
+      // The archive last: the log shows its end.
+      context.appendLog(CString("Files in ") + context.workFolder + CString("\r\nSaved as ") + archive +
+                        CString("\r\n"));
+    }
     if (context.shellExecute) context.shellExecute(CString("open"), CString("explorer"), CString("/select,") + archive);
   } else {
     errorFlag = 1;

@@ -107,7 +107,8 @@ TEST(ReportSaveWindows, TheDaysArchiveOnTheDesktopHoldsViewerDataAndTheNewestArc
   int errorFlag = 0;
   ASSERT_TRUE(saveReport(data, context, errorFlag));
   EXPECT_EQ(errorFlag, 0);
-  EXPECT_EQ(log, "Save ... OK\r\n");
+  EXPECT_EQ(log, "Save ... OK\r\nFiles in " + CString(work.c_str()).toUtf8() + "\r\nSaved as " +
+                     CString(archive.c_str()).toUtf8() + "\r\n");
   EXPECT_EQ(shell, std::vector<std::string>{"open explorer /select," + CString(archive.c_str()).toUtf8()});
   EXPECT_EQ(entryNames(archive), (std::vector<std::string>{"index.html", "qm8view.js", "data/2026-12-02.txt",
                                                            "data/Qm8.dat", "data/cam1.png"}));

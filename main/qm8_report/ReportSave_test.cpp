@@ -97,7 +97,9 @@ TEST(ReportSave, PacksDataViewerAndNewestToolLogIntoTheDaysArchiveAndShowsIt) {
   int errorFlag = 0;
   ASSERT_TRUE(saveReport(someData(), context, errorFlag));
   EXPECT_EQ(errorFlag, 0);
-  EXPECT_EQ(witness.log, "Save ... OK\r\n");
+  // The log names where the files went.
+  EXPECT_EQ(witness.log, "Save ... OK\r\nFiles in " + os::utf16ToUtf8(temp / "Documents\\Qm8StateReport") +
+                            "\r\nSaved as " + os::utf16ToUtf8(temp / "Desktop\\Qm8StateReport2026-12-06.zip") + "\r\n");
   EXPECT_EQ(witness.listedFolder, os::utf16ToUtf8(temp / "Documents\\Parvisel\\Logs\\"));
   const os::Utf16String archive = temp / "Desktop\\Qm8StateReport2026-12-06.zip";
   EXPECT_EQ(witness.shell, std::vector<std::string>{"open explorer /select," + os::utf16ToUtf8(archive)});
@@ -141,7 +143,8 @@ TEST(ReportSave, FailuresKeepTheOlderArchiveAndStartNoExplorer) {
     const char* log;
   };
   const Case kCases[] = {
-      {"no viewer folder and no tool log", [](OneUnreadable&) {}, true, "Save ... OK\r\n"},
+      {"no viewer folder and no tool log", [](OneUnreadable&) {}, true,
+       "Save ... OK\r\nFiles in R\\Documents\\Qm8StateReport\r\nSaved as R\\Desktop\\Qm8StateReport2026-12-06.zip\r\n"},
       {"a data file that cannot be read",
        [](OneUnreadable& f) { f.unreadable = "R\\Documents\\Qm8StateReport\\data\\cam1.png"; }, false,
        "Save ... FAIL\r\n"},

@@ -17,6 +17,8 @@ OutputResolution unpackResolution(uint32_t word) {
   return size;
 }
 
+int shownResolutionMode(int mode) { return mode >= 0 && mode < kResolutionCount ? mode : 0; }
+
 uint32_t packResolution(int selection, uint32_t width, uint32_t height) {
   // Without a selection the mode is full size, never the -1 of an empty list (which
   // would fill every mode bit).

@@ -31,6 +31,9 @@ struct OutputResolution {
   uint32_t height = 0;
 };
 OutputResolution unpackResolution(uint32_t word);
+// The item that shows a stored mode: the mode itself when an item names it, else full
+// size, which is what the recorder makes of every other mode.
+int shownResolutionMode(int mode);
 // The word for a list selection (-1 or beyond the list: full size, no sizes carried) and
 // the edits' values, each cut to its maximum.
 uint32_t packResolution(int selection, uint32_t width, uint32_t height);

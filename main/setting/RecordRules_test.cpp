@@ -47,6 +47,12 @@ TEST(RecordRules, ResolutionWordUnpacksEveryField) {
   EXPECT_EQ(odd.height, 0u);
 }
 
+TEST(RecordRules, AModeNoItemNamesShowsFullSize) {
+  for (int mode = 0; mode < kResolutionCount; ++mode) EXPECT_EQ(shownResolutionMode(mode), mode);
+  for (const int mode : {4, 15, -1}) EXPECT_EQ(shownResolutionMode(mode), 0) << mode;
+  EXPECT_EQ(shownResolutionMode(unpackResolution(0x40000000u).mode), 0);
+}
+
 TEST(RecordRules, SizeTextReadsDigitsOnlyAndCutsToTheLimit) {
   struct Case {
     const wchar_t* text;

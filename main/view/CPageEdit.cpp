@@ -210,10 +210,14 @@ void CPageEdit::drawShadow(wBitmap32* target, int32_t x, int32_t y, int32_t w, i
 
 void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
   if (size <= 0) return;
+  // Read from the board's distance: digits of about half the side column's width, the
+  // page over the count with a bar between, the count's cell ending half a side above
+  // the bar, both centred on the column.
+  const int32_t font = std::max<int32_t>(size * 7 / 10, 12);
+  const int32_t gap = font / 4;
   quillora::Canvas canvas(screen, &fonts_);
-  const int32_t e = static_cast<int32_t>(static_cast<float>(size) * 1.8f);
-  canvas.setOrigin(0, y - size / 2 - e);
-  canvas.setFont(static_cast<float>(size) / 2.2f, 400);
+  canvas.setOrigin(0, y - size / 2 - 2 * font - 2 * gap);
+  canvas.setFont(static_cast<float>(font), 600);
   auto text = [](int32_t n) {
     wchar_t buffer[16];
     swprintf(buffer, 16, L"%d", n);
@@ -222,15 +226,16 @@ void CPageEdit::drawPageNumber(wBitmap32* screen, int32_t y, int32_t size) {
   const quillora::os::Utf16String count = text(pageCount()), current = text(pageIndex() + 1);
   quillora::TextExtent total = {0, 0}, now = {0, 0};
   if (!canvas.getTextExtent(count.c_str(), &total) || !canvas.getTextExtent(current.c_str(), &now)) return;
-  const float margin = static_cast<float>(size) * 0.15f;
-  const int32_t l = std::min(size, static_cast<int32_t>((static_cast<float>(size) + margin * 2 + total.cx) / 2));
-  const int32_t m = static_cast<int32_t>(margin / 1.5f);
+  const int32_t wide = std::max(total.cx, now.cx);
+  const float middle = static_cast<float>(std::max(size, wide + 4)) / 2;
   const BOOL rtl = rightToLeft() ? TRUE : FALSE;
-  canvas.drawText(count.c_str(), static_cast<float>(l - total.cx - m), static_cast<float>(e), 0xFF000000u, rtl);
-  canvas.drawText(current.c_str(), (total.cx - now.cx) * 0.5f + static_cast<float>(l - total.cx - m),
-                  static_cast<float>(total.cy), 0xFF000000u, rtl);
-  canvas.drawRect(static_cast<float>(l - total.cx - m + size / 25), static_cast<float>(e / 2 + 1),
-                  static_cast<float>(l - m), static_cast<float>(e / 2 + 2), 0xFF000000u);
+  canvas.drawText(current.c_str(), middle - static_cast<float>(now.cx) / 2, static_cast<float>(font), 0xFF000000u,
+                  rtl);
+  canvas.drawRect(middle - static_cast<float>(wide) / 2 - 1, static_cast<float>(font + gap),
+                  middle + static_cast<float>(wide) / 2 + 1, static_cast<float>(font + gap + std::max(1, font / 12)),
+                  0xFF000000u);
+  canvas.drawText(count.c_str(), middle - static_cast<float>(total.cx) / 2, static_cast<float>(2 * font + 2 * gap),
+                  0xFF000000u, rtl);
 }
 
 void CPageEdit::pageComplete(quillora::view::controlbar::ControlBar* bar) {
@@ -393,9 +398,11 @@ BOOL CPageEdit::storePicture(const Ptr<wBitmap32>& picture, uint8_t flags, int32
   if (at < 0 || at > count || (where == 0 && at >= count)) return FALSE;
   Ptr<quillora::document::QuilloraResourceBitmap> resource = quillora::document::QuilloraResourceBitmap::create(*picture);
   if (!resource) return FALSE;
+  // The picture has its id before the object that names it is made.
+  if (!archive_->addResource(resource)) return FALSE;
   Ptr<quillora::document::QuilloraBitmapObject> object =
       quillora::document::QuilloraBitmapObject::create(resource, flags, scale, 0.0f, cx, cy);
-  if (!object || !archive_->addResource(resource) || !archive_->addObject(object)) return FALSE;
+  if (!object || !archive_->addObject(object)) return FALSE;
   page->insert(page->count(), object);
   if (!archive_->commitPage(page)) return FALSE;
   if (where == 0) {

@@ -835,10 +835,18 @@ TEST_F(PageViewTest, PictureOfThePageWithItsShadowFrameAndNumber) {
   const int size = static_cast<int>(0.64f * group->barScaleValue() * static_cast<float>(height));
   const int numberY = static_cast<int>((1.0f - group->barScaleValue()) * static_cast<float>(height));
   int black = 0;
+  // Its digits readable from the board's distance: the tallest run of inked rows (a
+  // digit) at least 0.4 of the side column, 13 pixels at this scale.
+  int run = 0, tallest = 0;
   for (int y = std::max(0, numberY - size / 2 - size * 2); y < numberY; ++y) {
-    for (int x = 0; x < size; ++x) black += grey(x, y) < 0x40;
+    int inked = 0;
+    for (int x = 0; x < size; ++x) inked += grey(x, y) < 0x40;
+    black += inked;
+    run = inked > 0 ? run + 1 : 0;
+    tallest = std::max(tallest, run);
   }
   EXPECT_GT(black, 20) << "the page number";
+  EXPECT_GE(tallest * 10, size * 4) << "digits " << tallest << " pixels high in a column of " << size;
 }
 
 // The drop shadow: alpha 64 beside and under the page, nothing under the page itself or

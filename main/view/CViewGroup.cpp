@@ -1,7 +1,6 @@
 #include "main/view/CViewGroup.h"
 
 #include "main/view/MainWndServices.h"
-#include "main/view/OwnedWindowsAbove.h"
 
 namespace main {
 namespace view {
@@ -19,6 +18,7 @@ void CViewGroup::PostNcDestroy() {
 }
 
 LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ownedAbove_.onMessage(m_hWnd, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_DESTROY:
       OnDestroy();
@@ -33,47 +33,12 @@ LRESULT CViewGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnMove();
       return result;
     }
-    case WM_ACTIVATE:
-      keepOwnedAbove();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_MOUSEACTIVATE:
-      // A click into the group's page or views: Wine may show the group over its bars
-      // afterwards while its window order still has them above. Not on the frame: the
-      // raises between the two clicks on a caption would keep it from maximising.
-      if (LOWORD(lParam) == HTCLIENT) keepOwnedAbove();
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (pos && !(pos->flags & SWP_NOZORDER)) keepOwnedAbove();
-      return CWnd::WindowProc(message, wParam, lParam);
-    }
-    case WM_TIMER:
-      if (wParam == kWatchOwnedTimer) {
-        // Only a window the order shows out of its place is put back: on Windows none
-        // ever is, and a raise of every bar would lift them over what others put above.
-        if (!ownedWindowsInPlace(m_hWnd)) keepOwnedAbove();
-        return 0;
-      }
-      if (wParam != kRaiseOwnedTimer) return CWnd::WindowProc(message, wParam, lParam);
-      raising_ = true;
-      raiseOwnedWindows(m_hWnd);
-      raising_ = false;
-      if (--raiseTicks_ <= 0) KillTimer(kRaiseOwnedTimer);
-      return 0;
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
 }
 
-void CViewGroup::keepOwnedAbove() {
-  if (raising_ || !m_hWnd) return;
-  raising_ = true;
-  raiseOwnedWindows(m_hWnd);
-  raising_ = false;
-  raiseTicks_ = kRaiseOwnedTicks;
-  SetTimer(kRaiseOwnedTimer, kRaiseOwnedPeriodMs);
-  if (!watching_) watching_ = SetTimer(kWatchOwnedTimer, kWatchOwnedPeriodMs) != 0;
-}
+void CViewGroup::keepOwnedAbove() { ownedAbove_.keepAbove(m_hWnd); }
 
 }  // namespace view
 }  // namespace main

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "classlib/wnd/CWnd.h"
+#include "main/view/OwnedWindowsKeeper.h"
 #include "platform/Bytes.h"
 #include "platform/view/controlbar/ControlBar.h"
 
@@ -20,16 +21,10 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   enum Type : int32_t { kAnnotation = 0, kCrop = 1, kFullScreenNote = 2, kWindowedNote = 3, kSplit = 4 };
 
   // After a change of activation or of the group's place in the window order, and after a
-  // click into it, the windows it owns are put back above it this often, this many times
-  // (see OwnedWindowsAbove.h).
-  static constexpr UINT_PTR kRaiseOwnedTimer = 43;
-  static constexpr UINT kRaiseOwnedPeriodMs = 50;
-  static constexpr int kRaiseOwnedTicks = 20;
-  // And while the group lives, the window order is looked at this often: a bar that
-  // changed its size or place can be found below the group without any activation, and
-  // only then are they put back.
-  static constexpr UINT_PTR kWatchOwnedTimer = 44;
-  static constexpr UINT kWatchOwnedPeriodMs = 250;
+  // click into it, the windows it owns are put back above it, at once and for a while
+  // after; and from then on whenever the order shows one below it (OwnedWindowsKeeper).
+  static constexpr UINT_PTR kRaiseOwnedTimer = OwnedWindowsKeeper::kRaiseTimer;
+  static constexpr UINT_PTR kWatchOwnedTimer = OwnedWindowsKeeper::kWatchTimer;
 
   ~CViewGroup() override = default;
 
@@ -82,9 +77,7 @@ class CViewGroup : public CWnd, public quillora::view::controlbar::ControlBar::L
   virtual void OnMove() {}
 
  private:
-  int raiseTicks_ = 0;
-  bool raising_ = false;  // our own SetWindowPos calls must not start the ticks again
-  bool watching_ = false;
+  OwnedWindowsKeeper ownedAbove_;
 };
 
 }  // namespace view

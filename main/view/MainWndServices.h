@@ -95,8 +95,8 @@ class MainWndServices {
   // A finished crop: clipboard, Base64 text or PNG file. The picture stays the caller's.
   virtual void applyCropResult(quillora::stroke::StrokePictureParam* picture) = 0;
 
-  // The advice window: a notice of kind (1 information, 2 warning), and a question whose
-  // Yes posts WM_COMMAND yesCommand to the main window.
+  // The advice window: a notice of kind (1 information, 2 warning) for that kind's time,
+  // and a question whose Yes posts WM_COMMAND yesCommand to the main window.
   virtual void showNotice(const CString& text, int32_t kind) { (void)text, (void)kind; }
   virtual void askToConfirm(const CString& text, uint32_t yesCommand) { (void)text, (void)yesCommand; }
 

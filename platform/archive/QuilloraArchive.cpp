@@ -50,8 +50,11 @@ class QuilloraArchive::ResourcePool final : public QuilloraObject::IResourcePool
   }
 
   // A pending placeholder when nothing holds the picture; it is asked for once the
-  // objects are in (requery).
+  // objects are in (requery). No picture has an id below 1: a record that names one (a
+  // picture placed before it had its id) gets a null picture, never asked for, so that
+  // the page does not wait for it for ever.
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t id) override {
+    if (id <= 0) return CreateQuilloraNullResource(id);
     for (QuilloraPage* page : {oldPage_.get(), newPage_.get()}) {
       if (!page) continue;
       for (int i = page->count() - 1; i >= 0; --i) {
@@ -429,6 +432,13 @@ bool QuilloraArchive::addResource(Ptr<QuilloraResource> resource) {
 
 bool QuilloraArchive::addObject(Ptr<QuilloraObject> object) {
   if (!document_ || !page_ || !object) return false;
+  // A picture the tool did not add yet goes first: the object's record names it, and a
+  // store keeps no picture that no object took.
+  for (int i = 0;; ++i) {
+    Ptr<QuilloraResource> resource = object->getResource(-1, i);
+    if (!resource) break;
+    if (resource->id() == 0 && resource->state() == QuilloraResource::kLoaded) addResource(resource);
+  }
   object->setId(nextId());
   if (io_) io_->WriteObject(object);
   return true;

@@ -137,15 +137,19 @@ TEST_F(QuilloraArchiveTest, ItemsGetTheIdsThatFollowTheStoresLastId) {
   attach();
   Ptr<QuilloraPage> edit = archive->getEditPage(false);
   Ptr<QuilloraDocument> doc = archive->getEditDocument(false);
-  Ptr<QuilloraObject> obj = QuilloraBitmapObject::create(picture(0), 0, 1, 0, 10, 10);
+  // Its picture was not added: it goes first, so that the object's record names it.
+  Ptr<QuilloraResourceBitmap> first = picture(0);
+  Ptr<QuilloraObject> obj = QuilloraBitmapObject::create(first, 0, 1, 0, 10, 10);
   ASSERT_TRUE(archive->addObject(obj));
   edit->insert(edit->count(), obj);
   ASSERT_TRUE(archive->commitPage(edit));
-  EXPECT_EQ(obj->id(), 42);
-  EXPECT_EQ(edit->id(), 43);
+  EXPECT_EQ(first->id(), 42);
+  EXPECT_EQ(obj->id(), 43);
+  EXPECT_EQ(getInt64BE(obj->toBin().data(), 14), 42) << "the object names its picture";
+  EXPECT_EQ(edit->id(), 44);
   EXPECT_EQ(doc->replacePage(archive->getPageIndex(), edit->id()), 2);
   ASSERT_TRUE(archive->commitDocument(doc, true));
-  EXPECT_EQ(io->take(), (Lines{"WriteObject 42", "WritePage 43 [42]", "WriteDocument 44 [43] at 0"}));
+  EXPECT_EQ(io->take(), (Lines{"WriteResource 42", "WriteObject 43", "WritePage 44 [43]", "WriteDocument 45 [44] at 0"}));
   EXPECT_EQ(archive->page(), edit);
   EXPECT_EQ(archive->document(), doc);
   EXPECT_NE(archive->getEditPage(false), edit) << "a committed page is edited again";
@@ -154,8 +158,8 @@ TEST_F(QuilloraArchiveTest, ItemsGetTheIdsThatFollowTheStoresLastId) {
   Ptr<QuilloraResourceBitmap> pic = picture(0);
   ASSERT_TRUE(archive->addResource(pic));
   ASSERT_TRUE(archive->addObject(QuilloraBitmapObject::create(pic, 0, 1, 0, 10, 10)));
-  EXPECT_EQ(io->take(), (Lines{"WriteResource 45", "WriteObject 46"}));
-  EXPECT_EQ(archive->lastId(), 46);
+  EXPECT_EQ(io->take(), (Lines{"WriteResource 46", "WriteObject 47"}));
+  EXPECT_EQ(archive->lastId(), 47);
 }
 
 TEST_F(QuilloraArchiveTest, OnlyTheCurrentEditCopiesAreCommitted) {
@@ -200,8 +204,8 @@ TEST_F(QuilloraArchiveTest, APageEditCommitsObjectsPageAndVersionInOrder) {
   kept->setId(7);
   edit->insert(edit->count(), fresh);
   ASSERT_TRUE(archive->commitPageEdit(edit, doc, {fresh, kept, nullptr}));
-  EXPECT_EQ(io->take(), (Lines{"WriteObject 42", "WritePage 43 [42]", "WriteDocument 44 [2 3 4] at 1",
-                               "WriteDocument 45 [2 43 4] at 1"}));
+  EXPECT_EQ(io->take(), (Lines{"WriteResource 42", "WriteObject 43", "WritePage 44 [43]",
+                               "WriteDocument 45 [2 3 4] at 1", "WriteDocument 46 [2 44 4] at 1"}));
   EXPECT_EQ(kept->id(), 7) << "an object with an id is not added again";
 
   Ptr<QuilloraPage> stale = archive->getEditPage(false);

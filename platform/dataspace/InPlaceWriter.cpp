@@ -53,9 +53,9 @@ void InPlaceWriter::doHere() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    const bool ok = perform(job);
+    const OsError error = perform(job);
     os::WaitableMutexLock held(mutex_);
-    if (!ok) failed_ = true;
+    if (error) noteFailure(error);
     ++done_;
   }
 }
@@ -69,14 +69,14 @@ void InPlaceWriter::wait() {
 bool InPlaceWriter::finish() {
   wait();
   os::WaitableMutexLock held(mutex_);
-  const bool failed = failed_;
-  failed_ = false;
+  const bool failed = error_ != 0;
+  error_ = 0;
   return !failed;
 }
 
-bool InPlaceWriter::failed() {
+OsError InPlaceWriter::error() {
   os::WaitableMutexLock held(mutex_);
-  return failed_;
+  return error_;
 }
 
 void InPlaceWriter::loop() {
@@ -93,15 +93,15 @@ void InPlaceWriter::loop() {
       jobs_.pop_front();
       busy_ = true;
     }
-    if (!perform(job)) {
+    if (const OsError error = perform(job)) {
       os::WaitableMutexLock held(mutex_);
-      failed_ = true;
+      noteFailure(error);
     }
   }
 }
 
-bool InPlaceWriter::perform(const Job& job) {
-  if (job.task) return job.task();
+OsError InPlaceWriter::perform(const Job& job) {
+  if (job.task) return job.task() ? 0 : os::kErrorGeneral;
   OsError error = 0;
   if (job.content) {
     std::unique_ptr<os::File> file;
@@ -115,7 +115,7 @@ bool InPlaceWriter::perform(const Job& job) {
     logError(QX_HERE, "QX", "StorageFile: %s not %s (error %u)", os::utf16ToAnsi(job.path).c_str(),
              job.content ? "written" : "removed", static_cast<unsigned>(error));
   }
-  return !error;
+  return error;
 }
 
 }  // namespace dataspace

@@ -48,7 +48,10 @@ class InPlaceWriter {
   // wait, then false (each traced) when a job failed since the last finish.
   bool finish();
   // Whether a job failed since the last finish, without waiting.
-  bool failed();
+  bool failed() { return error() != 0; }
+  // The error of the first job that failed since the last finish (a task's as
+  // kErrorGeneral), without waiting; 0 when none did.
+  os::OsError error();
 
  private:
   InPlaceWriter(const InPlaceWriter&) = delete;
@@ -64,15 +67,18 @@ class InPlaceWriter {
   // The jobs that wait, done on the calling thread (when the writer's could not start).
   void doHere();
   void loop();
-  // False (traced) when it failed.
-  bool perform(const Job& job);
+  // The error (traced) when it failed.
+  os::OsError perform(const Job& job);
+  void noteFailure(os::OsError error) REQUIRES(mutex_) {
+    if (!error_) error_ = error;
+  }
 
   os::FileSystem& files_;  // not owned
   os::WaitableMutex mutex_;
   std::deque<Job> jobs_ GUARDED_BY(mutex_);
   bool busy_ GUARDED_BY(mutex_) = false;  // the thread works on a job taken from jobs_
   bool stop_ GUARDED_BY(mutex_) = false;
-  bool failed_ GUARDED_BY(mutex_) = false;
+  os::OsError error_ GUARDED_BY(mutex_) = 0;  // of the first job that failed since the last finish
   uint64_t queued_ GUARDED_BY(mutex_) = 0;  // jobs handed over
   uint64_t done_ GUARDED_BY(mutex_) = 0;    // of them, done
   os::Thread thread_;  // started by the first job

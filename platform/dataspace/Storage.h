@@ -127,6 +127,11 @@ class Storage : public BinaryIO {
   document::QuilloraPage* openPage() const REQUIRES(lock_) { return currentPage_.get(); }
   const CArray<Ptr<document::QuilloraPage>>& pendingPages() const REQUIRES(lock_) { return pendingPages_; }
   const CArray<Ptr<document::QuilloraObject>>& pendingObjects() const REQUIRES(lock_) { return pendingObjects_; }
+  const CArray<Ptr<document::QuilloraResource>>& pendingResources() const REQUIRES(lock_) {
+    return pendingResources_;
+  }
+  // Whether the next commit releases the pending pages the version does not take.
+  bool dropsPendingPages() const REQUIRES(lock_) { return dropPendingPages_; }
   // The pending entry of that id, taken out of its list (the taker has its reference);
   // null when none is pending. The last entry of the id goes first.
   Ptr<document::QuilloraObject> takePendingObject(int64_t id) REQUIRES(lock_);

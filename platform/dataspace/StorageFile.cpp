@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -100,14 +101,31 @@ void StorageFile::waitForWrites() {
   files_.waitForWrites();
 }
 
-WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record) {
+os::OsError StorageFile::heldBack() {
+  os::MutexLock held(storeLock());
+  return files_.heldBack();
+}
+
+void StorageFile::setHeldBackNotice(std::function<void(os::OsError)> notice) {
+  os::MutexLock held(storeLock());
+  heldBackNotice_ = std::move(notice);
+}
+
+WorkspaceFiles::Placed StorageFile::writeHistory(const Bytes& record, const std::vector<Utf16String>& removals) {
   // Every file the new history lists must be on the disk by name before it is. Without
   // a history.bin on the disk a store reads what it finds in the order written: a page
   // alone is a first version cut short, a version without its page damage.
   const Placed placed = record.empty() ? Placed::no
                                        : files_.settleThenWriteDurably(files_.historyPath(), record.data(),
-                                                                       record.size(), historyOnDisk_);
+                                                                       record.size(), historyOnDisk_, removals);
   historyOnDisk_ = placed == Placed::yes ? record : Bytes();
+  const os::OsError held = files_.heldBack();
+  if (!held) {
+    heldBackTold_ = false;
+  } else if (placed != Placed::yes && !heldBackTold_) {
+    heldBackTold_ = true;
+    if (heldBackNotice_) heldBackNotice_(held);
+  }
   return placed;
 }
 
@@ -159,9 +177,66 @@ bool StorageFile::Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t 
   return true;
 }
 
+std::vector<Utf16String> StorageFile::commitRemovals(const QuilloraDocument& version, const HistoryState& next) {
+  // How the commit changes the holders of each item, in Storage's order.
+  std::map<int64_t, int32_t> pages, objects, resources;
+  const CArray<Ptr<QuilloraPage>>& pending = pendingPages();
+  std::vector<bool> taken(static_cast<size_t>(pending.GetSize()), false);
+  for (int i = version.pageCount() - 1; i >= 0; --i) {
+    const int64_t id = version.pageId(i);
+    int at = pending.GetSize() - 1;
+    while (at >= 0 && (taken[static_cast<size_t>(at)] || pending[at]->id() != id)) --at;
+    if (at >= 0) {
+      taken[static_cast<size_t>(at)] = true;  // the version takes the pending entry's
+    } else {
+      ++pages[id];
+    }
+  }
+  std::vector<Utf16String> out;
+  for (const Ptr<QuilloraDocument>& kept : versions()) {
+    bool stays = false;
+    for (int64_t id : next.ids) stays = stays || id == kept->id();
+    if (stays) continue;
+    out.push_back(files_.recordPath(kept->id(), Record::document));
+    for (int i = 0; i < kept->pageCount(); ++i) --pages[kept->pageId(i)];
+  }
+  if (const QuilloraPage* open = openPage()) --pages[open->id()];
+  ++pages[version.pageId(version.getPageIndex())];
+  if (dropsPendingPages()) {
+    for (int i = 0; i < pending.GetSize(); ++i) {
+      if (!taken[static_cast<size_t>(i)]) --pages[pending[i]->id()];
+    }
+    for (const Ptr<QuilloraObject>& object : pendingObjects()) --objects[object->id()];
+    for (const Ptr<QuilloraResource>& resource : pendingResources()) --resources[resource->id()];
+  }
+  // The items whose last holder goes, and what they hold.
+  for (const auto& [id, change] : pages) {
+    WorkspaceItems::PageMemory* memory = items_.findPage(id);
+    if (!memory || memory->count + change >= 1) continue;
+    out.push_back(files_.recordPath(id, Record::page));
+    for (int i = 0; i < memory->page->count(); ++i) --objects[memory->page->objectAt(i)->id()];
+  }
+  for (const auto& [id, change] : objects) {
+    WorkspaceItems::ObjectMemory* memory = items_.findObject(id);
+    if (!memory || memory->count + change >= 1) continue;
+    if (memory->ownsFile) out.push_back(files_.recordPath(id, Record::object));
+    for (int i = 0;; ++i) {
+      const Ptr<QuilloraResource> resource = memory->object->getResource(-1, i);
+      if (!resource) break;
+      --resources[resource->id()];
+    }
+  }
+  for (const auto& [id, change] : resources) {
+    WorkspaceItems::ResourceRef* ref = items_.findResource(id);
+    if (ref && ref->count + change < 1) out.push_back(files_.recordPath(id, Record::resource));
+  }
+  return out;
+}
+
 bool StorageFile::Storage_PrepareCommit(const QuilloraDocument& version, const HistoryState& next) {
   // The versions the commit keeps are on the disk, or kept by files_ until they are.
-  const Placed placed = ensureWritten(version) ? writeHistory(HistoryFile::write(next)) : Placed::no;
+  const Placed placed =
+      ensureWritten(version) ? writeHistory(HistoryFile::write(next), commitRemovals(version, next)) : Placed::no;
   if (placed == Placed::yes) return true;
   logError(QX_HERE, "QX", "StorageFile: Document (%lld) is not on the disk", static_cast<long long>(version.id()));
   // Nothing lists it; when history.bin may, a store that opens it finds the file, and

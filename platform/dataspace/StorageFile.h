@@ -12,7 +12,10 @@
 //   flushed once, written in place on a thread of their own without waiting, and made
 //   durable by a checkpoint (when the log grows large, at close, before a backup or a
 //   restore); an open first replays the whole commits a previous run left in the log,
-//   and the removals it logged. The first history of a
+//   and the removals it logged (a commit logs what it stops listing in its own frame);
+//   when it cannot put them in their files (a full disk) it keeps the log, shows the
+//   notes as the log has them, removes nothing and takes no change until a checkpoint
+//   can (heldBack), and a log it cannot read is kept as it is. The first history of a
 //   workspace, and any after a failure, go the durable way: the record files and the
 //   new history.bin flushed beside their places at once, put in place, history.bin
 //   last, and their names on the disk with one flush of the folder;
@@ -29,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "classlib/CArray.h"
 #include "classlib/CString.h"
@@ -93,6 +97,15 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   // after the commit on a thread of their own; durable only with a checkpoint): for a
   // reader of the folder that does not checkpoint.
   void waitForWrites() EXCLUDES(storeLock());
+  // Why commits the commit log confirmed are not yet in their files (a full disk, say),
+  // or why the log of an earlier run cannot be read; 0 when nothing waits. Meanwhile
+  // the store shows the notes as the log has them and keeps the log, and every change is
+  // refused until the log's commits are in place (tried again with each).
+  os::OsError heldBack() EXCLUDES(storeLock());
+  // Called with heldBack's error when a change is refused because of it, once until the
+  // commits are in place again; on the thread of the refused change, under the store's
+  // lock (post it on, wait for nothing). Empty: nothing is called.
+  void setHeldBackNotice(std::function<void(os::OsError)> notice) EXCLUDES(storeLock());
 
  protected:
   bool Storage_SaveDocument(int64_t id, const uint8_t* data, int32_t pos, int32_t len) override REQUIRES(storeLock());
@@ -126,7 +139,14 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
   StorageFile& operator=(const StorageFile&) = delete;
 
   using Placed = WorkspaceFiles::Placed;
-  Placed writeHistory(const Bytes& record);
+  // removals: the files the change stops listing, logged with it (see WorkspaceFiles).
+  Placed writeHistory(const Bytes& record, const std::vector<os::Utf16String>& removals = {})
+      REQUIRES(storeLock());
+  // The files the commit of version, making next, deletes once it is taken: the releases
+  // of Storage's commit counted ahead on the items held, so that the commit log holds
+  // their removal in the commit's own frame.
+  std::vector<os::Utf16String> commitRemovals(const document::QuilloraDocument& version, const HistoryState& next)
+      REQUIRES(storeLock());
   bool objectWritten(document::QuilloraObject& object);
   bool pageWritten(document::QuilloraPage& page);
   // Writes again the files of a version the store made itself that could not be written
@@ -135,6 +155,8 @@ class StorageFile : public Storage, public document::QuilloraObject::IResourcePo
 
   WorkspaceFiles files_;
   WorkspaceItems items_;
+  std::function<void(os::OsError)> heldBackNotice_ GUARDED_BY(storeLock());
+  bool heldBackTold_ GUARDED_BY(storeLock()) = false;  // since the log's commits last were in place
   // What history.bin holds, as far as this store wrote or read it; empty when unknown.
   Bytes historyOnDisk_;
 };

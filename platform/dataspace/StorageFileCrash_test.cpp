@@ -115,13 +115,22 @@ std::set<std::string> listedFiles(const MemoryFileSystem& files) {
   return out;
 }
 
-class StorageFileCrash : public ::testing::TestWithParam<int64_t> {};
+// The log's size at which a commit checkpoints it, and which of the write points are
+// tried: every `parts`-th from the `part`-th (the whole table takes minutes under TSan and
+// Wine, so each part is a test of its own).
+struct CrashPart {
+  int64_t checkpointBytes;
+  int part;
+  int parts;
+};
+
+class StorageFileCrash : public ::testing::TestWithParam<CrashPart> {};
 
 TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfterTheInterruptedStep) {
   document::ZlibPngCodec codec;
   document::ScopedPngCodec use(&codec);
   const std::vector<ByteVector> records = steps();
-  const int64_t checkpointBytes = GetParam();
+  const int64_t checkpointBytes = GetParam().checkpointBytes;
 
   // The state after each step of an uninterrupted run: states[0] after the store was
   // made, states[i + 1] after step i.
@@ -154,8 +163,9 @@ TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfter
 
   // A power cut keeps the first j of the renames whose folder was not flushed, for each j.
   // One run is stopped at each point; the ways back from that stop start from copies of it.
-  int tried = 0, powerCuts = 0;
-  for (int64_t k = 1; k <= totalPoints; ++k) {
+  int tried = 0, powerCuts = 0, points = 0;
+  for (int64_t k = 1 + GetParam().part; k <= totalPoints; k += GetParam().parts) {
+    ++points;
     MemoryFileSystem stopped;
     stopped.putFolder("W");
     stopped.putFolder("D");
@@ -182,7 +192,9 @@ TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfter
       files.recover(powerCut, powerCut ? static_cast<size_t>(keep) : 0);
       const std::string how = powerCut ? "power cut keeping " + std::to_string(keep) + " renames" : "crash";
       const Lines found = reopen(files);
-      // What the stopped step left that no version lists is gone once a store opened.
+      // What the stopped step left that no version lists is gone once a store opened, and
+      // nothing a step removed was kept aside as someone's.
+      EXPECT_EQ(files.filesIn("W\\doc_unlisted"), std::vector<std::string>{}) << how << " at point " << k;
       if (files.has("W\\doc_edit\\history.bin")) {
         const std::set<std::string> listed = listedFiles(files);
         for (const std::string& name : files.filesIn("W\\doc_edit")) {
@@ -195,17 +207,32 @@ TEST_P(StorageFileCrash, AStoreStoppedAtAnyWritePointLeavesTheStateBeforeOrAfter
           << "\nafter: " << ::testing::PrintToString(after);
     }
   }
-  // Every write point of the run, by a crash and by at least one power cut.
-  EXPECT_GE(powerCuts, totalPoints);
-  std::printf("interruptions tried: %d (%lld write points, each by a crash and by power cuts keeping 0 to all\n"
-              "of the renames not yet flushed; %d power cuts)\n",
-              tried, static_cast<long long>(totalPoints), powerCuts);
+  // Each write point of the part, by a crash and by at least one power cut.
+  EXPECT_GE(points, 1);
+  EXPECT_GE(powerCuts, points);
+  std::printf("interruptions tried: %d (%d of the run's %lld write points, each by a crash and by power cuts\n"
+              "keeping 0 to all of the renames not yet flushed; %d power cuts)\n",
+              tried, points, static_cast<long long>(totalPoints), powerCuts);
 }
 
 // The log's size at which a commit checkpoints it: as shipped (only the close does), and
-// one byte (every commit does).
-INSTANTIATE_TEST_SUITE_P(CheckpointAt, StorageFileCrash,
-                         ::testing::Values(WorkspaceFiles::kCheckpointBytes, int64_t{1}));
+// one byte (every commit does); each in six parts, named AtClose_1of6 ... EveryCommit_6of6
+// (CMakeLists.txt names them too).
+std::vector<CrashPart> crashParts() {
+  constexpr int kParts = 6;
+  std::vector<CrashPart> parts;
+  for (const int64_t checkpointBytes : {WorkspaceFiles::kCheckpointBytes, int64_t{1}}) {
+    for (int part = 0; part < kParts; ++part) parts.push_back(CrashPart{checkpointBytes, part, kParts});
+  }
+  return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckpointAt, StorageFileCrash, ::testing::ValuesIn(crashParts()),
+                         [](const ::testing::TestParamInfo<CrashPart>& info) {
+                           const CrashPart& p = info.param;
+                           return std::string(p.checkpointBytes == 1 ? "EveryCommit_" : "AtClose_") +
+                                  std::to_string(p.part + 1) + "of" + std::to_string(p.parts);
+                         });
 
 }  // namespace
 }  // namespace dataspace

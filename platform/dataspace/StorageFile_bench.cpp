@@ -2,13 +2,16 @@
 // object, page and version records, each file written whole and put in place, and the
 // history), a burst of 100 such commits and a paste of 100 strokes in one commit, each
 // paired in the same run with a SQLite commit of the same bytes on the same disk (WAL,
-// synchronous=FULL) as a yardstick of what one durable commit costs there; and opening
-// a workspace of 10, 100 and 1,000 pages of 100 objects, paired in the same run with
-// reading the same files raw.
+// synchronous=FULL) as a yardstick of what one durable commit costs there; closing the
+// store after 20 pastes of 100 strokes, its flushes counted, with the files flushed
+// together and each on its own; and opening a workspace of 10, 100 and 1,000 pages of 100
+// objects, paired in the same run with reading the same files raw.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -78,9 +81,74 @@ std::vector<int64_t> makeWorkspace(const TempFolder& temp, int64_t& lastId,
   return pages;
 }
 
-StorageFile::Environment environment(const TempFolder& temp) {
-  return StorageFile::Environment{&os::nativeFileSystem(), CString(temp / "D"), &testsupport::fixedClock};
+StorageFile::Environment environment(const TempFolder& temp, os::FileSystem& files = os::nativeFileSystem()) {
+  return StorageFile::Environment{&files, CString(temp / "D"), &testsupport::fixedClock};
 }
+
+// This machine's files, counting what reaches the disk: each file's flush, each folder's,
+// and each flush of files together (one sync of their file system); with together
+// false it cannot flush files together, so that the store flushes each as it writes it.
+class CountingFileSystem : public os::FileSystem {
+ public:
+  using OsError = os::OsError;
+
+  explicit CountingFileSystem(bool together) : together_(together) {}
+
+  std::atomic<int64_t> fileFlushes{0}, folderFlushes{0}, syncs{0};
+
+  OsError open(os::Utf16View path, OpenMode mode, std::unique_ptr<os::File>& out) override {
+    std::unique_ptr<os::File> file;
+    const OsError error = native_.open(path, mode, file);
+    if (!error) out.reset(new CountingFile(std::move(file), fileFlushes));
+    return error;
+  }
+  OsError replace(os::Utf16View from, os::Utf16View to) override { return native_.replace(from, to); }
+  OsError rename(os::Utf16View from, os::Utf16View to) override { return native_.rename(from, to); }
+  OsError flushFolder(os::Utf16View folder) override {
+    ++folderFlushes;
+    return native_.flushFolder(folder);
+  }
+  OsError flushFiles(const std::vector<os::Utf16String>& paths) override {
+    if (!together_) return os::kErrorNotSupported;
+    if (!paths.empty()) ++syncs;
+    return native_.flushFiles(paths);
+  }
+  OsError move(os::Utf16View from, os::Utf16View to) override { return native_.move(from, to); }
+  OsError remove(os::Utf16View path) override { return native_.remove(path); }
+  OsError makeFolder(os::Utf16View path) override { return native_.makeFolder(path); }
+  OsError removeFolder(os::Utf16View path) override { return native_.removeFolder(path); }
+  OsError kindOf(os::Utf16View path, os::PathKind& kind) override { return native_.kindOf(path, kind); }
+  OsError list(os::Utf16View folder, std::vector<os::FolderEntry>& out) override { return native_.list(folder, out); }
+
+  int64_t flushes() const { return fileFlushes + folderFlushes + syncs; }
+  void reset() {
+    fileFlushes = 0;
+    folderFlushes = 0;
+    syncs = 0;
+  }
+
+ private:
+  class CountingFile : public os::File {
+   public:
+    CountingFile(std::unique_ptr<os::File> file, std::atomic<int64_t>& flushes)
+        : file_(std::move(file)), flushes_(flushes) {}
+    OsError read(void* buffer, uint32_t count, uint32_t& done) override { return file_->read(buffer, count, done); }
+    OsError write(const void* data, uint32_t count) override { return file_->write(data, count); }
+    OsError seek(int64_t offset) override { return file_->seek(offset); }
+    OsError size(int64_t& out) override { return file_->size(out); }
+    OsError flush() override {
+      ++flushes_;
+      return file_->flush();
+    }
+
+   private:
+    std::unique_ptr<os::File> file_;
+    std::atomic<int64_t>& flushes_;
+  };
+
+  os::FileSystem& native_ = os::nativeFileSystem();
+  bool together_;
+};
 
 class NoReplies : public BinaryIO::Notify {
  public:
@@ -91,10 +159,11 @@ void send(StorageFile& store, const ByteVector& record) {
   store.SendDat(record.data(), 0, static_cast<int32_t>(record.size()));
 }
 
-// Median and 99th percentile of the single runs, in microseconds, under prefix.
+// Least, median and 99th percentile of the single runs, in microseconds, under prefix.
 void reportSpread(benchmark::State& state, std::vector<double>& micros, const std::string& prefix = "") {
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
+  state.counters[prefix + "min_us"] = micros.front();
   state.counters[prefix + "median_us"] = micros[micros.size() / 2];
   state.counters[prefix + "p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
   state.counters[prefix + "max_us"] = micros.back();
@@ -149,14 +218,22 @@ class SqliteYardstick {
 // yardstick.
 class Editor {
  public:
-  explicit Editor(const TempFolder& temp) : temp_(temp) {
-    pages_ = makeWorkspace(temp, next_, &objectsOfPages_);
+  explicit Editor(const TempFolder& temp, os::FileSystem& files = os::nativeFileSystem(), int pages = kPages)
+      : temp_(temp) {
+    pages_ = makeWorkspace(temp, next_, &objectsOfPages_, pages);
     ++next_;
-    store_ = new StorageFile(&user_, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp));
+    store_ = new StorageFile(&user_, CString(temp / "W"), 1920, 1080, 0, 0, 0, 0, 0, environment(temp, files));
     store_->SetNotify(&replies_);
-    send(*store_, testsupport::commandWithInt(0xF22, kEditedPage));
+    send(*store_, testsupport::commandWithInt(0xF22, std::min(kEditedPage, pages - 1)));
   }
-  ~Editor() { store_->RemoveNotify(&replies_); }
+  ~Editor() {
+    if (store_) store_->RemoveNotify(&replies_);
+  }
+  // Closes the store: its checkpoint makes every logged commit durable and removes the log.
+  void close() {
+    store_->RemoveNotify(&replies_);
+    store_ = nullptr;
+  }
 
   // The files of the commits so far in their places, and the folder's changes on the disk:
   // SQLite's commits, timed next, do not pay for them (the journal of the disk's file
@@ -169,18 +246,20 @@ class Editor {
   // count new strokes on the edited page, committed as one version.
   std::vector<std::pair<std::string, ByteVector>> commitStrokes(int count) {
     std::vector<std::pair<std::string, ByteVector>> files;
-    std::vector<int64_t> objects = objectsOfPages_[kEditedPage];
+    const int edited = std::min(kEditedPage, static_cast<int>(pages_.size()) - 1);
+    std::vector<int64_t> objects = objectsOfPages_[static_cast<size_t>(edited)];
     for (int i = 0; i < count; ++i) {
       const int64_t object = next_++;
       objects.push_back(object);
       files.emplace_back(std::to_string(object) + ".object.bin", stroke(object));
     }
+    objectsOfPages_[static_cast<size_t>(edited)] = objects;
     const int64_t page = next_++;
-    pages_[kEditedPage] = page;
+    pages_[static_cast<size_t>(edited)] = page;
     files.emplace_back(std::to_string(page) + ".page.bin", testsupport::pageRecord(page, objects, 1920, 1080));
     const int64_t version = next_++;
     files.emplace_back(std::to_string(version) + ".document.bin",
-                       testsupport::documentRecord(version, pages_, kEditedPage));
+                       testsupport::documentRecord(version, pages_, static_cast<float>(edited)));
     for (const auto& file : files) send(*store_, file.second);
     return files;
   }
@@ -315,6 +394,38 @@ void BM_PastesPastCheckpoints(benchmark::State& state) {
   reportSpread(state, micros);
 }
 BENCHMARK(BM_PastesPastCheckpoints)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// Closing the board (the store's checkpoint) after 20 pastes of 100 strokes on one page:
+// the files of the logged commits made durable, the log removed. Each close timed with
+// what reached the disk: the files flushed together where the file layer can (one sync
+// of the file system natively), and, in the same run, each file written again beside its
+// place and flushed on its own, as a layer that cannot does (and the store did before).
+void BM_CloseAfter20PastesOf100Strokes(benchmark::State& state) {
+  std::vector<double> micros[2];
+  int64_t flushes[2] = {0, 0};
+  for (auto _ : state) {
+    for (int together = 1; together >= 0; --together) {
+      state.PauseTiming();
+      TempFolder temp;
+      CountingFileSystem files(together != 0);
+      Editor editor(temp, files, 10);
+      for (int i = 0; i < 20; ++i) editor.commitStrokes(100);
+      editor.settle();  // the writer's thread has put them in place, as it has by a close
+      files.reset();
+      state.ResumeTiming();
+      const auto start = std::chrono::steady_clock::now();
+      editor.close();
+      micros[together].push_back(microsSince(start));
+      flushes[together] = files.flushes();
+    }
+  }
+  reportSpread(state, micros[1]);
+  reportSpread(state, micros[0], "each_");
+  state.counters["flushes"] = static_cast<double>(flushes[1]);
+  state.counters["each_flushes"] = static_cast<double>(flushes[0]);
+  state.counters["x_each_median"] = state.counters["median_us"] / state.counters["each_median_us"];
+}
+BENCHMARK(BM_CloseAfter20PastesOf100Strokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The files of the edit folder read whole, one after the other, without making
 // anything of them: what an open cannot do without.

@@ -28,6 +28,7 @@
 #include "os/WholeFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/bitmap/BitmapTestSupport.h"
+#include "platform/dataspace/CommitLog.h"
 #include "platform/dataspace/StorageFileTestSupport.h"
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
@@ -602,6 +603,7 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
       if (op == MemoryFileSystem::Op::rename) steps.push_back("rename " + name);
       if (op == MemoryFileSystem::Op::replace) steps.push_back("replace " + name);
       if (op == MemoryFileSystem::Op::flushFolder) steps.push_back("flushFolder " + path);
+      if (op == MemoryFileSystem::Op::flushFiles) steps.push_back("flushFiles");
       return 0;
     };
     for (const ByteVector& record : c.records) send(*store, record);
@@ -618,13 +620,13 @@ TEST_F(StorageFileTest, ACommitIsOneFlushOfTheCommitLogThenItsFilesAreWrittenInP
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (Names{"flush commit.log", "write 20.object.bin", "write 21.page.bin", "write 22.document.bin",
                             "write history.bin"}));
-    // Closed, the store checkpoints: each file flushed beside its place and put there,
-    // then one flush of the folder before the log goes.
+    // Closed, the store checkpoints: the files the writer's thread put in place flushed
+    // together, nothing written again, then one flush of the folder before the log goes.
     store = nullptr;
     found = steps;
     EXPECT_TRUE(inSafeOrder(found)) << ::testing::PrintToString(found);
-    EXPECT_EQ(std::count(found.begin(), found.end(), "rename 22.document.bin"), 1);
-    EXPECT_EQ(found.back(), "flushFolder W\\doc_edit");
+    EXPECT_EQ(found, (Names{"flushFiles", "flushFolder W\\doc_edit", "flushFolder W\\doc_edit"}))
+        << "the files, their folder, the log's removal";
     files_.failWith = nullptr;
     EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
   }
@@ -820,33 +822,58 @@ TEST_F(StorageFileTest, AnOpenReplaysTheWholeCommitsOfTheLogAndIgnoresOneCutShor
   }
 }
 
-// The checkpoint writes the files of logged commits again, durably: one that cannot be
-// written then is traced, the log stays, and a new store replays it and loses nothing.
-TEST_F(StorageFileTest, ACheckpointThatCannotWriteAFileKeepsTheLogForTheNextOpen) {
-  for (const std::string name : {"9.object.bin", "10.page.bin", "11.document.bin", "history.bin"}) {
-    SCOPED_TRACE(name);
+// The checkpoint makes the files of logged commits durable: flushed together where the
+// writer's thread put them, or written again first where it could not. What fails there
+// is traced, the log stays, and a new store replays it and loses nothing.
+TEST_F(StorageFileTest, ACheckpointThatCannotMakeAFileDurableKeepsTheLogForTheNextOpen) {
+  using Op = MemoryFileSystem::Op;
+  struct Case {
+    const char* what;
+    Op op;
+    std::string path;
+    int failures;        // from the commit on; the disk takes it again after them
+    bool logStays;
+    std::string traced;  // by the close
+  };
+  const Case kCases[] = {
+      {"the files' flush", Op::flushFiles, "", 1, true, "the files of the commit log cannot be flushed"},
+      {"the folder's flush", Op::flushFolder, "doc_edit", 1, true, "doc_edit cannot be flushed"},
+      {"a file the writer could not write, written again", Op::create, "9.object.bin", 1, false, ""},
+      {"a file that cannot be written again either", Op::create, "9.object.bin", 2, true, "9.object.bin not written"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
     files_ = MemoryFileSystem();
     files_.putFolder("W");
     files_.putFolder("D");
     makeThreeVersions();
     Ptr<StorageFile> store = open();
-    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+    send(*store, commandWithId(0xF20, 8));  // the log is there from now on
     store->waitForWrites();
-    bool failed = false;  // once: the disk takes writes again after it
-    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
-      if (failed || op != MemoryFileSystem::Op::create || path.find(name) == std::string::npos) return 0;
-      failed = true;
+    std::atomic<int> failures{0};
+    const auto failing = [&](Op op, const std::string& path) -> os::OsError {
+      if (failures >= c.failures || op != c.op || path.find(c.path) == std::string::npos) return 0;
+      ++failures;
       return os::kErrorDiskFull;
     };
+    // A file from the writer's thread on; the flushes only at the close.
+    if (c.op == Op::create) files_.failWith = failing;
+    EXPECT_EQ(commit(*store, {9}, 10, {3, 6, 9}, 11, {10}), Lines{"History 3 of [1 5 8 11]"});
+    store->waitForWrites();
+    files_.failWith = failing;
     TraceRecorder trace;
     store = nullptr;
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(tracesWith(trace.take(), name + " not written").size(), 1u);
-    EXPECT_TRUE(files_.has("W\\doc_edit\\commit.log"));
+    EXPECT_EQ(failures, c.failures);
+    if (!c.traced.empty()) EXPECT_EQ(tracesWith(trace.take(), c.traced).size(), 1u);
+    EXPECT_EQ(files_.has("W\\doc_edit\\commit.log"), c.logStays);
     files_.failWith = nullptr;
-    EXPECT_EQ(send(*open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
-    EXPECT_FALSE(files_.has("W\\doc_edit\\commit.log"));
-    EXPECT_TRUE(files_.has("W\\doc_edit\\9.object.bin"));
+    // What a power cut now would leave.
+    MemoryFileSystem cut = files_.clone();
+    cut.recover(true);
+    DiskWorkspace workspace(cut);
+    EXPECT_EQ(workspace.send(*workspace.open(), command(0xF1F))[1], "History 3 of [1 5 8 11]");
+    EXPECT_FALSE(cut.has("W\\doc_edit\\commit.log"));
+    EXPECT_TRUE(cut.has("W\\doc_edit\\9.object.bin"));
   }
 }
 
@@ -885,6 +912,128 @@ TEST_F(StorageFileTest, ARemovalInTheLogSurvivesACrashAndAReplay) {
     }
     EXPECT_TRUE(c.files->has("W\\doc_edit\\12.object.bin"));
   }
+}
+
+// A crash right after the flush of a change's frame, before anything it removes is
+// removed: the frame holds the removals, so a new store removes what the history no
+// longer lists rather than keeping it aside in doc_unlisted. For files the log still
+// holds and for files a checkpoint made durable, for a commit and for keeping only the
+// current version.
+TEST_F(StorageFileTest, ACrashRightAfterAChangesFlushLeavesNothingItRemovesBehind) {
+  struct Case {
+    const char* what;
+    bool checkpointFirst;
+    ByteVector change;  // after the resource, object 9, page 10 and version 11, then undo
+    const char* history;
+    Names gone;
+  };
+  const Case kCases[] = {
+      {"a commit after an undo, the redo version in the log", false, {}, "History 3 of [1 5 8 14]",
+       {"9.object.bin", "10.page.bin", "11.document.bin", "12.resource.bin"}},
+      {"a commit after an undo, the redo version durable", true, {}, "History 3 of [1 5 8 14]",
+       {"9.object.bin", "10.page.bin", "11.document.bin", "12.resource.bin"}},
+      {"only the current version kept", false, command(0xF0B), "History 0 of [8]",
+       {"1.document.bin", "2.page.bin", "4.page.bin", "5.document.bin", "9.object.bin", "10.page.bin",
+        "11.document.bin", "12.resource.bin"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    files_ = MemoryFileSystem();
+    files_.putFolder("W");
+    files_.putFolder("D");
+    makeThreeVersions();
+    Ptr<StorageFile> store = open();
+    send(*store, resourceRecord(0x301, 12, ByteVector(40, 7)));  // a picture on the redo version
+    send(*store, objectRecord(0x101, 9, {12}, ByteVector(36, 0)));
+    send(*store, pageRecord(10, {3, 6, 9}));
+    send(*store, documentRecord(11, {10}));
+    send(*store, commandWithId(0xF20, 8));  // undo
+    if (c.checkpointFirst) {
+      store = nullptr;  // the close's checkpoint puts every file in place and removes the log
+      ASSERT_FALSE(files_.has("W\\doc_edit\\commit.log"));
+      store = open();
+      send(*store, commandWithId(0xF20, 5));  // a log again, holding history.bin only
+      send(*store, commandWithId(0xF20, 8));
+    }
+    store->waitForWrites();
+    // Stopped right after the change's frame is flushed: nothing after it reaches the disk.
+    std::atomic<bool> stopped{false};
+    files_.failWith = [&](MemoryFileSystem::Op op, const std::string& path) -> os::OsError {
+      if (stopped) return os::kErrorGeneral;
+      if (op == MemoryFileSystem::Op::flush && path.find("commit.log") != std::string::npos) stopped = true;
+      return 0;
+    };
+    const Lines replies = c.change.empty() ? commit(*store, {13}, 15, {3, 6, 13}, 14, {15}) : send(*store, c.change);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(replies.back(), c.history);
+    store->waitForWrites();
+    MemoryFileSystem atCrash = files_.clone();
+    store = nullptr;
+    DiskWorkspace workspace(atCrash);
+    Ptr<StorageFile> reopened = workspace.open();
+    EXPECT_EQ(workspace.send(*reopened, command(0xF1F))[1], c.history);
+    EXPECT_EQ(atCrash.filesIn("W\\doc_unlisted"), Names{});
+    for (const std::string& name : c.gone) EXPECT_FALSE(atCrash.has("W\\doc_edit\\" + name)) << name;
+    EXPECT_TRUE(atCrash.has("W\\doc_edit\\3.object.bin"));
+  }
+}
+
+// The removals a commit logs ahead are exactly the files it then removes: counted from
+// the holders of each item, whatever holds them (versions dropped after an undo, the open
+// page, pages left pending, a picture shared by two objects).
+TEST_F(StorageFileTest, ACommitLogsAheadExactlyTheFilesItRemoves) {
+  struct Step {
+    ByteVector record;
+    Names removed;  // by the step, when it is a commit
+  };
+  const std::vector<Step> kSteps = {
+      {commandWithId(0xF20, 5), {}},  // undo: version 8 is a redo
+      {commandWithId(0xF23, 7), {}},  // its page opened by id
+      {penRecord(9, 9), {}},
+      {pageRecord(10, {3, 9}), {}},
+      {documentRecord(11, {10}), {"6.object.bin", "7.page.bin", "8.document.bin"}},
+      // A picture on two objects; a page sent and left pending beside the committed one.
+      {resourceRecord(0x301, 12, ByteVector(30, 1)), {}},
+      {objectRecord(0x101, 13, {12}, ByteVector(36, 0)), {}},
+      {objectRecord(0x101, 14, {12}, ByteVector(36, 1)), {}},
+      {pageRecord(15, {3, 13, 14}), {}},
+      {pageRecord(16, {3}), {}},
+      {documentRecord(17, {15}), {}},
+      // A second commit at once releases the page left pending.
+      {documentRecord(18, {15}, 0.5f), {"16.page.bin"}},
+      {commandWithId(0xF20, 11), {}},  // undo twice: 17 and 18 are redos
+      {penRecord(19, 19), {}},
+      {pageRecord(20, {3, 9, 19}), {}},
+      {documentRecord(21, {20}),
+       {"12.resource.bin", "13.object.bin", "14.object.bin", "15.page.bin", "17.document.bin", "18.document.bin"}},
+  };
+  makeThreeVersions();
+  Ptr<StorageFile> store = open();
+  send(*store, commandWithId(0xF20, 8));  // the log is there from now on
+  TraceRecorder trace;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(describe(step.record));
+    store->waitForWrites();
+    const Names before = editFiles();
+    const Lines replies = send(*store, step.record);
+    store->waitForWrites();
+    if (kindOf(step.record) != 0x00B) continue;
+    ASSERT_EQ(replies.back().rfind("History", 0), 0u) << ::testing::PrintToString(replies);
+    CommitLog::Contents log;
+    ASSERT_EQ(CommitLog::read(files_, u16("W\\doc_edit\\commit.log"), log), 0u);
+    ASSERT_FALSE(log.commits.empty());
+    Names logged;
+    for (const CommitLog::Entry& entry : log.commits.back()) {
+      if (entry.removed) logged.push_back(entry.name);
+    }
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, step.removed);
+    const Names after = editFiles();
+    Names gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_EQ(gone, step.removed);
+  }
+  for (const std::string& line : trace.take()) EXPECT_EQ(line.find("stays someone's"), std::string::npos) << line;
 }
 
 // A log that reached its size is set aside while its checkpoint runs on the writer's

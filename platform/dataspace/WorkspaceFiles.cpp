@@ -123,6 +123,29 @@ OsError WorkspaceFiles::read(os::FileSystem& files, const Utf16String& path, Byt
   return 0;
 }
 
+OsError WorkspaceFiles::read(const Utf16String& path, Bytes& out) const {
+  const Utf16String name = nameInEditFolder(path);
+  if (!name.empty()) {
+    const auto at = logged_.find(name);
+    if (at != logged_.end()) {
+      out = Bytes(at->second->data(), static_cast<int32_t>(at->second->size()));
+      return 0;
+    }
+    if (removedByLog_.count(name)) {
+      out = Bytes();
+      return os::kErrorNotFound;
+    }
+  }
+  return read(files_, path, out);
+}
+
+int64_t WorkspaceFiles::highestLoggedId() const {
+  int64_t highest = 0;
+  for (const auto& [name, content] : logged_) highest = std::max(highest, idOfName(name));
+  for (const Utf16String& name : removedByLog_) highest = std::max(highest, idOfName(name));
+  return highest;
+}
+
 namespace {
 
 bool written(const Utf16String& path, OsError error) {
@@ -163,6 +186,8 @@ bool WorkspaceFiles::put(const Utf16String& path, const uint8_t* data, int32_t s
                                 : os::putWholeFile(files_, path, data, length);
   if (!written(path, error)) return false;
   deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), path), deletions_.end());
+  // The item came back: a checkpoint must not remove it for an older removal.
+  if (!removedByLog_.empty()) removedByLog_.erase(nameInEditFolder(path));
   return true;
 }
 
@@ -225,9 +250,11 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
     found = true;
     CommitLog::Contents contents;
     if (const OsError error = CommitLog::read(files_, *log, contents)) {
-      // Its first append makes it anew.
-      logError(QX_HERE, "QX", "StorageFile: the commit log %s cannot be read (error %u); it is not replayed",
+      // It may hold commits newer than every file: nothing is written until it can be read.
+      logError(QX_HERE, "QX",
+               "StorageFile: the commit log %s cannot be read (error %u); it is kept and no commit is taken",
                ansi(*log).c_str(), static_cast<unsigned>(error));
+      unreadableLog_ = error;
       return false;
     }
     for (CommitLog::Commit& commit : contents.commits) {
@@ -251,11 +278,16 @@ bool WorkspaceFiles::replayLog(int64_t checkpointBytes) {
   if (!found) return true;
   if (replayed > 0) logInfo(QX_HERE, "QX", "StorageFile: %d commits replayed from the commit log", replayed);
   mustCheckpoint_ = true;
-  return checkpoint(true);
+  inPlace_ = false;  // a crash may have left them torn or missing
+  if (checkpoint(true)) return true;
+  logError(QX_HERE, "QX",
+           "StorageFile: the commits of the commit log cannot be put in their files (error %u); the log is kept",
+           static_cast<unsigned>(checkpointError_));
+  return false;
 }
 
-bool WorkspaceFiles::putDurably(os::FileSystem& files, const Utf16String& editFolder, const Logged& logged,
-                                const std::set<Utf16String>& removed) {
+OsError WorkspaceFiles::putDurably(os::FileSystem& files, const Utf16String& editFolder, const Logged& logged,
+                                   const std::set<Utf16String>& removed) {
   std::vector<os::WholeFilePut> puts;
   const Utf16String history = editFolder + u16("history.bin");
   const InPlaceWriter::Content* historyContent = nullptr;
@@ -270,29 +302,63 @@ bool WorkspaceFiles::putDurably(os::FileSystem& files, const Utf16String& editFo
   // history.bin goes in place after every record it lists.
   if (historyContent) puts.push_back(os::WholeFilePut{history, **historyContent, 0, true});
   os::putWholeFiles(files, puts, kPutThreads);
-  bool whole = true;
-  for (const os::WholeFilePut& put : puts) whole = written(put.path, put.error) && whole;
+  OsError first = 0;
+  const auto failed = [&first](const Utf16String& path, OsError error) {
+    if (!written(path, error) && !first) first = error;
+  };
+  for (const os::WholeFilePut& put : puts) failed(put.path, put.error);
   if (historyContent) {
-    if (whole) {
-      whole = written(history, os::placeScratch(files, history));
+    if (!first) {
+      failed(history, os::placeScratch(files, history));
     } else if (!puts.back().error) {
       files.remove(history + os::kScratchSuffix);
     }
   }
   // Removed by a logged commit, once the history in place no longer lists them.
-  if (whole) {
+  if (!first) {
     for (const Utf16String& name : removed) {
       const OsError error = files.remove(editFolder + name);
-      if (error && !os::isNotFound(error)) whole = written(editFolder + name, error);
+      if (error && !os::isNotFound(error)) failed(editFolder + name, error);
     }
   }
-  if (!whole) return false;
+  if (first) return first;
   if (const OsError error = files.flushFolder(editFolder)) {
     logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be flushed (error %u)",
              ansi(editFolder.substr(0, editFolder.size() - 1)).c_str(), static_cast<unsigned>(error));
-    return false;
+    return error;
   }
-  return true;
+  return 0;
+}
+
+OsError WorkspaceFiles::makeDurable(os::FileSystem& files, const Utf16String& editFolder, const Logged& logged,
+                                    const std::set<Utf16String>& removed, bool inPlace) {
+  if (files.flushFiles({}) == os::kErrorNotSupported) return putDurably(files, editFolder, logged, removed);
+  std::vector<Utf16String> paths;
+  paths.reserve(logged.size());
+  for (const auto& [name, data] : logged) {
+    paths.push_back(editFolder + name);
+    if (inPlace) continue;
+    std::unique_ptr<os::File> file;
+    OsError error = files.open(paths.back(), os::FileSystem::OpenMode::create, file);
+    if (!error) error = file->write(data->data(), static_cast<uint32_t>(data->size()));
+    if (!written(paths.back(), error)) return error;
+  }
+  if (const OsError error = paths.empty() ? 0 : files.flushFiles(paths)) {
+    logError(QX_HERE, "QX", "StorageFile: the files of the commit log cannot be flushed (error %u)",
+             static_cast<unsigned>(error));
+    return error;
+  }
+  // Removed by a logged commit, once the history in place no longer lists them.
+  for (const Utf16String& name : removed) {
+    const OsError error = files.remove(editFolder + name);
+    if (error && !os::isNotFound(error) && !written(editFolder + name, error)) return error;
+  }
+  if (const OsError error = files.flushFolder(editFolder)) {
+    logError(QX_HERE, "QX", "StorageFile: the folder %s cannot be flushed (error %u)",
+             ansi(editFolder.substr(0, editFolder.size() - 1)).c_str(), static_cast<unsigned>(error));
+    return error;
+  }
+  return 0;
 }
 
 bool WorkspaceFiles::removeOlderLog() {
@@ -323,8 +389,9 @@ void WorkspaceFiles::collectCheckpointBehind(bool wait) {
       const auto at = logged_.find(name);
       if (at != logged_.end() && at->second == content) logged_.erase(at);
     }
+    for (const Utf16String& name : behind_->removed) removedByLog_.erase(name);
   } else {
-    mustCheckpoint_ = true;
+    checkpointFailed(os::kErrorGeneral);
   }
   behind_.reset();
 }
@@ -335,8 +402,8 @@ void WorkspaceFiles::checkpointBehind() {
   // several times the size waits for it.
   collectCheckpointBehind(log_->size() / kBehindLogs >= checkpointBytes_);
   if (behind_) return;
-  // The ways back from a failure, and the removals a replay left, stay on this thread.
-  if (mustCheckpoint_ || !removedByLog_.empty() || writer_->failed()) {
+  // The ways back from a failure stay on this thread.
+  if (mustCheckpoint_ || !inPlace_ || writer_->failed()) {
     checkpoint(false);
     return;
   }
@@ -345,11 +412,12 @@ void WorkspaceFiles::checkpointBehind() {
     checkpoint(false);
     return;
   }
-  std::unique_ptr<Behind> behind(new Behind{0, logged_, std::make_shared<std::atomic<bool>>(false)});
+  std::unique_ptr<Behind> behind(new Behind{0, logged_, removedByLog_, std::make_shared<std::atomic<bool>>(false)});
   // The task holds its own copies: the files by their shared contents, the folder's names.
-  behind->job = writer_->run([&files = files_, folder = editFolder_, older = olderLogPath_, logged = behind->files,
-                              done = behind->done] {
-    if (!putDurably(files, folder, logged, {})) return false;
+  // The files were written in place by the jobs before it, on its thread.
+  behind->job = writer_->run([&files = files_, writer = writer_.get(), folder = editFolder_, older = olderLogPath_,
+                              logged = behind->files, removed = behind->removed, done = behind->done] {
+    if (writer->error() || makeDurable(files, folder, logged, removed, true)) return false;
     OsError error = files.remove(older);
     if (os::isNotFound(error)) error = 0;
     if (!error) error = files.flushFolder(folder);
@@ -366,51 +434,77 @@ void WorkspaceFiles::checkpointBehind() {
 
 bool WorkspaceFiles::checkpoint(bool removeLog) {
   if (!log_) return true;
+  // A log that could not be read is never written over nor removed.
+  if (unreadableLog_) return false;
   collectCheckpointBehind(true);
-  // Its files are written again here, durably: nothing of the writer may come after.
-  writer_->finish();
+  // Its files are made durable here: nothing of the writer may come after.
+  if (!writer_->finish()) inPlace_ = false;
   if (!logged_.empty() || !removedByLog_.empty()) {
-    if (!putDurably(files_, editFolder_, logged_, removedByLog_)) {
+    if (const OsError error = makeDurable(files_, editFolder_, logged_, removedByLog_, inPlace_)) {
       unsettled_ = true;
-      mustCheckpoint_ = true;
+      inPlace_ = false;
+      checkpointFailed(error);
       return false;
     }
     unsettled_ = false;
   }
   if (!removeOlderLog()) {
-    mustCheckpoint_ = true;
+    checkpointFailed(os::kErrorGeneral);
     return false;
   }
   const OsError error = removeLog ? log_->remove() : log_->size() > 0 || mustCheckpoint_ ? log_->empty() : 0;
   if (error) {
     logError(QX_HERE, "QX", "StorageFile: the commit log cannot be %s (error %u)", removeLog ? "removed" : "emptied",
              static_cast<unsigned>(error));
-    mustCheckpoint_ = true;
+    checkpointFailed(error);
     return false;
   }
   logged_.clear();
   removedByLog_.clear();
+  inPlace_ = true;
   mustCheckpoint_ = false;
+  checkpointError_ = 0;
   return true;
 }
 
-WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path, const uint8_t* data, int32_t size) {
-  if (writer_->failed()) mustCheckpoint_ = true;
+WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path, const uint8_t* data, int32_t size,
+                                                        const std::vector<Utf16String>& removals) {
+  if (unreadableLog_) return Placed::no;
+  if (const OsError error = writer_->error()) checkpointFailed(error);
   if (mustCheckpoint_ && !checkpoint(false)) return Placed::no;
   // A resource put in place since the last flush of the folder (it is read back by name)
   // is there by name before a logged object names it.
   if (!flushEditFolder()) return Placed::no;
   CommitLog::Commit commit;
-  commit.reserve(kept_.size() + 1);
+  commit.reserve(kept_.size() + 1 + removals.size() + deletions_.size());
+  std::set<std::string> names;
+  // A record released since it was kept (an edit of the pages left behind) is no one's.
+  kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                             [&](const os::WholeFilePut& kept) {
+                               return std::find(deletions_.begin(), deletions_.end(), kept.path) != deletions_.end();
+                             }),
+              kept_.end());
   for (os::WholeFilePut& kept : kept_) {
     commit.push_back(CommitLog::Entry{ansi(nameInEditFolder(kept.path)), std::move(kept.data)});
+    names.insert(commit.back().name);
   }
   commit.push_back(CommitLog::Entry{ansi(nameInEditFolder(path)), std::vector<uint8_t>(data, data + std::max(size, 0))});
+  names.insert(commit.back().name);
+  const size_t written = commit.size();
+  // What the files of the commit no longer list goes in the same frame: a replay after
+  // a crash before the removals were carried out removes them.
+  for (const std::vector<Utf16String>* paths : {static_cast<const std::vector<Utf16String>*>(&deletions_), &removals}) {
+    for (const Utf16String& removed : *paths) {
+      const std::string name = ansi(nameInEditFolder(removed));
+      if (!CommitLog::isEntryName(name) || !names.insert(name).second) continue;
+      commit.push_back(CommitLog::Entry{name, {}, true});
+    }
+  }
   if (const OsError error = log_->append(commit)) {
     logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)", static_cast<unsigned>(error));
     // Kept to be tried again.
     for (size_t i = 0; i < kept_.size(); ++i) kept_[i].data = std::move(commit[i].data);
-    mustCheckpoint_ = true;
+    checkpointFailed(error);
     // Emptied, the log no longer holds the commit: it is not taken, and path is as before.
     return checkpoint(false) ? Placed::no : Placed::perhaps;
   }
@@ -418,22 +512,37 @@ WorkspaceFiles::Placed WorkspaceFiles::commitThroughLog(const Utf16String& path,
   // without waiting for the disk, and without a scratch file (whose placing Windows writes
   // through): one that a crash or a power cut leaves torn is written again from the log
   // by the next open, and one that does not get there by the checkpoint.
-  for (CommitLog::Entry& entry : commit) {
-    const Utf16String name = u16(entry.name);
+  for (size_t i = 0; i < written; ++i) {
+    const Utf16String name = u16(commit[i].name);
     const Utf16String target = editFolder_ + name;
     deletions_.erase(std::remove(deletions_.begin(), deletions_.end(), target), deletions_.end());
-    InPlaceWriter::Content content = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
+    removedByLog_.erase(name);
+    foreseen_.erase(target);
+    InPlaceWriter::Content content = std::make_shared<const std::vector<uint8_t>>(std::move(commit[i].data));
     logged_[name] = content;
     writer_->write(target, std::move(content));
   }
+  for (size_t i = written; i < commit.size(); ++i) {
+    const Utf16String name = u16(commit[i].name);
+    Foreseen removal;
+    const auto at = logged_.find(name);
+    if (at != logged_.end()) {
+      removal = Foreseen{true, at->second};
+      logged_.erase(at);
+    }
+    foreseen_[editFolder_ + name] = std::move(removal);
+    removedByLog_.insert(name);
+  }
   kept_.clear();
-  if (log_->size() >= checkpointBytes_) checkpointBehind();
   return Placed::yes;
 }
 
 WorkspaceFiles::Placed WorkspaceFiles::settleThenWriteDurably(const Utf16String& path, const uint8_t* data,
-                                                              int32_t size, const Bytes& previous) {
-  if (log_ && !previous.empty() && !nameInEditFolder(path).empty()) return commitThroughLog(path, data, size);
+                                                              int32_t size, const Bytes& previous,
+                                                              const std::vector<Utf16String>& removals) {
+  if (log_ && !previous.empty() && !nameInEditFolder(path).empty()) {
+    return commitThroughLog(path, data, size, removals);
+  }
   // Written durably, after every earlier commit of the log: a replay must not put an
   // older content in its place.
   if (!checkpoint(false)) return Placed::no;
@@ -473,21 +582,25 @@ void WorkspaceFiles::deleteLater(Utf16String path) { deletions_.push_back(std::m
 void WorkspaceFiles::flushDeletions() {
   std::vector<Utf16String> paths;
   paths.swap(deletions_);
-  // A file a logged commit wrote would come back with a replay of the log: its removal is
-  // logged first. Not flushed: it survives a crash of the process at once, and a power
-  // cut with the next commit's flush; one lost with the disk's cache leaves the file
-  // where a new store keeps unlisted files aside.
-  if (log_ && !logged_.empty()) {
+  // A file a logged commit wrote would come back with a replay of the log: a removal the
+  // commit did not log is logged now. Not flushed: it survives a crash of the process at
+  // once, and a power cut with the next commit's flush; one lost with the disk's cache
+  // leaves the file where a new store keeps unlisted files aside.
+  if (log_ && !unreadableLog_ && !logged_.empty()) {
     CommitLog::Commit removals;
     for (const Utf16String& path : paths) {
       const Utf16String name = nameInEditFolder(path);
-      if (!name.empty() && logged_.count(name)) removals.push_back(CommitLog::Entry{ansi(name), {}, true});
+      if (!foreseen_.count(path) && !name.empty() && logged_.count(name)) {
+        removals.push_back(CommitLog::Entry{ansi(name), {}, true});
+      }
     }
     if (!removals.empty()) {
       if (const OsError error = log_->append(removals, false)) {
         logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)",
                  static_cast<unsigned>(error));
-        mustCheckpoint_ = true;
+        checkpointFailed(error);
+      } else {
+        for (const CommitLog::Entry& removal : removals) removedByLog_.insert(u16(removal.name));
       }
     }
   }
@@ -495,7 +608,15 @@ void WorkspaceFiles::flushDeletions() {
     kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const os::WholeFilePut& kept) { return kept.path == path; }),
                 kept_.end());
     // A file of a logged commit goes after its writes that wait.
-    if (!logged_.empty() && logged_.erase(nameInEditFolder(path)) > 0) {
+    const auto foreseen = foreseen_.find(path);
+    if (foreseen != foreseen_.end()) {
+      const bool viaWriter = foreseen->second.logged;
+      foreseen_.erase(foreseen);
+      if (viaWriter) {
+        writer_->remove(path);
+        continue;
+      }
+    } else if (!logged_.empty() && logged_.erase(nameInEditFolder(path)) > 0) {
       writer_->remove(path);
       continue;
     }
@@ -504,6 +625,45 @@ void WorkspaceFiles::flushDeletions() {
       logError(QX_HERE, "QX", "StorageFile: %s cannot be removed (error %u)", ansi(path).c_str(),
                static_cast<unsigned>(error));
     }
+  }
+  if (!foreseen_.empty()) logForeseenAgain();
+  // The removals carried out are among what a checkpoint makes durable.
+  if (log_ && !unreadableLog_ && log_->size() >= checkpointBytes_) checkpointBehind();
+}
+
+void WorkspaceFiles::logForeseenAgain() {
+  CommitLog::Commit commit;
+  for (const auto& [path, removal] : foreseen_) {
+    const Utf16String name = nameInEditFolder(path);
+    logError(QX_HERE, "QX", "StorageFile: %s, whose removal a commit logged, stays someone's; it is logged again",
+             ansi(name).c_str());
+    std::vector<uint8_t> bytes;
+    if (removal.content) {
+      bytes = *removal.content;
+    } else {
+      Bytes read;
+      if (const OsError error = WorkspaceFiles::read(files_, path, read)) {
+        logError(QX_HERE, "QX", "StorageFile: %s cannot be read (error %u)", ansi(path).c_str(),
+                 static_cast<unsigned>(error));
+        continue;
+      }
+      bytes.assign(read.data(), read.data() + read.size());
+    }
+    commit.push_back(CommitLog::Entry{ansi(name), std::move(bytes)});
+  }
+  foreseen_.clear();
+  if (commit.empty()) return;
+  if (const OsError error = log_->append(commit)) {
+    logError(QX_HERE, "QX", "StorageFile: the commit log cannot be written (error %u)", static_cast<unsigned>(error));
+    checkpointFailed(error);
+    return;
+  }
+  for (CommitLog::Entry& entry : commit) {
+    const Utf16String name = u16(entry.name);
+    InPlaceWriter::Content content = std::make_shared<const std::vector<uint8_t>>(std::move(entry.data));
+    removedByLog_.erase(name);
+    logged_[name] = content;
+    writer_->write(editFolder_ + name, std::move(content));
   }
 }
 

@@ -69,7 +69,10 @@ class WorkspaceFiles {
 
   // The whole file; the OS error, or kErrorGeneral for a file too large for a record.
   static os::OsError read(os::FileSystem& files, const os::Utf16String& path, Bytes& out);
-  os::OsError read(const os::Utf16String& path, Bytes& out) const { return read(files_, path, out); }
+  // As the store knows the file: a file of the commit log that is not yet made durable
+  // in its place (it may be torn or missing there after a crash or on a full disk) as
+  // last logged, and one whose removal the log holds as not found.
+  os::OsError read(const os::Utf16String& path, Bytes& out) const;
   // Keeps the bytes of a record for path, in the edit folder, to be put in place by the
   // next settle with the other records of the edit; until then the file by that name is
   // what it was. A deletion of path still waiting is given up: the item came back.
@@ -102,13 +105,18 @@ class WorkspaceFiles {
   // in that order). Otherwise the file's new content is written and flushed beside it
   // while the records go in place, put in place after them, and one flush of the folder
   // puts all on the disk: two flushes in a row.
+  // With the log, removals (paths in the edit folder) and the deletions waiting are
+  // logged in the same commit as the files that stop listing them, so that a crash
+  // before they are carried out does not leave them behind; they are carried out by
+  // flushDeletions.
   Placed settleThenWriteDurably(const os::Utf16String& path, const uint8_t* data, int32_t size,
-                                const Bytes& previous);
+                                const Bytes& previous, const std::vector<os::Utf16String>& removals = {});
   // Once history.bin is on the disk, settleThenWriteDurably takes the commit log's way:
   // the records kept by write and history.bin's new content are appended to the log as
   // one commit and flushed once (the one flush of a commit, all it waits for); the files
   // are written in place by the writer's thread, and made durable together by a checkpoint: when the
-  // log reaches its size for that (kCheckpointBytes unless told) the log is set aside and
+  // log reaches its size for that (kCheckpointBytes unless told), once the commit's
+  // removals are carried out (flushDeletions), the log is set aside and
   // its checkpoint runs on the writer's thread, the commits after it going to a new log
   // (while one still runs the log grows on, up to kBehindLogs times the size);
   // before the next commit after a failure, and when the store closes or a backup or
@@ -119,14 +127,31 @@ class WorkspaceFiles {
   // (and removes the files they removed), makes them durable and removes the log; a
   // commit cut short at its end is ignored.
   // Call once, after open and before any read; the log is checkpointed when it reaches
-  // checkpointBytes. False (traced) when the files could not be made durable: the log
-  // stays, and the next commit tries again first.
+  // checkpointBytes. False (traced) when the files could not be made durable (a full
+  // disk, say): the log stays, reads see the files as the log left them, and the next
+  // commit tries again first and is refused until the log's files are in place. A log
+  // that cannot be read is left as it is and no commit is taken at all (heldBack).
   bool replayLog(int64_t checkpointBytes = kCheckpointBytes);
-  // Every file put in place from the log since the last checkpoint written again beside
-  // its place, flushed and put in place (history.bin after the records), their folder
-  // flushed, then a log set aside removed and the log emptied; with removeLog the log removed, so that the folder
-  // holds the files a store without a log knows. False (traced) when it could not; the
-  // next commit tries again before it is logged.
+  // Why commits of the log are not yet durable in their files (the error of the last
+  // checkpoint, which failed), or why the log cannot be read; 0 when neither. While it
+  // is not 0 a new commit is first held back by the log's: it is refused until a
+  // checkpoint puts them in place.
+  os::OsError heldBack() const {
+    if (unreadableLog_) return unreadableLog_;
+    if (mustCheckpoint_) return checkpointError_;
+    return writer_ ? writer_->error() : 0;
+  }
+  // The highest id of a file the log names (written or removed); 0 when none.
+  int64_t highestLoggedId() const;
+  // Every file put in place from the log since the last checkpoint made durable: where
+  // the writer's thread wrote them, flushed together (FileSystem::flushFiles), after a
+  // failure or a replay written in place again first (on a file layer that cannot flush
+  // files together, each written beside its place, flushed and put there, history.bin
+  // last); the files whose removal the log holds removed; their folder flushed; then a log
+  // set aside removed and the log emptied; with removeLog the log removed, so that the
+  // folder holds the files a store without a log knows. The log stands for whatever a
+  // crash on the way leaves torn. False (traced) when it could not; the next commit tries
+  // again before it is logged.
   bool checkpoint(bool removeLog);
 
   // The first half of settle: the records kept by write in place now, their names on the
@@ -142,8 +167,10 @@ class WorkspaceFiles {
   }
   // Deleted by the next flushDeletions.
   void deleteLater(os::Utf16String path);
-  // Deletes what waits; call once the history on the disk no longer lists it. The
-  // removals of files the log holds are appended to it first, without a flush of their own.
+  // Deletes what waits; call once the history on the disk no longer lists it. A removal
+  // the last commit did not log (a file the log holds) is appended to the log first,
+  // without a flush of its own; a removal the commit logged that is not among them (the
+  // file stays someone's) is taken back by logging the file again, flushed.
   void flushDeletions();
   void forgetDeletions() { deletions_.clear(); }
 
@@ -154,9 +181,15 @@ class WorkspaceFiles {
   using Logged = std::map<os::Utf16String, InPlaceWriter::Content>;
   // The files of logged by name in editFolder written beside their places, flushed and put
   // in place (history.bin after the records), the files of removed removed, and their
-  // folder flushed: false (traced) when not all reached the disk. Any thread.
-  static bool putDurably(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
-                         const std::set<os::Utf16String>& removed);
+  // folder flushed: the first error (each traced) when not all reached the disk. Any thread.
+  static os::OsError putDurably(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
+                                const std::set<os::Utf16String>& removed);
+  // The same with the files flushed together (FileSystem::flushFiles), written in place
+  // first unless inPlace says they are there as logged; the log, kept until it is done,
+  // stands for any that a crash on the way leaves torn. putDurably's way on a file layer
+  // that cannot flush files together. Any thread.
+  static os::OsError makeDurable(os::FileSystem& files, const os::Utf16String& editFolder, const Logged& logged,
+                                 const std::set<os::Utf16String>& removed, bool inPlace);
   // Once the log reached the size for a checkpoint: the log set aside and its files made
   // durable on the writer's thread, or, when that cannot be, the checkpoint here.
   void checkpointBehind();
@@ -176,11 +209,19 @@ class WorkspaceFiles {
   // its last flush.
   bool flushEditFolder();
   // settleThenWriteDurably by the log.
-  Placed commitThroughLog(const os::Utf16String& path, const uint8_t* data, int32_t size);
+  Placed commitThroughLog(const os::Utf16String& path, const uint8_t* data, int32_t size,
+                          const std::vector<os::Utf16String>& removals);
+  // A checkpoint failed with error: the next commit checkpoints first.
+  void checkpointFailed(os::OsError error) {
+    mustCheckpoint_ = true;
+    checkpointError_ = error ? error : os::kErrorGeneral;
+  }
   // The name of path in the edit folder; empty when it is not in it.
   os::Utf16String nameInEditFolder(const os::Utf16String& path) const;
   // A file of the log is no longer to be made durable: it was removed.
   void forgetLogged(const os::Utf16String& path);
+  // The removals of foreseen_ that did not come: each file logged again (flushed).
+  void logForeseenAgain();
 
   os::FileSystem& files_;         // not owned
   os::Utf16String editFolder_;    // W\doc_edit\ with its backslash
@@ -201,6 +242,7 @@ class WorkspaceFiles {
   struct Behind {
     uint64_t job = 0;
     Logged files;
+    std::set<os::Utf16String> removed;
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::unique_ptr<Behind> behind_;
@@ -208,10 +250,23 @@ class WorkspaceFiles {
   static constexpr int64_t kBehindLogs = 4;
   os::Utf16String olderLogPath_;  // W\doc_edit\commit.older.log
   std::unique_ptr<InPlaceWriter> writer_;  // made by replayLog: the files of logged commits in place
-  // The files a replayed log removed, by name in the edit folder: the checkpoint removes them.
+  // The files whose removal the log holds, by name in the edit folder (a replayed log's,
+  // and those logged since): the checkpoint removes them (again), before its folder flush.
   std::set<os::Utf16String> removedByLog_;
+  // A removal a commit logged before its items were released, until flushDeletions
+  // carries it out: whether the file was one of the log's, and then its content.
+  struct Foreseen {
+    bool logged = false;
+    InPlaceWriter::Content content;
+  };
+  std::map<os::Utf16String, Foreseen> foreseen_;
   int64_t checkpointBytes_ = kCheckpointBytes;
   bool mustCheckpoint_ = false;  // a file of the log may not be in place, or the log is not usable
+  // Every file of logged_ was written in its place as last logged, by the writer, with no
+  // failure since: a checkpoint only flushes them.
+  bool inPlace_ = true;
+  os::OsError checkpointError_ = 0;  // why the last checkpoint failed
+  os::OsError unreadableLog_ = 0;    // the error that kept a log from being read: it is never written
 };
 
 }  // namespace dataspace

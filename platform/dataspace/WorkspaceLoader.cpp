@@ -118,8 +118,9 @@ WorkspaceLoader::Result WorkspaceLoader::load() {
       // an edit that was never committed, or a last id that was damaged.
       result_.lastId = std::max(result_.lastId, highestFileId());
       result_.loaded = true;
-      // A history of no versions names nothing: it cannot tell what is left over.
-      if (verified_ && !result_.versions.IsEmpty()) clearUnlisted();
+      // A history of no versions names nothing: it cannot tell what is left over. Nor can
+      // the folder while commits of the log are not in their files: nothing is touched.
+      if (verified_ && !result_.versions.IsEmpty() && !files_.heldBack()) clearUnlisted();
       break;
     case Load::fresh:
       // Thumbnails left from another workspace would show for the new pages.
@@ -422,7 +423,8 @@ bool WorkspaceLoader::keepAside(const Utf16String& name) {
 
 int64_t WorkspaceLoader::highestFileId() {
   if (!listed_) listFolders();
-  int64_t highest = 0;
+  // A file the log names may not be in the folder yet.
+  int64_t highest = files_.highestLoggedId();
   for (const std::vector<os::FolderEntry>* entries : {&editEntries_, &briefEntries_}) {
     for (const os::FolderEntry& entry : *entries) highest = std::max(highest, WorkspaceFiles::idOfName(entry.name));
   }

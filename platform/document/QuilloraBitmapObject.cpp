@@ -105,7 +105,9 @@ Bytes QuilloraBitmapObject::toBin() const {
   writer.putInt32(8, owner_);
   writer.putInt8(12, flags_);
   writer.putInt8(13, 1);
-  writer.putInt64(14, resourceId_);
+  // The id the picture has now: a picture placed before it was given its id is named
+  // by that id, not by the 0 it had.
+  writer.putInt64(14, resource_ && resource_->id() > 0 ? resource_->id() : resourceId_);
   writer.putFloat(22, a_);
   writer.putFloat(26, b_);
   writer.putFloat(30, tx_);

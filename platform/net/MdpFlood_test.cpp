@@ -1,13 +1,18 @@
 // A server flooded over loopback by 100,000 forged sources (10,000 under Wine), each a socket bound to its
 // own 127.x.y.z address that sends one connect, which the owner answers as it answers
 // any client: the pending peers and the memory in use stay bounded, and a client
-// accepted before the flood keeps its session through it, sending all along.
+// accepted before the flood keeps its session through it, sending all along. A client
+// still waiting for acceptance keeps its place through a smaller flood.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "os/AwaitTestSupport.h"
 #include "platform/net/MdpTestSupport.h"
 #include "platform/net/NetTestSupport.h"
 
@@ -127,6 +132,57 @@ TEST(MdpFlood, ForgedSourcesKeepPendingPeersAndMemoryBoundedAndAnAcceptedClientI
   EXPECT_EQ(client.log.count("close 0") + client.log.count("close 2"), 0);
   EXPECT_EQ(server.log.count("user close 2"), 0);
   std::printf("forged connects handled: %u\n", server.forged.load());
+}
+
+// 300 connects, more than the table's 256 places, while a client waits for acceptance:
+// from one other address (each its own port) they push out only each other, from as many
+// addresses they find no room. The client then keys in and is accepted.
+TEST(MdpFlood, AClientWaitingForAcceptanceKeepsItsPlaceThroughForgedConnects) {
+  if (!testsupport::boundLoopbackSourcesKept()) GTEST_SKIP() << "loopback senders all look alike here";
+  struct Case {
+    const char* what;
+    uint32_t (*source)(uint32_t i);
+  };
+  const Case cases[] = {
+      {"one address", [](uint32_t) { return 0x7F000002u; }},
+      {"an address each", [](uint32_t i) { return 0x7F010000u + i; }},
+  };
+  constexpr uint32_t kConnects = 300;
+  for (const Case& c : cases) {
+    MdpSettings settings;
+    settings.waitMs = 50;
+    settings.local = os::SocketAddress::loopback(0);
+    FloodedServer server(settings);
+    ASSERT_EQ(server.start(), 1) << c.what;
+    os::SocketAddress address;
+    ASSERT_TRUE(server.localAddress(address));
+
+    testsupport::LoggingClient desk(settings);
+    ASSERT_EQ(desk.connect(address, 6, "client"), 1) << c.what;
+    ASSERT_TRUE(desk.log.waitFor("reply hello")) << c.what;
+
+    const uint8_t connect[7] = {0x80, 'f', 'o', 'r', 'g', 'e', 'd'};
+    // Kept open to the end, so that no two share a port.
+    std::vector<std::unique_ptr<os::UdpSocket>> sources;
+    for (uint32_t sent = 0; sent < kConnects;) {
+      // A batch the server's receive buffer holds whole, then the server catches up.
+      for (uint32_t end = sent + 50; sent < end && sent < kConnects; ++sent) {
+        sources.push_back(std::make_unique<os::UdpSocket>());
+        ASSERT_TRUE(sources.back()->open());
+        ASSERT_TRUE(sources.back()->bind(os::SocketAddress::ipv4(c.source(sent), 0))) << sent;
+        ASSERT_EQ(sources.back()->sendTo(address, connect, sizeof connect), static_cast<int32_t>(sizeof connect));
+      }
+      quillora::testsupport::awaitTrue([&] { return server.forged.load() >= sent; }, std::chrono::milliseconds(5000));
+    }
+    EXPECT_GE(server.forged.load(), 256u) << c.what;
+    EXPECT_EQ(server.countPending(), 256) << c.what;
+
+    ASSERT_EQ(desk.send("key", 3), 1) << c.what;
+    EXPECT_TRUE(desk.log.waitFor("accepted")) << c.what;
+    EXPECT_EQ(desk.log.count("close 2"), 0) << c.what;
+    EXPECT_EQ(desk.state(), wMdpClientSocket::kConnected) << c.what;
+    server.stop();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The MDP server's registered peers: found by address in constant time, listed in the
 // order of registration, with the pending ones (not yet accepted) also in their own
-// order so that the oldest can be dropped first. Not thread-safe: the protocol's lock
+// order so that the oldest can be dropped first, and counted per IPv4 address so that
+// room is made by the addresses that hold the most. Not thread-safe: the protocol's lock
 // guards it.
 #pragma once
 
@@ -44,6 +45,13 @@ class MdpPeerTable {
   bool empty() const { return peers_.empty(); }
   // REQUIRES: pendingCount() > 0.
   const os::SocketAddress& oldestPending() const { return pending_.front(); }
+  // How many pending peers come from this IPv4 address (host order).
+  size_t pendingFrom(uint32_t hostAddress) const;
+  // The oldest pending peer of this IPv4 address; false when it has none.
+  bool oldestPendingFrom(uint32_t hostAddress, os::SocketAddress& out) const;
+  // The most pending peers any one IPv4 address holds, and that address (of those that
+  // hold as many, the one whose pending peer is the oldest); false when none is pending.
+  bool busiestPendingAddress(uint32_t& hostAddress, size_t& count) const;
   // REQUIRES: !empty(). The latest registered.
   const os::SocketAddress& newest() const { return peers_.back().address; }
   // Every peer in the order of registration.
@@ -57,14 +65,21 @@ class MdpPeerTable {
     uint64_t seed;
     size_t operator()(const os::SocketAddress& a) const;
   };
+  struct HostHash {
+    uint64_t seed;
+    size_t operator()(uint32_t hostAddress) const;
+  };
   struct Slot {
     std::list<Peer>::iterator peer;
     std::list<os::SocketAddress>::iterator pending;  // pending_.end() once accepted
   };
 
+  void forgetPending(std::list<os::SocketAddress>::iterator pending);
+
   std::list<Peer> peers_;                    // in the order of registration
   std::list<os::SocketAddress> pending_;     // the pending ones, oldest first
   std::unordered_map<os::SocketAddress, Slot, AddressHash> index_;
+  std::unordered_map<uint32_t, size_t, HostHash> pendingPerHost_;  // only addresses with pending peers
 };
 
 }  // namespace quillora::net

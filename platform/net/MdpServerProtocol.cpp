@@ -1,5 +1,6 @@
 #include "platform/net/MdpServerProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,12 +19,14 @@ constexpr uint32_t kDropTraceEveryMs = 1000;
 }  // namespace
 
 MdpServerProtocol::MdpServerProtocol(Port& port, wMdpServerSocketContainer* container, Clock& clock,
-                                     uint32_t sweepEveryMs, int32_t maxPending)
+                                     uint32_t sweepEveryMs, int32_t maxPending, int32_t maxPendingPerAddress)
     : port_(port),
       container_(container),
       clock_(clock),
       sweepEveryMs_(sweepEveryMs),
-      maxPending_(maxPending < 1 ? 1u : static_cast<size_t>(maxPending)) {}
+      maxPending_(maxPending < 1 ? 1u : static_cast<size_t>(maxPending)),
+      maxPendingPerAddress_(maxPendingPerAddress < 1 ? maxPending_
+                                                     : std::min(maxPending_, static_cast<size_t>(maxPendingPerAddress))) {}
 
 bool MdpServerProtocol::sendHeader(const os::SocketAddress& to, uint8_t header) {
   buffer_[0] = header;
@@ -35,20 +38,43 @@ bool MdpServerProtocol::expired(const MdpPeer& peer, uint32_t now) const {
          (peer.acceptTimeOut != kNoAcceptTimeOut && ticksSince(now, peer.timeBase) > peer.acceptTimeOut);
 }
 
-void MdpServerProtocol::makeRoomForPending(uint32_t now) {
-  // A user's onClose may register peers again: the loop checks the count each time.
-  while (open_ && peers_.pendingCount() >= maxPending_) {
-    const os::SocketAddress oldest = peers_.oldestPending();
-    close(oldest, MdpPacket::kReasonTimeOut);
+bool MdpServerProtocol::pendingToDrop(const os::SocketAddress& newcomer, os::SocketAddress& out) const {
+  const uint32_t own = newcomer.hostAddress();
+  const size_t ownCount = peers_.pendingFrom(own);
+  if (ownCount >= maxPendingPerAddress_) return peers_.oldestPendingFrom(own, out);
+  if (peers_.pendingCount() < maxPending_) return false;
+  uint32_t busiest = 0;
+  size_t most = 0;
+  if (!peers_.busiestPendingAddress(busiest, most)) return false;
+  // The newcomer's own address gives way first; another only while it would still hold
+  // more than the newcomer's after the swap. A client waiting alone is never pushed out.
+  if (ownCount > 0 && ownCount == most) return peers_.oldestPendingFrom(own, out);
+  if (most < ownCount + 2) return false;
+  return peers_.oldestPendingFrom(busiest, out);
+}
+
+bool MdpServerProtocol::makeRoomForPending(const os::SocketAddress& newcomer, uint32_t now) {
+  // A user's onClose may register peers again: each round looks at the table anew.
+  os::SocketAddress victim;
+  while (open_ && pendingToDrop(newcomer, victim)) {
+    close(victim, MdpPacket::kReasonTimeOut);
     ++droppedSinceTrace_;
   }
-  if (droppedSinceTrace_ > 0 && (!dropTraced_ || ticksSince(now, lastDropTrace_) >= kDropTraceEveryMs)) {
-    logError(QX_HERE, "MDP", "%u pending peers dropped, the oldest first: at most %u may wait for acceptance",
-             static_cast<unsigned>(droppedSinceTrace_), static_cast<unsigned>(maxPending_));
+  const bool fits = open_ && peers_.pendingCount() < maxPending_ &&
+                    peers_.pendingFrom(newcomer.hostAddress()) < maxPendingPerAddress_;
+  if (!fits) ++refusedSinceTrace_;
+  if ((droppedSinceTrace_ > 0 || refusedSinceTrace_ > 0) &&
+      (!dropTraced_ || ticksSince(now, lastDropTrace_) >= kDropTraceEveryMs)) {
+    logError(QX_HERE, "MDP",
+             "%u pending peers dropped, %u new ones not taken: at most %u may wait for acceptance, %u from one address",
+             static_cast<unsigned>(droppedSinceTrace_), static_cast<unsigned>(refusedSinceTrace_),
+             static_cast<unsigned>(maxPending_), static_cast<unsigned>(maxPendingPerAddress_));
     droppedSinceTrace_ = 0;
+    refusedSinceTrace_ = 0;
     lastDropTrace_ = now;
     dropTraced_ = true;
   }
+  return fits;
 }
 
 int MdpServerProtocol::reply(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data,
@@ -61,7 +87,15 @@ int MdpServerProtocol::reply(const os::SocketAddress& peer, wMdpServerSocket* us
     // Its time base stays: a reply does not count as the peer's data.
     found->acceptTimeOut = kAcceptTimeOutMs;
   } else {
-    makeRoomForPending(now);
+    if (!makeRoomForPending(peer, now)) {
+      // Turned away as a peer whose wait ran out: its user's onClose frees it as ever.
+      if (!open_) return 0;
+      user->peer_ = peer;
+      user->container_ = nullptr;
+      user->onClose(MdpPacket::kReasonTimeOut, container_);
+      sendHeader(peer, MdpPacket::closeHeader(MdpPacket::kReasonTimeOut));
+      return 0;
+    }
     if (!open_ || peers_.find(peer)) return 0;  // a user's onClose closed all or took the address
     peers_.add(MdpPeer{peer, now, now, kAcceptTimeOutMs, 0, 0, user});
     user->peer_ = peer;

@@ -38,15 +38,18 @@ class MdpServerProtocol {
 
   // container: handed to the user objects (may be null where there is none).
   // sweepEveryMs: the receive wait; dead peers are also swept that often under traffic.
-  // maxPending: how many peers may wait for acceptance at once (at least 1); a reply
-  // that registers one more first closes the oldest pending peer with reason 2.
+  // maxPending, maxPendingPerAddress: how many peers may wait for acceptance at once, in
+  // all (at least 1) and from one IPv4 address (0: no cap of its own); a reply that
+  // registers one more first makes room as MdpSettings tells, or registers nobody.
   MdpServerProtocol(Port& port, wMdpServerSocketContainer* container, Clock& clock, uint32_t sweepEveryMs,
-                    int32_t maxPending = kDefaultMaxPending);
+                    int32_t maxPending = kDefaultMaxPending, int32_t maxPendingPerAddress = 0);
   MdpServerProtocol(const MdpServerProtocol&) = delete;
   MdpServerProtocol& operator=(const MdpServerProtocol&) = delete;
 
   // The container's operations; any thread, callbacks included (the lock is re-entrant).
-  // Each returns 0 while the protocol is not open.
+  // Each returns 0 while the protocol is not open. A reply that finds no room for a new
+  // peer closes it at once: its user's onClose runs (reason 2), the peer is sent 0xF2,
+  // and the reply returns 0.
   int reply(const os::SocketAddress& peer, wMdpServerSocket* user, const char* data, int32_t length);
   int accept(const os::SocketAddress& peer);
   // One reply (0x81 + data) to an accepted peer, leaving its time-outs alone (reply()
@@ -78,15 +81,19 @@ class MdpServerProtocol {
 
   bool sendHeader(const os::SocketAddress& to, uint8_t header) REQUIRES(lock_);
   bool expired(const MdpPeer& peer, uint32_t now) const;
-  // Closes the oldest pending peers until one more fits; traces the drops at most once
-  // a second.
-  void makeRoomForPending(uint32_t now) REQUIRES(lock_);
+  // Closes pending peers until one more from newcomer fits, its own address's first,
+  // then the busiest address's while it holds two more than newcomer's; false when it
+  // still does not fit. Traces drops and refusals at most once a second.
+  bool makeRoomForPending(const os::SocketAddress& newcomer, uint32_t now) REQUIRES(lock_);
+  // The pending peer that goes for newcomer; false when none may.
+  bool pendingToDrop(const os::SocketAddress& newcomer, os::SocketAddress& out) const REQUIRES(lock_);
 
   Port& port_;                            // not owned
   wMdpServerSocketContainer* container_;  // not owned
   Clock& clock_;                          // not owned
   const uint32_t sweepEveryMs_;
   const size_t maxPending_;
+  const size_t maxPendingPerAddress_;
 
   // Held while the callbacks run.
   os::Mutex lock_;
@@ -94,6 +101,7 @@ class MdpServerProtocol {
   MdpPeerTable peers_ GUARDED_BY(lock_);
   uint32_t lastSweep_ GUARDED_BY(lock_) = 0;
   uint32_t droppedSinceTrace_ GUARDED_BY(lock_) = 0;  // pending peers dropped for room, not traced yet
+  uint32_t refusedSinceTrace_ GUARDED_BY(lock_) = 0;  // new peers not registered for want of room
   uint32_t lastDropTrace_ GUARDED_BY(lock_) = 0;
   bool dropTraced_ GUARDED_BY(lock_) = false;
   uint8_t buffer_[MdpPacket::kMaxDatagram] GUARDED_BY(lock_);

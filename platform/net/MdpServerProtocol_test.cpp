@@ -310,8 +310,8 @@ TEST_F(MdpServerProtocolTest, CallbacksMayCloseAndFreeTheirPeer) {
 }
 
 // Forged connects that the owner answers must not crowd out accepted peers or grow the
-// table: past the cap the oldest pending peer goes first, and the drops are traced at
-// most once a second.
+// table: past the cap the oldest pending peer of the same address goes first, and the
+// drops are traced at most once a second.
 TEST(MdpServerProtocolCap, TheOldestPendingPeerMakesRoomAndAcceptedPeersStay) {
   testsupport::TraceRecorder traces;
   std::vector<std::string> log;
@@ -345,8 +345,8 @@ TEST(MdpServerProtocolCap, TheOldestPendingPeerMakesRoomAndAcceptedPeersStay) {
   EXPECT_EQ(port.takeSent(), Datagrams({{5001, {0xF2}}, {5004, {0x81, 'R'}}}));
   EXPECT_EQ(protocol.countPending(), 3);
   EXPECT_EQ(protocol.countPeers(), 4);
-  EXPECT_EQ(dropTraces(), std::vector<std::string>(
-                              {"E MDP: 1 pending peers dropped, the oldest first: at most 3 may wait for acceptance"}));
+  EXPECT_EQ(dropTraces(), std::vector<std::string>({"E MDP: 1 pending peers dropped, 0 new ones not taken: at most 3 "
+                                                    "may wait for acceptance, 3 from one address"}));
 
   // Within the second: dropped in order, not traced; the next second traces the count.
   log.clear();
@@ -355,7 +355,8 @@ TEST(MdpServerProtocolCap, TheOldestPendingPeerMakesRoomAndAcceptedPeersStay) {
   EXPECT_EQ(dropTraces().size(), 1u);
   clock.advance(1000);
   ASSERT_EQ(registerPeer(5008), 1);
-  EXPECT_EQ(dropTraces().back(), "E MDP: 4 pending peers dropped, the oldest first: at most 3 may wait for acceptance");
+  EXPECT_EQ(dropTraces().back(),
+            "E MDP: 4 pending peers dropped, 0 new ones not taken: at most 3 may wait for acceptance, 3 from one address");
 
   // The accepted peer still has its session.
   log.clear();
@@ -366,6 +367,58 @@ TEST(MdpServerProtocolCap, TheOldestPendingPeerMakesRoomAndAcceptedPeersStay) {
   }
   EXPECT_EQ(log, std::vector<std::string>({"data 5000 #1 d"}));
   protocol.closeAll();
+}
+
+// Which waiting peer makes room for a new one when the table (4 places) is full or the
+// new one's address (127.0.0.<host>) holds its share (3): never a peer that waits alone
+// from its address, and never for an address that holds as many as the busiest one.
+TEST(MdpServerProtocolCap, RoomIsMadeByTheNewPeersOwnAddressOrTheBusiestOneNeverByALoneWaiter) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> waiting;  // the hosts of the waiting peers, oldest first
+    uint8_t newcomer;
+    int dropped;  // index into waiting of the peer closed for the newcomer; -1: none
+    bool registered;
+  };
+  const Case cases[] = {
+      {"room left", {2, 3}, 4, -1, true},
+      {"own address holds its share", {2, 3, 3, 3}, 3, 1, true},
+      {"own address at its share with places left", {3, 3, 3}, 3, 0, true},
+      {"full: the busiest holds two more", {2, 3, 3, 4}, 5, 1, true},
+      {"full: ties go to the one waiting longest", {3, 2, 2, 3}, 5, 0, true},
+      {"full: the busiest holds only one more", {2, 3, 3, 4}, 4, -1, false},
+      {"full: everybody waits alone", {2, 3, 4, 5}, 6, -1, false},
+      {"full: the newcomer's own address is the busiest", {2, 2, 3, 4}, 2, 0, true},
+      {"full: the newcomer's address as busy as any", {2, 3, 4, 5}, 3, 1, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    ManualClock clock{1000};
+    RecordingPort port(log);
+    MdpServerProtocol protocol(port, nullptr, clock, 1000, 4, 3);
+    protocol.open();
+    std::vector<std::unique_ptr<User>> users;
+    auto address = [](uint8_t host, size_t i) {
+      return os::SocketAddress::ipv4(0x7F000000u | host, static_cast<uint16_t>(6000 + i));
+    };
+    for (size_t i = 0; i < c.waiting.size(); ++i) {
+      users.push_back(std::make_unique<User>(log, std::to_string(6000 + i)));
+      ASSERT_EQ(protocol.reply(address(c.waiting[i], i), users.back().get(), "R", 1), 1) << c.what;
+    }
+    log.clear();
+    users.push_back(std::make_unique<User>(log, "new"));
+    EXPECT_EQ(protocol.reply(address(c.newcomer, 99), users.back().get(), "R", 1), c.registered ? 1 : 0) << c.what;
+    // A newcomer that finds no room is closed as one whose wait ran out.
+    const std::string closed = c.dropped >= 0   ? std::to_string(6000 + c.dropped) + " close 2"
+                               : !c.registered ? std::string("new close 2")
+                                               : std::string();
+    EXPECT_EQ(log, closed.empty() ? std::vector<std::string>() : std::vector<std::string>{closed}) << c.what;
+    if (!c.registered) EXPECT_EQ(port.sent.back(), Datagram(static_cast<uint16_t>(6099), {0xF2})) << c.what;
+    EXPECT_EQ(protocol.countPending(), static_cast<int>(c.waiting.size()) + (c.registered ? 1 : 0) -
+                                           (c.dropped < 0 ? 0 : 1))
+        << c.what;
+    protocol.closeAll();
+  }
 }
 
 }  // namespace

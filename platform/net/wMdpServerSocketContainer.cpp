@@ -9,7 +9,10 @@ namespace quillora::net {
 wMdpServerSocketContainer::wMdpServerSocketContainer() : wMdpServerSocketContainer(MdpSettings()) {}
 
 wMdpServerSocketContainer::wMdpServerSocketContainer(const MdpSettings& settings)
-    : settings_(settings), link_(*this), protocol_(link_, this, settings.clockOrSystem(), settings.waitMs, settings.maxPending) {}
+    : settings_(settings),
+      link_(*this),
+      protocol_(link_, this, settings.clockOrSystem(), settings.waitMs, settings.maxPending,
+                settings.maxPendingPerAddress) {}
 
 wMdpServerSocketContainer::~wMdpServerSocketContainer() { stop(); }
 

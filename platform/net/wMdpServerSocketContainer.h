@@ -45,8 +45,9 @@ class wMdpServerSocketContainer {
   // Registers the peer with user (a new peer) or re-arms its 15 s accept time-out (a
   // registered one), then sends 0x81 + data: 1 when it went out whole. 0 for a null user
   // or a length outside 0..4096 (nothing changes then). Null data: the header alone.
-  // When the settings' maxPending peers wait for acceptance already, the oldest of them
-  // is closed with reason 2 before a new peer is registered.
+  // When the settings' caps on waiting peers are reached, a waiting peer is closed with
+  // reason 2 before a new one is registered, or the new one is closed at once instead
+  // (its user's onClose runs, 0xF2 goes out, 0), as MdpSettings tells.
   int reply(const os::SocketAddress* peer, wMdpServerSocket* user, const char* data, int length);
   // Sends 0x8F to a registered peer not yet accepted and marks it accepted (its user's
   // onAccepted runs): 1; otherwise 0 and nothing is sent.

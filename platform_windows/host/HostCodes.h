@@ -63,6 +63,9 @@ enum Box : int32_t {
                     // int32 kind, int32 duration, int32 delay
   kBoxConfirm = 2,  // const wchar_t* text, int32 yesCommand, int32 closeCommand
   kBoxNotice = 3,   // const wchar_t* text, int32 command
+  kBoxQuestion = 4, // const wchar_t* text, int32 yesCommand, int32 closeCommand, uint32 subject,
+                    // uint32 question (not 0): a confirm whose answers name the question
+                    // (QuestionAnswer.h)
 };
 
 enum Recorder : int32_t {

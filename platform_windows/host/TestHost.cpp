@@ -126,6 +126,12 @@ int32_t TestHost::box(int32_t type, ...) {
       call += " " + quoted(va_arg(args, const wchar_t*));
       call += ints(args, 1);
       break;
+    case kBoxQuestion:
+      call += " " + quoted(va_arg(args, const wchar_t*));
+      call += ints(args, 2);
+      call += " " + std::to_string(va_arg(args, uint32_t));
+      call += " " + std::to_string(va_arg(args, uint32_t));
+      break;
     default:
       break;
   }

@@ -308,6 +308,30 @@ TEST_F(ReaderDocumentOpenTest, EachFilesViewStateIsRestoredAndStoredBitForBit) {
   EXPECT_EQ(secondWords[0] & ~0x700u, model::kDefaultFlags & ~0x700u);
 }
 
+// Read on to page 4: the tool bar's page boxes say 4, and the file opened again from the
+// recent files (after another one was open) shows page 4 again.
+TEST_F(ReaderDocumentOpenTest, TheCurrentPageShowsInThePageBoxesAndIsWhereTheFileOpensAgain) {
+  const std::wstring reading = letter(L"Reading.pdf", 6);
+  const std::wstring other = letter(L"Other.pdf", 2);
+  ASSERT_EQ(frame_->OpenFile(reading.c_str()), 1);
+  CReaderToolBar& bar = frame_->toolBar();
+  // The page boxes take their text at the frame's idle update.
+  const auto pageBoxes = [&] {
+    bar.OnUpdateCmdUI(frame_.get(), FALSE);
+    return bar.leftPageCount.GetWindowText().toWide() + L"|" + bar.rightPageCount.GetWindowText().toWide();
+  };
+  EXPECT_EQ(pageBoxes(), L"1|1");
+  frame_->pageView().selectRow(3);
+  EXPECT_EQ(pageBoxes(), L"4|4");
+
+  ASSERT_EQ(frame_->OpenFile(other.c_str()), 1);
+  EXPECT_EQ(stored(reading)[2] & 0xFFFu, 3u);
+  EXPECT_EQ(pageBoxes(), L"1|1");
+  ASSERT_EQ(frame_->OpenFile(reading.c_str()), 1);
+  EXPECT_EQ(static_cast<model::PageLayout&>(frame_->pageView()).rows().currentRow, 3);
+  EXPECT_EQ(pageBoxes(), L"4|4");
+}
+
 TEST_F(ReaderDocumentOpenTest, AStoredPageBeyondTheDocumentIsClampedAndBadStateTextsGiveDefaults) {
   const std::wstring path = letter(L"Short.pdf", 3);
   recent_.store().addReaderRecent(CString(path.c_str()),

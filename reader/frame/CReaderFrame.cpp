@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "classlib/wnd/CCmdUI.h"
 #include "classlib/wnd/CWinApp.h"
@@ -111,6 +112,11 @@ BOOL CReaderFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   return CFrameWnd::PreCreateWindow(cs);
 }
 
+LRESULT CReaderFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ownedAbove_.onMessage(m_hWnd, message, wParam, lParam)) return 0;
+  return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   threadId_.store(GetCurrentThreadId());
@@ -141,6 +147,7 @@ int CReaderFrame::OnCreate(LPCREATESTRUCTW cs) {
   pageView_.releaseUnusedRenders = [this](HWND view) { releaseUnusedRenders(view); };
   pageView_.askFirstPageNumber = [this](int current, int* chosen) { return askFirstPageNumber(current, chosen); };
   pageView_.askBackgroundColor = [this](COLORREF* chosen) { return askBackgroundColor(chosen); };
+  pageView_.keepBarAbove = [this] { ownedAbove_.keepAbove(m_hWnd); };
   pageView_.setHost(parts_.host);
   if (!pageView_.CreatePane(this, kPageViewId) || !fileView_.CreatePane(this, kFileViewId)) return -1;
   if (parts_.host) parts_.host->notify(kNotifyReaderWindow, 1);
@@ -374,6 +381,18 @@ ReaderViewState CReaderFrame::barViewState() const {
   view.hasPageView = !startPage_ && !documentPath_.IsEmpty();
   view.pageCount = static_cast<int>(pageSizes_.size());
   view.annotationMode = pageView_.annotationMode();
+  view.emphasisLevel = scheduler_ ? scheduler_->emphasisLevel() : 0;
+  // What the page view shows now: the page boxes and the menu read it at every update.
+  const model::RowModel& rows = static_cast<const model::PageLayout&>(pageView_).rows();
+  view.layout = rows.currentLayout();
+  view.rotation = rows.rotation & 3;
+  view.currentRow = rows.currentRow;
+  view.rowExists = rows.currentRow >= 0 && rows.currentRow < rows.rowCount();
+  view.page = view.rowExists ? static_cast<int>(std::trunc(rows.rowList[static_cast<size_t>(rows.currentRow)].page)) : 0;
+  view.firstPageNumber = rows.firstPageNumber;
+  view.backgroundColour = static_cast<uint32_t>(rows.backgroundColor) & 0xFFFFFFu;
+  view.invertBrightness = rows.invertBrightness != 0;
+  view.invertColour = rows.invertColor != 0;
   return view;
 }
 

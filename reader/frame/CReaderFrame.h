@@ -16,6 +16,7 @@
 #include "classlib/CProfile.h"
 #include "classlib/CString.h"
 #include "classlib/wnd/CFrameWnd.h"
+#include "main/view/OwnedWindowsKeeper.h"
 #include "platform/Handler.h"
 #include "platform_windows/host/SharedInterface.h"
 #include "reader/bars/CReaderMenuBar.h"
@@ -166,6 +167,9 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  // The windows the frame owns (the annotation bar, the floating panel, dialogs) are kept
+  // above it before any other handling.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   int OnCreate(LPCREATESTRUCTW cs);
   void OnDestroy();
@@ -241,6 +245,7 @@ class CReaderFrame : public CFrameWnd, public quillora::Handler::HandlerDispatch
   CReaderSideFloating floating_;
   CReaderFileView fileView_;
   CReaderPageView pageView_;
+  main::view::OwnedWindowsKeeper ownedAbove_;
   int startPage_ = 1;
   int pinned_ = 0;
   bool floatingShown_ = false;                 // the floating panel is wanted (its window comes with the layout)

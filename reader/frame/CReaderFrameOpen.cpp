@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "classlib/wnd/CWinApp.h"
 #include "platform/Log.h"
@@ -27,6 +28,18 @@ bool isShortcut(const std::wstring& path) {
 constexpr uint32_t kPanelBits = 0x700;  // left, right, pinned
 constexpr uint32_t kPanelWidthBits = 0xFFF000;
 constexpr uint32_t kRowsBits = 0xF000000;
+
+// Words 3 to 5 hold floats by their bits.
+float floatOfBits(uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+uint32_t bitsOfFloat(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 }  // namespace
 
@@ -113,6 +126,9 @@ int CReaderFrame::OpenFile(const wchar_t* path) {
   view.flags = stateWords_[0];
   view.colourWord = stateWords_[1];
   view.pageWord = stateWords_[2];
+  view.anchorX = floatOfBits(stateWords_[3]);
+  view.anchorY = floatOfBits(stateWords_[4]);
+  view.zoom = floatOfBits(stateWords_[5]);
   pageView_.showDocument(sizes, view);
   if (m_hWnd) SetDocumentPath(documentPath_);
   RecalcLayout();
@@ -183,6 +199,18 @@ void CReaderFrame::saveViewState() {
   scheduler_->clear();
   if (documentPath_.IsEmpty()) return;
   model::StateWords words = stateWords_;
+  // Where the reader is now and how it shows the pages: the page view's bits and words.
+  if (pageView_.hasDocument()) {
+    model::ReaderViewState view{words[0], words[1], words[2], floatOfBits(words[3]), floatOfBits(words[4]),
+                                floatOfBits(words[5])};
+    pageView_.getViewState(view);
+    words[0] = view.flags;
+    words[1] = view.colourWord;
+    words[2] = view.pageWord;
+    words[3] = bitsOfFloat(view.anchorX);
+    words[4] = bitsOfFloat(view.anchorY);
+    words[5] = bitsOfFloat(view.zoom);
+  }
   uint32_t& flags = words[0];
   flags &= ~(kPanelBits | kPanelWidthBits | kRowsBits);
   flags |= (static_cast<uint32_t>(pageView_.panelWidth - 120) & 0xFFF) << 12;

@@ -87,6 +87,9 @@ class CReaderPageView : public CView,
   // the chosen value when the user ends with OK. Empty: the commands do nothing.
   std::function<bool(int current, int* chosen)> askFirstPageNumber;
   std::function<bool(COLORREF* chosen)> askBackgroundColor;
+  // The frame keeps the windows it owns (the annotation bar among them) above it, now and
+  // for a while: Wine shows a clicked frame over its bar. Empty: the bar is raised once.
+  std::function<void()> keepBarAbove;
 
   // One page in view: where it lies, where its render is placed and which page it is.
   struct PageInfo {
@@ -276,7 +279,7 @@ class CReaderPageView : public CView,
   void drawIndicators(HDC dc, const model::Rect& client, float zoom);
   // Mouse messages Windows makes from touch and pen: those come through WM_TOUCH.
   static bool synthesisedFromTouch();
-  // The annotation bar back above the view's frame, not activated.
+  // The annotation bar back above the view's frame, not activated, now and for a while.
   void raiseAnnotationBar();
   // Annotation mode with a note: pointer input draws.
   bool drawsWithPointer() const;

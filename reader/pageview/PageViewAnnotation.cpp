@@ -231,6 +231,7 @@ void CReaderPageView::toggleAnnotationMode() {
     m_pAnnotationBar = std::make_unique<CAnnotationControlBar>(&barListener_, ratio);
     if (m_hWnd && m_pAnnotationBar->create(this)) {
       placeAnnotationBar();
+      raiseAnnotationBar();
     } else {
       quillora::logError(QX_HERE, "CReaderPageView", "no annotation bar window");
     }
@@ -269,8 +270,12 @@ void CReaderPageView::placeAnnotationBar() {
 }
 
 void CReaderPageView::raiseAnnotationBar() {
-  // Wine stacks a clicked owner above the windows it owns; Windows keeps them above.
-  if (m_pAnnotationBar && m_pAnnotationBar->GetSafeHwnd()) {
+  // Wine stacks a clicked owner above the windows it owns, some time after the click, and
+  // puts a bar that changed its size below it; Windows keeps them above.
+  if (!m_pAnnotationBar || !m_pAnnotationBar->GetSafeHwnd()) return;
+  if (keepBarAbove) {
+    keepBarAbove();
+  } else {
     ::SetWindowPos(m_pAnnotationBar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   }
 }

@@ -30,7 +30,10 @@ std::wstring savedNoticeText(const std::wstring& pattern, const std::wstring& pa
   // One pass over the pattern: a folder or file name holding "$FILENAME$" stays as it is.
   std::wstring text;
   for (size_t i = 0; i < pattern.size();) {
-    if (at(pattern, i, L"$FOLDER$", 8)) {
+    if (at(pattern, i, L"$PATH$", 6)) {
+      text += path;
+      i += 6;
+    } else if (at(pattern, i, L"$FOLDER$", 8)) {
       text += folder;
       i += 8;
     } else if (at(pattern, i, L"$FILENAME$", 10)) {

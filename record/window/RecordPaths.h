@@ -9,8 +9,9 @@ namespace quillora::record {
 // without one gets ".avi" appended. Folders named like "x.mp4s" stay as they are.
 std::wstring aviPathFor(const std::wstring& path);
 
-// The saved-notice: every "$FOLDER$" becomes the path up to its last backslash (empty
-// without one) and every "$FILENAME$" the rest (the whole path without a backslash).
+// The saved-notice: every "$PATH$" becomes the whole path, every "$FOLDER$" the path up
+// to its last backslash (empty without one) and every "$FILENAME$" the rest (the whole
+// path without a backslash).
 std::wstring savedNoticeText(const std::wstring& pattern, const std::wstring& path);
 
 }  // namespace quillora::record

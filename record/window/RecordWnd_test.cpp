@@ -299,7 +299,8 @@ TEST_F(RecordWndTest, HostCommandsPauseResumeAndStopOnceAndTheSavedNoticeNamesTh
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(script_.calls, std::vector<std::string>{"deleted"});
   const std::string notice =
-      "The recording was ended and saved.\n<a href=\"explorer:C:\\Users\\me\\Videos\">2026-12-17 06.00.mp4</a>\n"
+      "The recording was ended and saved as\n<a href=\"explorer:C:\\Users\\me\\Videos\">"
+      "C:\\Users\\me\\Videos\\2026-12-17 06.00.mp4</a>\n"
       "Do you want to open the folder where it is stored?";
   EXPECT_EQ(host_.calls(), (std::vector<std::string>{report(0), box(notice, 1, 7000)}));
   EXPECT_TRUE(traces_.has("OnDestroy"));
@@ -407,7 +408,8 @@ TEST_F(RecordWndTest, SavedNoticeReachesTheAdviceWindowThroughTheLauncherHost) {
     for (int i = 0; i < 4; ++i) want.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   const std::wstring text = savedNoticeText(platform_windows::GetText(L"Record", L"RCD_FOLDER").GetString(), L"D:\\r.mp4");
-  EXPECT_NE(text.find(L"explorer:D:\">r.mp4</a>"), std::wstring::npos);
+  // The notice names the whole path of the file.
+  EXPECT_NE(text.find(L"explorer:D:\">D:\\r.mp4</a>"), std::wstring::npos);
   for (wchar_t unit : text) {
     want.push_back(static_cast<uint8_t>(unit));
     want.push_back(static_cast<uint8_t>(unit >> 8));
@@ -433,11 +435,12 @@ TEST(RecordPathsTest, OnlyAFinalMp4ExtensionBecomesAvi) {
   for (const auto& [in, out] : rows) EXPECT_EQ(aviPathFor(in), out) << utf8(in);
 }
 
-TEST(RecordPathsTest, SavedNoticeFillsFolderAndFileName) {
-  const std::wstring pattern = L"[$FOLDER$] [$FILENAME$] [$FOLDER$]";
-  EXPECT_EQ(savedNoticeText(pattern, L"C:\\v\\a.mp4"), L"[C:\\v] [a.mp4] [C:\\v]");
-  EXPECT_EQ(savedNoticeText(pattern, L"a.mp4"), L"[] [a.mp4] []");
-  EXPECT_EQ(savedNoticeText(pattern, L"C:\\$FILENAME$\\b"), L"[C:\\$FILENAME$] [b] [C:\\$FILENAME$]");
+TEST(RecordPathsTest, SavedNoticeFillsPathFolderAndFileName) {
+  const std::wstring pattern = L"[$FOLDER$] [$FILENAME$] [$FOLDER$] [$PATH$]";
+  EXPECT_EQ(savedNoticeText(pattern, L"C:\\v\\a.mp4"), L"[C:\\v] [a.mp4] [C:\\v] [C:\\v\\a.mp4]");
+  EXPECT_EQ(savedNoticeText(pattern, L"a.mp4"), L"[] [a.mp4] [] [a.mp4]");
+  EXPECT_EQ(savedNoticeText(pattern, L"C:\\$FILENAME$\\b"),
+            L"[C:\\$FILENAME$] [b] [C:\\$FILENAME$] [C:\\$FILENAME$\\b]");
 }
 
 }  // namespace

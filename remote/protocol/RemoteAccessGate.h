@@ -1,8 +1,15 @@
 // Which phones may drive the board. Nothing a phone sends is acted on before the presenter
-// allowed its address on the board; until then its first requests wait (a bounded amount).
-// An address the presenter denied, or did not answer for within the time to answer, is
-// turned away at once for a while that doubles with each refusal. The table of turned-away
-// addresses is bounded, so forged senders cannot grow it.
+// allowed its address on the board. The first request of a phone not yet allowed opens a
+// question to the presenter, numbered; an answer settles a question only when it names
+// that number and the address it was asked for, and only while the question is open:
+// until it is answered or its time to answer runs out. So an answer given late, or to an
+// older box, never reaches whoever is asked about now.
+//
+// One question per address is open at a time and at most kMaxOpenQuestions in all; a
+// phone beyond them gets no question and is let go (counted). A denial, a phone that
+// leaves before the answer and a question whose time ran out each count as one refusal
+// of the address: it is turned away at once for a while that doubles with each refusal.
+// The table of turned-away addresses is bounded, so forged senders cannot grow it.
 //
 // Threads: the owner's; one gate per server run.
 #pragma once
@@ -22,45 +29,67 @@ class RemoteAccessGate {
  public:
   static constexpr uint32_t kAnswerWithinMs = 30'000;
   static constexpr size_t kMaxHeldBytes = 4096;
+  static constexpr size_t kMaxOpenQuestions = 4;
 
   explicit RemoteAccessGate(net::Clock& clock) : clock_(clock) {}
 
   enum class Admit {
     kAllowed,   // act on its requests
-    kAsk,       // hold its requests and ask the presenter (asking() is now this address)
+    kMayAsk,    // hold its requests: its first one asks the presenter
     kTurnAway,  // close the connection at once
   };
   // A connection from address (IPv4, host order) was accepted.
   Admit admit(uint32_t address);
 
-  // A request of the connection being asked about; false when it no longer fits the
-  // bound of held bytes (it is not kept).
-  bool hold(const char* text, size_t length);
-  // The presenter allowed the address being asked about: its held requests, in order.
-  std::vector<std::string> allow();
-  // The presenter denied it, the connection ended, or the time to answer ran out:
-  // the held requests are forgotten and, unless the connection just ended, the address
-  // turned away for a while.
-  void deny();
-  void abandon();
-  // True once the presenter has not answered within kAnswerWithinMs.
-  bool answerOverdue();
+  // The first request of a connection from an address not allowed: the number of a new
+  // open question about it (never 0), or 0 when the address has a question open already
+  // or kMaxOpenQuestions are open; the phone is then let go without one.
+  uint32_t ask(uint32_t address);
+  // A request of the question's connection, kept until the answer; false when the
+  // question is not open or the request no longer fits the bound of held bytes.
+  bool hold(uint32_t question, const char* text, size_t length);
 
-  bool asking() const { return asking_; }
-  uint32_t askedAddress() const { return askedAddress_; }
+  struct Answer {
+    bool settled = false;           // the question was open and asked about that address
+    std::vector<std::string> held;  // allowed: the requests to run, in order
+  };
+  // The presenter's answer to a question. Allowing lets the address in until the server
+  // stops; denying turns it away for a while.
+  Answer answer(uint32_t address, uint32_t question, bool allow);
+  // The question's connection ended: its held requests go and the address counts as
+  // refused; the question stays open for the presenter's answer until its time runs out.
+  void connectionEnded(uint32_t question);
+  // Whether the question is still open (its time not run out, not answered).
+  bool isOpen(uint32_t question);
+  bool isOpen(uint32_t address, uint32_t question);
+
   bool isAllowed(uint32_t address) const { return allowed_.count(address) != 0; }
+  size_t openQuestions();
+  // Phones let go without a question since the gate was made.
+  uint32_t refusedQuietly() const { return refusedQuietly_; }
 
  private:
-  void forgetHeld();
+  struct Question {
+    uint32_t number;
+    uint32_t address;
+    uint32_t askedAt;
+    bool refused = false;  // counted against the address already
+    bool connected = true;
+    std::vector<std::string> held;
+    size_t heldBytes = 0;
+  };
+
+  // Closes the questions whose time ran out, each a refusal.
+  void expire();
+  Question* find(uint32_t question);
+  void refuse(Question& q);
 
   net::Clock& clock_;
   std::unordered_set<uint32_t> allowed_;
   net::AddressBackOff backOffs_{0};  // each refusal starts the next, longer back-off
-  bool asking_ = false;
-  uint32_t askedAddress_ = 0;
-  uint32_t askedAt_ = 0;
-  std::vector<std::string> held_;
-  size_t heldBytes_ = 0;
+  std::vector<Question> open_;       // oldest first
+  uint32_t nextNumber_ = 1;
+  uint32_t refusedQuietly_ = 0;
 };
 
 }  // namespace quillora::remote

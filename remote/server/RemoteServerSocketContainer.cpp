@@ -37,15 +37,27 @@ class RemoteServerSocketContainer::Units : public RemoteStreamParser::Listener {
       owner_.onCommand(peer_, text, length);
       return;
     }
-    if (!owner_.gate_.hold(text, length)) {
+    if (letGo_) return;
+    const bool asking = question_ == 0;
+    if (asking) {
+      question_ = owner_.gate_.ask(peer_);
+      if (question_ == 0) {
+        letGo_ = true;
+        owner_.traceLetGo(peer_);
+        return;
+      }
+      owner_.question_ = question_;
+    }
+    if (!owner_.gate_.hold(question_, text, length)) {
       logInfo(QX_HERE, "RemoteSvr", "request not held: the phone is not allowed yet");
-      return;
     }
-    if (!asked_) {
-      asked_ = true;
-      owner_.onApprovalNeeded(peer_);
-    }
+    if (asking) owner_.onApprovalNeeded(peer_, question_);
   }
+
+  // The question asked about this connection (0: none yet); whether it was let go
+  // without one. Under the callback lock.
+  uint32_t question() const { return question_; }
+  bool letGo() const { return letGo_; }
 
   bool onFrameBegin(uint8_t kind, uint32_t size) override {
     logDebug(QX_HERE, "RemoteData", "Recv Header : %x, %u", kind, static_cast<unsigned>(size + 5));
@@ -89,7 +101,8 @@ class RemoteServerSocketContainer::Units : public RemoteStreamParser::Listener {
  private:
   RemoteServerSocketContainer& owner_;
   const uint32_t peer_;
-  bool asked_ = false;
+  uint32_t question_ = 0;  // under the callback lock
+  bool letGo_ = false;     // under the callback lock
   std::unique_ptr<os::File> file_;
 };
 
@@ -158,7 +171,6 @@ void RemoteServerSocketContainer::receiveLoop() {
     {
       os::MutexLock lock(callbackLock_);
       admit = gate_.admit(peer);
-      peer_ = peer;
     }
     if (admit == RemoteAccessGate::Admit::kTurnAway) {
       logInfo(QX_HERE, "RemoteSvr", "Turned away : %s", address);
@@ -167,31 +179,53 @@ void RemoteServerSocketContainer::receiveLoop() {
     }
     onConnect(peer);
     logDebug(QX_HERE, "RemoteSvr", "Connected : %s", address);
-    serveClient(peer);
+    Units units(*this, peer);
+    serveClient(peer, units);
     {
       os::MutexLock lock(callbackLock_);
-      if (gate_.asking() && gate_.askedAddress() == peer) gate_.abandon();
+      // Leaving before the answer counts as a refusal; the question stays with the
+      // presenter until its time runs out.
+      if (units.question() != 0) gate_.connectionEnded(units.question());
+      question_ = 0;
       onDisconnect(peer);
     }
     closeClient();
   }
 }
 
-void RemoteServerSocketContainer::serveClient(uint32_t peer) {
-  Units units(*this, peer);
+void RemoteServerSocketContainer::traceLetGo(uint32_t peer) {
+  char address[16];
+  dotted(peer, address);
+  uint32_t heldBack = 0;
+  if (refusalTraces_.pass(0, setup_.clock->now(), heldBack)) {
+    logInfo(QX_HERE, "RemoteSvr",
+            "Let go without a question : %s (%u questions open, %u phones let go so far, %u since the last line)",
+            address, static_cast<unsigned>(gate_.openQuestions()), static_cast<unsigned>(gate_.refusedQuietly()),
+            static_cast<unsigned>(heldBack));
+  }
+}
+
+void RemoteServerSocketContainer::serveClient(uint32_t peer, Units& units) {
   RemoteStreamParser parser(units);
   std::vector<uint8_t> buffer(kReadSize);
+  // Whether the phone must go: let go without a question, or its question closed
+  // unanswered (its time ran out). Looked at after every read and every quiet wait, so
+  // that a phone that keeps sending cannot outstay its time.
+  const auto mustGo = [&] {
+    os::MutexLock lock(callbackLock_);
+    if (units.letGo()) return true;
+    if (units.question() != 0 && !gate_.isAllowed(peer) && !gate_.isOpen(units.question())) {
+      logInfo(QX_HERE, "RemoteSvr", "no answer for the phone in time");
+      return true;
+    }
+    return false;
+  };
   while (running_.load()) {
     int32_t length = 0;
     const os::TcpSocket::Wait got = client_.receive(buffer.data(), static_cast<int32_t>(buffer.size()), length,
                                                     kReceiveWaitMs);
     if (got == os::TcpSocket::Wait::kTimeout) {
-      os::MutexLock lock(callbackLock_);
-      if (gate_.answerOverdue()) {
-        logInfo(QX_HERE, "RemoteSvr", "no answer for the phone in time");
-        gate_.deny();
-        return;
-      }
+      if (mustGo()) return;
       continue;
     }
     if (got == os::TcpSocket::Wait::kInterrupted) return;
@@ -208,6 +242,7 @@ void RemoteServerSocketContainer::serveClient(uint32_t peer) {
       logDebug(QX_HERE, "RemoteData", "Disconnected By Server - %s", RemoteStreamParser::faultText(parser.fault()));
       return;
     }
+    if (mustGo()) return;
   }
 }
 
@@ -229,16 +264,24 @@ void RemoteServerSocketContainer::dropClient() {
   if (clientOpen_.load()) client_.interrupt();
 }
 
-void RemoteServerSocketContainer::answerApproval(bool allow) {
+void RemoteServerSocketContainer::answerApproval(uint32_t address, uint32_t question, bool allow) {
   os::MutexLock lock(callbackLock_);
-  if (!gate_.asking()) return;
-  if (!allow) {
-    gate_.deny();
-    dropClient();
+  const RemoteAccessGate::Answer answer = gate_.answer(address, question, allow);
+  if (!answer.settled) {
+    logInfo(QX_HERE, "RemoteSvr", "an answer to question %u, no longer open: nothing done",
+            static_cast<unsigned>(question));
     return;
   }
-  const uint32_t peer = gate_.askedAddress();
-  for (const std::string& request : gate_.allow()) onCommand(peer, request.c_str(), request.size());
+  if (!allow) {
+    if (question_ == question) dropClient();
+    return;
+  }
+  for (const std::string& request : answer.held) onCommand(address, request.c_str(), request.size());
+}
+
+bool RemoteServerSocketContainer::questionOpen(uint32_t address, uint32_t question) {
+  os::MutexLock lock(callbackLock_);
+  return gate_.isOpen(address, question);
 }
 
 bool RemoteServerSocketContainer::sendText(const char* text, size_t length) {

@@ -1,8 +1,10 @@
 // The remote server's sockets: one phone app at a time on TCP port 22000, its bytes cut
 // into requests and frames on a receive thread, and every write to it made by one send
 // thread (replies queued between files, never inside one). A phone's requests are acted
-// on only once the presenter allowed its address; until then they wait, and a frame
-// drops it. Uploads go to a file as they arrive, never held whole.
+// on only once the presenter allowed its address, answering the numbered question asked
+// about it; until then they wait, and a frame drops it. A phone the gate asks no
+// question about is let go at once, counted in the trace. Uploads go to a file as they
+// arrive, never held whole.
 //
 // Threads: start, stop and the answers from the owner's thread; the callbacks come from
 // the two threads, each under the callback lock but onConnect.
@@ -23,6 +25,7 @@
 #include "os/Thread.h"
 #include "os/Utf16.h"
 #include "platform/net/Clock.h"
+#include "platform/net/TraceThrottle.h"
 #include "remote/protocol/RemoteAccessGate.h"
 #include "remote/protocol/RemoteStreamParser.h"
 
@@ -62,9 +65,13 @@ class RemoteServerSocketContainer {
   // Wakes the send thread to call onSendQueued.
   void queueSend() { sendEvent_.set(); }
 
-  // The presenter's answer for the address onApprovalNeeded named: allow runs its held
-  // requests in order; deny drops the connection and turns the address away for a while.
-  void answerApproval(bool allow);
+  // The presenter's answer to the question onApprovalNeeded asked about address: allow
+  // runs its held requests in order; deny drops its connection and turns the address
+  // away for a while. An answer to a question that is not open, or not about that
+  // address, does nothing.
+  void answerApproval(uint32_t address, uint32_t question, bool allow);
+  // Whether the question about address is still open (the time to answer not run out).
+  bool questionOpen(uint32_t address, uint32_t question);
   // Ends the app's connection (the receive thread then reports onDisconnect).
   void dropClient();
 
@@ -77,8 +84,9 @@ class RemoteServerSocketContainer {
   virtual void onSendQueued() = 0;
   virtual void onSendProgress(int percent) = 0;
   virtual void onReceiveProgress(uint8_t kind, int percent) = 0;
-  // A phone not yet allowed sent its first request: ask the presenter (answerApproval).
-  virtual void onApprovalNeeded(uint32_t peer) = 0;
+  // A phone not yet allowed sent its first request: ask the presenter question number
+  // question about it (answerApproval).
+  virtual void onApprovalNeeded(uint32_t peer, uint32_t question) = 0;
 
   // The callbacks' lock, for a subclass that touches what they touch.
   os::Mutex& callbackLock() { return callbackLock_; }
@@ -87,7 +95,9 @@ class RemoteServerSocketContainer {
   class Units;
 
   void receiveLoop();
-  void serveClient(uint32_t peer);
+  void serveClient(uint32_t peer, Units& units);
+  // A phone let go without a question, traced at most once a second with the counts.
+  void traceLetGo(uint32_t peer);
   void closeClient();
   void sendLoop();
   bool writeNow(const uint8_t* data, size_t length);
@@ -112,7 +122,8 @@ class RemoteServerSocketContainer {
   os::AutoResetEvent sendEvent_{false};
   std::deque<std::string> replies_;  // under sendLock_
   RemoteAccessGate gate_;            // under callbackLock_
-  uint32_t peer_ = 0;                // under callbackLock_
+  net::TraceThrottle refusalTraces_{1000};  // under callbackLock_
+  uint32_t question_ = 0;            // the app's open question, under callbackLock_
 };
 
 }  // namespace quillora::remote

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,14 @@ class RecordingServer : public RemoteServerSocketContainer {
     os::MutexLock lock(callbackLock());
     return events_;
   }
+  // Waits until count event lines equal to line were recorded; false after kLong.
+  bool waitForCount(const std::string& line, long count) {
+    for (int i = 0; i < 2000; ++i) {
+      if (this->count(line) >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   // Waits until an event line equal to line was recorded; false after kLong.
   bool waitFor(const std::string& line) {
     for (int i = 0; i < 2000; ++i) {
@@ -50,6 +59,21 @@ class RecordingServer : public RemoteServerSocketContainer {
   }
 
   os::Utf16String fileToSend;
+
+  // The presenter's answer to the last question about 127.0.0.<host>.
+  void answer(uint8_t host, bool allow) {
+    const uint32_t address = 0x7F000000u | host;
+    answerApproval(address, question(host), allow);
+  }
+  uint32_t question(uint8_t host) {
+    os::MutexLock lock(callbackLock());
+    const auto found = questions_.find(0x7F000000u | host);
+    return found == questions_.end() ? 0 : found->second;
+  }
+  long count(const std::string& line) {
+    os::MutexLock lock(callbackLock());
+    return std::count(events_.begin(), events_.end(), line);
+  }
 
  protected:
   void onConnect(uint32_t) override { record("connect"); }
@@ -68,7 +92,10 @@ class RecordingServer : public RemoteServerSocketContainer {
   void onReceiveProgress(uint8_t kind, int percent) override {
     events_.push_back("progress " + std::to_string(kind) + " " + std::to_string(percent));
   }
-  void onApprovalNeeded(uint32_t peer) override { events_.push_back("ask " + std::to_string(peer & 255)); }
+  void onApprovalNeeded(uint32_t peer, uint32_t question) override {
+    events_.push_back("ask " + std::to_string(peer & 255));
+    questions_[peer] = question;
+  }
 
  private:
   void record(const std::string& line) {
@@ -76,6 +103,7 @@ class RecordingServer : public RemoteServerSocketContainer {
     events_.push_back(line);
   }
   std::vector<std::string> events_;
+  std::map<uint32_t, uint32_t> questions_;  // address -> the last question asked about it
 };
 
 // Files in memory, except the upload, whose bytes are only counted: what the server holds
@@ -184,7 +212,7 @@ TEST(RemoteServerSocketContainer, RequestsWaitForThePresenterAndRunInOrderOnceAl
   ASSERT_TRUE(f.server.waitFor("ask 2"));
   EXPECT_EQ(f.server.events(), (std::vector<std::string>{"connect", "ask 2"}));
 
-  f.server.answerApproval(true);
+  f.server.answer(2, true);
   // The second request may still be on its way from the reading thread when the first
   // one asks.
   ASSERT_TRUE(f.server.waitFor(R"(cmd {"cmd":"redo"})"));
@@ -224,7 +252,7 @@ TEST(RemoteServerSocketContainer, ADeniedOrUnansweredPhoneIsDroppedAndTurnedAway
   auto phone = f.connect(3);
   ASSERT_TRUE(send(*phone, R"({"cmd":"getBackup"})"));
   ASSERT_TRUE(f.server.waitFor("ask 3"));
-  f.server.answerApproval(false);
+  f.server.answer(3, false);
   EXPECT_TRUE(closedByServer(*phone));
   ASSERT_TRUE(f.server.waitFor("disconnect"));
   // Turned away at once now, without a word to the board.
@@ -240,6 +268,93 @@ TEST(RemoteServerSocketContainer, ADeniedOrUnansweredPhoneIsDroppedAndTurnedAway
   for (const std::string& e : f.server.events()) EXPECT_NE(e.rfind("cmd", 0), 0u) << e;
 }
 
+// The teacher's phone is asked about; a stranger's waits behind it with a request to
+// clear the board; the teacher's time runs out and the stranger is asked about. The
+// presenter's late Allow for the teacher, or that question's number with the stranger's
+// address, lets nobody in: only the stranger's own question does.
+TEST(RemoteServerSocketContainer, AnAnswerSettlesOnlyTheQuestionItWasGivenFor) {
+  Fixture f;
+  auto teacher = f.connect(2);
+  ASSERT_TRUE(send(*teacher, R"({"cmd":"undo"})"));
+  ASSERT_TRUE(f.server.waitFor("ask 2"));
+  const uint32_t teachersQuestion = f.server.question(2);
+  auto stranger = f.connect(3);  // waits in the backlog
+  ASSERT_TRUE(send(*stranger, R"({"cmd":"AllClear"})"));
+  f.clock.advance(RemoteAccessGate::kAnswerWithinMs);
+  EXPECT_TRUE(closedByServer(*teacher));
+  ASSERT_TRUE(f.server.waitFor("ask 3"));
+  const uint32_t strangersQuestion = f.server.question(3);
+  EXPECT_NE(strangersQuestion, teachersQuestion);
+
+  f.server.answerApproval(0x7F000002u, teachersQuestion, true);
+  f.server.answerApproval(0x7F000003u, teachersQuestion, true);
+  f.server.answerApproval(0x7F000002u, strangersQuestion, true);
+  EXPECT_TRUE(f.server.questionOpen(0x7F000003u, strangersQuestion));
+  for (const std::string& e : f.server.events()) EXPECT_NE(e.rfind("cmd", 0), 0u) << e;
+
+  f.server.answerApproval(0x7F000003u, strangersQuestion, true);
+  EXPECT_TRUE(f.server.waitFor(R"(cmd {"cmd":"AllClear"})"));
+}
+
+// Either asked about now, or closed at once; bounded.
+bool askedOrClosed(RecordingServer& server, TcpSocket& phone, const std::string& ask, long asksBefore) {
+  for (int i = 0; i < 2000; ++i) {
+    if (server.count(ask) > asksBefore) return true;
+    uint8_t byte;
+    int32_t length = 0;
+    const Wait got = phone.receive(&byte, 1, length, 10);
+    if (got == Wait::kError || (got == Wait::kReady && length == 0)) return true;
+  }
+  return false;
+}
+
+// A phone that connects, asks and leaves before the answer, over and over, is asked about
+// once: its leaving counts as a refusal, and it is turned away after it.
+TEST(RemoteServerSocketContainer, APhoneLeavingBeforeTheAnswerOverAndOverIsAskedAboutOnce) {
+  Fixture f;
+  for (int i = 0; i < 20; ++i) {
+    const long asks = f.server.count("ask 4");
+    const long left = f.server.count("disconnect");
+    auto phone = f.connect(4);
+    send(*phone, R"({"cmd":"AllClear"})");  // a closed connection may refuse it
+    ASSERT_TRUE(askedOrClosed(f.server, *phone, "ask 4", asks)) << i;
+    const bool asked = f.server.count("ask 4") > asks;
+    phone.reset();
+    if (asked) ASSERT_TRUE(f.server.waitForCount("disconnect", left + 1)) << i;
+  }
+  EXPECT_EQ(f.server.count("ask 4"), 1);
+}
+
+// Six addresses ask and leave: four questions stand open for the presenter, the other two
+// phones are let go without one and counted in the trace. A question whose phone left can
+// still be allowed in its time, and lets that address in.
+TEST(RemoteServerSocketContainer, AtMostFourQuestionsAreOpenTheRestAreLetGoAndCounted) {
+  Fixture f;
+  net::testsupport::TraceRecorder traces;
+  for (uint8_t host = 10; host < 16; ++host) {
+    const std::string ask = "ask " + std::to_string(host);
+    const long left = f.server.count("disconnect");
+    auto phone = f.connect(host);
+    ASSERT_TRUE(send(*phone, "{}"));
+    ASSERT_TRUE(askedOrClosed(f.server, *phone, ask, 0)) << ask;
+    const bool asked = f.server.count(ask) == 1;
+    EXPECT_EQ(asked, host < 14) << ask;
+    phone.reset();
+    ASSERT_TRUE(f.server.waitForCount("disconnect", left + 1)) << ask;
+  }
+  const std::vector<std::string> lines = traces.lines();
+  const auto counted = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("I RemoteSvr: Let go without a question : 127.0.0.14 (4 questions open, 1 phones let go", 0) == 0;
+  });
+  EXPECT_NE(counted, lines.end()) << ::testing::PrintToString(lines);
+
+  f.server.answer(10, true);
+  auto back = f.connect(10);
+  ASSERT_TRUE(send(*back, R"({"cmd":"redo"})"));
+  EXPECT_TRUE(f.server.waitFor(R"(cmd {"cmd":"redo"})"));
+  EXPECT_EQ(f.server.count("ask 10"), 1);
+}
+
 TEST(RemoteServerSocketContainer, AFrameBeforeApprovalOrABadByteDropsThePhone) {
   Fixture f;
   auto phone = f.connect();
@@ -250,7 +365,7 @@ TEST(RemoteServerSocketContainer, AFrameBeforeApprovalOrABadByteDropsThePhone) {
   auto next = f.connect();
   ASSERT_TRUE(send(*next, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
-  f.server.answerApproval(true);
+  f.server.answer(2, true);
   ASSERT_TRUE(send(*next, "\x41zzzzz"));
   EXPECT_TRUE(closedByServer(*next));
 }
@@ -275,7 +390,7 @@ TEST(RemoteServerSocketContainer, AnUploadThatCannotBeWrittenDropsThePhone) {
   auto phone = f.connect();
   ASSERT_TRUE(send(*phone, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
-  f.server.answerApproval(true);
+  f.server.answer(2, true);
   ASSERT_TRUE(send(*phone, frame(0x40, "data")));
   EXPECT_TRUE(closedByServer(*phone));
   for (const std::string& e : f.server.events()) EXPECT_NE(e.rfind("upload", 0), 0u) << e;
@@ -295,7 +410,7 @@ TEST(RemoteServerSocketContainer, APhoneThatLeavesInTheMiddleOfAFileEndsTheSend)
   auto phone = f.connect();
   ASSERT_TRUE(send(*phone, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
-  f.server.answerApproval(true);
+  f.server.answer(2, true);
   net::testsupport::TraceRecorder traces;
   f.server.fileToSend = os::utf8ToUtf16("C:\\big.bin");
   f.server.queueSend();
@@ -314,7 +429,7 @@ TEST(RemoteServerSocketContainer, A512MegabyteUploadIsWrittenAsItArrivesNotHeld)
   auto phone = f.connect();
   ASSERT_TRUE(send(*phone, "{}"));
   ASSERT_TRUE(f.server.waitFor("ask 2"));
-  f.server.answerApproval(true);
+  f.server.answer(2, true);
   constexpr uint32_t kSize = 512u << 20;
   std::string start(1, '\x80');
   for (int i = 0; i < 4; ++i) start += static_cast<char>((kSize + 5) >> (8 * i));

@@ -7,6 +7,7 @@
 #include "classlib/CString.h"
 #include "os/Utf16.h"
 #include "platform/Log.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/text/LanguageText.h"
 #include "remote/protocol/RemoteRequest.h"
 #include "remote/window/RemoteReplies.h"
@@ -25,7 +26,7 @@ const char kTrace[] = "RemoteSvr";
 const wchar_t kUploadPrefix[] = L"~BQx";
 
 constexpr int32_t kBoxAdvice = 1;
-constexpr int32_t kBoxConfirm = 2;
+constexpr int32_t kBoxQuestion = 4;
 constexpr int32_t kRemoteUploadFile = 9;
 constexpr int32_t kRemoteAppLeft = 11;
 constexpr int32_t kRemoteState = 13;
@@ -225,19 +226,23 @@ void CRemoteSvrMainWnd::onSendProgress(int percent) {
 }
 
 // Receive thread, under the callback lock: the question goes to the UI thread.
-void CRemoteSvrMainWnd::onApprovalNeeded(uint32_t peer) {
+void CRemoteSvrMainWnd::onApprovalNeeded(uint32_t peer, uint32_t question) {
   // Unasked, the phone is turned away when its answer is overdue.
-  if (HWND to = postTo_.load()) PostMessageW(to, kAskApproval, 0, static_cast<LPARAM>(peer));
+  if (HWND to = postTo_.load()) {
+    PostMessageW(to, kAskApproval, static_cast<WPARAM>(question), static_cast<LPARAM>(peer));
+  }
 }
 
-void CRemoteSvrMainWnd::askApproval(uint32_t peer) {
+void CRemoteSvrMainWnd::askApproval(uint32_t peer, uint32_t question) {
+  // Only a question still open gets a box (the message may come from anyone).
+  if (!questionOpen(peer, question)) return;
   if (!host_) {
-    answerApproval(false);
+    answerApproval(peer, question, false);
     return;
   }
   CString text = GetText(L"Remote", L"AllowPhone");
   text.Replace(CString(L"$ADDRESS$"), CString(dotted(peer).c_str()));
-  host_->box(kBoxConfirm, text.GetString(), static_cast<int32_t>(kAllowPhone), static_cast<int32_t>(kDenyPhone));
+  host_->box(kBoxQuestion, text.GetString(), kAllowPhone, kDenyPhone, peer, question);
 }
 
 LRESULT CRemoteSvrMainWnd::queueFile(HWND sender, const COPYDATASTRUCT* data) {
@@ -326,12 +331,14 @@ LRESULT CRemoteSvrMainWnd::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kDropApp) {
         // The receive thread closes the socket; this thread only wakes it.
         dropClient();
-      } else if (wParam == kAllowPhone || wParam == kDenyPhone) {
-        answerApproval(wParam == kAllowPhone);
       }
       return 0;
+    case host::kQuestionYes:
+    case host::kQuestionClosed:
+      answerApproval(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam), message == host::kQuestionYes);
+      return 0;
     case kAskApproval:
-      askApproval(static_cast<uint32_t>(lParam));
+      askApproval(static_cast<uint32_t>(lParam), static_cast<uint32_t>(wParam));
       return 0;
     case WM_DESTROY: {
       const LRESULT r = DefWindowProcW(window_, message, wParam, lParam);

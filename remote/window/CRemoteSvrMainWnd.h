@@ -2,7 +2,8 @@
 // setRemoteWindowCreator and the board finds by its class. It owns the phone's TCP server,
 // turns the phone's requests into host remote codes, and the board's answers (WM_COPYDATA)
 // into replies and files for the phone. A new phone acts only once the presenter allowed
-// it on the board's confirm box.
+// it on the board's confirm box, whose answer names the phone's address and the number of
+// the question it answers.
 #pragma once
 
 #include <windows.h>
@@ -38,10 +39,12 @@ class CRemoteSvrMainWnd : public quillora::remote::RemoteServerSocketContainer {
   static constexpr WPARAM kWindowQuery = 31986;
   static constexpr UINT kRemoteMessage = WM_USER + 505;  // 1529
   static constexpr WPARAM kDropApp = 53597;
-  // The confirm box's answers, relayed by the board's main window.
-  static constexpr WPARAM kAllowPhone = 32880;
-  static constexpr WPARAM kDenyPhone = 32881;
-  // From the receive thread: lParam the phone's IPv4 address.
+  // The confirm box's commands; its answers come as host::kQuestionYes and
+  // host::kQuestionClosed (platform_windows/host/QuestionAnswer.h), relayed by the
+  // board's main window.
+  static constexpr int32_t kAllowPhone = 32880;
+  static constexpr int32_t kDenyPhone = 32881;
+  // From the receive thread: wParam the question's number, lParam the phone's IPv4 address.
   static constexpr UINT kAskApproval = WM_APP + 22;
 
   static constexpr int32_t kStateNoApp = static_cast<int32_t>(0x80000000u);
@@ -69,7 +72,7 @@ class CRemoteSvrMainWnd : public quillora::remote::RemoteServerSocketContainer {
   void onSendQueued() override;
   void onSendProgress(int percent) override;
   void onReceiveProgress(uint8_t kind, int percent) override;
-  void onApprovalNeeded(uint32_t peer) override;
+  void onApprovalNeeded(uint32_t peer, uint32_t question) override;
 
  private:
   CRemoteSvrMainWnd(int32_t modeArgument, const RemoteServerParts& parts, std::wstring staging);
@@ -77,7 +80,7 @@ class CRemoteSvrMainWnd : public quillora::remote::RemoteServerSocketContainer {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onCopyData(HWND sender, const COPYDATASTRUCT* data);
   LRESULT queueFile(HWND sender, const COPYDATASTRUCT* data);
-  void askApproval(uint32_t peer);
+  void askApproval(uint32_t peer, uint32_t question);
   void onDestroy();
   void advise(const CString& text);
   bool reply(const std::string& text);

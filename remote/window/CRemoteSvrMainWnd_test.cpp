@@ -16,6 +16,7 @@
 
 #include "os/TcpSocket.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
 #include "remote/window/RemoteServerMode.h"
@@ -184,6 +185,28 @@ class RemoteServerTest : public ::testing::Test {
   }
   bool waitForCall(const std::string& line) { return pumpUntil([&] { return called(line); }); }
 
+  // The number of the question about the phone at 127.0.0.<host> once its box was asked
+  // for; 0 when none came. A question already seen (before) does not count.
+  uint32_t waitForQuestion(uint8_t host, uint32_t before = 0) {
+    const std::string prefix = "box 4 \"Allow the phone at 127.0.0." + std::to_string(host) +
+                               " to control this board?\" 32880 32881 " + std::to_string(0x7F000000u | host) + " ";
+    uint32_t question = 0;
+    pumpUntil([&] {
+      for (const std::string& call : this->host.calls()) {
+        if (call.rfind(prefix, 0) != 0) continue;
+        const uint32_t number = static_cast<uint32_t>(std::stoul(call.substr(prefix.size())));
+        if (number != before) question = number;
+      }
+      return question != 0;
+    });
+    return question;
+  }
+  // The presenter's answer as the board relays its box's: the phone's address and the
+  // question's number.
+  static void answer(HWND server, uint8_t host, uint32_t question, bool allow) {
+    SendMessageW(server, allow ? host::kQuestionYes : host::kQuestionClosed, 0x7F000000u | host, question);
+  }
+
   // The server started, with a phone on 127.0.0.<address> allowed by the presenter.
   std::unique_ptr<TcpSocket> allowedPhone(CRemoteSvrMainWnd& server, uint8_t address = 2) {
     auto phone = std::make_unique<TcpSocket>();
@@ -191,10 +214,10 @@ class RemoteServerTest : public ::testing::Test {
     EXPECT_TRUE(phone->bind(os::SocketAddress::ipv4(0x7F000000u | address, 0)));
     EXPECT_EQ(phone->connect(os::SocketAddress::loopback(server.port()), kLong), Wait::kReady);
     EXPECT_TRUE(send(*phone, "{\"type\":\"request\",\"cmd\":\"undo\"}"));
-    EXPECT_TRUE(waitForCall("box 2 \"Allow the phone at 127.0.0." + std::to_string(address) +
-                            " to control this board?\" 32880 32881"));
+    const uint32_t question = waitForQuestion(address);
+    EXPECT_NE(question, 0u);
     EXPECT_FALSE(called("remote 15")) << "nothing runs before the presenter allows it";
-    SendMessageW(server.window(), CRemoteSvrMainWnd::kRemoteMessage, CRemoteSvrMainWnd::kAllowPhone, 0);
+    answer(server.window(), address, question, true);
     EXPECT_TRUE(waitForCall("remote 15"));
     return phone;
   }
@@ -297,7 +320,7 @@ TEST_F(RemoteServerTest, APhoneActsOnlyOnceAllowedAndItsComingAndGoingReachTheHo
   auto phone = allowedPhone(server);
   std::vector<std::string> calls = host.calls();
   const auto connected = std::find(calls.begin(), calls.end(), "remote 13 0x40000000");
-  const auto asked = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("box 2", 0) == 0; });
+  const auto asked = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("box 4", 0) == 0; });
   EXPECT_LT(connected, asked);
 
   EXPECT_TRUE(send(*phone, "{\"type\":\"request\",\"cmd\":\"setPenInfo\",\"data\":{\"type\":\"Marker\",\"colorRGB\":\"ff0000\"}}"
@@ -326,15 +349,52 @@ TEST_F(RemoteServerTest, APhoneThePresenterRefusesIsDroppedWithoutActing) {
   ASSERT_TRUE(phone.open());
   ASSERT_EQ(phone.connect(os::SocketAddress::loopback(server.port()), kLong), Wait::kReady);
   ASSERT_TRUE(send(phone, "{\"type\":\"request\",\"cmd\":\"AllClear\"}{\"type\":\"request\",\"cmd\":\"undo\"}"));
-  ASSERT_TRUE(waitForCall("box 2 \"Allow the phone at 127.0.0.1 to control this board?\" 32880 32881"));
+  const uint32_t question = waitForQuestion(1);
+  ASSERT_NE(question, 0u);
   // The box's going away answers No.
-  SendMessageW(server.window(), CRemoteSvrMainWnd::kRemoteMessage, CRemoteSvrMainWnd::kDenyPhone, 0);
+  answer(server.window(), 1, question, false);
   EXPECT_TRUE(closedByServer(phone));
   EXPECT_TRUE(waitForCall("remote 11"));
   EXPECT_FALSE(called("remote 15"));
   // A late Yes of that box allows nobody.
-  SendMessageW(server.window(), CRemoteSvrMainWnd::kRemoteMessage, CRemoteSvrMainWnd::kAllowPhone, 0);
+  answer(server.window(), 1, question, true);
   EXPECT_FALSE(called("remote 15"));
+  DestroyWindow(server.window());
+}
+
+// The teacher's phone is asked about; a stranger's waits behind it with a request to clear
+// the board; the teacher's 30 s run out and the stranger gets a box of its own. The
+// presenter's Allow on the teacher's box, or the answer message of old without a question,
+// lets the stranger do nothing; only the Allow of the stranger's own box does.
+TEST_F(RemoteServerTest, AnAllowAnswersOnlyTheQuestionItsBoxAsked) {
+  CRemoteSvrMainWnd server(0, parts);
+  ASSERT_TRUE(server.start());
+  auto connect = [&](uint8_t host) {
+    auto phone = std::make_unique<TcpSocket>();
+    EXPECT_TRUE(phone->open());
+    EXPECT_TRUE(phone->bind(os::SocketAddress::ipv4(0x7F000000u | host, 0)));
+    EXPECT_EQ(phone->connect(os::SocketAddress::loopback(server.port()), kLong), Wait::kReady);
+    return phone;
+  };
+  auto teacher = connect(2);
+  ASSERT_TRUE(send(*teacher, "{\"type\":\"request\",\"cmd\":\"undo\"}"));
+  const uint32_t teachers = waitForQuestion(2);
+  ASSERT_NE(teachers, 0u);
+  auto stranger = connect(3);
+  ASSERT_TRUE(send(*stranger, "{\"type\":\"request\",\"cmd\":\"setPenInfo\",\"data\":{\"AllClear\":\"Y\"}}"));
+  clock.advance(quillora::remote::RemoteAccessGate::kAnswerWithinMs);
+  EXPECT_TRUE(closedByServer(*teacher));
+  const uint32_t strangers = waitForQuestion(3);
+  ASSERT_NE(strangers, 0u);
+  EXPECT_NE(strangers, teachers);
+
+  answer(server.window(), 2, teachers, true);
+  answer(server.window(), 3, teachers, true);
+  SendMessageW(server.window(), CRemoteSvrMainWnd::kRemoteMessage, 32880, 0);
+  pump();
+  EXPECT_FALSE(called("remote 6")) << "the stranger cleared the board";
+  answer(server.window(), 3, strangers, true);
+  EXPECT_TRUE(waitForCall("remote 6"));
   DestroyWindow(server.window());
 }
 

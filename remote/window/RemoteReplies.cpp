@@ -20,7 +20,8 @@ std::string penReply(int32_t pen, uint32_t colour, int32_t clearLevel) {
   };
   if (const char* name = penNameForReply(pen)) add(std::string("\"type\":\"") + name + "\"");
   char number[32];
-  if ((colour & 0xFFFFFFu) != 0) {
+  // Black arrives as 0xFF000000 (the top byte forced): it is a colour, sent as "0".
+  if (colour != 0) {
     snprintf(number, sizeof number, "\"colorRGB\":\"%x\"", static_cast<unsigned>(colour & 0xFFFFFFu));
     add(number);
   }

@@ -23,7 +23,8 @@ TEST(RemoteRepliesTest, PenReplyHasOnlyTheMembersThatCarrySomething) {
       {9, 0x00FF0000u, 0, "\"colorRGB\":\"ff0000\""},
       {9, 0xFFFF0000u, 0, "\"colorRGB\":\"ff0000\""},
       {0, 0, 0, nullptr},
-      {9, 0xFF000000u, -2, nullptr},
+      {9, 0xFF000000u, -2, "\"colorRGB\":\"0\""},  // black: low bits 0, the colour is not
+      {9, 0x01000000u, 0, "\"colorRGB\":\"0\""},
       {16, 0x123456u, 3, "\"type\":\"Outline pen\",\"colorRGB\":\"123456\",\"ClearLevel\":3"},
       {11, 0x00000Au, 0, "\"type\":\"Marker\",\"colorRGB\":\"a\""},
       {7, 0, 0, "\"type\":\"Indicator\""},

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "os/TcpSocket.h"
+#include "platform_windows/host/HostCodes.h"
+#include "platform_windows/host/QuestionAnswer.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
 #include "remote/window/CRemoteSvrMainWnd.h"
@@ -89,7 +91,13 @@ int32_t LoggingHost::box(int32_t type, ...) {
     const wchar_t* text = va_arg(args, const wchar_t*);
     const int32_t yes = va_arg(args, int32_t);
     const int32_t close = va_arg(args, int32_t);
-    result = TestHost::box(type, text, yes, close);
+    if (type == host::kBoxQuestion) {
+      const uint32_t subject = va_arg(args, uint32_t);
+      const uint32_t question = va_arg(args, uint32_t);
+      result = TestHost::box(type, text, yes, close, subject, question);
+    } else {
+      result = TestHost::box(type, text, yes, close);
+    }
   }
   va_end(args);
   flush();
@@ -229,12 +237,16 @@ class RemoteServerProcessTest : public ::testing::Test {
     }
     return got;
   }
-  bool allow(uint8_t address, size_t times = 1) {
-    if (!waitFor("box 2 \"Allow the phone at 127.0.0." + std::to_string(address) + " to control this board?\" 32880 32881",
-                 times)) {
-      return false;
-    }
-    return PostMessageW(window, CRemoteSvrMainWnd::kRemoteMessage, CRemoteSvrMainWnd::kAllowPhone, 0) != 0;
+  // Waits for the board's question about the phone at 127.0.0.address, then answers Yes
+  // with its address and number, as the board relays its box's answer.
+  bool allow(uint8_t address) {
+    const uint32_t subject = 0x7F000000u | address;
+    const std::string prefix = "box 4 \"Allow the phone at 127.0.0." + std::to_string(address) +
+                               " to control this board?\" 32880 32881 " + std::to_string(subject) + " ";
+    const std::string line = findLine(prefix);
+    if (line.empty()) return false;
+    const uint32_t question = static_cast<uint32_t>(std::stoul(line.substr(prefix.size())));
+    return PostMessageW(window, host::kQuestionYes, subject, question) != 0;
   }
   LRESULT copyData(ULONG_PTR kind, const std::vector<uint8_t>& record) {
     COPYDATASTRUCT cds{kind, static_cast<DWORD>(record.size()), const_cast<uint8_t*>(record.data())};

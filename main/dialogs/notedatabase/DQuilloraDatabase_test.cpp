@@ -224,7 +224,7 @@ TEST_F(DatabaseWindowTest, WithoutAScreenTheWindowStandsInThePrimaryWorkArea) {
 }
 
 // The save dialog: the name from the local time, the ending fixed, the archive readable
-// by the Unix tools; BR_BKUPOK then the question whose Yes is 32855.
+// by the Unix tools; the saved notice naming the file, then the question whose Yes is 32855.
 TEST_F(DatabaseWindowTest, BackupSavesAWholeArchiveUnderOneEnding) {
   CMainWnd& main = start();
   writeFourRecords();
@@ -264,7 +264,7 @@ TEST_F(DatabaseWindowTest, BackupSavesAWholeArchiveUnderOneEnding) {
     EXPECT_TRUE(request.flags & OFN_HIDEREADONLY);
     EXPECT_EQ(request.initialName.substr(0, 17), L"2026-12-16 07.05.");
     EXPECT_EQ(request.initialName.substr(request.initialName.size() - 10), L".quillora3");
-    EXPECT_TRUE(told("The backup has been completed."));
+    EXPECT_TRUE(told("The backup has been saved as\n" + saved.string())) << "the whole path";
     EXPECT_TRUE(told("start with empty notes?\" 32855 0"));
   }
   // The first archive stays in the working folder for unzip -t and zipinfo (CMakeLists).

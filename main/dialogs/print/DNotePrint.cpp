@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/document/PageMatrix.h"
 #include "platform/document/QuilloraBriefPage.h"
+#include "platform/document/ViewStyleColor.h"
 #include "platform_windows/gdi/LoadPngBitmap.h"
 #include "platform_windows/gdi/ScopedGdi.h"
 #include "platform_windows/gdi/VkBitmapTransfer.h"
@@ -261,12 +262,8 @@ NoteSize DNotePrint::noteSize() const {
   return note;
 }
 
-uint32_t DNotePrint::pageBackground() const {
-  const quillora::document::QuilloraMetaDocument* meta = archive_ ? archive_->meta().get() : nullptr;
-  const quillora::document::QuilloraPage* page = archive_ ? archive_->page().get() : nullptr;
-  const uint32_t colour = meta ? (page && page->pageFlag() ? meta->colour1() : meta->colour2()) : 0xFFFFFFu;
-  return colour | 0xFF000000u;
-}
+// The board's page colour, as the page view shows the pages and the job draws them.
+uint32_t DNotePrint::pageBackground() const { return quillora::document::getViewStyleColor() | 0xFF000000u; }
 
 // --- loading ---
 
@@ -326,7 +323,7 @@ int DNotePrint::onDocumentChanged(int change, const void* data) {
     case Notify::kBriefPage: {
       const auto* brief = static_cast<const quillora::document::QuilloraBriefPage*>(data);
       if (!brief) break;
-      thumbnails_.setBriefPage(*brief, archive_ ? archive_->meta().get() : nullptr);
+      thumbnails_.setBriefPage(*brief, pageBackground());
       loader_.briefArrived(brief->id(), clock());
       Invalidate(FALSE);
       break;
@@ -428,6 +425,15 @@ void DNotePrint::updateFormatList() {
         formats_.enable(TRUE);
       }
       printer_.geometry(&paperWidth_, &paperHeight_, &printable_);
+    } else {
+      // No printer: the preview still shows the page, on a sheet of the note's own shape;
+      // only Print stays greyed.
+      const std::vector<ExportSize> sizes = exportSizes(noteSize());
+      if (!sizes.empty()) {
+        paperWidth_ = sizes.front().width;
+        paperHeight_ = sizes.front().height;
+        printable_ = exportPrintable(paperWidth_, paperHeight_, noteSize());
+      }
     }
   } else {
     autoRotation_.fadeTo(-3);

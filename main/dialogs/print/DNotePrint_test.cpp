@@ -379,6 +379,58 @@ TEST_F(PrintWindowTest, APageTheStoreNeverSendsDoesNotBlockLaterRequests) {
   EXPECT_TRUE(pumpUntil([&] { return window->archive()->page()->id() == third && window->loader().inFlight() == 0; }));
 }
 
+// The board's page colour (the profile's "Quillora"\"ViewStyle", a COLORREF) while it
+// lives; the value before it comes back.
+class ScopedPageColour {
+ public:
+  explicit ScopedPageColour(COLORREF colour) {
+    DWORD size = sizeof kept_;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle", RRF_RT_REG_DWORD, nullptr, &kept_, &size) ==
+           ERROR_SUCCESS;
+    write(colour);
+  }
+  ~ScopedPageColour() {
+    if (had_) {
+      write(kept_);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle");
+    }
+  }
+
+ private:
+  static void write(DWORD value) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle", REG_DWORD, &value, sizeof value);
+  }
+  static constexpr const wchar_t* kKey = L"Software\\Varnoke\\Quillora3\\Quillora";
+  DWORD kept_ = 0;
+  bool had_ = false;
+};
+
+// The preview and the thumbnails show the pages on the board's page colour, as the page
+// view and the exported files do: a yellow note shows yellow pages.
+TEST_F(PrintWindowTest, ThePreviewAndTheThumbnailsShowTheBoardsPageColour) {
+  const ScopedPageColour yellow(RGB(0xFF, 0xFF, 0x00));
+  DNotePrint* window = open(boardStore(2), FALSE);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(loaded(window, 2));
+  settle(window);
+  CVkBitmap shot;
+  ASSERT_TRUE(renderWindow(window->GetSafeHwnd(), shot));
+  EXPECT_TRUE(savePng(shot, L"export_yellow.png"));
+  RECT frame{};
+  window->GetWindowRect(&frame);
+  POINT origin{0, 0};
+  window->ClientToScreen(&origin);
+  const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+  const IntRect& picture = window->sheet().picture;
+  ASSERT_GT(picture.width(), 10);
+  EXPECT_EQ(pixelAt(shot, dx + (picture.left + picture.right) / 2, dy + (picture.top + picture.bottom) / 2), 0xFFFF00u)
+      << "the preview's page";
+  const platform_windows::CVkBitmap* thumbnail = window->thumbnails().picture(0);
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(pixelAt(*thumbnail, thumbnail->width() / 2, thumbnail->height() / 2), 0xFFFF00u) << "the thumbnail";
+}
+
 TEST_F(PrintWindowTest, WithoutPrintersThePrintWindowListsNoneAndCannotPrint) {
   DNotePrint* window = open(boardStore(2), TRUE);
   ASSERT_NE(window, nullptr);
@@ -389,7 +441,10 @@ TEST_F(PrintWindowTest, WithoutPrintersThePrintWindowListsNoneAndCannotPrint) {
   EXPECT_EQ(window->formatList().getItemCount(), 0);
   EXPECT_FALSE(window->printButton().isEnabled());
   EXPECT_EQ(narrow(window->statusLine().getText()), "No printer is installed.");
-  EXPECT_EQ(window->sheet().sheet.width(), 0);
+  // The note shows all the same: the page on a sheet of its own shape, the thumbnails.
+  EXPECT_GT(window->sheet().picture.width(), 10) << "the preview's page";
+  EXPECT_NE(window->thumbnails().picture(0), nullptr);
+  EXPECT_NE(window->thumbnails().picture(1), nullptr);
   // Pressing Print anyway does nothing.
   bool started = false;
   window->SendMessage(WM_COMMAND, DNotePrint::kPrintCommand);

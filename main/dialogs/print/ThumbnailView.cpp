@@ -32,8 +32,7 @@ void ThumbnailView::setDocument(const quillora::document::QuilloraDocument& docu
   invalidate();
 }
 
-void ThumbnailView::setBriefPage(const quillora::document::QuilloraBriefPage& brief,
-                                 const quillora::document::QuilloraMetaDocument* meta) {
+void ThumbnailView::setBriefPage(const quillora::document::QuilloraBriefPage& brief, uint32_t paper) {
   const quillora::bitmap::wBitmap32* thumb = brief.thumbnail().get();
   const int size = brief.size();
   // A brief page without a picture or a size keeps its entry at 100u with its tick box.
@@ -47,7 +46,7 @@ void ThumbnailView::setBriefPage(const quillora::document::QuilloraBriefPage& br
   const int five = 5 * u / 100;
   const int tw = std::max(1, thumb->width() * u / size);
   const int th = std::max(1, thumb->height() * u / size);
-  const uint32_t background = (meta ? (brief.pageFlag() ? meta->colour1() : meta->colour2()) : 0xFFFFFFu) | 0xFF000000u;
+  const uint32_t background = paper | 0xFF000000u;
   CVkBitmap source;
   if (!source.create(32, thumb->width(), thumb->height())) return;
   platform_windows::drawToVkBitmapOver(*thumb, 0, 0, thumb->width(), thumb->height(), source, 0, 0, background);

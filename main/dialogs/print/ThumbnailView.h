@@ -4,13 +4,13 @@
 // hands it the document and every brief page. UI thread of the owner.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "main/dialogs/print/ThumbnailStrip.h"
 #include "platform/document/QuilloraBriefPage.h"
 #include "platform/document/QuilloraDocument.h"
-#include "platform/document/QuilloraMetaDocument.h"
 #include "platform_windows/gui/CxControl.h"
 
 namespace main {
@@ -21,8 +21,8 @@ class ThumbnailView : public platform_windows::CxControl {
   explicit ThumbnailView(ThumbnailStrip::Owner* owner) : strip_(owner), stripOwner_(owner) {}
 
   void setDocument(const quillora::document::QuilloraDocument& document);
-  // The thumbnail of the brief page's page, over the page's background colour.
-  void setBriefPage(const quillora::document::QuilloraBriefPage& brief, const quillora::document::QuilloraMetaDocument* meta);
+  // The thumbnail of the brief page's page, over paper (the page colour, 0xRRGGBB).
+  void setBriefPage(const quillora::document::QuilloraBriefPage& brief, uint32_t paper);
 
   void draw(CDC* dc, int left, int top, int right, int bottom) override;
   void onMouseMove(UINT flags, int x, int y) override;

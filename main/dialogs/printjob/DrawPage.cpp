@@ -9,8 +9,7 @@
 namespace main {
 namespace dialogs {
 
-bool drawPage(HDC dc, const quillora::document::QuilloraMetaDocument& meta, quillora::document::QuilloraPage& page,
-              bool turn, const PixelRect& area) {
+bool drawPage(HDC dc, uint32_t paper, quillora::document::QuilloraPage& page, bool turn, const PixelRect& area) {
   quillora::logInfo(QX_HERE, "PRT", "DrawPage %d x %d  %d", static_cast<int>(area.width()),
                     static_cast<int>(area.height()), turn ? 1 : 0);
   PixelRect fitted;
@@ -28,8 +27,7 @@ bool drawPage(HDC dc, const quillora::document::QuilloraMetaDocument& meta, quil
   quillora::IRect clip(0, 0, width, height);
   page.Draw(layer.get(), 0, quillora::document::QuilloraPage::kDrawAll, 0, toLayer, clip, nullptr);
   // The paper is opaque: translucent ink over a clear background would print as over black.
-  const DWORD paper = (page.pageFlag() ? meta.colour1() : meta.colour2()) | 0xFF000000u;
-  platform_windows::drawToVkBitmapOver(*layer, 0, 0, width, height, picture, 0, 0, paper);
+  platform_windows::drawToVkBitmapOver(*layer, 0, 0, width, height, picture, 0, 0, paper | 0xFF000000u);
   GdiFlush();
   return BitBlt(dc, fitted.left, fitted.top, width, height, picture.dc(), 0, 0, SRCCOPY) != FALSE;
 }

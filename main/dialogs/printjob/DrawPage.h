@@ -5,17 +5,17 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "main/dialogs/printjob/PrintJobRules.h"
-#include "platform/document/QuilloraMetaDocument.h"
 #include "platform/document/QuilloraPage.h"
 
 namespace main {
 namespace dialogs {
 
-// Draws page (its objects over the note's page colour) into area of dc. False, drawing
-// nothing, when the page has no usable size or its pictures cannot be made.
-bool drawPage(HDC dc, const quillora::document::QuilloraMetaDocument& meta, quillora::document::QuilloraPage& page,
-              bool turn, const PixelRect& area);
+// Draws page (its objects over paper, the board's page colour 0xRRGGBB) into area of dc.
+// False, drawing nothing, when the page has no usable size or its pictures cannot be made.
+bool drawPage(HDC dc, uint32_t paper, quillora::document::QuilloraPage& page, bool turn, const PixelRect& area);
 
 }  // namespace dialogs
 }  // namespace main

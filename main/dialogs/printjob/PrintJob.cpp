@@ -11,6 +11,7 @@
 #include "classlib/wnd/UserPrompts.h"
 #include "main/dialogs/printjob/DrawPage.h"
 #include "platform/Log.h"
+#include "platform/document/ViewStyleColor.h"
 #include "platform_windows/text/LanguageText.h"
 
 namespace main {
@@ -140,6 +141,8 @@ bool PrintJob::start() {
     notice(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"), 2, 4000, 250);
     return false;
   }
+  // The pages come out as the board shows them: on its page colour.
+  paper_ = quillora::document::getViewStyleColor() & 0xFFFFFFu;
   return request_.print ? startPrint() : startExport();
 }
 
@@ -293,7 +296,8 @@ void PrintJob::request(int64_t pageId) {
     fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
     return;
   }
-  archive.gotoPage(index);
+  // By its id: turning the note's pages would move the page the teacher comes back to.
+  archive.requestPageById(pageId);
 }
 
 bool PrintJob::printPage(QuilloraPage& page) {
@@ -302,7 +306,7 @@ bool PrintJob::printPage(QuilloraPage& page) {
     return fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
   }
   const PixelRect area{0, 0, GetDeviceCaps(printer_, HORZRES), GetDeviceCaps(printer_, VERTRES)};
-  const bool drawn = drawPage(printer_, *context_.archive->meta(), page, turn_, area);
+  const bool drawn = drawPage(printer_, paper_, page, turn_, area);
   if (EndPage(printer_) <= 0) {
     quillora::logError(QX_HERE, "PRT", "EndPage err");
     return fail(platform_windows::GetText(L"Printing", L"PRT_PRINTERR"));
@@ -334,7 +338,7 @@ bool PrintJob::exportPage(QuilloraPage& page, const CString& file) {
       !exportPageRect(geometryOf(*context_.archive->meta()), width, height, area)) {
     return fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   }
-  if (!drawPage(picture.dc(), *context_.archive->meta(), page, false, area))
+  if (!drawPage(picture.dc(), paper_, page, false, area))
     return fail(platform_windows::GetText(L"Printing", L"PRT_PAGEERR"));
   GdiFlush();
 
@@ -407,9 +411,9 @@ void PrintJob::succeed() {
     return;
   }
   finish();
-  CString done = platform_windows::GetText(L"Printing", L"PRT_FOLDER");
-  done.Replace(CString(L"$FOLDER$"), folderOf(names_.front()));
-  notice(done, 1, 7000, 0);
+  notice(exportedText(platform_windows::GetText(L"Printing", L"PRT_FOLDER"),
+                      platform_windows::GetText(L"Printing", L"PRT_FOLDERS"), names_),
+         1, 7000, 0);
 }
 
 bool PrintJob::fail(const CString& message) {

@@ -131,6 +131,7 @@ class PrintJob : public quillora::document::QuilloraArchive::Notify {
   HDC printer_ = nullptr;  // owned
   bool documentStarted_ = false;
   bool turn_ = false;
+  uint32_t paper_ = 0xFFFFFF;  // the page colour, 0xRRGGBB
   std::vector<CString> names_;
   ProgressWnd overlay_;
   UINT_PTR timer_ = 0;

@@ -113,5 +113,37 @@ CString progressText(const CString& textTemplate, int32_t current, int32_t total
   return text;
 }
 
+CString exportedText(const CString& onePage, const CString& pages, const std::vector<CString>& names) {
+  if (names.empty()) return CString();
+  const CString& first = names.front();
+  const CString& last = names.back();
+  const CString lastName = last.Mid(folderOf(last).GetLength() + (folderOf(last).IsEmpty() ? 0 : 1));
+  const struct {
+    const wchar_t* token;
+    CString value;
+  } fills[] = {{L"$FILE$", first},
+               {L"$FIRST$", first},
+               {L"$LAST$", lastName},
+               {L"$COUNT$", decimal(static_cast<int64_t>(names.size()))},
+               {L"$FOLDER$", folderOf(first)}};
+  // One pass: a path that holds a token's text stays as it is.
+  const CString& pattern = names.size() == 1 ? onePage : pages;
+  CString text;
+  for (int i = 0; i < pattern.GetLength();) {
+    bool filled = false;
+    for (const auto& fill : fills) {
+      const CString token(fill.token);
+      if (pattern.Mid(i, token.GetLength()) == token) {
+        text += fill.value;
+        i += token.GetLength();
+        filled = true;
+        break;
+      }
+    }
+    if (!filled) text += pattern[i++];
+  }
+  return text;
+}
+
 }  // namespace dialogs
 }  // namespace main

@@ -76,6 +76,12 @@ bool fitPage(const PixelRect& area, float pageWidth, float pageHeight, bool turn
 // the right edge).
 quillora::Matrix23 pageToDrawn(float pageWidth, float pageHeight, int32_t drawnWidth, int32_t drawnHeight, bool turn);
 
+// The notice of a finished export of the files names (in page order): onePage for one
+// file, pages for several, with "$FILE$" and "$FIRST$" = the first file's whole path,
+// "$LAST$" = the last file's name, "$COUNT$" = the number of files and "$FOLDER$" = the
+// first file's folder. Empty without files.
+CString exportedText(const CString& onePage, const CString& pages, const std::vector<CString>& names);
+
 // The overlay's text: "$CURRENT$" = current + 1 and "$TOTAL$" = total.
 CString progressText(const CString& textTemplate, int32_t current, int32_t total);
 

@@ -167,6 +167,25 @@ TEST(PrintJobRulesTest, TheOverlayCountsFromOne) {
   EXPECT_EQ(progressText(text, 2, 3), CString(L"Processing ... (3 / 3)"));
 }
 
+// The finished export's notice names where the files went: the whole path of one, the
+// first whole path and the last name of several; a path holding a token stays as it is.
+TEST(PrintJobRulesTest, TheExportNoticeNamesTheFiles) {
+  const CString one(L"saved as $FILE$ in $FOLDER$");
+  const CString many(L"$COUNT$: $FIRST$ to $LAST$ in $FOLDER$");
+  const struct {
+    std::vector<CString> names;
+    const wchar_t* text;
+  } cases[] = {
+      {{CString(L"C:\\out\\notes.png")}, L"saved as C:\\out\\notes.png in C:\\out"},
+      {{CString(L"C:\\out\\n (3.1).png"), CString(L"C:\\out\\n (3.2).png"), CString(L"C:\\out\\n (3.3).png")},
+       L"3: C:\\out\\n (3.1).png to n (3.3).png in C:\\out"},
+      {{CString(L"C:\\$LAST$\\a.png")}, L"saved as C:\\$LAST$\\a.png in C:\\$LAST$"},
+      {{CString(L"a.png"), CString(L"b.png")}, L"2: a.png to b.png in "},
+      {{}, L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exportedText(one, many, c.names), CString(c.text)) << CString(c.text).toUtf8();
+}
+
 }  // namespace
 }  // namespace dialogs
 }  // namespace main

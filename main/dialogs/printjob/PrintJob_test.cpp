@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "platform/document/DocumentTestSupport.h"
 #include "platform/document/QuilloraBitmapObject.h"
 #include "platform/document/ZlibPngCodec.h"
+#include "platform/stroke/PenTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
 #include "platform_windows/gui/GuiTestSupport.h"
 #include "platform_windows/host/TestHost.h"
@@ -123,13 +126,16 @@ constexpr float kMarkX = 40;
 constexpr float kMarkY = 40;
 
 // A real archive on a memory store of pageCount pages; page i carries a square of
-// colours[i] near its top-left corner.
+// colours[i] near its top-left corner over a grey picture of the whole page (or over the
+// bare paper) and, when stroked, a black pen stroke across its middle.
 struct MarkedNote {
-  MarkedNote(int32_t pageCount, std::vector<uint32_t> colours)
+  MarkedNote(int32_t pageCount, std::vector<uint32_t> colours, bool stroked = false, bool greyPaper = true)
       : store(new StorageMemory(nullptr, kNoteWidth, kNoteHeight, 1, kMargin, kMargin, kMargin, kMargin, pageCount, 0)),
         channel(new DirectBinaryIO(store)),
         archive(new QuilloraArchive(channel)),
-        marks(std::move(colours)) {}
+        marks(std::move(colours)),
+        strokes(stroked),
+        underlay(greyPaper) {}
   ~MarkedNote() { archive->setNotify(nullptr); }
 
   bool open() {
@@ -146,15 +152,29 @@ struct MarkedNote {
       }
       Ptr<QuilloraPage> page = archive->getEditPage(false);
       Ptr<quillora::document::QuilloraDocument> document = archive->getEditDocument(false);
-      // A grey picture over the whole page, so that the page shows against white margins.
-      Ptr<QuilloraResourceBitmap> grey = quillora::document::testsupport::picture(
-          static_cast<int>(kPageWidth), static_cast<int>(kPageHeight), [](int, int) { return 0xFF000000u | kGrey; });
-      archive->addResource(grey);
-      Ptr<QuilloraBitmapObject> paper = QuilloraBitmapObject::create(grey, 0, 1, 0, kPageWidth / 2, kPageHeight / 2);
       Ptr<QuilloraBitmapObject> mark = square(archive.get(), marks[i], kMarkX, kMarkY);
-      page->insert(page->count(), paper);
-      page->insert(page->count(), mark);
-      if (!archive->commitPageEdit(page, document, {paper, mark})) return false;
+      Ptr<quillora::document::QuilloraObject> line(quillora::stroke::testsupport::normalObject(
+          {{{20, kPageHeight / 2}, {kPageWidth / 2, kPageHeight / 2 + 10}, {kPageWidth - 20, kPageHeight / 2}}}, 6.0f,
+          0xFF000000u));
+      bool committed = false;
+      if (underlay) {
+        // A grey picture over the whole page, so that the page shows against white margins.
+        Ptr<QuilloraResourceBitmap> grey = quillora::document::testsupport::picture(
+            static_cast<int>(kPageWidth), static_cast<int>(kPageHeight), [](int, int) { return 0xFF000000u | kGrey; });
+        archive->addResource(grey);
+        Ptr<QuilloraBitmapObject> paper = QuilloraBitmapObject::create(grey, 0, 1, 0, kPageWidth / 2, kPageHeight / 2);
+        page->insert(page->count(), paper);
+        page->insert(page->count(), mark);
+        if (strokes) page->insert(page->count(), line);
+        committed = strokes ? archive->commitPageEdit(page, document, {paper, mark, line})
+                            : archive->commitPageEdit(page, document, {paper, mark});
+      } else {
+        page->insert(page->count(), mark);
+        if (strokes) page->insert(page->count(), line);
+        committed = strokes ? archive->commitPageEdit(page, document, {mark, line})
+                            : archive->commitPageEdit(page, document, {mark});
+      }
+      if (!committed) return false;
     }
     return pump(dispatcher, [&] { return archive->historyConfirmed(); });
   }
@@ -173,6 +193,35 @@ struct MarkedNote {
   Ptr<QuilloraArchive> archive;
   quillora::document::testsupport::RecordingArchiveListener listener;
   std::vector<uint32_t> marks;
+  bool strokes;
+  bool underlay;  // the grey picture under the square
+};
+
+// The board's page colour (the profile's "Quillora"\"ViewStyle", a COLORREF) while it
+// lives; the value before it comes back.
+class ScopedPageColour {
+ public:
+  explicit ScopedPageColour(COLORREF colour) {
+    DWORD size = sizeof kept_;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle", RRF_RT_REG_DWORD, nullptr, &kept_, &size) ==
+           ERROR_SUCCESS;
+    write(colour);
+  }
+  ~ScopedPageColour() {
+    if (had_) {
+      write(kept_);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle");
+    }
+  }
+
+ private:
+  static void write(DWORD value) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"ViewStyle", REG_DWORD, &value, sizeof value);
+  }
+  static constexpr const wchar_t* kKey = L"Software\\Varnoke\\Quillora3\\Quillora";
+  DWORD kept_ = 0;
+  bool had_ = false;
 };
 
 // Where the square of a page lands in an exported picture of width x height.
@@ -364,8 +413,10 @@ TEST_F(PrintJobTest, ExportWritesOneFilePerTickedPageInStripOrder) {
   EXPECT_EQ(exporting.overlay().GetSafeHwnd(), nullptr);
   EXPECT_FALSE(exporting.overlay().painting()) << "its thread joined";
   EXPECT_FALSE(exporting.running());
-  CString done = platform_windows::GetText(L"Printing", L"PRT_FOLDER");
-  done.Replace(CString(L"$FOLDER$"), CString(folder.wstring().c_str()));
+  // The notice names where the files went.
+  const CString done = CString(L"3 pages were exported as\n") + CString((folder / "notes (3.1).png").wstring().c_str()) +
+                       CString(L"\nto notes (3.3).png\n<a href=\"explorer:") + CString(folder.wstring().c_str()) +
+                       CString(L"\">Do you want to open the file location folder?</a>");
   EXPECT_EQ(notices(), (std::vector<std::string>{"box 1 0 " + noticeOf(done, "1 7000 0")}));
   // The archive answers the window again.
   note.listener.take();
@@ -374,6 +425,36 @@ TEST_F(PrintJobTest, ExportWritesOneFilePerTickedPageInStripOrder) {
 
   // Kept for the file oracle beside the test (file(1) reads the size from the header).
   std::filesystem::copy_file(folder / "notes (3.1).png", "print_job_export.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// The pages come out as the board shows them, on its page colour: a yellow note exports
+// yellow pages (inside the white margins) with the square and the stroke on them.
+TEST_F(PrintJobTest, ExportedPagesLieOnTheBoardsPageColour) {
+  quillora::stroke::installPens();
+  const ScopedPageColour yellow(RGB(0xFF, 0xFF, 0x00));
+  MarkedNote note(2, {kRed, kBlue}, true, false);
+  ASSERT_TRUE(note.open());
+  PrintJob& exporting = makeJob(note, exportOf(note.pageIds(), ExportFormat::kPng, 800, 565));
+  prompts.answerFile(chosen(L"yellow.png"));
+  ASSERT_TRUE(exporting.start());
+  ASSERT_TRUE(runToEnd(note));
+  const POINT mark = markInExport(800, 565);
+  const uint32_t marks[] = {kRed, kBlue};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Decoded picture = decodePng(folder / ("yellow (2." + std::to_string(i + 1) + ").png"));
+    ASSERT_EQ(picture.width, 800);
+    EXPECT_EQ(picture.at(mark.x, mark.y), marks[i]);
+    EXPECT_EQ(picture.at(12, 300), kWhite) << "the margin";
+    EXPECT_EQ(picture.at(700, 100), 0xFFFF00u) << "the paper";
+    EXPECT_EQ(picture.at(100, 500), 0xFFFF00u) << "the paper";
+    // The stroke across the middle: black ink at a third of the way.
+    int ink = 0;
+    for (int y = 240; y < 330; ++y) ink += picture.at(280, y) == 0x000000u;
+    EXPECT_GT(ink, 3) << "the stroke";
+  }
+  std::filesystem::copy_file(folder / "yellow (2.1).png", "print_job_yellow.png",
                              std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -565,7 +646,6 @@ TEST_F(PrintJobTest, AFailedPageKeepsTheEarlierFilesAndReportsNoSuccess) {
 TEST_F(PrintJobTest, APortraitPageOnLandscapePaperIsTurnedClockwise) {
   quillora::document::ZlibPngCodec codec;
   quillora::document::ScopedPngCodec use(&codec);
-  quillora::document::QuilloraMetaDocument meta(210, 297, 1, 0, 0, 0, 0);
   QuilloraPage page(7, 210, 297);
   page.insert(0, square(nullptr, kRed, 20, 20));
   // Landscape paper, its printable area as a printer's device units scaled down.
@@ -594,7 +674,7 @@ TEST_F(PrintJobTest, APortraitPageOnLandscapePaperIsTurnedClockwise) {
     for (int y = 0; y < sheet.height(); ++y) {
       std::fill_n(reinterpret_cast<uint32_t*>(sheet.row(y)), sheet.width(), 0x00808080u);
     }
-    ASSERT_TRUE(drawPage(sheet.dc(), meta, page, c.turn, paper));
+    ASSERT_TRUE(drawPage(sheet.dc(), kWhite, page, c.turn, paper));
     GdiFlush();
     platform_windows::testsupport::savePng(sheet, c.picture);
     PixelRect fitted;
@@ -775,6 +855,33 @@ TEST_F(PrintJobTest, TickedPagesPrintAsOneJob) {
   std::remove(unixOutput.c_str());
 }
 
+// Printing to a real spooler: a CUPS of the machine with its PDF printer, which Wine lists
+// as one of its own and prints to. scripts/tests/print-cups_test starts that CUPS, runs
+// this case with QUILLORA_CUPS_PRINTER naming the printer, and reads the PDF that comes
+// out with poppler's tools (three pages, each with its square and the stroke); without
+// that printer the case is skipped.
+TEST_F(PrintJobTest, ACupsPdfPrinterGetsEveryPage) {
+  const char* named = std::getenv("QUILLORA_CUPS_PRINTER");
+  if (!named || !*named) GTEST_SKIP() << "needs a CUPS PDF printer: scripts/tests/print-cups_test runs it";
+  quillora::stroke::installPens();
+  const std::wstring name(named, named + std::strlen(named));
+  HANDLE opened = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &opened, nullptr)) << "Wine does not list " << named;
+  ClosePrinter(opened);
+  MarkedNote note(3, {kRed, kGreen, kBlue}, true);
+  ASSERT_TRUE(note.open());
+  PrintRequest request;
+  request.print = true;
+  request.pageIds = note.pageIds();
+  request.printerName = CString(name.c_str());
+  request.autoRotation = true;
+  PrintJob& printing = makeJob(note, request);
+  ASSERT_TRUE(printing.start());
+  ASSERT_TRUE(runToEnd(note));
+  EXPECT_EQ(printing.pagesDone(), 3);
+  EXPECT_EQ(notices(), std::vector<std::string>{}) << "a print ends without a notice";
+}
+
 // A printer the job cannot print on ends the job with a notice and prints nothing: one
 // that went after the window listed it, one whose port cannot be written (Wine's spooler
 // takes the pages and fails at the end of the document, which must not count as printed).
@@ -840,16 +947,16 @@ TEST_F(PrintJobTest, APageThatNeverArrivesEndsTheJobAfterTheTimeOut) {
 
   // The page shown (the first) is written without a page request.
   uint32_t now = 1000;
-  const size_t asked = stalled.store->receivedOf(quillora::recordkind::kOpenPageByIndex).size();
+  const size_t asked = stalled.store->receivedOf(quillora::recordkind::kOpenPageById).size();
   prompts.answerFile(chosen(L"shown.png"));
   ASSERT_TRUE(startJob({ids[0]}, &now));
   ASSERT_TRUE(pump(stalled.dispatcher, [this] { return ended; }));
-  EXPECT_EQ(stalled.store->receivedOf(quillora::recordkind::kOpenPageByIndex).size(), asked);
+  EXPECT_EQ(stalled.store->receivedOf(quillora::recordkind::kOpenPageById).size(), asked);
   EXPECT_TRUE(std::filesystem::exists(folder / "shown.png"));
 
   host.clearCalls();
   quillora::dataspace::testsupport::Gate door;
-  stalled.store->holdNext(quillora::recordkind::kOpenPageByIndex, &door);
+  stalled.store->holdNext(quillora::recordkind::kOpenPageById, &door);
   prompts.answerFile(chosen(L"stalled.png"));
   ASSERT_TRUE(startJob({ids[1], ids[2], ids[0]}, &now));
   ASSERT_TRUE(stalled.store->waitHeld());

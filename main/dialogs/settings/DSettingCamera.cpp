@@ -107,7 +107,18 @@ void DSettingCamera::refresh() {
     }
   }
   ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  showNoCamera(paths_.empty());
   OnDeviceChange();
+}
+
+// Without a camera the empty list would say nothing: the preview's place says why.
+void DSettingCamera::showNoCamera(bool none) {
+  HWND frame = item(IDC_CM_PREVIEW);
+  if (!frame) return;
+  const LONG style = ::GetWindowLongW(frame, GWL_STYLE);
+  ::SetWindowLongW(frame, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_CENTER | SS_CENTERIMAGE);
+  ::SetWindowTextW(frame, none ? platform_windows::GetText(L"Camera", L"ErTN").GetString() : L"");
+  ::ShowWindow(frame, none ? SW_SHOWNA : SW_HIDE);
 }
 
 void DSettingCamera::stopPreview() {

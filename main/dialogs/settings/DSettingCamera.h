@@ -54,6 +54,8 @@ class DSettingCamera : public DSettingPage {
 
  private:
   void fillOrientationList();
+  // Shows "No camera is connected." in the preview's place, or hides it.
+  void showNoCamera(bool none);
   HWND item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
 
   CProfile* profile_;  // not owned

@@ -184,6 +184,11 @@ TEST_F(CameraPageTest, WineHasNoCameraNothingIsListedWrittenOrPreviewed) {
   const RECT area = page().previewArea();
   EXPECT_GT(area.right - area.left, 100);
   EXPECT_EQ(area.right - area.left, area.bottom - area.top);
+  // The preview's place says why it stays empty.
+  wchar_t says[64] = L"";
+  ::GetWindowTextW(item(IDC_CM_PREVIEW), says, 64);
+  EXPECT_STREQ(says, L"No camera is connected.");
+  EXPECT_TRUE(::IsWindowVisible(item(IDC_CM_PREVIEW)));
   savePicture(L"settings_camera_no_device.png");
 }
 
@@ -196,6 +201,7 @@ TEST_F(CameraPageTest, DevicesListedByNameAndDescriptionTheStoredOneRuns) {
   open(kCameraPage);
   EXPECT_EQ(items(IDC_CM_DEVICE), (std::vector<std::wstring>{L"Desk Camera - USB", L"Board Camera"}));
   EXPECT_EQ(selection(IDC_CM_DEVICE), 1);
+  EXPECT_FALSE(::IsWindowVisible(item(IDC_CM_PREVIEW))) << "no word of a missing camera";
   ASSERT_TRUE(page().previewRunning());
   EXPECT_EQ(cameras.started, std::vector<std::wstring>{L"\\\\?\\usb#board"});
 

@@ -170,7 +170,7 @@ void DSettingRecord::refresh() {
   showCodecControls();
   showSizes();
   HWND resolution = item(IDC_RC_SIZE);
-  const int mode = indexOfValue(resolution, resolutionItemValue(size.mode));
+  const int mode = indexOfValue(resolution, resolutionItemValue(shownResolutionMode(size.mode)));
   ::SendMessageW(resolution, CB_SETCURSEL, static_cast<WPARAM>(mode), 0);
   enableSizeEdits(mode);
 

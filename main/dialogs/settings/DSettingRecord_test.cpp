@@ -336,12 +336,16 @@ TEST_F(RecordPageTest, StoredOutputWordsShowAsTheirModeAllows) {
     const wchar_t* height;
     bool widthOn, heightOn;
   };
+  // A mode no item names shows Full Size, as the recorder records it; the box is never
+  // left empty.
+  const wchar_t* const kSizeItems[] = {L"Full Size", L"Half Size", L"Height", L"Custom"};
   const Case cases[] = {
       {0x37800438u, 3, L"1920", L"1080", true, true},
       {0x200002D0u, 2, L"0", L"720", false, true},
       {0x10000000u, 1, L"0", L"0", false, false},
-      {0x4FFF0000u, -1, L"3840", L"0", false, false},  // mode 4, width 4095
-      {0xF0000000u, -1, L"0", L"0", false, false},     // mode 15
+      {0x40000000u, 0, L"0", L"0", false, false},     // mode 4
+      {0x4FFF0000u, 0, L"3840", L"0", false, false},  // mode 4, width 4095
+      {0xF0000000u, 0, L"0", L"0", false, false},     // mode 15
   };
   open(kRecordPage);
   for (const Case& c : cases) {
@@ -350,6 +354,7 @@ TEST_F(RecordPageTest, StoredOutputWordsShowAsTheirModeAllows) {
     window->selectPage(kGeneralPage);
     window->selectPage(kRecordPage);
     EXPECT_EQ(selection(IDC_RC_SIZE), c.selection);
+    EXPECT_EQ(textOf(IDC_RC_SIZE), kSizeItems[c.selection]);
     EXPECT_EQ(textOf(IDC_RC_WIDTH), c.width);
     EXPECT_EQ(textOf(IDC_RC_HEIGHT), c.height);
     EXPECT_EQ(enabled(IDC_RC_WIDTH), c.widthOn);

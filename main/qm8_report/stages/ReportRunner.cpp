@@ -146,7 +146,10 @@ void ReportRunner::runStage() {
     appendLog(CString(L"Save...\r\n"));
     if (host->save(*data, workFolder, errorFlag) && errorFlag == 0) {
       stage = 5;
+      // The idle window keeps the run's log, which ends with where the report went.
+      const CString log = logText;
       endRun();
+      host->showLog(log);
     }
   }
   // Any other stage: a message that arrived after the run ended.

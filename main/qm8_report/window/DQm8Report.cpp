@@ -111,7 +111,8 @@ void DQm8Report::fitToContent() {
 }
 
 void DQm8Report::frameTexts() {
-  SetWindowText(platform_windows::GetText(L"QuilloraSetting", L"Settings").GetString());
+  // The report's own name: it replaces the settings window, but is not it.
+  SetWindowText(platform_windows::GetText(L"Report", L"Report").GetString());
   LONG exStyle = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
   exStyle = platform_windows::isRightToLeftLanguage() ? (exStyle | WS_EX_LAYOUTRTL) : (exStyle & ~WS_EX_LAYOUTRTL);
   SetWindowLongW(m_hWnd, GWL_EXSTYLE, exStyle);

@@ -208,6 +208,9 @@ class ReportWindow : public ::testing::Test {
 TEST_F(ReportWindow, AnInstantSensorRunsEveryStageAndSavesTheReport) {
   open("2200:3200:01", kInstantSensor);
   EXPECT_EQ(itemText(dialog(), IDC_QM8_REPORT_TITLE), "Sensor Diagnostics");
+  wchar_t title[64] = L"";
+  GetWindowTextW(report->GetSafeHwnd(), title, 64);
+  EXPECT_EQ(CString(title).toUtf8(), "Sensor Diagnostics") << "the report's own title, not the settings'";
   EXPECT_EQ(itemText(dialog(), IDC_QM8_REPORT_BUTTON), "Save Sensor State");
   EXPECT_EQ(itemText(dialog(), IDC_QM8_REPORT_LOG).rfind("It will be collect the sensor information", 0), 0u);
   shoot(report->GetSafeHwnd(), L"qm8_report_idle.png");
@@ -243,8 +246,17 @@ TEST_F(ReportWindow, AnInstantSensorRunsEveryStageAndSavesTheReport) {
             (Strings{"cam1/get_nv=-1", "cam1/get_nv=-2", "cam1/get_nv=0", "cam1/get_nv=1", "cam2/get_nv=-1"}));
   EXPECT_EQ(walk.back(), "get_nv=1");
 
-  // Idle again, the device given back.
+  // Idle again, the device given back; the log still ends with where the report went.
   EXPECT_EQ(itemText(dialog(), IDC_QM8_REPORT_BUTTON), "Save Sensor State");
+  wchar_t desktop[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
+  const std::string log = itemText(dialog(), IDC_QM8_REPORT_LOG);
+  EXPECT_EQ(log.rfind("[Start]", 0), 0u) << log;
+  const std::wstring work = dataFolder().substr(0, dataFolder().size() - 5);
+  EXPECT_NE(log.find("Save ... OK\r\nFiles in " + CString(work.c_str()).toUtf8() + "\r\nSaved as " +
+                     CString(desktop).toUtf8() + "\\Qm8StateReport"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(device.headSink, &owner);
   EXPECT_FALSE(device.GetReportView());
   shoot(report->GetSafeHwnd(), L"qm8_report_done.png");

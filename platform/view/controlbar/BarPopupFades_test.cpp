@@ -1,7 +1,8 @@
 // The popups above the band, the crop tool's option list and the select tool's menu, on a
 // placed bar with a memory surface and a hand-set clock: what the window shows of each
 // (the part presented last, read from the surface) while it fades in and out, frame by
-// frame, with no press in between.
+// frame, with no press in between; and the tool buttons' panels when one tool follows
+// another.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "platform/view/controlbar/BarButtonTestSupport.h"
 #include "platform/view/controlbar/BarTextsTestSupport.h"
 #include "platform/view/controlbar/CropToolButton.h"
+#include "platform/view/controlbar/EraserToolButton.h"
 #include "platform/view/controlbar/MemoryLayeredSurface.h"
 #include "platform/view/controlbar/SelectToolButton.h"
 
@@ -142,6 +144,60 @@ TEST_F(BarPopupFadesTest, EachFadeFrameIsPresented) {
     EXPECT_FALSE(c.open());
     // The band and the raised button remain; nothing of the popup.
     EXPECT_GT(bar->presents.back().src.y, kBandTop - 40);
+  }
+}
+
+// One tool chosen after another, as the mode bars do it (the new one applied, the one
+// before let go), between the tools that are not pens: the new button rises and its panel
+// fades in while the old one's fades out, each frame asked for by the animations
+// themselves. 400 ms later, with no press in between, the window shows the band as the
+// bar draws it now: both panels at their ends, nothing frozen half-way.
+TEST_F(BarPopupFadesTest, AToolChosenAfterAnotherFadesItsPanelInToTheEnd) {
+  EraserToolButton eraser(bar.get(), 1, nullptr);
+  CropToolButton crop(bar.get(), 2, nullptr);
+  SelectToolButton select(bar.get(), 3);
+  // The mode bars' places: the panels open between the eraser and the third tool.
+  eraser.layout(30, 50, 240, 40);
+  crop.layout(310, 50, 240, 40);
+  select.layout(310, 50, 240, 40);
+  struct Case {
+    const char* what;
+    ToolButton* first;
+    ToolButton* then;
+    float thenX;
+  };
+  const Case cases[] = {
+      {"eraser, then crop", &eraser, &crop, 310},
+      {"crop, then eraser", &crop, &eraser, 30},
+      {"eraser, then select", &eraser, &select, 310},
+      {"select, then eraser", &select, &eraser, 30},
+  };
+  // The band's rows as the surface holds them.
+  const auto band = [&] {
+    std::vector<uint32_t> rows;
+    for (int y = kBandTop - 30; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) rows.push_back(surface->pixel(x, y));
+    }
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->items = {c.first, c.then};
+    c.first->applyTool(now(), 1);
+    advance(ToolButton::kPanelMs + 100);
+    ASSERT_TRUE(c.first->isActive());
+
+    tap(c.thenX, 10);
+    c.first->deactivate(now());
+    ASSERT_TRUE(c.then->isActive());
+    for (int frame = 0; frame < 8; ++frame) advance(50);
+    const std::vector<uint32_t> shown = band();
+    bar->redraw();
+    EXPECT_TRUE(shown == band()) << "the window shows a frame of the change, not its end";
+    EXPECT_EQ(c.then->panelAlphaAt(now()), 255);
+    EXPECT_EQ(c.first->panelAlphaAt(now()), 0);
+    c.then->deactivate(now());
+    advance(ToolButton::kPanelMs + 100);
   }
 }
 

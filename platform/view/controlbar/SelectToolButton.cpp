@@ -54,10 +54,11 @@ void SelectToolButton::layoutPictures(float panelLeft, float panelWidth, int32_t
   top_ = margin_ + s / 5;
   bottom_ = s - s / 12 - margin_;
   const float f = unit_;
-  const auto p = static_cast<int32_t>((bottom_ + f / 10) - (top_ - f / 6));
-  const auto wide = static_cast<int32_t>(5 * f - 2 * margin_);
-  const auto narrow = static_cast<int32_t>(3 * f - 2 * margin_);
-  for (int i = 0; i < 5; ++i) pictures_[i] = render(bar(), kButtonPictures[i], i < 2 ? wide : narrow, p);
+  // Each cell: its icon, square, above its label, so that no label covers an icon.
+  cellHeight_ = static_cast<int32_t>((bottom_ + f / 10) - (top_ - f / 6));
+  labelHeight_ = std::max<int32_t>(2 * size / 9, 1);
+  const int32_t side = std::max<int32_t>(cellHeight_ - labelHeight_ - 2, 1);
+  for (int i = 0; i < 5; ++i) pictures_[i] = render(bar(), kButtonPictures[i], side, side);
 }
 
 void SelectToolButton::send(int32_t code) { bar()->action(code); }
@@ -126,12 +127,12 @@ bool SelectToolButton::drawOptions(Canvas& canvas, uint32_t now) {
       {4, l + 11 * f + margin_, has(kPastable) && !has(kFullLock)},
   };
   const auto y = static_cast<int32_t>(std::trunc(top_ - f / 6));
-  canvas.setFont(2 * s / 7, 700);
   const BOOL rtl = barRightToLeft(bar()) ? TRUE : FALSE;
   for (const Cell& cell : cells) {
     const int32_t alpha = cell.enabled ? soft : faint;
+    const float width = (cell.picture < 2 ? 5 : 3) * f - 2 * margin_;
     if (const bitmap::wBitmap32* picture = pictures_[cell.picture].get()) {
-      const auto x = static_cast<int32_t>(cell.x);
+      const auto x = static_cast<int32_t>(cell.x + (width - static_cast<float>(picture->width())) / 2);
       if (cell.enabled) {
         canvas.drawBitmapAt(picture, x, y, alpha);
       } else {
@@ -141,7 +142,18 @@ bool SelectToolButton::drawOptions(Canvas& canvas, uint32_t now) {
                               alpha);
       }
     }
-    canvas.drawText(labels_[cell.picture].c_str(), cell.x + f / 6, bottom_ - f / 8, withAlpha(kWhite, alpha), rtl);
+    // The label centred under the icon, smaller where a language's word is wider than its cell.
+    const os::Utf16String& label = labels_[cell.picture];
+    float height = static_cast<float>(labelHeight_);
+    canvas.setFont(height, 700);
+    TextExtent extent{0, 0};
+    if (canvas.getTextExtent(label.c_str(), &extent) && static_cast<float>(extent.cx) > width && extent.cx > 0) {
+      height = std::max(1.0f, std::floor(height * width / static_cast<float>(extent.cx)));
+      canvas.setFont(height, 700);
+      canvas.getTextExtent(label.c_str(), &extent);
+    }
+    canvas.drawText(label.c_str(), cell.x + (width - static_cast<float>(extent.cx)) / 2,
+                    static_cast<float>(y + cellHeight_), withAlpha(kWhite, alpha), rtl);
   }
   // The menu button: three bars, light edges left and top.
   const float t = top_ - f / 6;

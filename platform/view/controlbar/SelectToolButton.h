@@ -147,6 +147,8 @@ class SelectToolButton : public ToolButton {
   float top_ = 0;     // J
   float bottom_ = 0;  // K
   float margin_ = 0;  // G
+  int32_t cellHeight_ = 0;   // a row cell: its icon over its label
+  int32_t labelHeight_ = 0;  // the labels' font height
   int32_t flags_ = 0;
   Ptr<bitmap::wBitmap32> pictures_[5];
   os::Utf16String labels_[5];

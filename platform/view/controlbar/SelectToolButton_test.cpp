@@ -214,12 +214,12 @@ TEST_F(SelectGreyEntriesTest, EntriesAreGreyExactlyWhenTheFlagsDisableThem) {
     button.applyTool(now(), 1);
     advance(ToolButton::kPanelMs);
 
-    // The row: select, cut, copy, paste pictures, a few pixels into each.
+    // The row: select, cut, copy, paste pictures, at the middle of each cell.
     drawOnBlack(button);
     const int32_t pictureY = 12;
-    EXPECT_TRUE(red(at(60 + 3, pictureY))) << std::hex << at(60 + 3, pictureY);
-    for (const auto& [x, on] : {std::pair<int32_t, bool>{110 + 3, c.editable}, {140 + 3, c.editable},
-                                {170 + 3, c.paste}}) {
+    EXPECT_TRUE(red(at(85, pictureY))) << std::hex << at(85, pictureY);
+    for (const auto& [x, on] : {std::pair<int32_t, bool>{125, c.editable}, {155, c.editable},
+                                {185, c.paste}}) {
       const uint32_t pixel = at(x, pictureY);
       EXPECT_TRUE(on ? red(pixel) : grey(pixel)) << "row x " << x << " " << std::hex << pixel;
     }
@@ -252,6 +252,29 @@ TEST_F(SelectGreyEntriesTest, EntriesAreGreyExactlyWhenTheFlagsDisableThem) {
       const uint32_t icon = at(iconX, e.rowTop + h / 2);
       EXPECT_TRUE(e.on ? red(icon) : grey(icon)) << e.name << " icon " << std::hex << icon;
     }
+  }
+}
+
+// Each cell of the row shows its icon above its label: down the middle of every cell the
+// icon's rows (red) all come before the label's (white), none shared.
+TEST_F(SelectGreyEntriesTest, LabelsLieUnderTheirIconsNotOverThem) {
+  SelectToolButton button(bar.get(), 1);
+  listener.selectionFlags = 0x105;  // every cell enabled
+  button.layout(30, 60, 160, 40);
+  button.applyTool(now(), 1);
+  advance(ToolButton::kPanelMs);
+  drawOnBlack(button);
+  for (const int32_t x : {85, 125, 155, 185}) {
+    SCOPED_TRACE(x);
+    int32_t lastIcon = -1, firstLabel = -1;
+    for (int32_t y = 0; y < 40; ++y) {
+      const uint32_t pixel = at(x, y);
+      if (red(pixel)) lastIcon = y;
+      // The label's white at the row's opacity.
+      if (grey(pixel) && (pixel & 0xFF) > 0x80 && firstLabel < 0) firstLabel = y;
+    }
+    EXPECT_GE(lastIcon, 0) << "an icon";
+    EXPECT_GT(firstLabel, lastIcon) << "the label starts below the icon";
   }
 }
 

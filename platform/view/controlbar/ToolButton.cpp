@@ -60,12 +60,18 @@ bool ToolButton::drawPicture(Canvas& canvas, uint32_t now, bool pen, DWORD colou
   } else {
     drawOne(activeScaled_.get(), 255);
   }
+  // Nothing else may redraw the bar while the button rises or sinks (the eraser and the
+  // third tool have no other animation): each frame asks for the next.
+  if (animating) bar_->invalidate(0);
   return animating;
 }
 
 int32_t ToolButton::advancePanelAlpha(uint32_t now, bool* animating) {
   int32_t alpha = 0;
-  if (panelAlpha_.advance(now, &alpha)) *animating = true;
+  if (panelAlpha_.advance(now, &alpha)) {
+    *animating = true;
+    bar_->invalidate(0);
+  }
   return alpha;
 }
 

@@ -68,9 +68,10 @@ class ToolButton : public ControlBar::Touchable {
   // height / width (integer).
   void renderPictures(int32_t idleId, int32_t activeId, int32_t size);
   // Advances the raise and the crossfade and draws the picture; pens tint it with their
-  // two colours. true while one of them runs.
+  // two colours. true while one of them runs, and the bar's next frame is then asked for.
   bool drawPicture(Canvas& canvas, uint32_t now, bool pen, DWORD colour1, DWORD colour2);
-  // The panel's opacity at now; stops its animation once ended. *animating set while it runs.
+  // The panel's opacity at now; stops its animation once ended. *animating set while it
+  // runs, and the bar's next frame is then asked for.
   int32_t advancePanelAlpha(uint32_t now, bool* animating);
 
  private:

@@ -30,7 +30,7 @@ class GrainPenSheet {
   static constexpr uint32_t kBoard = 0xFF26342Cu;
   static constexpr uint32_t kPaper = 0xFFFFFFFFu;
   // FNV-1a of the sheet's pixels, the same in every build.
-  static constexpr uint32_t kChecksum = 2958260702u;
+  static constexpr uint32_t kChecksum = 2107120654u;
 
   // Draws every stroke; the sheet as seen.
   Ptr<bitmap::wBitmap32> draw() {

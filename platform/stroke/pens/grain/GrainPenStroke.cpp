@@ -28,6 +28,7 @@ void GrainPenStroke::cancel(uint32_t id, uint32_t tick) {
     return;
   }
   touch->second.ticks.resize(static_cast<size_t>(contact->second.points.GetSize()));
+  touch->second.settled = std::min(touch->second.settled, contact->second.points.GetSize());
   if (contact->second.active == 0) touch->second.down = false;
 }
 
@@ -41,6 +42,7 @@ IRect GrainPenStroke::addInput(ContactPoints& contact, const InputPt& input, flo
     touch.startTick = tick;
     touch.ramping = true;
     touch.rampEnd = 0;
+    touch.settled = 0;
   }
 
   const SizeRule rule = sizeRule(input.size);
@@ -57,7 +59,11 @@ IRect GrainPenStroke::addInput(ContactPoints& contact, const InputPt& input, flo
     }
   }
 
-  // Ink laid in the last kAgeMs darkens; the walk goes back until the pen's rule stops it.
+  // Ink laid in the last kAgeMs darkens; the walk goes back until the pen's rule stops it,
+  // or to the points that have had their last aging. A point older than kAgeMs when the
+  // next one comes (moves far apart: a slow mouse, a loaded machine) is aged as at kAgeMs,
+  // as a point of fast moves ends up.
+  const auto ageOf = [&](int i) { return static_cast<uint16_t>(tick - touch.ticks[static_cast<size_t>(i)]); };
   int start = count - 1;
   if (!touch.ramping) {
     for (int i = count - 1; i >= 0; --i) {
@@ -66,17 +72,17 @@ IRect GrainPenStroke::addInput(ContactPoints& contact, const InputPt& input, flo
         start = i + 1;
         break;
       }
-      if (i < touch.rampEnd) {
+      if (i < touch.rampEnd || i < touch.settled) {
         start = i;
         break;
       }
-      const uint16_t age = static_cast<uint16_t>(tick - touch.ticks[static_cast<size_t>(i)]);
-      if (!agePoint(p, age, rule.strength)) {
+      if (!agePoint(p, std::min<uint32_t>(ageOf(i), kAgeMs), rule.strength)) {
         start = i;
         break;
       }
       start = i - 1;
     }
+    while (touch.settled < count && ageOf(touch.settled) >= kAgeMs) ++touch.settled;
   }
 
   const Point next{input.isLast() ? 1 : 0, x, y, width, opacity};

@@ -57,8 +57,8 @@ class GrainPenStroke : public PenStroke<document::QuilloraWidthOpacityPoint> {
   virtual SizeRule sizeRule(float size) const = 0;
   // The opacity of a point laid during the ramp.
   virtual uint8_t rampOpacity(float strength) const = 0;
-  // Ages p, found age ms old when a later point of its touch arrives. False stops the
-  // walk back over the touch at p (p left as it is).
+  // Ages p, found age ms old (at most kAgeMs) when a later point of its touch arrives.
+  // False stops the walk back over the touch at p (p left as it is).
   virtual bool agePoint(Point& p, uint32_t age, float strength) const = 0;
 
   IRect addInput(ContactPoints& contact, const InputPt& input, float x, float y) override REQUIRES(renderMutex());
@@ -76,6 +76,7 @@ class GrainPenStroke : public PenStroke<document::QuilloraWidthOpacityPoint> {
     uint16_t startTick = 0;   // the tick of the touch's first point
     bool ramping = false;     // no point yet came kRampMs or more after startTick
     int rampEnd = 0;          // once ramping ended: the index of the point that ended it
+    int settled = 0;          // the points before it have had their last aging
     std::vector<uint16_t> ticks;  // one per point of the contact
   };
 

@@ -105,10 +105,11 @@ TEST(GrainPenRules, ChalkInkDarkensUntilItIs50MsOld) {
   Ptr<Fed<StrokeDrawChalk>> s = fedStroke<StrokeDrawChalk>(rig, 8);
   // After the ramp: each point born at 1, aged by every later point of the touch.
   touch(*s, 1, {1000, 1100, 1110, 1130, 1150, 1151, 1200}, 1.0f);
-  // 1100 is aged at 10, 30 and 50 ms (255); 1110 and 1130 are last aged at 41 and 21 ms
-  // (209, 108): the walk stops at the first point older than 50 ms, so they keep that.
-  // 1150 is 50 ms old at 1200 (255), 1151 is 49 (249); the lift adds one point between.
-  EXPECT_EQ(widthsAndOpacities(s->pointsOf(1)), "4/255 8/255 8/209 8/108 8/255 8/249 8/125 8/1|");
+  // 1100 is aged at 10, 30 and 50 ms (255); 1110 and 1130 are 41 and 21 ms old at 1151
+  // (209, 108) and older than 50 ms at 1200, which ages them as at 50 ms (255), as a line
+  // of fast moves would have them. 1150 is 50 ms old at 1200 (255), 1151 is 49 (249); the
+  // lift adds one point between.
+  EXPECT_EQ(widthsAndOpacities(s->pointsOf(1)), "4/255 8/255 8/255 8/255 8/255 8/249 8/125 8/1|");
 }
 
 TEST(GrainPenRules, TheCrayonsSizeScalesItsWidthAndItsInkRipensWhateverTheSize) {
@@ -334,14 +335,17 @@ TEST(GrainPenLive, CancellingOneOfTwoContactsKeepsTheOthersTicksInStep) {
   ASSERT_TRUE(testsupport::awaitGrainPoints(*s, 2, 2));
   s->cancel(2, t + 105);
   s->move(1, 50, 30, 1.0f, t + 110);
-  s->up(1, 70, 30, 1.0f, t + 160);
+  s->up(1, 70, 30, 1.0f, t + 140);
   ASSERT_TRUE(testsupport::awaitGrainPoints(*s, 1, 4));
   EXPECT_EQ(s->pointsOf(2).GetSize(), 0);
   const CArray<Point> one = s->pointsOf(1);
-  // The point at +100 is 52 after 10 ms and keeps it (60 ms at the lift stops the walk);
-  // the one at +110 is 50 ms old at the lift: ages measured from their own ticks.
-  EXPECT_EQ(one[1].opacity, 52);
-  EXPECT_EQ(one[2].opacity, 255);
+  // At the lift the point at +100 is 40 ms old (204), the one at +110 30 ms (153): ages
+  // measured from their own ticks. The lift's tail fades through them, so they are looked
+  // for by their opacities.
+  std::vector<int> opacities;
+  for (int i = 0; i < one.GetSize(); ++i) opacities.push_back(one[i].opacity);
+  EXPECT_NE(std::find(opacities.begin(), opacities.end(), 204), opacities.end());
+  EXPECT_NE(std::find(opacities.begin(), opacities.end(), 153), opacities.end());
 }
 
 // Committed through the channel's threads into the memory store, each pen's stroke reads

@@ -24,7 +24,6 @@ uint8_t StrokeDrawChalk::rampOpacity(float strength) const {
 }
 
 bool StrokeDrawChalk::agePoint(Point& p, uint32_t age, float strength) const {
-  if (age > kAgeMs) return false;
   const int gained = static_cast<int>(age * 253 / kAgeMs);
   p.opacity = static_cast<uint8_t>(std::min(255, clampedTrunc(strength * static_cast<float>(gained), 253) + 2));
   return true;

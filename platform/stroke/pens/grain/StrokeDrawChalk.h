@@ -67,7 +67,7 @@ class StrokeDrawChalk : public GrainPen<StrokeDrawChalk> {
   SizeRule sizeRule(float size) const override;
   // 255 x strength, at most 255.
   uint8_t rampOpacity(float strength) const override;
-  // Until 50 ms old: 2 + strength x (253 x age / 50), at most 255; older points stop the walk.
+  // 2 + strength x (253 x age / 50), at most 255.
   bool agePoint(Point& p, uint32_t age, float strength) const override;
 };
 
