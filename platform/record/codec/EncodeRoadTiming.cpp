@@ -124,16 +124,16 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> page = makePage(w, h);
   const size_t pixels = static_cast<size_t>(w) * h;
 
-  // As the recorder: an encoder ready before the first slot, a queue of a few frames,
-  // buffers used again.
+  // As the recorder: an encoder ready before the first slot, a queue of 6 frames (what it
+  // holds up to 1080p), buffers used again (the queued ones, the one encoded, the one made).
   VideoEncoder encoder;
   if (!encoder.open(w, h, 50, threads) || !encoder.prepare()) {
     std::printf("the encoder does not open at %dx%d\n", w, h);
     return 1;
   }
-  quillora::media::FrameQueue<std::unique_ptr<Frame>> queue(4);
+  quillora::media::FrameQueue<std::unique_ptr<Frame>> queue(6);
   quillora::media::FrameQueue<std::unique_ptr<Frame>> spare(8);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     auto frame = std::make_unique<Frame>();
     frame->pixels.resize(pixels);
     spare.push(std::move(frame));
