@@ -147,7 +147,9 @@ bool stopRecording(Run&) {
     if (probe.reachable) {
       fwprintf(stdout, L"record-stop: ffprobe: %d stream(s), %hs, %d packets, %.3f s\n", probe.streams,
                probe.videoCodec.c_str(), probe.videoPackets, probe.duration);
-      plays = probe.streams == 1 && probe.videoCodec == "h264" && probe.videoPackets >= 2 && probe.duration >= 1.0;
+      if (!probe.decodeErrors.empty()) fwprintf(stdout, L"record-stop: ffmpeg: %hs\n", probe.decodeErrors.c_str());
+      plays = probe.streams == 1 && probe.videoCodec == "h264" && probe.videoPackets >= 2 && probe.duration >= 1.0 &&
+              probe.decodeErrors.empty();
     } else {
       fwprintf(stdout, L"record-stop: no ffprobe here (scripts/setup installs it); the header only\n");
     }

@@ -84,6 +84,7 @@ RecordingProbe probeRecording(const std::wstring& file) {
   probe.videoCodec = valueOf(text, "codec_name");
   probe.videoPackets = std::atoi(valueOf(text, "nb_read_packets").c_str());
   probe.duration = std::atof(valueOf(text, "duration").c_str());
+  probe.decodeErrors = runOnLinux("ffmpeg -nostdin -hide_banner -v error -i '" + path + "' -f null -", file + L".decode.txt");
   return probe;
 }
 

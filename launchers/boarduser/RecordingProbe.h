@@ -1,5 +1,6 @@
-// ffprobe, a Linux program, run from the scripted user under Wine on a recording the board
-// wrote: the file's streams and duration as ffprobe reads them.
+// ffprobe and ffmpeg, Linux programs, run from the scripted user under Wine on a recording
+// the board wrote: the file's streams and duration as ffprobe reads them, and what ffmpeg
+// says while it decodes the file.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct RecordingProbe {
   std::string videoCodec;  // of the first video stream
   int videoPackets = 0;
   double duration = 0;  // the file's, in seconds
+  std::string decodeErrors;  // what ffmpeg says while it decodes the whole file; empty when clean
 };
 
 RecordingProbe probeRecording(const std::wstring& file);

@@ -26,6 +26,11 @@ namespace {
 
 using directshow::fake::probe;
 
+// The file as tools read it: ffmpeg decodes every stream without a word.
+void expectClean(const std::wstring& path) {
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "") << "ffmpeg -v error -i file -f null -";
+}
+
 constexpr const wchar_t* kMsRle = L"Wine MS-RLE video codec";
 const std::vector<COLORREF> kBars = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 255, 0),
                                      RGB(255, 0, 255),   RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(0, 0, 0),
@@ -127,6 +132,7 @@ TEST_F(AviRecordTest, RecordsThroughMsRleAtTheOutputSize) {
     // palette's nearest colour (a palette of zeros would make them all black). Wine's RLE
     // compressor takes black to the darkest grey: a few levels are allowed.
     expectBars(firstFrameRgb(path), std::atoi(row.width), std::atoi(row.height), true, 8);
+    expectClean(path);
     DeleteFileW(path.c_str());
   }
 }
@@ -164,6 +170,7 @@ TEST_F(AviRecordTest, RecordsEachUncompressedTypeThroughARegisteredCompressor) {
     EXPECT_EQ(video["height"], "60");
     EXPECT_EQ(video["pix_fmt"], row.pixelFormat);
     expectBars(firstFrameRgb(path), 80, 60, false, row.tolerance + 4);
+    expectClean(path);
     DeleteFileW(path.c_str());
   }
 }
@@ -183,6 +190,7 @@ TEST_F(AviRecordTest, StopWaitsForTheFrameInTheCompressor) {
   ASSERT_TRUE(fake::TestCompressorRegistration::waitForTheHeldFrame(10000));
   record.stop();
   EXPECT_EQ(fake::TestCompressorRegistration::stopsDuringAFrame(), 0);
+  expectClean(path);
   DeleteFileW(path.c_str());
 }
 
@@ -269,6 +277,7 @@ TEST_F(AviRecordTest, PausedGraphPushesNoFramesAndItsSecondsStandStill) {
   const int written = std::atoi(probe(path, "v")["nb_read_frames"].c_str());
   EXPECT_GT(written, 30 * 2 * 8 / 10);
   EXPECT_LT(written, 30 * 2 * 12 / 10 + 5);
+  expectClean(path);
   DeleteFileW(path.c_str());
 }
 
@@ -285,6 +294,7 @@ TEST_F(AviRecordTest, SoundFromTheDeviceAddsAPcmStream) {
   EXPECT_EQ(sound["sample_rate"], "48000");
   EXPECT_EQ(sound["channels"], "2");
   EXPECT_EQ(sound["nb_streams"], "2");
+  expectClean(path);
   DeleteFileW(path.c_str());
 }
 

@@ -125,6 +125,7 @@ TEST_F(NullSoundDeviceTest, RecordingTakesTheDevicesSoundAsAPcmStream) {
       EXPECT_GT(pcm.size(), 48000u * 4 / 2);
       EXPECT_EQ(pcm.find_first_not_of('\0'), std::string::npos);
     }
+    EXPECT_EQ(directshow::fake::decodeErrors(path), "");
     if (row.selectedAudio != 1) DeleteFileW(path.c_str());
   }
 }

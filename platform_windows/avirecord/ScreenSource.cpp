@@ -66,6 +66,19 @@ CScreenSourcePin::~CScreenSourcePin() {
   if (screenDC_ != nullptr) ReleaseDC(nullptr, screenDC_);
 }
 
+STDMETHODIMP CScreenSourcePin::QueryInterface(REFIID iid, void** out) {
+  if (out != nullptr && iid == IID_IQualityControl) {
+    *out = static_cast<IQualityControl*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CLiveSourceStream::QueryInterface(iid, out);
+}
+
+STDMETHODIMP CScreenSourcePin::Notify(IBaseFilter*, Quality) { return E_FAIL; }
+
+STDMETHODIMP CScreenSourcePin::SetSink(IQualityControl*) { return S_OK; }
+
 void CScreenSourcePin::setClock(int64_t qpcStart, int64_t qpcFrequency) {
   qpcStart_ = qpcStart;
   qpcFrequency_ = qpcFrequency > 0 ? qpcFrequency : 1;

@@ -23,10 +23,19 @@ constexpr DWORD kFourCCI420 = 0x30323449;
 
 class CScreenSource;
 
-class CScreenSourcePin : public CLiveSourceStream {
+class CScreenSourcePin : public CLiveSourceStream, public IQualityControl {
  public:
   CScreenSourcePin(CScreenSource* filter, HWND owner, RECT region, SIZE output);
   ~CScreenSourcePin() override;
+
+  // IPin's and IQualityControl's IUnknown: the pin's, counted by the filter.
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return CLiveSourceStream::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return CLiveSourceStream::Release(); }
+  // A screen copy keeps its 30 frames a second: quality messages from downstream (a
+  // renderer or compressor that falls behind) are refused.
+  STDMETHODIMP Notify(IBaseFilter* sender, Quality quality) override;
+  STDMETHODIMP SetSink(IQualityControl* sink) override;
 
   // Positions 1 to 6: RGB32, RGB24, RGB565, RGB555, RGB8 (halftone palette), I420; 0 is 1.
   HRESULT GetMediaType(int position, directshow::CMediaType* type) override;

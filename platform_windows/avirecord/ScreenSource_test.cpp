@@ -67,6 +67,25 @@ class ScreenSourceTest : public directshow::fake::ComTest {
   CScreenSourcePin* pin_ = nullptr;
 };
 
+// A downstream filter that falls behind sends the pin quality messages: the pin has the
+// interface and refuses them, and the interface leads back to the pin.
+TEST_F(ScreenSourceTest, RefusesQualityMessages) {
+  IPin* pin = nullptr;
+  ASSERT_EQ(source_->FindPin(L"Output", &pin), S_OK);
+  IQualityControl* quality = nullptr;
+  ASSERT_EQ(pin->QueryInterface(IID_IQualityControl, reinterpret_cast<void**>(&quality)), S_OK);
+  ASSERT_NE(quality, nullptr);
+  Quality late = {Famine, 500, -2'000'000, 0};
+  EXPECT_EQ(quality->Notify(source_, late), E_FAIL);
+  EXPECT_EQ(quality->SetSink(nullptr), S_OK);
+  IPin* back = nullptr;
+  ASSERT_EQ(quality->QueryInterface(IID_IPin, reinterpret_cast<void**>(&back)), S_OK);
+  EXPECT_EQ(back, pin);
+  back->Release();
+  quality->Release();
+  pin->Release();
+}
+
 TEST_F(ScreenSourceTest, OffersSixTypesAtTheOutputSize) {
   struct Row {
     int position;

@@ -162,6 +162,7 @@ TEST_F(AviMuxGraphTest, StreamsToTheirEndGiveAFileFfprobeReads) {
       EXPECT_EQ(sound["sample_rate"], "8000");
       EXPECT_EQ(sound["channels"], "2");
     }
+    EXPECT_EQ(fake::decodeErrors(path_), "");
   }
 }
 
@@ -179,6 +180,7 @@ TEST_F(AviMuxGraphTest, StopBeforeRunThenRunTwiceRewritesTheFile) {
     ASSERT_EQ(stopGraph(control_), S_OK);
     const uint64_t frames = mux_->videoFrames();
     EXPECT_EQ(probe(path_, "v")["nb_read_frames"], std::to_string(frames));
+    EXPECT_EQ(fake::decodeErrors(path_), "");
   }
 }
 
@@ -208,6 +210,7 @@ TEST_F(AviMuxGraphTest, FullDiskStopsTheMuxAndCutsTheFileToAWholeSecond) {
   auto video = probe(path_, "v");
   EXPECT_EQ(video["nb_read_frames"], "60");  // two whole seconds fit
   EXPECT_EQ(video["size"], std::to_string(fileSize(path_)));
+  EXPECT_EQ(fake::decodeErrors(path_), "");
 }
 
 TEST_F(AviMuxGraphTest, LiveSourceWaitingForTheRunStopsWhenPausedOnly) {

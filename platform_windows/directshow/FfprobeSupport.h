@@ -1,5 +1,5 @@
-// ffprobe, a Linux program, run from a Wine test on a file the test wrote: its
-// "key=value" lines for one stream.
+// ffprobe and ffmpeg, Linux programs, run from a Wine test on a file the test wrote: the
+// "key=value" lines of one stream, and what a decode of the whole file prints.
 #pragma once
 
 #include <windows.h>
@@ -84,6 +84,13 @@ inline std::map<std::string, std::string> probe(const std::wstring& file, const 
     at = end + 1;
   }
   return values;
+}
+
+// What ffmpeg prints while it decodes every stream of the file to nothing, at its error
+// level: empty for a file that tools take as it is (monotonic times, whole frames).
+inline std::string decodeErrors(const std::wstring& file) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -v error -i '" + unixPath(file) + "' -f null -";
+  return runOnLinux(command, file + L".decode.txt");
 }
 
 }  // namespace quillora::directshow::fake

@@ -147,6 +147,13 @@ STDMETHODIMP EncoderTransform::ProcessMessage(MFT_MESSAGE_TYPE message, ULONG_PT
       if (started_) drainEncoder();
       return S_OK;
     case MFT_MESSAGE_NOTIFY_BEGIN_STREAMING:
+      // The encoder is made now, before the stream's first sample is timed: making it
+      // at the first sample held that sample's writer for as long as it took.
+      if (typesSet() && !started_) {
+        if (!start()) return MF_E_INVALIDMEDIATYPE;
+        started_ = true;
+      }
+      return S_OK;
     case MFT_MESSAGE_NOTIFY_END_STREAMING:
     case MFT_MESSAGE_NOTIFY_START_OF_STREAM:
     case MFT_MESSAGE_NOTIFY_END_OF_STREAM:

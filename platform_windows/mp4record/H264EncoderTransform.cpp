@@ -61,7 +61,7 @@ HRESULT H264EncoderTransform::outputType(DWORD index, IMFMediaType** type) {
   (*type)->SetUINT32(MF_MT_AVG_BITRATE, codec::VideoEncoder::kBitRate);
   (*type)->SetUINT32(MF_MT_MAX_KEYFRAME_SPACING, codec::VideoEncoder::kKeyFrameSpacing);
   (*type)->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive);
-  (*type)->SetUINT32(MF_MT_MPEG2_PROFILE, eAVEncH264VProfile_Base);
+  (*type)->SetUINT32(MF_MT_MPEG2_PROFILE, eAVEncH264VProfile_Main);
   MFSetAttributeRatio(*type, MF_MT_FRAME_RATE, 30, 1);
   MFSetAttributeRatio(*type, MF_MT_PIXEL_ASPECT_RATIO, 1, 1);
   if (sized) MFSetAttributeSize(*type, MF_MT_FRAME_SIZE, w, h);
@@ -110,7 +110,12 @@ bool H264EncoderTransform::start() {
   const auto quality = values_.find(kCommonQuality);
   const int q = quality == values_.end() ? 50 : static_cast<int>(quality->second > 100 ? 100 : quality->second);
   i420_.resize(media::i420Size(static_cast<int32_t>(width_), static_cast<int32_t>(height_)));
-  return encoder_.open(static_cast<int32_t>(width_), static_cast<int32_t>(height_), q);
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const int threads = codec::encoderThreadsFor(static_cast<int32_t>(width_), static_cast<int32_t>(height_),
+                                               static_cast<int>(system.dwNumberOfProcessors));
+  // Ready for the first picture: its encode must not pay for the library's buffers.
+  return encoder_.open(static_cast<int32_t>(width_), static_cast<int32_t>(height_), q, threads) && encoder_.prepare();
 }
 
 void H264EncoderTransform::stop() { encoder_.close(); }

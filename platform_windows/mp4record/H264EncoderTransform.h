@@ -1,7 +1,8 @@
 // The recorder's H.264 encoder as a synchronous transform: I420, NV12 or RGB32 pictures in
 // (RGB32 bottom row first unless the type's stride says otherwise), H.264 out as Annex B
 // with the parameter sets before each key frame, one sample per picture at its time.
-// ICodecAPI's quality (0..100, 50 unless set) picks the QP range; openh264 underneath.
+// ICodecAPI's quality (0..100, 50 unless set) picks the QP; openh264 underneath, on the
+// threads the picture's size and the machine's processors allow.
 #pragma once
 
 #include <vector>

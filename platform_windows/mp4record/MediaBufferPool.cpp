@@ -1,5 +1,6 @@
 #include "platform_windows/mp4record/MediaBufferPool.h"
 
+#include <cstring>
 #include <utility>
 
 namespace quillora::record {
@@ -11,6 +12,22 @@ MediaBufferPool::MediaBufferPool(Create create, DWORD size, size_t capacity)
 
 MediaBufferPool::~MediaBufferPool() {
   for (IMFMediaBuffer* buffer : buffers_) buffer->Release();
+}
+
+void MediaBufferPool::prepare() {
+  while (buffers_.size() < capacity_) {
+    IMFMediaBuffer* made = nullptr;
+    if (FAILED(create_(size_, &made))) return;
+    ++made_;
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+    if (SUCCEEDED(made->Lock(&bytes, &length, nullptr))) {
+      memset(bytes, 0, length);
+      made->Unlock();
+    }
+    made->SetCurrentLength(size_);
+    buffers_.push_back(made);
+  }
 }
 
 HRESULT MediaBufferPool::take(IMFMediaBuffer** buffer) {

@@ -28,6 +28,10 @@ class MediaBufferPool {
   // A buffer of at least size bytes that no one else holds, its current length size,
   // with a reference for the caller; the creator's failure as it came.
   HRESULT take(IMFMediaBuffer** buffer);
+  // Makes the pool's buffers now, each page touched once, so no frame pays for a buffer's
+  // first use (a fresh 1080p buffer under Wine costs a fifth of a second). Stops at the
+  // first failure: a frame then makes its buffer as ever.
+  void prepare();
 
   DWORD size() const { return size_; }
   // Buffers made so far, pooled or not.

@@ -72,6 +72,41 @@ TEST_F(MediaBufferPoolTest, TheCreatorsFailureComesThrough) {
   EXPECT_EQ(calls, 2) << "asked again for the next frame";
 }
 
+// Prepared: the pool's buffers made at once, then handed out without making more; a
+// creator that fails ends the preparing, and the frames make their own as ever.
+TEST_F(MediaBufferPoolTest, PrepareMakesThePoolsBuffersOnce) {
+  int calls = 0;
+  const auto counted = [&calls](DWORD size, IMFMediaBuffer** buffer) {
+    ++calls;
+    return MFCreateMemoryBuffer(size, buffer);
+  };
+  MediaBufferPool pool(counted, 4096, 3);
+  pool.prepare();
+  EXPECT_EQ(calls, 3);
+  std::vector<IMFMediaBuffer*> held(3);
+  for (IMFMediaBuffer*& buffer : held) ASSERT_EQ(pool.take(&buffer), S_OK);
+  EXPECT_EQ(calls, 3) << "the prepared ones handed out";
+  for (IMFMediaBuffer* buffer : held) buffer->Release();
+  pool.prepare();
+  EXPECT_EQ(calls, 3) << "prepared once";
+
+  int failing = 0;
+  MediaBufferPool short_(
+      [&failing](DWORD size, IMFMediaBuffer** buffer) {
+        return ++failing == 2 ? E_OUTOFMEMORY : MFCreateMemoryBuffer(size, buffer);
+      },
+      4096, 3);
+  short_.prepare();
+  EXPECT_EQ(short_.made(), 1u);
+  IMFMediaBuffer* first = nullptr;
+  IMFMediaBuffer* second = nullptr;
+  ASSERT_EQ(short_.take(&first), S_OK);
+  ASSERT_EQ(short_.take(&second), S_OK);
+  EXPECT_EQ(short_.made(), 2u);
+  first->Release();
+  second->Release();
+}
+
 // Printed, not asserted: a 1080p frame's rows turned bottom first into a fresh memory
 // buffer, as every frame once had, and into a pooled one.
 TEST_F(MediaBufferPoolTest, FreshAndPooledFrameBuffersTimed) {

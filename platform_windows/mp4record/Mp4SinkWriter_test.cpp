@@ -38,12 +38,18 @@ class SinkWriterTest : public ::testing::Test {
   void TearDown() override {
     unregisterFactory(video_);
     unregisterFactory(audio_);
+    // Every recording a test left, whole or cut at a fragment, is one tools take as it is.
+    for (const std::wstring& file : recordings_) {
+      if (exists(file)) EXPECT_EQ(directshow::fake::decodeErrors(file), "") << "ffmpeg on " << utf8(file);
+    }
     for (const std::wstring& file : files_) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder_.c_str());
     MFShutdown();
   }
-  std::wstring file(const wchar_t* name) {
+  // A file of the test's folder; recording: one the writer makes, which ffmpeg must take.
+  std::wstring file(const wchar_t* name, bool recording = true) {
     files_.push_back(folder_ + L"\\" + name);
+    if (recording) recordings_.push_back(files_.back());
     return files_.back();
   }
   static std::string utf8(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }
@@ -53,6 +59,7 @@ class SinkWriterTest : public ::testing::Test {
   RecordClassFactory* audio_ = nullptr;
   std::wstring folder_;
   std::vector<std::wstring> files_;
+  std::vector<std::wstring> recordings_;
 };
 
 IMFMediaType* videoType(const GUID& subtype, UINT32 w, UINT32 h) {
@@ -275,7 +282,7 @@ TEST_F(SinkWriterTest, DecodedPicturesMatchTheirSource) {
   constexpr UINT32 kH = 176;  // tiles of 40 x 44: no 2 x 2 block spans two colours
   constexpr int kFrames = 30;
   const std::wstring path = file(L"psnr.mp4");
-  const std::wstring source = file(L"psnr.bgra");
+  const std::wstring source = file(L"psnr.bgra", false);
   Mp4SinkWriter* writer = Mp4SinkWriter::create(utf8(path));
   DWORD video = 9;
   IMFMediaType* type = videoType(MFVideoFormat_H264, kW, kH);
@@ -380,7 +387,7 @@ TEST_F(SinkWriterTest, RefusesCallsOutOfTurnAndBadSamples) {
 
 // A start that fails makes no file and deletes none.
 TEST_F(SinkWriterTest, AFailedStartLeavesNoFile) {
-  const std::wstring locked = file(L"locked.mp4");
+  const std::wstring locked = file(L"locked.mp4", false);  // another program's file
   HANDLE other = CreateFileW(locked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -490,6 +497,29 @@ TEST_F(SinkWriterTest, AFullVolumeFailsTheWriterForGood) {
     EXPECT_LE(bytes.size(), kRoom);
     EXPECT_FALSE(boxes.fragments().empty());
     EXPECT_EQ(boxes.wholeLength(), bytes.size());
+  }
+}
+
+// The H.264 transform makes its encoder when streaming begins, not at the first picture
+// (whose writer would wait for it): a size the library refuses fails there.
+TEST_F(SinkWriterTest, TheEncoderIsMadeWhenStreamingBegins) {
+  struct Case {
+    UINT32 w, h;
+    HRESULT begin;
+  };
+  const Case cases[] = {{64, 48, S_OK}, {8, 8, MF_E_INVALIDMEDIATYPE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    IMFTransform* h264 = H264EncoderTransform::create();
+    EXPECT_EQ(h264->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0), S_OK) << "no types yet: nothing to make";
+    IMFMediaType* type = videoType(MFVideoFormat_H264, c.w, c.h);
+    ASSERT_EQ(h264->SetOutputType(0, type, 0), S_OK);
+    type->Release();
+    type = videoType(MFVideoFormat_I420, c.w, c.h);
+    ASSERT_EQ(h264->SetInputType(0, type, 0), S_OK);
+    type->Release();
+    EXPECT_EQ(h264->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0), c.begin);
+    h264->Release();
   }
 }
 

@@ -393,6 +393,7 @@ std::wstring writeSoundTrack(const std::vector<fake::Received>& frames, const wc
     EXPECT_EQ(writer.writeSample(track, f.time, f.bytes.data(), f.bytes.size(), true), mp4::WriteStatus::kWritten);
   }
   EXPECT_EQ(writer.finalize(), mp4::WriteStatus::kWritten);
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "") << "ffmpeg takes the track as it is";
   return path;
 }
 

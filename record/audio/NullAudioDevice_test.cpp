@@ -98,6 +98,7 @@ TEST_F(NullAudioDeviceTest, TheMicrophoneRecordsIntoTheMp4sSoundTrack) {
   EXPECT_EQ(a["codec_name"], "aac");
   EXPECT_EQ(a["sample_rate"], "48000");
   EXPECT_EQ(a["channels"], "2");
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "");
   DeleteFileW(path.c_str());
 }
 

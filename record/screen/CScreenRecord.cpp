@@ -3,6 +3,8 @@
 #include <dwmapi.h>
 #include <mferror.h>
 
+#include <algorithm>
+
 #include "platform/Log.h"
 #include "platform/record/media/RecordStateWord.h"
 #include "platform_windows/mp4record/LocalEncoderRegistration.h"
@@ -93,8 +95,8 @@ HRESULT CScreenRecord::beginCommon() {
   isAsync_ = false;
   fileCreated_ = false;
   firstSample_ = true;
-  framesWritten_ = 0;
-  lastFrameTime_ = -1;
+  progress_ = std::make_shared<VideoProgress>();
+  videoQueue_.reset();
   return hr;
 }
 
@@ -156,8 +158,8 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
     hr = share_->writer->BeginWriting();
     fileCreated_ = SUCCEEDED(hr);
   }
+  if (SUCCEEDED(hr)) hr = startVideoWriter();
   if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
-  if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
   if (FAILED(hr)) return failSoftwareStart(hr);
 
   videoStream_ = 0;
@@ -166,14 +168,15 @@ HRESULT CScreenRecord::StartSW(int w, int h, const wchar_t* path, RECT rect) {
   runEvent_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   stopFlag_ = false;
   qpcFrequency_ = parts_.clock->frequency();
+  // The capture thread is ready before time 0 and the sound start: its first copy costs
+  // what the others do, and no sound comes before the picture's time line begins.
+  hr = runEvent_ ? startThread() : HRESULT_FROM_WIN32(GetLastError());
+  if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
+  if (FAILED(hr)) return failSoftwareStart(hr);
   qpcStart_ = parts_.clock->now();
   elapsed_ = 0;
   state_ = kRecording;
-  hr = runEvent_ ? startThread() : HRESULT_FROM_WIN32(GetLastError());
-  if (FAILED(hr)) {
-    state_ = 0;
-    return failSoftwareStart(hr);
-  }
+  SetEvent(go_);
   logInfo(QX_HERE, kCategory, "*** Start Record");
   return S_OK;
 }
@@ -214,7 +217,9 @@ HRESULT CScreenRecord::addSoftwareAudio(IMFAttributes*) {
 
 HRESULT CScreenRecord::failSoftwareStart(HRESULT hr) {
   logInfo(QX_HERE, kCategory, "start failed %d\r\n", static_cast<int>(hr));
+  endUnstartedThread();
   stopAudio();
+  finishVideoWriter(kStopWaitMs);
   {
     // Released whatever Finalize said: the writer must not outlive a failed start.
     std::lock_guard<std::timed_mutex> hold(share_->lock);
@@ -247,6 +252,10 @@ void CScreenRecord::releaseAll() {
   release(encoder_);
   if (runEvent_ != nullptr) CloseHandle(runEvent_);
   runEvent_ = nullptr;
+  if (ready_ != nullptr) CloseHandle(ready_);
+  ready_ = nullptr;
+  if (go_ != nullptr) CloseHandle(go_);
+  go_ = nullptr;
   if (mfStarted_) MFShutdown();
   mfStarted_ = false;
   if (comInitialized_) CoUninitialize();
@@ -261,8 +270,26 @@ HRESULT CScreenRecord::startThread() {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   work_.frequency = frequency.QuadPart;
+  ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  go_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (ready_ == nullptr || go_ == nullptr) return HRESULT_FROM_WIN32(GetLastError());
   thread_ = CreateThread(nullptr, 0, &CScreenRecord::threadProc, this, 0, &threadId_);
-  return thread_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  if (thread_ == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+  // Bounded: a screen that does not answer must not hold the start; the thread's first
+  // copy then simply comes late, and Stop gives it up as any hung copy.
+  const HANDLE either[2] = {ready_, thread_};
+  if (WaitForMultipleObjects(2, either, FALSE, kStopWaitMs) == WAIT_TIMEOUT) {
+    logError(QX_HERE, kCategory, "the capture was not ready within %u ms", static_cast<unsigned>(kStopWaitMs));
+  }
+  return S_OK;
+}
+
+void CScreenRecord::endUnstartedThread() {
+  if (thread_ == nullptr) return;
+  stopFlag_ = true;
+  if (runEvent_ != nullptr) SetEvent(runEvent_);
+  SetEvent(go_);
+  finishThread();
 }
 
 void CScreenRecord::pause() {
@@ -302,8 +329,9 @@ void CScreenRecord::Stop() {
   }
   stopAudioCapture();
   finishThread();
-  // The sound queued before the stop still goes into the file, unless a video write that
-  // does not return holds the writer.
+  // The frames and the sound queued before the stop still go into the file, unless a
+  // video write that does not return holds the writer.
+  finishVideoWriter(abandoned_ ? kAbandonWaitMs : kStopWaitMs);
   finishAudioWriter(abandoned_ ? kAbandonWaitMs : kStopWaitMs);
   finalizeWriter();
   unregisterFactory(videoFactory_);
@@ -439,6 +467,71 @@ DWORD WINAPI CScreenRecord::audioWriterProc(void* context) {
     (*sample)->Release();
   }
   return 0;
+}
+
+HRESULT CScreenRecord::startVideoWriter() {
+  // A few frames: enough to ride out a key frame's longer encode, never much memory.
+  const uint64_t frameBytes = static_cast<uint64_t>(rect_.right - rect_.left) * (rect_.bottom - rect_.top) * 4;
+  const size_t frames = static_cast<size_t>((std::min)(kVideoQueueFrames, (std::max)(uint64_t{2}, kVideoQueueBytes / (frameBytes ? frameBytes : 1))));
+  videoQueue_ = std::make_shared<VideoQueue>(frames);
+  auto* context = new VideoWriter{videoQueue_, share_, progress_, videoStream_};
+  videoWriter_ = CreateThread(nullptr, 0, &CScreenRecord::videoWriterProc, context, 0, nullptr);
+  if (videoWriter_ == nullptr) {
+    delete context;
+    videoQueue_->close();
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  return S_OK;
+}
+
+DWORD WINAPI CScreenRecord::videoWriterProc(void* context) {
+  const std::unique_ptr<VideoWriter> own(static_cast<VideoWriter*>(context));
+  LARGE_INTEGER before, after;
+  bool first = true;
+  while (auto sample = own->queue->pop()) {
+    IMFSample* frame = *sample;
+    // The first frame the file takes is marked as the stream's start.
+    if (first) frame->SetUINT32(MFSampleExtension_Discontinuity, 1);
+    QueryPerformanceCounter(&before);
+    const HRESULT hr = writeShared(*own->share, own->stream, frame);
+    QueryPerformanceCounter(&after);
+    const int64_t ticks = after.QuadPart - before.QuadPart;
+    own->progress->writeTicks += ticks;
+    if (ticks > own->progress->writeMaxTicks.load()) own->progress->writeMaxTicks = ticks;
+    if (SUCCEEDED(hr)) {
+      first = false;
+      LONGLONG time = -1;
+      frame->GetSampleTime(&time);
+      own->progress->lastTime = time;
+      ++own->progress->written;
+    } else {
+      // A file that takes no more was reported by the write; the capture sees it and ends.
+      ++own->progress->refused;
+    }
+    frame->Release();
+  }
+  return 0;
+}
+
+void CScreenRecord::finishVideoWriter(DWORD waitMs) {
+  if (videoQueue_) {
+    videoQueue_->close();
+    work_.queueFull = videoQueue_->dropped();
+    work_.deepestQueue = videoQueue_->deepest();
+  }
+  if (videoWriter_ == nullptr) return;
+  // It writes what is queued, then ends; a write after the writer closed fails at once.
+  if (WaitForSingleObject(videoWriter_, waitMs) == WAIT_TIMEOUT) {
+    // A write that does not return (an encode that hangs) holds it: it keeps what it
+    // needs and ends by itself once the write comes back.
+    logError(QX_HERE, kCategory, "the video's writer is left to end by itself");
+    abandoned_ = true;
+  }
+  CloseHandle(videoWriter_);
+  videoWriter_ = nullptr;
+  work_.writes = progress_->written.load() + progress_->refused.load();
+  work_.writeTicks = progress_->writeTicks.load();
+  work_.writeMaxTicks = progress_->writeMaxTicks.load();
 }
 
 void CScreenRecord::finishAudioWriter(DWORD waitMs) {

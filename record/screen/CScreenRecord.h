@@ -3,7 +3,10 @@
 // record window starts it on the hardware road (an asynchronous hardware H.264 encoder)
 // or the software road (the sink writer encodes), pauses, resumes and stops it, and reads
 // its state word. A capture thread of its own copies the rectangle at most 30 times a
-// second and hands each copy on with its time.
+// second, each copy stamped with the start of its 1/30 s slot, so the file's frames lie on
+// the rate's grid. On the software road the copies go through a small queue to a writer
+// thread that encodes them, so a slow encode never delays a copy: when the queue is full,
+// the frame of that slot is dropped (and counted) without being copied.
 //
 // Never lose a recording: the file is written in fragments of a second, so a crash or a
 // kill leaves a file that plays to its last whole fragment; a write that fails (a full
@@ -26,6 +29,8 @@
 #include <vector>
 
 #include "platform/record/media/AudioQueue.h"
+#include "platform/record/media/FrameQueue.h"
+#include "platform/record/media/FrameSlots.h"
 #include "platform_windows/mp4record/EncoderCatalog.h"
 #include "platform_windows/mp4record/MediaBufferPool.h"
 #include "platform_windows/mp4record/RecordClassFactory.h"
@@ -75,6 +80,10 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   static constexpr DWORD kStopWaitMs = 5000;
   // Then, for a capture thread whose copy hangs, the longest wait to give it up.
   static constexpr DWORD kAbandonWaitMs = 1000;
+  // The frames waiting for the software road's encode: at most 6 (a fifth of a second:
+  // a key frame's longer encode), and no more than 64 MB of them (2 at 4K).
+  static constexpr uint64_t kVideoQueueFrames = 6;
+  static constexpr uint64_t kVideoQueueBytes = 64ull << 20;
 
   explicit CScreenRecord(HWND owner, ScreenRecordSettings settings = {},
                          ScreenRecordParts parts = ScreenRecordParts::product());
@@ -102,27 +111,40 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   void onAudioSample(IMFSample* sample, int stream) override;
   void onEncodedSample(IMFSample* sample, int stream) override { onAudioSample(sample, stream); }
 
-  // The software road's capture thread timed on the performance counter, whatever clock
-  // the recording runs on: the screen copies, its own work on each frame (rows, buffer,
-  // sample) and the sink writer's writes, which hold the encode. Read after Stop.
+  // The software road's threads timed on the performance counter, whatever clock the
+  // recording runs on: the capture thread's screen copies and its own work on each frame
+  // (rows, buffer, sample), the writer thread's writes, which hold the encode, and the
+  // frames lost: slots a copy ran past, and frames the full queue had no room for. Read
+  // after Stop.
   struct CaptureWork {
-    uint32_t frames = 0;
+    uint32_t frames = 0;  // queued for the writer
     int64_t frequency = 1;
     int64_t copyTicks = 0;
+    int64_t copyMaxTicks = 0;
+    int64_t firstCopyTicks = 0;
     int64_t ownTicks = 0;
     int64_t ownMaxTicks = 0;
     int64_t bufferTicks = 0;  // of the own work: taking the frame's buffer
     int64_t rowTicks = 0;     // and turning the rows into it
-    int64_t writeTicks = 0;
+    int64_t writeTicks = 0;   // on the writer thread
+    int64_t writeMaxTicks = 0;
+    uint32_t writes = 0;
+    uint64_t slotsMissed = 0;
+    uint64_t queueFull = 0;
+    size_t deepestQueue = 0;
   };
   const CaptureWork& captureWork() const { return work_; }
-  // For tests: Stop gave up a capture thread whose copy hung.
+  // For tests: Stop gave up a capture thread whose copy hung, or a writer thread whose
+  // write did not return.
   bool abandonedThread() const { return abandoned_; }
   // For tests: sound packets dropped because the sound's queue was full.
   uint64_t audioDropped() const { return audioQueue_->dropped(); }
-  // For tests: video samples the writer took, and the time of the last.
-  uint32_t framesWritten() const { return framesWritten_.load(); }
-  LONGLONG lastFrameTime() const { return lastFrameTime_.load(); }
+  // For tests: video samples the writer took, and the time of the last; frames handed to
+  // the writer thread, and those it has written or seen refused.
+  uint32_t framesWritten() const { return progress_->written.load(); }
+  LONGLONG lastFrameTime() const { return progress_->lastTime.load(); }
+  uint32_t framesQueued() const { return progress_->queued.load(); }
+  uint32_t framesHandled() const { return progress_->written.load() + progress_->refused.load(); }
   bool isAsync() const { return isAsync_; }
   bool hasThread() const { return thread_ != nullptr; }
 
@@ -136,7 +158,11 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   HRESULT createColorConverter(int w, int h, TransformHolder& holder, REFGUID input, REFGUID output);
   HRESULT convertSample(TransformHolder& holder, IMFSample** sample);
   void releaseTransform(TransformHolder& holder);
+  // Starts the capture thread and waits (bounded) until it is ready to take its first
+  // frame; it takes none before go_.
   HRESULT startThread();
+  // A start that fails after startThread: the thread leaves without a frame.
+  void endUnstartedThread();
   void finishThread();
   void finalizeWriter();
   void releaseAll();
@@ -148,6 +174,9 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   HRESULT startAudioWriter();
   void finishAudioWriter(DWORD waitMs);
   static DWORD WINAPI audioWriterProc(void* context);
+  HRESULT startVideoWriter();
+  void finishVideoWriter(DWORD waitMs);
+  static DWORD WINAPI videoWriterProc(void* context);
 
   // The sink writer and its lock, shared with the threads that write into it, so that a
   // write which does not return (an encode that hangs) holds neither Stop nor the
@@ -171,6 +200,23 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
     std::shared_ptr<WriterShare> share;
     DWORD stream = 0;
   };
+  // The video frames written, shared with the thread that writes them.
+  struct VideoProgress {
+    std::atomic<uint32_t> queued{0};
+    std::atomic<uint32_t> written{0};
+    std::atomic<uint32_t> refused{0};
+    std::atomic<LONGLONG> lastTime{-1};
+    std::atomic<int64_t> writeTicks{0};
+    std::atomic<int64_t> writeMaxTicks{0};
+  };
+  using VideoQueue = media::FrameQueue<IMFSample*>;
+  // What the video's writer thread holds: it may outlive the object when it is left.
+  struct VideoWriter {
+    std::shared_ptr<VideoQueue> queue;
+    std::shared_ptr<WriterShare> share;
+    std::shared_ptr<VideoProgress> progress;
+    DWORD stream = 0;
+  };
 
   // What the capture thread shares with Stop. The thread holds the lock except while it
   // copies or writes, so a copy or an encode that hangs (a screen that does not answer)
@@ -189,6 +235,8 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
     bool abandoned = false;
   };
   static bool copyFrame(CaptureHold& hold, uint8_t* pixels);
+  // The source's set-up (its first copy in it), the life's lock left as for a copy.
+  static bool beginFrames(CaptureHold& hold);
   // A write of the capture thread, the life's lock left while it runs; after it, only
   // hold.abandoned may be read before anything of the object.
   static HRESULT writeFrame(CaptureHold& hold, DWORD stream, IMFSample* sample);
@@ -198,9 +246,9 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   DWORD captureThread();
   void softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
   void hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
-  LONGLONG writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool,
-                              CaptureHold& hold);
-  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool);
+  // Queues the copy for the writer thread with its time; false when no buffer can be had.
+  bool queueSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, LONGLONG time, MediaBufferPool& pool);
+  bool feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool, media::FrameSlots& slots);
   void collectEncoderOutput(CaptureHold& hold);
 
   HWND owner_;
@@ -250,6 +298,8 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   bool abandoned_ = false;
   CaptureWork work_;  // the capture thread's alone while it runs
   HANDLE runEvent_ = nullptr;
+  HANDLE ready_ = nullptr;  // set by the capture thread once set up
+  HANDLE go_ = nullptr;     // set by the start once time 0 is taken
   DWORD rop_ = SRCCOPY;
   DWORD inputStreamId_ = 0;
   DWORD outputStreamId_ = 0;
@@ -265,8 +315,10 @@ class CScreenRecord : public IMFSinkWriterCallback, public ScreenAudioReceiver, 
   // thread never waits on the sink writer while it encodes a video frame.
   std::shared_ptr<media::AudioQueue<IMFSample*>> audioQueue_ = std::make_shared<media::AudioQueue<IMFSample*>>();
   HANDLE audioWriter_ = nullptr;
-  std::atomic<uint32_t> framesWritten_{0};
-  std::atomic<LONGLONG> lastFrameTime_{-1};
+  // The software road's frames on their way to the writer thread: made by each start.
+  std::shared_ptr<VideoQueue> videoQueue_;
+  HANDLE videoWriter_ = nullptr;
+  std::shared_ptr<VideoProgress> progress_ = std::make_shared<VideoProgress>();
 };
 
 }  // namespace quillora::record

@@ -116,21 +116,20 @@ HRESULT CScreenRecord::StartHW(int w, int h, const wchar_t* path, RECT rect) {
     fileCreated_ = SUCCEEDED(hr);
   }
   if (SUCCEEDED(hr) && audio_) hr = startAudioWriter();
-  if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
   if (FAILED(hr)) return failHardwareStart(hr);
 
   stopFlag_ = false;
   drainDeadline_ = 0;
   qpcFrequency_ = parts_.clock->frequency();
+  // As on the software road: the capture ready before time 0 and the sound start.
+  hr = startThread();
+  if (SUCCEEDED(hr) && audio_ && FAILED(audio_->start())) hr = RECORD_E_AUDIO_START;
+  if (FAILED(hr)) return failHardwareStart(hr);
   qpcStart_ = parts_.clock->now();
+  encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_START_OF_STREAM, 0);
   elapsed_ = 0;
   state_ = kRecording;
-  hr = startThread();
-  if (FAILED(hr)) {
-    state_ = 0;
-    return failHardwareStart(hr);
-  }
-  encoder_->ProcessMessage(MFT_MESSAGE_NOTIFY_START_OF_STREAM, 0);
+  SetEvent(go_);
   return S_OK;
 }
 
@@ -142,6 +141,7 @@ HRESULT CScreenRecord::addHardwareAudio() {
 }
 
 HRESULT CScreenRecord::failHardwareStart(HRESULT hr) {
+  endUnstartedThread();
   releaseTransform(colorConverter_);
   stopAudio();
   {

@@ -57,10 +57,21 @@ class ScreenRecordTest : public ::testing::Test {
     settings.selectedAudio = selectedAudio;
     return std::make_unique<CScreenRecord>(owner_.hwnd(), settings, parts());
   }
-  // Lets n more frames through and waits until the loop stands again.
-  void frames(int n) {
-    clock_->allow(n);
-    ASSERT_TRUE(clock_->waitIdle());
+  // Lets n more frames through, one at a time at the writer thread's pace (so the queue
+  // never drops one), and waits until the loop stands again with all of them written.
+  void frames(const CScreenRecord& rec, int n) {
+    for (int i = 0; i < n; ++i) {
+      clock_->allow(1);
+      ASSERT_TRUE(clock_->waitIdle());
+      ASSERT_TRUE(written(rec));
+    }
+  }
+  static bool written(const CScreenRecord& rec) {
+    return directshow::fake::waitUntil([&] { return rec.framesHandled() >= rec.framesQueued(); }, 20000);
+  }
+  // The file as tools read it: ffmpeg decodes it without a word.
+  static void expectClean(const std::wstring& path) {
+    EXPECT_EQ(directshow::fake::decodeErrors(path), "") << "ffmpeg -v error -i file -f null -";
   }
 
   std::wstring folder_;
@@ -81,15 +92,16 @@ TEST_F(ScreenRecordTest, SoftwareRoadWritesTimedBottomUpFrames) {
   EXPECT_EQ(rec->stateWord(), 0x40000000u);
   EXPECT_TRUE(rec->hasThread());
   ASSERT_TRUE(clock_->waitIdle());
-  frames(9);
+  frames(*rec, 9);
   const auto seen = writers_->seen();
   ASSERT_EQ(seen.size(), 10u);
   for (size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen[i].size, 3'686'400u);
     EXPECT_EQ(seen[i].discontinuity, i == 0);
-    // Slots of 10^7 / 30 ticks from the start, counted whole.
-    EXPECT_EQ(seen[i].time, static_cast<LONGLONG>(i * 10'000'000 / 30));
+    // Slots of 10^7 / 30 ticks from the start, counted whole and rounded up: 3,000 ticks
+    // of the file's 90 kHz each.
+    EXPECT_EQ(seen[i].time, static_cast<LONGLONG>((i * 10'000'000 + 29) / 30));
     // Bottom row first: the buffer begins with the picture's last row.
     EXPECT_EQ(seen[i].firstPixel, test::PatternFrameSource::rowColour(static_cast<uint32_t>(i), 719));
   }
@@ -119,6 +131,8 @@ TEST_F(ScreenRecordTest, SoftwareRoadWritesTimedBottomUpFrames) {
   EXPECT_EQ(v["height"], "720");
   EXPECT_GE(std::atoi(v["nb_read_frames"].c_str()), 10);
   EXPECT_EQ(directshow::fake::probe(path, "a", "stream=codec_name")["codec_name"], "") << "SelectedAudio 2: no track";
+  EXPECT_EQ(directshow::fake::probe(path, "v", "stream=r_frame_rate")["r_frame_rate"], "30/1");
+  expectClean(path);
 }
 
 // Pause and resume: no frame while paused, the next frame one slot after the last, the
@@ -130,20 +144,22 @@ TEST_F(ScreenRecordTest, PauseCutsThePausedSpan) {
   EXPECT_EQ(rec->stateWord(), 0u) << "pause while stopped";
   ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
   ASSERT_TRUE(clock_->waitIdle());
-  frames(59);  // two seconds
+  frames(*rec, 59);  // two seconds
   rec->resume();
   EXPECT_EQ(rec->stateWord(), 0x40000001u) << "resume while recording changes nothing";
   const LONGLONG before = rec->lastFrameTime();
-  EXPECT_EQ(before, 59 * 10'000'000LL / 30);
+  EXPECT_EQ(before, (59 * 10'000'000LL + 29) / 30);
 
   rec->pause();
   EXPECT_EQ(rec->stateWord(), 0xC0000001u);
   clock_->allow(1);  // the loop may finish the slot it waits for, then blocks on the pause
   clock_->advance(3600 * ScriptedClock::kFrequency);
   Sleep(50);
+  ASSERT_TRUE(written(*rec));
   const uint32_t paused = rec->framesWritten();
   clock_->advance(ScriptedClock::kFrequency);
   Sleep(50);
+  ASSERT_TRUE(written(*rec));
   EXPECT_EQ(rec->framesWritten(), paused) << "no frames while paused";
   EXPECT_EQ(paused, 60u);
   EXPECT_EQ(rec->stateWord(), 0xC0000001u) << "the hour does not count";
@@ -152,10 +168,12 @@ TEST_F(ScreenRecordTest, PauseCutsThePausedSpan) {
   rec->resume();
   EXPECT_EQ(rec->stateWord() & 0xC0000000, 0x40000000u);
   clock_->waitIdle();
-  frames(30);
+  frames(*rec, 30);
   const auto seen = writers_->seen();
   ASSERT_GT(seen.size(), paused);
-  EXPECT_EQ(seen[paused].time, lastBefore + 333'334) << "one slot after the last frame before the pause";
+  EXPECT_EQ(seen[paused].time, (static_cast<LONGLONG>(paused) * 10'000'000 + 29) / 30)
+      << "the slot after the last frame before the pause";
+  EXPECT_EQ(lastBefore, seen[paused - 1].time);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].time, seen[i - 1].time) << i;
   EXPECT_LT(seen.back().time, 4 * 10'000'000LL);
   EXPECT_EQ(rec->stateWord(), 0x40000003u);
@@ -168,9 +186,11 @@ TEST_F(ScreenRecordTest, PauseCutsThePausedSpan) {
   rec->Stop();  // twice
   rec->resume();
   EXPECT_EQ(rec->stateWord(), 0u);
-  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames,duration");
+  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames,duration,r_frame_rate");
   EXPECT_EQ(v["nb_read_frames"], std::to_string(atStop));
   EXPECT_LT(std::atof(v["duration"].c_str()), 4.5);
+  EXPECT_EQ(v["r_frame_rate"], "30/1");
+  expectClean(path);
 }
 
 // A source that could give hundreds of frames a second reaches the file at 30 a second
@@ -195,8 +215,10 @@ TEST_F(ScreenRecordTest, PacingHoldsThirtyFramesASecond) {
   printf("pacing: %zu frames in %.2f s of sample time (%.2f fps), %.2f s recorded\n", seen.size(), span, fps, seconds);
   EXPECT_LE(fps, 30.5);
   EXPECT_GE(fps, 30.0 / 3) << "the pattern source is never the bottleneck";
-  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames");
+  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames,r_frame_rate");
   EXPECT_EQ(v["nb_read_frames"], std::to_string(seen.size()));
+  EXPECT_EQ(v["r_frame_rate"], "30/1");
+  expectClean(path);
 }
 
 // A disk that fills: the writer's failure is posted once, the capture ends, and the file
@@ -225,6 +247,7 @@ TEST_F(ScreenRecordTest, FullDiskEndsTheCaptureOnce) {
   const int played = std::atoi(v["nb_read_frames"].c_str());
   EXPECT_GE(played, 30) << "at least the first whole fragment";
   EXPECT_LT(played, static_cast<int>(offered));
+  expectClean(path);
 }
 
 // The frame buffers are used again once the writer lets them go: a few are made for a
@@ -240,22 +263,25 @@ TEST_F(ScreenRecordTest, FrameBuffersAreUsedAgain) {
   CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
   ASSERT_EQ(rec.StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
   ASSERT_TRUE(clock_->waitIdle());
-  frames(30);
+  frames(rec, 30);
   clock_->open();
   rec.Stop();
   EXPECT_GE(rec.framesWritten(), 30u);
-  EXPECT_LE(*calls, static_cast<int>(MediaBufferPool::kDefaultCapacity));
+  // Every frame the queue holds, the one written and the one copied.
+  EXPECT_LE(*calls, static_cast<int>(CScreenRecord::kVideoQueueFrames + 2));
   EXPECT_EQ(directshow::fake::probe(path, "v")["nb_read_frames"], std::to_string(rec.framesWritten()));
+  expectClean(path);
 }
 
 // A memory buffer that cannot be made ends the capture with the same message. Each buffer
-// made is held (as a writer that queues samples holds them), so every frame needs a new one.
+// made is held (as a writer that queues samples holds them), so every frame needs a new one
+// once the pool's, made before the first frame, are all held.
 TEST_F(ScreenRecordTest, BufferFailureEndsTheCapture) {
   const std::wstring path = file(L"buffer.mp4");
   ScreenRecordParts p = parts();
   auto held = std::make_shared<std::vector<IMFMediaBuffer*>>();
   p.createBuffer = [held](DWORD size, IMFMediaBuffer** buffer) {
-    if (held->size() >= 5) return E_OUTOFMEMORY;
+    if (held->size() >= CScreenRecord::kVideoQueueFrames + 2 + 5) return E_OUTOFMEMORY;
     const HRESULT hr = MFCreateMemoryBuffer(size, buffer);
     if (SUCCEEDED(hr)) {
       (*buffer)->AddRef();
@@ -271,6 +297,7 @@ TEST_F(ScreenRecordTest, BufferFailureEndsTheCapture) {
   EXPECT_EQ(owner_.takeFailures(), 1);
   EXPECT_EQ(rec.framesWritten(), 5u);
   EXPECT_EQ(directshow::fake::probe(path, "v")["nb_read_frames"], "5");
+  expectClean(path);
   for (IMFMediaBuffer* buffer : *held) buffer->Release();
 }
 
@@ -325,6 +352,7 @@ TEST_F(ScreenRecordTest, NoSoundTrackFor2And5) {
     rec->Stop();
     EXPECT_EQ(audioLog_->inits, 0);
     EXPECT_EQ(directshow::fake::probe(path, "a", "stream=codec_name")["codec_name"], "") << selected;
+    expectClean(path);
     DeleteFileW(path.c_str());
   }
 }
@@ -360,7 +388,7 @@ TEST_F(ScreenRecordTest, ScriptedSoundGivesAnAacTrack) {
   ASSERT_NE(audioLog_->receiver, nullptr);
   clock_->waitIdle();
   for (int i = 0; i < 60; ++i) {
-    frames(1);
+    frames(*rec, 1);
     test::deliverTone(audioLog_->receiver, audioLog_->stream, LONGLONG{i} * 333'333);
   }
   rec->pause();
@@ -371,6 +399,7 @@ TEST_F(ScreenRecordTest, ScriptedSoundGivesAnAacTrack) {
   rec->Stop();
   EXPECT_GE(audioLog_->stops, 1);
   EXPECT_EQ(directshow::fake::probe(sound, "a", "stream=codec_name,sample_rate")["codec_name"], "aac");
+  expectClean(sound);
 }
 
 // A video frame whose encode is slow holds the sink writer; the sound's capture thread
@@ -398,7 +427,7 @@ TEST_F(ScreenRecordTest, SoundNeverWaitsOnASlowVideoEncode) {
   writers_->videoGate->open();
   capture.join();
   CloseHandle(delivered);
-  frames(5);
+  frames(*rec, 5);
   clock_->open();
   rec->Stop();
 
@@ -410,6 +439,7 @@ TEST_F(ScreenRecordTest, SoundNeverWaitsOnASlowVideoEncode) {
   EXPECT_EQ(a["codec_name"], "aac");
   EXPECT_NEAR(std::atof(a["start_time"].c_str()), 0.0, 0.001);
   EXPECT_NEAR(std::atof(a["duration"].c_str()), 1.0, 0.03);
+  expectClean(path);
 }
 
 // A screen copy that never returns (a screen that does not answer): Stop gives the capture
@@ -464,6 +494,7 @@ TEST_F(ScreenRecordTest, StopGivesUpACopyThatHangs) {
   auto v = directshow::fake::probe(path, "v");
   EXPECT_EQ(v["codec_name"], "h264");
   EXPECT_EQ(v["nb_read_frames"], "3") << "finalised with the frames written before the hang";
+  expectClean(path);
 
   // The object goes; the copy then returns and the thread ends on what it holds itself.
   rec.reset();
@@ -473,35 +504,22 @@ TEST_F(ScreenRecordTest, StopGivesUpACopyThatHangs) {
 }
 
 // A video write that does not return (an encode that hangs) holds the sink writer, and
-// the sound's writer waits behind it: Stop still comes back in bounded time with state 0,
-// leaving the file to that write, which finalises it once it returns; the thread then ends
-// by itself, writing nothing more.
+// the sound's writer waits behind it; the copies go on into the queue until it is full,
+// then their frames are dropped. Stop still comes back in bounded time with state 0,
+// leaving the file to that write, which finalises it once it returns; the writer thread
+// then ends by itself, writing nothing more.
 TEST_F(ScreenRecordTest, StopGivesUpAnEncodeThatHangs) {
-  struct Ended {
-    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~Ended() { CloseHandle(event); }
-  };
-  class EndingSource : public test::PatternFrameSource {
-   public:
-    explicit EndingSource(std::shared_ptr<Ended> ended) : ended_(std::move(ended)) {}
-    void end() override { SetEvent(ended_->event); }
-
-   private:
-    std::shared_ptr<Ended> ended_;
-  };
-  auto ended = std::make_shared<Ended>();
   const std::wstring path = file(L"hungencode.mp4");
-  ScreenRecordParts p = parts();
-  p.frames = [ended](DWORD) { return std::make_unique<EndingSource>(ended); };
-  auto rec = std::make_unique<CScreenRecord>(owner_.hwnd(), ScreenRecordSettings{1, 50}, p);
+  auto rec = recorder(1);
   ASSERT_EQ(rec->StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
   ASSERT_TRUE(clock_->waitIdle());
-  frames(3);
+  frames(*rec, 3);
   writers_->videoGate->close();
   clock_->allow(1);
   ASSERT_TRUE(writers_->videoGate->waitEntered());
   const size_t before = writers_->seen().size();
   for (int i = 0; i < 10; ++i) test::deliverTone(audioLog_->receiver, audioLog_->stream, LONGLONG{i} * 100'000);
+  clock_->open();  // the capture goes on beside the hung write
 
   const ULONGLONG stopAt = GetTickCount64();
   rec->Stop();
@@ -511,20 +529,122 @@ TEST_F(ScreenRecordTest, StopGivesUpAnEncodeThatHangs) {
   EXPECT_TRUE(rec->abandonedThread());
   EXPECT_FALSE(rec->hasThread());
   EXPECT_EQ(rec->stateWord(), 0u);
+  EXPECT_EQ(writers_->finalizes->load(), 0) << "the file is left to the hung write";
   rec.reset();
 
-  // The write returns: it finalises the file, and the thread ends on what it holds.
+  // The write returns: it finalises the file, and the writer thread ends on what it holds.
   writers_->videoGate->open();
-  ASSERT_EQ(WaitForSingleObject(ended->event, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(directshow::fake::waitUntil([&] { return writers_->finalizes->load() == 1; }));
   EXPECT_EQ(writers_->seen().size(), before + 1) << "the hung frame, nothing after";
   auto v = directshow::fake::probe(path, "v");
   EXPECT_EQ(v["codec_name"], "h264");
   EXPECT_EQ(v["nb_read_frames"], std::to_string(before + 1));
+  expectClean(path);
+}
+
+// The copies keep their slots whatever the encode does: while the first frame's write
+// is held (a slow first encode), the next frames are copied on time and queued, so the
+// file has no hole after its first frame; once the queue is full, a slot's frame is
+// dropped without a copy, and the frames written still follow each other by whole slots.
+TEST_F(ScreenRecordTest, ASlowEncodeNeverDelaysTheCopies) {
+  class CountingSource : public test::PatternFrameSource {
+   public:
+    explicit CountingSource(std::shared_ptr<std::atomic<int>> copies) : copies_(std::move(copies)) {}
+    bool copy(uint8_t* pixels) override {
+      ++*copies_;
+      return test::PatternFrameSource::copy(pixels);
+    }
+
+   private:
+    std::shared_ptr<std::atomic<int>> copies_;
+  };
+  auto copies = std::make_shared<std::atomic<int>>(0);
+  const std::wstring path = file(L"slowfirst.mp4");
+  ScreenRecordParts p = parts();
+  p.frames = [copies](DWORD) { return std::make_unique<CountingSource>(copies); };
+  CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
+  writers_->videoGate->close();
+  ASSERT_EQ(rec.StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(writers_->videoGate->waitEntered()) << "the first frame's write";
+  ASSERT_TRUE(clock_->waitIdle());
+  const int queue = static_cast<int>(CScreenRecord::kVideoQueueFrames);
+  clock_->allow(queue);
+  ASSERT_TRUE(clock_->waitIdle()) << "the copies went on while the first write was held";
+  EXPECT_EQ(copies->load(), 1 + queue);
+  EXPECT_EQ(rec.framesQueued(), static_cast<uint32_t>(1 + queue));
+  clock_->allow(3);  // the queue is full: three slots pass without a copy
+  ASSERT_TRUE(clock_->waitIdle());
+  EXPECT_EQ(copies->load(), 1 + queue);
+  writers_->videoGate->open();
+  ASSERT_TRUE(written(rec));
+  clock_->allow(2);
+  ASSERT_TRUE(clock_->waitIdle());
+  ASSERT_TRUE(written(rec));
+  clock_->open();
+  rec.Stop();
+  EXPECT_EQ(rec.captureWork().queueFull, 3u);
+
+  const auto seen = writers_->seen();
+  ASSERT_EQ(seen.size(), static_cast<size_t>(1 + queue + 2));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const size_t slot = i <= static_cast<size_t>(queue) ? i : i + 3;
+    EXPECT_EQ(seen[i].time, static_cast<LONGLONG>((slot * 10'000'000 + 29) / 30)) << i;
+  }
+  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames,r_frame_rate");
+  EXPECT_EQ(v["nb_read_frames"], std::to_string(seen.size()));
+  EXPECT_EQ(v["r_frame_rate"], "30/1");
+  expectClean(path);
+}
+
+// Copies that take part of their slot, unevenly (as GDI's do), or more than a slot: each
+// frame still carries the start of the slot its copy began in, so the frames follow each
+// other by whole slots, ffprobe reads 30 frames a second and ffmpeg takes the file without
+// a word; a slot a copy ran past is a dropped frame, counted.
+TEST_F(ScreenRecordTest, FrameTimesIgnoreWhatTheCopyCosts) {
+  class SlowCopySource : public test::PatternFrameSource {
+   public:
+    explicit SlowCopySource(std::shared_ptr<ScriptedClock> clock) : clock_(std::move(clock)) {}
+    bool copy(uint8_t* pixels) override {
+      // 25 ms, 2 ms, 31 ms, 12 ms, then one of 80 ms: past the next slot.
+      static constexpr int64_t kCosts[] = {250'000, 20'000, 310'000, 120'000, 800'000};
+      clock_->advance(kCosts[copies_++ % 5]);
+      return test::PatternFrameSource::copy(pixels);
+    }
+
+   private:
+    std::shared_ptr<ScriptedClock> clock_;
+    int copies_ = 0;
+  };
+  const std::wstring path = file(L"slowcopy.mp4");
+  ScreenRecordParts p = parts();
+  auto clock = clock_;
+  p.frames = [clock](DWORD) { return std::make_unique<SlowCopySource>(clock); };
+  CScreenRecord rec(owner_.hwnd(), {2, 50}, p);
+  ASSERT_EQ(rec.StartSW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
+  ASSERT_TRUE(clock_->waitIdle());
+  frames(rec, 59);
+  const uint32_t taken = rec.framesQueued();
+  clock_->open();
+  rec.Stop();
+  const auto seen = writers_->seen();
+  ASSERT_GE(seen.size(), static_cast<size_t>(taken));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const uint64_t ticks = static_cast<uint64_t>(seen[i].time) * 9 / 1000;  // the file's 90 kHz
+    EXPECT_EQ(ticks % 3000, 0u) << i;
+    if (i > 0) {
+      EXPECT_GE(seen[i].time - seen[i - 1].time, 333'333) << i;
+    }
+  }
+  EXPECT_GT(rec.captureWork().slotsMissed, 0u) << "the 80 ms copies ran past a slot";
+  auto v = directshow::fake::probe(path, "v", "stream=nb_read_frames,r_frame_rate");
+  EXPECT_EQ(v["nb_read_frames"], std::to_string(seen.size()));
+  EXPECT_EQ(v["r_frame_rate"], "30/1");
+  expectClean(path);
 }
 
 // Figures, printed, not asserted (speed goals belong in benchmarks): the capture thread's
-// own work on a 1080p frame apart from the copy and the encode inside the sink writer's
-// write, the processor time of one recorded second, the start, and the working set as
+// own work on a 1080p frame apart from the copy, the writer thread's write with the
+// encode, the processor time of one recorded second, the start, and the working set as
 // the recording goes on; then, on the real clock with three busy threads beside it, how
 // many of the offered 720p frames the recording keeps.
 TEST_F(ScreenRecordTest, CaptureThreadFiguresApartFromTheEncode) {
@@ -546,24 +666,27 @@ TEST_F(ScreenRecordTest, CaptureThreadFiguresApartFromTheEncode) {
     ASSERT_EQ(rec->StartSW(1920, 1080, path.c_str(), {0, 0, 1920, 1080}), S_OK);
     const ULONGLONG startMs = GetTickCount64() - startAt;
     ASSERT_TRUE(clock_->waitIdle());
-    frames(1);
+    frames(*rec, 1);
     const double cpuBefore = cpuSeconds();
-    frames(30);
+    frames(*rec, 30);
     const double cpuSecond = cpuSeconds() - cpuBefore;
     const double setAt1 = workingSetMb();
-    frames(60);
+    frames(*rec, 60);
     const double setAt3 = workingSetMb();
     clock_->open();
     rec->Stop();
     const CScreenRecord::CaptureWork& work = rec->captureWork();
     ASSERT_GT(work.frames, 0u);
     const double ms = 1000.0 / static_cast<double>(work.frequency);
-    printf("1080p, %u frames: copy (pattern) %.2f ms, own work %.2f ms (most %.2f; buffer %.2f, rows %.2f), "
-           "write with encode %.2f ms a frame\n",
+    ASSERT_GT(work.writes, 0u);
+    printf("1080p, %u frames: copy (pattern) %.2f ms, own work %.2f ms (most %.2f; buffer %.2f, rows %.2f); "
+           "writer thread: write with encode %.2f ms a frame (most %.2f)\n",
            work.frames, work.copyTicks * ms / work.frames, work.ownTicks * ms / work.frames, work.ownMaxTicks * ms,
-           work.bufferTicks * ms / work.frames, work.rowTicks * ms / work.frames, work.writeTicks * ms / work.frames);
+           work.bufferTicks * ms / work.frames, work.rowTicks * ms / work.frames, work.writeTicks * ms / work.writes,
+           work.writeMaxTicks * ms);
     printf("1080p: %.2f core-seconds per recorded second; start %llu ms; working set %.1f MB after 1 s, %.1f MB after 3 s\n",
            cpuSecond, startMs, setAt1, setAt3);
+    expectClean(path);
   }
   {
     const std::wstring path = file(L"load.mp4");
@@ -589,6 +712,7 @@ TEST_F(ScreenRecordTest, CaptureThreadFiguresApartFromTheEncode) {
     printf("720p beside 3 busy threads: %u of %.0f offered frames kept (%.0f %%)\n", rec.framesWritten(), offered,
            100.0 * rec.framesWritten() / offered);
     EXPECT_GT(rec.framesWritten(), 0u);
+    expectClean(path);
   }
 }
 
@@ -610,6 +734,7 @@ TEST_F(ScreenRecordTest, HardwareStartFindsNoEncoderUnderWine) {
   Sleep(100);
   rec.Stop();
   EXPECT_TRUE(exists(path));
+  expectClean(path);
 }
 
 }  // namespace
@@ -655,7 +780,7 @@ TEST_F(HardwareRoadTest, EventsDriveTheEncoder) {
   // Two inputs pending at once: the first is fed at once, the second waits for its slot.
   ASSERT_TRUE(clock_->waitIdle());
   EXPECT_EQ(encoder->inputs(), 1);
-  frames(9);
+  frames(*rec, 9);
   EXPECT_EQ(encoder->inputs(), 10);
   EXPECT_GE(encoder->outputs(), 8);
   EXPECT_EQ(encoder->outputTypesSet(), 2) << "set again after the format change";
@@ -686,6 +811,7 @@ TEST_F(HardwareRoadTest, EventsDriveTheEncoder) {
   EXPECT_EQ(rec->stateWord(), 0u);
   EXPECT_FALSE(rec->hasThread());
   EXPECT_TRUE(exists(path));
+  expectClean(path);
   encoder->Release();
 }
 
@@ -697,12 +823,14 @@ TEST_F(HardwareRoadTest, StopIsBoundedWhenTheDrainNeverCompletes) {
   auto rec = hardware(encoder);
   ASSERT_EQ(rec->StartHW(320, 240, path.c_str(), {0, 0, 320, 240}), S_OK);
   clock_->open();
+  ASSERT_TRUE(directshow::fake::waitUntil([&] { return rec->framesWritten() >= 3; }));
   const ULONGLONG before = GetTickCount64();
   rec->Stop();
   const ULONGLONG took = GetTickCount64() - before;
   EXPECT_LT(took, 2 * CScreenRecord::kStopWaitMs);
   EXPECT_FALSE(rec->hasThread());
   EXPECT_TRUE(encoder->shutDown());
+  expectClean(path);
   encoder->Release();
 }
 
@@ -718,7 +846,7 @@ TEST_F(HardwareRoadTest, SoundIsEncodedBesideTheCapture) {
   ASSERT_NE(audioLog_->receiver, nullptr);
   ASSERT_TRUE(clock_->waitIdle());
   for (int i = 0; i < 100; ++i) test::deliverTone(audioLog_->receiver, audioLog_->stream, 1'200'000 + LONGLONG{i} * 100'000);
-  frames(5);
+  frames(*rec, 5);
   clock_->open();
   rec->Stop();
   encoder->Release();
@@ -734,6 +862,7 @@ TEST_F(HardwareRoadTest, SoundIsEncodedBesideTheCapture) {
   // ffprobe's duration counts from time 0: the start, then the second of sound in whole
   // frames of 1024 samples.
   EXPECT_NEAR(std::atof(a["duration"].c_str()), 0.12 + 1.0, 0.03) << a["duration"];
+  expectClean(path);
 }
 
 // The hardware road does not scale: a half-size output fails with RECORD_E_FORMAT, so the
@@ -749,8 +878,10 @@ TEST_F(HardwareRoadTest, HalfSizeIsAFormatFailure) {
   EXPECT_TRUE(encoder->shutDown());
   ASSERT_EQ(rec->StartSW(160, 120, path.c_str(), {0, 0, 320, 240}), S_OK);
   clock_->open();
+  ASSERT_TRUE(directshow::fake::waitUntil([&] { return rec->framesQueued() >= 3; }));
   rec->Stop();
   EXPECT_EQ(directshow::fake::probe(path, "v")["width"], "160");
+  expectClean(path);
   encoder->Release();
 }
 

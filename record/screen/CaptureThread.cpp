@@ -1,6 +1,7 @@
-// The MP4 writer's capture thread: copies the rectangle, times the copies on the
-// recording's time line and hands them to the sink writer (software road) or to the
-// asynchronous encoder and its output on to the sink writer (hardware road).
+// The MP4 writer's capture thread: copies the rectangle once in each 1/30 s slot of the
+// recording's time line, stamps the copy with its slot's start, and hands it to the writer
+// thread that encodes it (software road) or to the asynchronous encoder, whose output it
+// writes (hardware road).
 #include "record/screen/CScreenRecord.h"
 
 #include <avrt.h>
@@ -8,7 +9,7 @@
 #include <mferror.h>
 
 #include "platform/Log.h"
-#include "platform/record/media/FramePacing.h"
+#include "platform/record/media/FrameSlots.h"
 #include "platform/record/media/SampleTime.h"
 #include "platform_windows/mp4record/MediaBufferPool.h"
 
@@ -44,6 +45,14 @@ HRESULT CScreenRecord::writeFrame(CaptureHold& hold, DWORD stream, IMFSample* sa
   return hr;
 }
 
+bool CScreenRecord::beginFrames(CaptureHold& hold) {
+  hold.live.unlock();
+  const bool begun = hold.frames->begin();
+  hold.live.lock();
+  hold.abandoned = hold.life->abandoned;
+  return begun && !hold.abandoned;
+}
+
 bool CScreenRecord::copyFrame(CaptureHold& hold, uint8_t* pixels) {
   hold.live.unlock();
   const bool copied = hold.frames->copy(pixels);
@@ -63,9 +72,21 @@ DWORD CScreenRecord::captureThread() {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  MediaBufferPool pool(parts_.createBuffer, static_cast<DWORD>(pixels.size()));
+  // Every frame queued for the writer, the one it writes and the one being copied.
+  MediaBufferPool pool(parts_.createBuffer, static_cast<DWORD>(pixels.size()),
+                       videoQueue_ ? videoQueue_->capacity() + 2 : MediaBufferPool::kDefaultCapacity);
   DWORD result = 0;
-  if (!hold.frames->begin()) {
+  // Everything the frames need is made before time 0 (the start waits for ready_): the
+  // first frame's copy and buffer then cost what the others do, and leave no hole after it.
+  pool.prepare();
+  const bool begun = beginFrames(hold);
+  if (!hold.abandoned) {
+    SetEvent(ready_);
+    WaitForSingleObject(go_, INFINITE);
+  }
+  if (hold.abandoned) {
+    // Given up during the set-up: the way out is below.
+  } else if (!begun) {
     // The screen cannot be copied: the host hears of it now, not from an empty file.
     logError(QX_HERE, kCategory, "the screen copy could not be set up");
     reportWriterFailure();
@@ -106,42 +127,50 @@ DWORD CScreenRecord::captureThread() {
 void CScreenRecord::softwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
   const LONG h = rect_.bottom - rect_.top;
   const LONG rowBytes = (rect_.right - rect_.left) * 4;
-  media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
+  media::FrameSlots slots(static_cast<uint64_t>(qpcFrequency_), frameRate_);
   while (!stopFlag_ && !hold.writer->failed) {
     if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) {
       WaitForSingleObject(runEvent_, INFINITE);  // paused; Stop and resume set it
-      pacing.restart();
       continue;
     }
-    // At most frameRate copies a second (the copy is the costly part).
-    const int64_t due = pacing.due();
-    if (due > 0) parts_.clock->sleepUntil(due);
+    // At most frameRate copies a second (the copy is the costly part), each at its slot's
+    // start; a resume moved the start so that the next slot follows the last one.
+    const int64_t due = slots.due(qpcStart_.load());
+    if (due > parts_.clock->now()) parts_.clock->sleepUntil(due);
     if (stopFlag_) break;
     if (WaitForSingleObject(runEvent_, 0) != WAIT_OBJECT_0) continue;  // paused meanwhile
-    const int64_t takenAt = parts_.clock->now();
-    pacing.taken(takenAt);
+    // The frame's time is read before the copy: the copy's cost must not move it.
+    const uint64_t slot = slots.take(parts_.clock->now(), qpcStart_.load());
+    elapsed_ = slots.ticks(slot);
+    work_.slotsMissed = slots.missed();
+    if (!videoQueue_->hasRoom()) {
+      // The encode is behind: this slot's frame is dropped before it costs a copy.
+      videoQueue_->countDropped();
+      continue;
+    }
     const int64_t copyStart = counterNow();
     const bool copied = copyFrame(hold, pixels.data());
     if (hold.abandoned) return;
-    work_.copyTicks += counterNow() - copyStart;
+    const int64_t copyTicks = counterNow() - copyStart;
+    if (work_.frames == 0 && work_.firstCopyTicks == 0) work_.firstCopyTicks = copyTicks;
+    work_.copyTicks += copyTicks;
+    work_.copyMaxTicks = (std::max)(work_.copyMaxTicks, copyTicks);
     if (!copied) continue;  // this frame only
-    const LONGLONG written = writeSoftwareFrame(pixels.data(), h, rowBytes, pool, hold);
-    if (hold.abandoned) return;
-    if (written < 0) {
+    if (!queueSoftwareFrame(pixels.data(), h, rowBytes, slots.time(slot), pool)) {
       reportWriterFailure();
       break;
     }
   }
 }
 
-LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, MediaBufferPool& pool,
-                                           CaptureHold& hold) {
+bool CScreenRecord::queueSoftwareFrame(const uint8_t* pixels, LONG height, LONG rowBytes, LONGLONG time,
+                                       MediaBufferPool& pool) {
   const int64_t ownStart = counterNow();
   IMFMediaBuffer* buffer = nullptr;
   HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
     logDebug(QX_HERE, kCategory, "Buffer creation failed (SW) : %x", static_cast<unsigned>(hr));
-    return -1;
+    return false;
   }
   const int64_t rowsStart = counterNow();
   work_.bufferTicks += rowsStart - ownStart;
@@ -160,38 +189,25 @@ LONGLONG CScreenRecord::writeSoftwareFrame(const uint8_t* pixels, LONG height, L
   if (SUCCEEDED(hr)) hr = MFCreateSample(&sample);
   if (SUCCEEDED(hr)) hr = sample->AddBuffer(buffer);
   release(buffer);
-  const int64_t now = parts_.clock->now();
-  const int64_t start = qpcStart_.load();
-  const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
-                                            static_cast<uint64_t>(qpcFrequency_)).value_or(-1);
-  if (SUCCEEDED(hr) && time < 0) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) hr = sample->SetSampleTime(time);
-  if (SUCCEEDED(hr) && firstSample_) hr = sample->SetUINT32(MFSampleExtension_Discontinuity, 1);
-  const int64_t writeStart = counterNow();
-  const int64_t own = writeStart - ownStart;
-  if (SUCCEEDED(hr)) hr = writeFrame(hold, videoStream_, sample);
-  if (hold.abandoned) {
-    release(sample);
-    return 0;
-  }
-  work_.writeTicks += counterNow() - writeStart;
+  const int64_t own = counterNow() - ownStart;
   work_.ownTicks += own;
   work_.ownMaxTicks = (std::max)(work_.ownMaxTicks, own);
-  ++work_.frames;
-  release(sample);
-  if (FAILED(hr)) {
-    // A file that takes no more ends the capture; a refused frame is only dropped.
-    return parts_.writers->isFileFailure(hr) ? -1 : 0;
+  // A frame that cannot be made is only dropped; the queue had room, checked before the copy.
+  if (SUCCEEDED(hr)) {
+    ++progress_->queued;
+    if (videoQueue_->push(sample)) {
+      ++work_.frames;
+      return true;
+    }
+    --progress_->queued;
   }
-  firstSample_ = false;
-  elapsed_ = now - start;
-  lastFrameTime_ = time;
-  ++framesWritten_;
-  return time;
+  release(sample);
+  return true;
 }
 
 void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
-  media::FramePacing pacing(static_cast<uint64_t>(qpcFrequency_), frameRate_);
+  media::FrameSlots slots(static_cast<uint64_t>(qpcFrequency_), frameRate_);
   HANDLE events[2] = {asyncCallback_->drainEvent(), asyncCallback_->workEvent()};
   for (;;) {
     const DWORD woke = WaitForMultipleObjects(2, events, FALSE, 100);
@@ -212,10 +228,9 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
         asyncCallback_->counts(),
         [&] {
           if (hold.abandoned || stopFlag_ || (state_.load() & kPaused) != 0 || drainDeadline_.load() != 0) return false;
-          const int64_t due = pacing.due();
-          if (due > 0) parts_.clock->sleepUntil(due);
-          pacing.taken(parts_.clock->now());
-          return feedEncoder(pixels, hold, pool);
+          const int64_t due = slots.due(qpcStart_.load());
+          if (due > parts_.clock->now()) parts_.clock->sleepUntil(due);
+          return feedEncoder(pixels, hold, pool, slots);
         },
         [&] {
           if (!hold.abandoned) collectEncoderOutput(hold);
@@ -224,14 +239,14 @@ void CScreenRecord::hardwareLoop(std::vector<uint8_t>& pixels, CaptureHold& hold
   }
 }
 
-bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool) {
+bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold, MediaBufferPool& pool,
+                                media::FrameSlots& slots) {
   const LONG w = rect_.right - rect_.left;
   const LONG h = rect_.bottom - rect_.top;
+  // The time before the copy, on the slots' grid, as on the software road.
+  const uint64_t slot = slots.take(parts_.clock->now(), qpcStart_.load());
+  const LONGLONG time = slots.time(slot);
   if (!copyFrame(hold, pixels.data())) return false;
-  const int64_t now = parts_.clock->now();
-  const int64_t start = qpcStart_.load();
-  const LONGLONG time = media::sampleTimeAt(static_cast<uint64_t>(now), static_cast<uint64_t>(start),
-                                            static_cast<uint64_t>(qpcFrequency_)).value_or(0);
   IMFMediaBuffer* buffer = nullptr;
   HRESULT hr = pool.take(&buffer);
   if (FAILED(hr)) {
@@ -258,7 +273,7 @@ bool CScreenRecord::feedEncoder(std::vector<uint8_t>& pixels, CaptureHold& hold,
   }
   hr = encoder_->ProcessInput(inputStreamId_, sample, 0);
   release(sample);
-  if (SUCCEEDED(hr)) elapsed_ = now - start;
+  if (SUCCEEDED(hr)) elapsed_ = slots.ticks(slot);
   return true;
 }
 
@@ -281,8 +296,8 @@ void CScreenRecord::collectEncoderOutput(CaptureHold& hold) {
       logDebug(QX_HERE, kCategory, "failed write frame @ %.3fs,     %d, %x", static_cast<double>(time) / 1e7,
                static_cast<int>(elapsed_.load() / qpcFrequency_), static_cast<unsigned>(written));
     } else {
-      lastFrameTime_ = time;
-      ++framesWritten_;
+      progress_->lastTime = time;
+      ++progress_->written;
     }
   }
   if (hr == MF_E_TRANSFORM_STREAM_CHANGE && (out.dwStatus & MFT_OUTPUT_DATA_BUFFER_FORMAT_CHANGE) != 0) {

@@ -1,7 +1,9 @@
 // A scripted asynchronous H.264 encoder for the hardware road's tests: it announces
 // itself as an unlockable asynchronous transform, raises need-input events on start of
 // stream and one have-output plus one need-input per input, completes a drain when told
-// to, can ask for a format change once, and notes every call. Test code only.
+// to, can ask for a format change once, and notes every call. Its pictures (RGB32, top row
+// first) are encoded by the recorder's own H.264 encoder, so its files are real ones that
+// tools read. Test code only.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +15,9 @@
 #include <deque>
 #include <mutex>
 #include <vector>
+
+#include "platform/record/codec/VideoEncoder.h"
+#include "platform/record/media/Rgb32ToI420.h"
 
 namespace quillora::record::test {
 
@@ -169,7 +174,11 @@ class FakeAsyncEncoder final : public IMFTransform, public IMFMediaEventGenerato
     {
       std::lock_guard<std::mutex> hold(mutex_);
       messages_.push_back(message);
-      if (message == MFT_MESSAGE_COMMAND_FLUSH) pending_.clear();
+      if (message == MFT_MESSAGE_COMMAND_FLUSH) {
+        // What it held is dropped: the next picture starts again with a key frame.
+        pending_.clear();
+        encoder_.close();
+      }
     }
     if (message == MFT_MESSAGE_NOTIFY_START_OF_STREAM) {
       for (UINT32 i = 0; i < needInputAtStart; ++i) raise(METransformNeedInput);
@@ -183,7 +192,7 @@ class FakeAsyncEncoder final : public IMFTransform, public IMFMediaEventGenerato
     {
       std::lock_guard<std::mutex> hold(mutex_);
       ++inputs_;
-      pending_.push_back(time);
+      pending_.push_back({time, encode(sample)});
     }
     raise(METransformHaveOutput);
     raise(METransformNeedInput);
@@ -198,20 +207,24 @@ class FakeAsyncEncoder final : public IMFTransform, public IMFMediaEventGenerato
       return MF_E_TRANSFORM_STREAM_CHANGE;
     }
     if (pending_.empty()) return MF_E_TRANSFORM_NEED_MORE_INPUT;
-    // An IDR slice's first bytes in Annex B: enough for the writer to take a sample.
+    // Without a picture of its own, an IDR slice's first bytes in Annex B: enough for the
+    // writer to take a sample.
     static const BYTE kSlice[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33};
+    const std::vector<uint8_t>& bytes = pending_.front().annexB;
+    const BYTE* data = bytes.empty() ? kSlice : bytes.data();
+    const DWORD size = bytes.empty() ? static_cast<DWORD>(sizeof kSlice) : static_cast<DWORD>(bytes.size());
     IMFMediaBuffer* buffer = nullptr;
-    MFCreateMemoryBuffer(sizeof kSlice, &buffer);
-    BYTE* bytes = nullptr;
-    buffer->Lock(&bytes, nullptr, nullptr);
-    memcpy(bytes, kSlice, sizeof kSlice);
+    MFCreateMemoryBuffer(size, &buffer);
+    BYTE* out = nullptr;
+    buffer->Lock(&out, nullptr, nullptr);
+    memcpy(out, data, size);
     buffer->Unlock();
-    buffer->SetCurrentLength(sizeof kSlice);
+    buffer->SetCurrentLength(size);
     IMFSample* sample = nullptr;
     MFCreateSample(&sample);
     sample->AddBuffer(buffer);
     buffer->Release();
-    sample->SetSampleTime(pending_.front());
+    sample->SetSampleTime(pending_.front().time);
     pending_.pop_front();
     buffers[0].pSample = sample;
     ++outputs_;
@@ -224,6 +237,51 @@ class FakeAsyncEncoder final : public IMFTransform, public IMFMediaEventGenerato
     attributes_->Release();
     queue_->Shutdown();
     queue_->Release();
+  }
+  // The picture of an RGB32 sample as Annex B, the parameter sets before a key frame;
+  // nothing for another input or a picture the encoder refuses. Under the lock.
+  std::vector<uint8_t> encode(IMFSample* sample) {
+    UINT32 width = 0;
+    UINT32 height = 0;
+    GUID subtype = GUID_NULL;
+    if (!input_ || FAILED(MFGetAttributeSize(input_, MF_MT_FRAME_SIZE, &width, &height)) ||
+        FAILED(input_->GetGUID(MF_MT_SUBTYPE, &subtype)) || subtype != MFVideoFormat_RGB32) {
+      return {};
+    }
+    const auto w = static_cast<int32_t>(width);
+    const auto h = static_cast<int32_t>(height);
+    if (!encoder_.isOpen() && !encoder_.open(w, h, 50)) return {};
+    std::vector<uint8_t> i420(media::i420Size(w, h));
+    IMFMediaBuffer* buffer = nullptr;
+    if (FAILED(sample->ConvertToContiguousBuffer(&buffer))) return {};
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+    bool converted = false;
+    if (SUCCEEDED(buffer->Lock(&bytes, nullptr, &length))) {
+      const media::Rgb32Picture picture{bytes, length, w, h, w * 4, false};
+      converted = media::rgb32ToI420(picture, w, h, i420.data(), i420.size());
+      buffer->Unlock();
+    }
+    buffer->Release();
+    codec::EncodedPicture encoded;
+    if (!converted || !encoder_.encode(i420.data(), i420.size(), 0, encoded)) return {};
+    std::vector<uint8_t> annexB;
+    const auto unit = [&](const uint8_t* data, size_t size) {
+      annexB.insert(annexB.end(), {0, 0, 0, 1});
+      annexB.insert(annexB.end(), data, data + size);
+    };
+    if (encoded.keyFrame) {
+      unit(encoder_.sps().data(), encoder_.sps().size());
+      unit(encoder_.pps().data(), encoder_.pps().size());
+    }
+    const std::vector<uint8_t>& s = encoded.sample;
+    for (size_t at = 0; at + 4 <= s.size();) {
+      const size_t n = size_t{s[at]} << 24 | size_t{s[at + 1]} << 16 | size_t{s[at + 2]} << 8 | s[at + 3];
+      if (n > s.size() - at - 4) break;
+      unit(s.data() + at + 4, n);
+      at += 4 + n;
+    }
+    return annexB;
   }
   HRESULT makeType(REFGUID subtype, IMFMediaType** type) {
     HRESULT hr = MFCreateMediaType(type);
@@ -239,7 +297,12 @@ class FakeAsyncEncoder final : public IMFTransform, public IMFMediaEventGenerato
   IMFMediaEventQueue* queue_ = nullptr;
   IMFMediaType* input_ = nullptr;
   std::vector<MFT_MESSAGE_TYPE> messages_;
-  std::deque<LONGLONG> pending_;
+  struct Output {
+    LONGLONG time;
+    std::vector<uint8_t> annexB;
+  };
+  std::deque<Output> pending_;
+  codec::VideoEncoder encoder_;
   int inputs_ = 0;
   int outputs_ = 0;
   int outputTypesSet_ = 0;

@@ -14,7 +14,8 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // Finds where rect (screen coordinates) is copied from; false when nothing holds it.
   virtual bool locate(const RECT& rect) = 0;
-  // Takes what the copies need (device contexts, bitmap); false when it cannot.
+  // Takes what the copies need (device contexts, bitmap), and makes whatever a first copy
+  // would make, so the first timed copy costs what the others do; false when it cannot.
   virtual bool begin() = 0;
   // The rectangle's pixels, top row first, rows of width x 4 bytes (BGRA).
   virtual bool copy(uint8_t* pixels) = 0;

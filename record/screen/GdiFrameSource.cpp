@@ -9,6 +9,9 @@ namespace {
 
 media::ScreenRect screenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A copy that took less is no first copy any more.
+constexpr LONGLONG kUsualCopyMs = 50;
+
 }  // namespace
 
 GdiFrameSource::GdiFrameSource(DWORD rop, std::function<DisplayLayout()> layout)
@@ -60,6 +63,19 @@ bool GdiFrameSource::begin() {
     }
     previous_ = SelectObject(memory_, bitmap_);
     rowBytes_ = area_.width * 4;
+  }
+  // Under Wine the first two copies of a screen take a fifth of a second each, the rest a
+  // few milliseconds: they are taken here, before the recording's time 0, until one comes
+  // at a usual cost (four at most).
+  std::vector<uint8_t> first(static_cast<size_t>(rowBytes_) * static_cast<size_t>(area_.height));
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  for (int i = 0; i < 4; ++i) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    if (!copy(first.data())) break;
+    QueryPerformanceCounter(&after);
+    if ((after.QuadPart - before.QuadPart) * 1000 < frequency.QuadPart * kUsualCopyMs) break;
   }
   return true;
 }

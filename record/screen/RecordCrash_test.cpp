@@ -51,8 +51,8 @@ TEST(RecordCrashTest, KilledRecordingPlaysToItsLastFragment) {
   CloseHandle(child.hProcess);
   CloseHandle(started);
 
-  // The GDI copy sets the rate under Wine, not the 30 fps slots: the span that plays is
-  // read from the last packet's time (the map keeps the last of the packets' lines).
+  // The span that plays is read from the last packet's time (the map keeps the last of
+  // the packets' lines): under Wine the GDI copy may miss slots.
   auto v = directshow::fake::probe(path, "v", "stream=codec_name,nb_read_frames:packet=pts_time");
   const int frames = std::atoi(v["nb_read_frames"].c_str());
   const double plays = std::atof(v["pts_time"].c_str());
@@ -60,6 +60,7 @@ TEST(RecordCrashTest, KilledRecordingPlaysToItsLastFragment) {
   EXPECT_EQ(v["codec_name"], "h264");
   EXPECT_GE(plays, 2.0) << "at least 2 s play";
   EXPECT_GE(frames, 2);
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "") << "the cut file as ffmpeg reads it";
   DeleteFileW(path.c_str());
 }
 

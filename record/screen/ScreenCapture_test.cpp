@@ -121,6 +121,7 @@ TEST(ScreenCaptureTest, RecordedBarsMatchTheScreen) {
     auto v = directshow::fake::probe(path, "v");
     EXPECT_EQ(v["width"], std::to_string(size.w));
     EXPECT_EQ(v["height"], std::to_string(size.h));
+    EXPECT_EQ(directshow::fake::decodeErrors(path), "");
     DeleteFileW(path.c_str());
   }
   DeleteFileW(source.c_str());

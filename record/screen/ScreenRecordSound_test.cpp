@@ -38,6 +38,7 @@ TEST(ScreenRecordSoundTest, MicrophoneGivesAnAacTrack) {
   EXPECT_EQ(a["sample_rate"], "48000");
   EXPECT_EQ(a["channels"], "2");
   EXPECT_EQ(directshow::fake::probe(path, "v", "stream=codec_name")["codec_name"], "h264");
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "");
   DeleteFileW(path.c_str());
 }
 

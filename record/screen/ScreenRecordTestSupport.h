@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -144,8 +145,12 @@ class VideoGate {
 class NotingSinkWriter final : public IMFSinkWriter {
  public:
   NotingSinkWriter(IMFSinkWriter* inner, std::shared_ptr<std::vector<SeenSample>> seen, std::shared_ptr<std::mutex> lock,
-                   std::shared_ptr<VideoGate> gate = nullptr)
-      : inner_(inner), seen_(std::move(seen)), lock_(std::move(lock)), gate_(std::move(gate)) {}
+                   std::shared_ptr<VideoGate> gate = nullptr, std::shared_ptr<std::atomic<int>> finalizes = nullptr)
+      : inner_(inner),
+        seen_(std::move(seen)),
+        lock_(std::move(lock)),
+        gate_(std::move(gate)),
+        finalizes_(std::move(finalizes)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override { return inner_->QueryInterface(riid, object); }
   STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
   STDMETHODIMP_(ULONG) Release() override {
@@ -189,7 +194,9 @@ class NotingSinkWriter final : public IMFSinkWriter {
   STDMETHODIMP Flush(DWORD i) override { return inner_->Flush(i); }
   STDMETHODIMP Finalize() override {
     ++finalized;
-    return inner_->Finalize();
+    const HRESULT hr = inner_->Finalize();
+    if (finalizes_) ++*finalizes_;
+    return hr;
   }
   STDMETHODIMP GetServiceForStream(DWORD i, REFGUID s, REFIID r, LPVOID* o) override {
     return inner_->GetServiceForStream(i, s, r, o);
@@ -203,6 +210,7 @@ class NotingSinkWriter final : public IMFSinkWriter {
   std::shared_ptr<std::vector<SeenSample>> seen_;
   std::shared_ptr<std::mutex> lock_;
   std::shared_ptr<VideoGate> gate_;
+  std::shared_ptr<std::atomic<int>> finalizes_;
 };
 
 // The real factory's writers, each wrapped to note its samples.
@@ -214,7 +222,7 @@ class NotingFactory : public SinkWriterFactory {
     IMFSinkWriter* real = nullptr;
     const HRESULT hr = inner_->create(path, &real);
     if (FAILED(hr)) return hr;
-    *writer = new NotingSinkWriter(real, seen_, lock_, videoGate);
+    *writer = new NotingSinkWriter(real, seen_, lock_, videoGate, finalizes);
     return S_OK;
   }
   bool remove(const std::wstring& path) override {
@@ -233,6 +241,8 @@ class NotingFactory : public SinkWriterFactory {
   int creates = 0;
   int removals = 0;
   std::shared_ptr<VideoGate> videoGate = std::make_shared<VideoGate>();
+  // Finalize calls that returned, on whichever thread made them.
+  std::shared_ptr<std::atomic<int>> finalizes = std::make_shared<std::atomic<int>>(0);
 
  private:
   std::shared_ptr<SinkWriterFactory> inner_;

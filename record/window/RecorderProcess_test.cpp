@@ -213,11 +213,23 @@ TEST_F(RecorderProcessTest, StartAndStopThroughTheHostWithTheirTimes) {
   ASSERT_TRUE(until([] { return !advice.empty(); }, 5000));
   EXPECT_NE(advice.back().text.find(L"clip.mp4"), std::wstring::npos);
 
-  auto v = directshow::fake::probe(path, "v", "stream=codec_name,width,height,nb_read_frames");
+  auto v = directshow::fake::probe(path, "v", "stream=codec_name,width,height,nb_read_frames,r_frame_rate");
   EXPECT_EQ(v["codec_name"], "h264");
   EXPECT_EQ(v["width"], std::to_string(width));
   EXPECT_EQ(v["height"], std::to_string(height));
   EXPECT_GE(std::atoi(v["nb_read_frames"].c_str()), 1);
+  EXPECT_EQ(v["r_frame_rate"], "30/1") << "the file's nominal rate is the recording's";
+  // The real GDI copies under Wine take part of each slot, unevenly: the frames must
+  // still reach ffmpeg in order, a slot or more apart.
+  EXPECT_EQ(directshow::fake::decodeErrors(path), "") << "ffmpeg -v error -i clip.mp4 -f null -";
+  // The first frames' times: the second follows the first by a slot unless the copy was
+  // late (printed; a figure of the machine's load, not a test).
+  std::string times = directshow::fake::runOnLinux(
+      "ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" +
+          directshow::fake::unixPath(path) + "' | head -n 3",
+      path + L".times.txt");
+  std::replace(times.begin(), times.end(), '\n', ' ');
+  printf("first frames at: %s(s)\n", times.c_str());
 }
 
 // A path of 1,024 units: the host keeps 1,023 of them; they name a folder that is not

@@ -92,6 +92,27 @@ std::map<std::string, std::string> probe(const std::vector<uint8_t>& bytes, cons
   return values;
 }
 
+// What ffmpeg prints while it decodes every stream of the file to nothing, at its error
+// level: empty for a file that tools take as it is.
+std::string decodeErrors(const std::vector<uint8_t>& bytes) {
+  char path[] = "/tmp/avi_test_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+  const std::string command = std::string("ffmpeg -nostdin -hide_banner -v error -i ") + path + " -f null - 2>&1";
+  std::string text;
+  FILE* out = popen(command.c_str(), "r");
+  EXPECT_NE(out, nullptr) << "ffmpeg (scripts/setup installs it)";
+  if (out != nullptr) {
+    char line[256];
+    while (fgets(line, sizeof line, out) != nullptr) text += line;
+    pclose(out);
+  }
+  unlink(path);
+  return text;
+}
+
 constexpr int64_t k25fps = 400000;
 
 VideoFormat yuy2(int32_t w, int32_t h) { return {w, h, 16, fourCC('Y', 'U', 'Y', '2'), uint32_t(w * h * 2), k25fps}; }
@@ -147,6 +168,7 @@ TEST(AviWriterTest, FfprobeReadsStreamsFramesAndPcmFormat) {
       EXPECT_EQ(sound["sample_rate"], std::to_string(c.audio->samplesPerSec));
       EXPECT_EQ(sound["channels"], std::to_string(c.audio->channels));
     }
+    EXPECT_EQ(decodeErrors(sink.bytes), "");
   }
 }
 
@@ -177,6 +199,7 @@ TEST(AviWriterTest, ExtensionRiffsHoldTheRestAndFfprobeReadsAcrossThem) {
   auto v = probe(sink.bytes, "v");
   EXPECT_EQ(v["nb_read_frames"], "120");
   EXPECT_EQ(v["nb_streams"], "2");
+  EXPECT_EQ(decodeErrors(sink.bytes), "");
 }
 
 TEST(AviWriterTest, IndexesPointAtEveryChunkPastFourGigabytes) {
@@ -259,6 +282,7 @@ TEST(AviWriterTest, CopyTakenMidRecordingPlaysToItsLastPatchedSecond) {
   std::vector<uint8_t> cut(sink.bytes.begin(), sink.bytes.begin() + writer.patchedLength());
   EXPECT_EQ(probe(cut, "v")["nb_read_frames"], "50");
   EXPECT_EQ(probe(cut, "a")["codec_name"], "pcm_s16le");
+  EXPECT_EQ(decodeErrors(cut), "");
 }
 
 TEST(AviWriterTest, FullDiskCutsTheFileToTheLastWholeSecond) {
@@ -282,6 +306,7 @@ TEST(AviWriterTest, FullDiskCutsTheFileToTheLastWholeSecond) {
     EXPECT_EQ(sink.bytes.size(), writer.patchedLength());
     const uint32_t seconds = written / 25;
     EXPECT_EQ(probe(sink.bytes, "v")["nb_read_frames"], std::to_string(seconds * 25));
+    EXPECT_EQ(decodeErrors(sink.bytes), "");
   }
 }
 

@@ -45,7 +45,8 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs ffmpeg with the arguments; false (and the reason in the failure) when it fails.
+// Runs ffmpeg with the arguments; false (and the reason in the failure) when it fails or
+// says anything at its error level: a stream it decodes with complaints is a fault too.
 inline bool ffmpeg(const std::string& arguments) {
   const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " 2>&1";
   FILE* out = popen(command.c_str(), "r");
@@ -57,8 +58,8 @@ inline bool ffmpeg(const std::string& arguments) {
   char buffer[256];
   while (fgets(buffer, sizeof buffer, out)) text += buffer;
   const int status = pclose(out);
-  if (status != 0) ADD_FAILURE() << command << " failed: " << text;
-  return status == 0;
+  if (status != 0 || !text.empty()) ADD_FAILURE() << command << " failed: " << text;
+  return status == 0 && text.empty();
 }
 
 }  // namespace quillora::codec::test

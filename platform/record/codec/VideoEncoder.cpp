@@ -10,10 +10,11 @@
 
 namespace quillora::codec {
 
-QpRange qpRangeForQuality(int quality) {
-  const int q = std::clamp(quality, 0, 100);
-  const int qp = 44 - q / 4;
-  return {qp - 3, qp + 3};
+int qpForQuality(int quality) { return 40 - std::clamp(quality, 0, 100) / 4; }
+
+int encoderThreadsFor(int32_t width, int32_t height, int processors) {
+  if (static_cast<int64_t>(width) * height < int64_t{1280} * 720) return 1;
+  return std::clamp(processors - 2, 1, 4);
 }
 
 VideoEncoder::VideoEncoder() = default;
@@ -33,17 +34,18 @@ void VideoEncoder::close() {
   pps_.clear();
 }
 
-bool VideoEncoder::open(int32_t width, int32_t height, int quality) {
+bool VideoEncoder::open(int32_t width, int32_t height, int quality, int threads) {
   close();
   if (media::i420Size(width, height) == 0 || width < 16 || height < 16) return false;
   width_ = width;
   height_ = height;
-  qp_ = qpRangeForQuality(quality);
+  qp_ = qpForQuality(quality);
+  threads_ = std::clamp(threads, 1, 4);
   coarse_ = false;
   return start(qp_);
 }
 
-bool VideoEncoder::start(QpRange qp) {
+bool VideoEncoder::start(int qp) {
   stop();
   if (WelsCreateSVCEncoder(&encoder_) != 0 || encoder_ == nullptr) {
     encoder_ = nullptr;
@@ -55,23 +57,31 @@ bool VideoEncoder::start(QpRange qp) {
   SEncParamExt p;
   std::memset(&p, 0, sizeof p);
   encoder_->GetDefaultParams(&p);
-  p.iUsageType = SCREEN_CONTENT_REAL_TIME;
+  // The camera road's motion search, at a fourth of the screen-content road's processor
+  // time (whose hashing of every block is 40% of it): real time at 1080p beside the
+  // screen copies, for a file 1-8% larger on text and a pen (a fourth larger on a whole
+  // screen scrolled fast). Its thorough mode costs little more and gains 1-2%.
+  p.iUsageType = CAMERA_VIDEO_REAL_TIME;
+  p.iComplexityMode = HIGH_COMPLEXITY;
   p.iPicWidth = width_;
   p.iPicHeight = height_;
   p.iTargetBitrate = kBitRate;
   p.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-  p.iRCMode = RC_QUALITY_MODE;
+  // One QP for every picture: the library's quality mode moves the QP from picture to
+  // picture and, on text, costs 2 dB at the same size.
+  p.iRCMode = RC_OFF_MODE;
   p.fMaxFrameRate = kFrameRate;
-  p.iMinQp = qp.min;
-  p.iMaxQp = qp.max;
+  p.iMinQp = qp;
+  p.iMaxQp = qp;
   p.uiIntraPeriod = kKeyFrameSpacing;
   // Every picture is kept: the file's times are the capture times.
   p.bEnableFrameSkip = false;
-  p.iMultipleThreadIdc = 1;
-  // Neither is offered for screen content.
+  p.iMultipleThreadIdc = static_cast<unsigned short>(threads_);
+  // Both move the QP by a picture's parts, which text (flat, with hard edges) pays for.
   p.bEnableAdaptiveQuant = false;
   p.bEnableBackgroundDetection = false;
-  p.iEntropyCodingModeFlag = 0;
+  // CABAC (Main profile): a tenth smaller at the same quality.
+  p.iEntropyCodingModeFlag = 1;
   p.eSpsPpsIdStrategy = CONSTANT_ID;
   p.iSpatialLayerNum = 1;
   p.iTemporalLayerNum = 1;
@@ -81,7 +91,11 @@ bool VideoEncoder::start(QpRange qp) {
   layer.fFrameRate = kFrameRate;
   layer.iSpatialBitrate = kBitRate;
   layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
-  layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+  layer.uiProfileIdc = PRO_MAIN;
+  layer.iDLayerQp = qp;
+  // The library's threads share a picture by its slices.
+  layer.sSliceArgument.uiSliceMode = threads_ > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
+  layer.sSliceArgument.uiSliceNum = static_cast<unsigned int>(threads_);
   if (encoder_->InitializeExt(&p) != 0) {
     WelsDestroySVCEncoder(encoder_);
     encoder_ = nullptr;
@@ -90,6 +104,16 @@ bool VideoEncoder::start(QpRange qp) {
   int format = videoFormatI420;
   encoder_->SetOption(ENCODER_OPTION_DATAFORMAT, &format);
   return true;
+}
+
+bool VideoEncoder::prepare() {
+  if (encoder_ == nullptr) return false;
+  const size_t luma = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  std::vector<uint8_t> grey(media::i420Size(width_, height_), 128);
+  std::fill(grey.begin(), grey.begin() + static_cast<ptrdiff_t>(luma), uint8_t{126});
+  EncodedPicture ignored;
+  if (!encodeWith(grey.data(), 0, ignored)) return false;
+  return encoder_->ForceIntraFrame(true) == cmResultSuccess;
 }
 
 bool VideoEncoder::encode(const uint8_t* i420, size_t size, int64_t time, EncodedPicture& out) {
@@ -101,11 +125,11 @@ bool VideoEncoder::encode(const uint8_t* i420, size_t size, int64_t time, Encode
   if (encodeWith(i420, time, out)) return true;
   // The library has ended its encoder (its buffer holds the raw picture's size).
   for (int raise = 8; raise <= 32; raise += 8) {
-    const QpRange coarser = {std::min(qp_.min + raise, 51), std::min(qp_.max + raise, 51)};
+    const int coarser = std::min(qp_ + raise, 51);
     if (!start(coarser)) return false;
     coarse_ = true;
     if (encodeWith(i420, time, out)) return true;
-    if (coarser.min == 51) break;
+    if (coarser == 51) break;
   }
   stop();
   return false;

@@ -1,7 +1,7 @@
 // The H.264 encoder against ffmpeg: a moving test pattern, converted by the real
-// rgb32ToI420, encoded, written back as Annex B with the parameter sets before each key
-// frame, decoded, and compared with its source; key frames at most 150 apart; the quality
-// rule reaching the library; refused sizes.
+// rgb32ToI420, encoded on one thread or several, written back as Annex B with the
+// parameter sets before each key frame, decoded, and compared with its source; key frames
+// at most 150 apart; the quality rule reaching the library; refused sizes.
 #include "platform/record/codec/VideoEncoder.h"
 
 #include <gtest/gtest.h>
@@ -61,15 +61,13 @@ void appendSample(std::vector<uint8_t>& out, const std::vector<uint8_t>& sample)
   }
 }
 
-TEST(VideoEncoder, RoundTripThroughFfmpegKeepsThePicture) {
-  VideoEncoder encoder;
-  ASSERT_TRUE(encoder.open(kW, kH, 50));
-  const int frames = 160;
+// Encodes `frames` pictures of the pattern, decodes them with ffmpeg and compares.
+void roundTrip(VideoEncoder& encoder, int32_t w, int32_t h, int frames) {
   std::vector<std::vector<uint8_t>> sources;
   std::vector<uint8_t> stream;
   std::vector<int> keys;
   for (int n = 0; n < frames; ++n) {
-    sources.push_back(patternI420(n));
+    sources.push_back(patternI420(n, w, h));
     EncodedPicture picture;
     ASSERT_TRUE(encoder.encode(sources.back().data(), sources.back().size(), n * 333'333LL, picture));
     ASSERT_FALSE(picture.sample.empty()) << "frame " << n << " skipped";
@@ -81,12 +79,15 @@ TEST(VideoEncoder, RoundTripThroughFfmpegKeepsThePicture) {
     }
     appendSample(stream, picture.sample);
   }
-  EXPECT_EQ(keys, (std::vector<int>{0, 150}));
-  // Constrained Baseline: profile 66 with constraint_set1.
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), 0) << "the stream starts with a key frame";
+  if (frames > 150) {
+    EXPECT_EQ(keys, (std::vector<int>{0, 150}));
+  }
+  // Main profile (CABAC): profile 77.
   ASSERT_GE(encoder.sps().size(), 4u);
   EXPECT_EQ(encoder.sps()[0] & 0x1F, 7);
-  EXPECT_EQ(encoder.sps()[1], 66);
-  EXPECT_NE(encoder.sps()[2] & 0x40, 0);
+  EXPECT_EQ(encoder.sps()[1], 77);
   ASSERT_GE(encoder.pps().size(), 2u);
   EXPECT_EQ(encoder.pps()[0] & 0x1F, 8);
 
@@ -95,7 +96,7 @@ TEST(VideoEncoder, RoundTripThroughFfmpegKeepsThePicture) {
   ASSERT_TRUE(test::ffmpeg("-f h264 -i " + folder / "pattern.h264" + " -f rawvideo -pix_fmt yuv420p " +
                            folder / "decoded.yuv"));
   const std::vector<uint8_t> decoded = test::readFile(folder / "decoded.yuv");
-  const size_t frameSize = media::i420Size(kW, kH);
+  const size_t frameSize = media::i420Size(w, h);
   ASSERT_EQ(decoded.size(), frameSize * frames);
   double worst = 99;
   for (int n = 0; n < frames; ++n) {
@@ -114,17 +115,63 @@ std::vector<uint8_t> noise(int amplitude, uint32_t seed = 1) {
   return picture;
 }
 
-TEST(VideoEncoder, QualityMapsToAQpRange) {
-  struct Case {
-    int quality, min, max;
-  };
-  const Case cases[] = {{10, 39, 45}, {50, 29, 35}, {100, 16, 22}, {0, 41, 47}, {-1, 41, 47}, {1000, 16, 22}};
-  for (const Case& c : cases) {
-    const QpRange r = qpRangeForQuality(c.quality);
-    EXPECT_EQ(r.min, c.min) << c.quality;
-    EXPECT_EQ(r.max, c.max) << c.quality;
+TEST(VideoEncoder, RoundTripThroughFfmpegKeepsThePicture) {
+  VideoEncoder encoder;
+  ASSERT_TRUE(encoder.open(kW, kH, 50));
+  roundTrip(encoder, kW, kH, 160);
+}
+
+// A prepared encoder has coded a picture of its own already; the first real picture is
+// still a key frame and the stream from it decodes whole.
+TEST(VideoEncoder, PreparedEncoderStillStartsWithAKeyFrame) {
+  VideoEncoder encoder;
+  EXPECT_FALSE(encoder.prepare()) << "not open";
+  ASSERT_TRUE(encoder.open(kW, kH, 50));
+  ASSERT_TRUE(encoder.prepare());
+  roundTrip(encoder, kW, kH, 10);
+}
+
+// Several threads share each picture by its slices; ffmpeg reads the pictures back as one.
+TEST(VideoEncoder, ThreadsShareThePictureBySlices) {
+  VideoEncoder sliced;
+  ASSERT_TRUE(sliced.open(1280, 720, 50, 3));
+  const auto first = patternI420(0, 1280, 720);
+  EncodedPicture picture;
+  ASSERT_TRUE(sliced.encode(first.data(), first.size(), 0, picture));
+  int slices = 0;
+  for (size_t at = 0; at + 4 < picture.sample.size();) {
+    const size_t n = size_t{picture.sample[at]} << 24 | size_t{picture.sample[at + 1]} << 16 |
+                     size_t{picture.sample[at + 2]} << 8 | picture.sample[at + 3];
+    const int type = picture.sample[at + 4] & 0x1F;
+    if (type == 1 || type == 5) ++slices;
+    at += 4 + n;
   }
-  // The range reaches the library: a lower quality gives a much smaller key frame of a
+  EXPECT_EQ(slices, 3);
+
+  VideoEncoder encoder;
+  ASSERT_TRUE(encoder.open(1280, 720, 50, 3));
+  roundTrip(encoder, 1280, 720, 20);
+}
+
+TEST(VideoEncoder, ThreadsFollowThePictureAndTheProcessors) {
+  struct Case {
+    int32_t w, h;
+    int processors, threads;
+  };
+  const Case cases[] = {{640, 480, 8, 1},  {1280, 720, 2, 1},  {1280, 720, 3, 1}, {1280, 720, 4, 2},
+                        {1920, 1080, 8, 4}, {3840, 2160, 64, 4}, {1920, 1080, 0, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(encoderThreadsFor(c.w, c.h, c.processors), c.threads) << c.w << "x" << c.h << " on " << c.processors;
+  }
+}
+
+TEST(VideoEncoder, QualityMapsToAQp) {
+  struct Case {
+    int quality, qp;
+  };
+  const Case cases[] = {{10, 38}, {50, 28}, {100, 15}, {0, 40}, {-1, 40}, {1000, 15}};
+  for (const Case& c : cases) EXPECT_EQ(qpForQuality(c.quality), c.qp) << c.quality;
+  // The QP reaches the library: a lower quality gives a much smaller key frame of a
   // detailed picture.
   size_t bytes[2] = {};
   const int qualities[2] = {10, 100};
@@ -168,7 +215,7 @@ TEST(VideoEncoder, APictureTooDetailedForTheLibrarysBufferIsStillEncoded) {
   const auto decoded = test::readFile(folder / "decoded.yuv");
   const size_t frameSize = media::i420Size(kW, kH);
   ASSERT_EQ(decoded.size(), 4 * frameSize);
-  EXPECT_GE(psnr(flat.data(), decoded.data() + 3 * frameSize, frameSize), 40.0) << "the quality's range again";
+  EXPECT_GE(psnr(flat.data(), decoded.data() + 3 * frameSize, frameSize), 40.0) << "the quality's QP again";
 }
 
 TEST(VideoEncoder, RefusesSizesAndPicturesItCannotTake) {

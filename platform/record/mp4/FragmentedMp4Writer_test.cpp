@@ -24,8 +24,9 @@ using test::TempFolder;
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 96;
 
-// A recording made with the real encoders: frames about 30 a second with uneven gaps (a
-// variable-rate capture), sound from audioStart on, frames of 1024 samples.
+// A recording made with the real encoders: frames on the 30 fps slots with one slot in
+// eight dropped (a capture that falls behind now and then), sound from audioStart on,
+// frames of 1024 samples.
 struct Recording {
   std::vector<int64_t> videoTimes;
   std::vector<int64_t> audioTimes;
@@ -50,7 +51,8 @@ Recording record(FragmentedMp4Writer& writer, double seconds, int64_t audioStart
   std::vector<int16_t> sound(codec::AudioEncoder::kFrameSamples * 2);
   std::vector<uint8_t> aac;
   for (int i = 0; i < frames; ++i) {
-    const int64_t time = int64_t{i} * 333'333 + (i * 7919) % 60'000;
+    const int64_t slot = i + i / 7;
+    const int64_t time = (slot * 10'000'000 + 29) / 30;
     codec::EncodedPicture picture;
     EXPECT_TRUE(video.encode(patternPicture(i).data(), kWidth * kHeight * 3 / 2, time, picture));
     if (i == 0) writer.setParameterSets(video.sps(), video.pps());
@@ -139,6 +141,8 @@ TEST(FragmentedMp4Writer, FfprobeReadsTracksTimesAndDuration) {
   ASSERT_EQ(durations.size(), 2u);
   EXPECT_NEAR(std::max(std::stod(durations[0]), std::stod(durations[1])),
               static_cast<double>(writer.durationTicks()) / kTimescale, 1e-5);
+  EXPECT_EQ(test::ffprobe("-select_streams v:0 -show_entries stream=r_frame_rate", path), "30/1\n");
+  EXPECT_EQ(test::decodeErrors(path), "");
 }
 
 // Where the decoded sound first rises to half the tone's height, in seconds from the
@@ -202,6 +206,7 @@ TEST(FragmentedMp4Writer, PrimedSoundIsHeardAtItsTime) {
     Mp4Boxes boxes(bytes.data(), bytes.size());
     EXPECT_EQ(boxes.wholeLength(), bytes.size());
     EXPECT_FALSE(boxes.fragments().empty());
+    EXPECT_EQ(test::decodeErrors(path), "");
   }
 }
 
@@ -246,6 +251,9 @@ TEST(FragmentedMp4Writer, CutCopiesPlayToTheirLastWholeFragment) {
     Mp4Boxes boxes(copy.data(), copy.size());
     EXPECT_EQ(boxes.wholeLength(), whole) << "cut at " << at;
     EXPECT_EQ(countFrames(cut), static_cast<int>(frames)) << "cut at " << at;
+    if (whole != 0) {
+      EXPECT_EQ(test::decodeErrors(cut), "") << "cut at " << at;
+    }
   }
 }
 
@@ -310,6 +318,7 @@ TEST(FragmentedMp4Writer, FullVolumeCutsBackToTheLastWholeFragment) {
     const auto bytes = test::readFile(path);
     EXPECT_EQ(bytes.size(), writer.fragments().back().end);
     EXPECT_EQ(countFrames(path), static_cast<int>(writer.fragments().back().videoSamples));
+    EXPECT_EQ(test::decodeErrors(path), "");
   }
 }
 

@@ -174,6 +174,22 @@ inline std::string ffprobe(const std::string& arguments, const std::string& path
   return text;
 }
 
+// What ffmpeg prints while it decodes every stream of the file to nothing, at its error
+// level: empty for a file that tools take as it is.
+inline std::string decodeErrors(const std::string& path) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -v error -i '" + path + "' -f null - 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) {
+    ADD_FAILURE() << "cannot run ffmpeg (scripts/setup installs it)";
+    return {};
+  }
+  std::string text;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, out)) text += buffer;
+  pclose(out);
+  return text;
+}
+
 inline std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   size_t at = 0;
