@@ -1,6 +1,6 @@
 // The bars stay above their group windows as the user works in each mode: after a stroke,
 // a click, a popup opened from a bar (the colour picker drawn in the bar, the notice of a
-// menu entry whose window is not built yet), a maximised frame; and the bar's close button
+// menu entry), a maximised frame; and the bar's close button
 // still closes the mode. What is on top is asked of the window order (each window the group owns lies
 // above it), of WindowFromPoint at the bar's buttons, and of the screen itself.
 #include <windows.h>

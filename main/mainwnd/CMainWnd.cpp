@@ -23,7 +23,6 @@
 #include "main/process/InProcessSend.h"
 #include "main/process/RunningBoard.h"
 #include "main/screens/PopupRule.h"
-#include "main/view/NotBuiltYet.h"
 #include "main/view/SensorInstantMode.h"
 #include "platform/CountMutex.h"
 #include "platform/Log.h"

@@ -13,7 +13,6 @@
 #include "main/host/HostCalls.h"
 #include "main/qm8_report/window/DQm8Report.h"
 #include "main/screens/PopupRule.h"
-#include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 
 namespace main {

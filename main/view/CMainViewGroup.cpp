@@ -6,7 +6,6 @@
 #include "main/view/EndBarAndView.h"
 #include "main/view/BackgroundPictureFile.h"
 #include "main/view/MainWndServices.h"
-#include "main/view/NotBuiltYet.h"
 #include "platform/Log.h"
 #include "platform/dataspace/DirectBinaryIO.h"
 #include "platform_windows/text/LanguageText.h"

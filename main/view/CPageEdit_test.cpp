@@ -968,9 +968,6 @@ TEST_F(PageViewTest, PrintAndExportCloseThePageViewForThePrintWindow) {
   }
 }
 
-// The logo menu's entries whose windows are not built yet, chosen on the page view's own
-// bar: each asks the advice window for its notice in the pack's words, and the page view
-// stays open, its bar without a window over it.
 TEST_F(PageViewTest, RemoteSettingsOnTheLogoMenuOpensItsWindowAndKeepsThePageView) {
   ASSERT_TRUE(platform_windows::LoadLanguage(L"EN_US"));
   CMainViewGroup* group = open();

@@ -289,9 +289,6 @@ TEST_F(DocumentBarMenusTest, AWindowOverTheBarKeepsTheRowsFromActing) {
   bar->DestroyWindow();
 }
 
-// The reader's mode is not built yet: whether or not its program would start, the row
-// says so and the page view stays; the program is not started to say it after the page
-// view has gone.
 // The Reader row through the real bar and its board host: the host is asked to start the
 // reader, and the page view closes only once the reader has started; a reader that fails
 // to start leaves the page view open. No notice either way.
