@@ -184,7 +184,12 @@ TEST_F(BrokenFrames, DamagedFieldsAreRefused) {
       {"length beyond the bytes", tile + 9, 0x7F},
       {"zlib stream broken", tile + 10, 0xFF},
   };
-  for (const Case& c : cases) {
+  // The tile's stream ends in its pixels' sum, just before the frame's capture time.
+  ASSERT_EQ(delta[tile + 4], kCodecZlib);
+  const size_t sumEnd = delta.size() - kFrameTrailerSize;
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (size_t k = 1; k <= 4; ++k) all.push_back({"the stream's sum", sumEnd - k, static_cast<uint8_t>(delta[sumEnd - k] ^ 0x10)});
+  for (const Case& c : all) {
     std::vector<uint8_t> bytes = delta;
     ASSERT_LT(c.at, bytes.size()) << c.what;
     bytes[c.at] = c.value;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cast/tiles/Adler32.h"
+
 namespace quillora::cast::tiles {
 
 namespace {
@@ -84,7 +86,8 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     return Result::kNeedKeyFrame;
   }
 
-  staged_.clear();
+  // The staging buffer keeps its size between frames: refilled, never cleared.
+  size_t stagedBytes = 0;
   stagedRects_.clear();
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t column = static_cast<int32_t>(in.read(2));
@@ -100,20 +103,25 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     const TileRect rect{column * kTileSide, row * kTileSide, std::min(kTileSide, width - column * kTileSide),
                         std::min(kTileSide, height - row * kTileSide)};
     const size_t want = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4;
-    const size_t at = staged_.size();
-    staged_.resize(at + want);
+    const size_t at = stagedBytes;
+    stagedBytes += want;
+    if (staged_.size() < stagedBytes) staged_.resize(stagedBytes);
     if (codec == kCodecRaw) {
       if (length != want) return Result::kBroken;
       std::memcpy(staged_.data() + at, bytes, want);
     } else if (codec == kCodecZlib) {
       z_stream& z = inflater_->stream;
-      if (!inflater_->ready || inflateReset(&z) != Z_OK) return Result::kBroken;
+      // The stream's sum is checked here, faster than zlib's own.
+      if (!inflater_->ready || inflateReset(&z) != Z_OK || inflateValidate(&z, 0) != Z_OK) return Result::kBroken;
       z.next_in = const_cast<Bytef*>(bytes);
       z.avail_in = static_cast<uInt>(length);
       z.next_out = staged_.data() + at;
       z.avail_out = static_cast<uInt>(want);
       // Exactly the tile's bytes, and the stream ends there with nothing left over.
       if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_out != 0 || z.avail_in != 0) return Result::kBroken;
+      const uint8_t* sum = bytes + length - 4;  // the stream ended there: at least its head lies before
+      const uint32_t expected = uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
+      if (adler32Of(staged_.data() + at, want) != expected) return Result::kBroken;
     } else {
       return Result::kBroken;
     }

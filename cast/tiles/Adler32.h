@@ -1,0 +1,13 @@
+// The Adler-32 sum of a zlib stream's output, as zlib's adler32(1, data, size) gives it,
+// sixteen bytes at a time where the processor has SSE2: zlib's own sum took more of a
+// key frame's decode than the inflate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillora::cast::tiles {
+
+uint32_t adler32Of(const uint8_t* data, size_t size);
+
+}  // namespace quillora::cast::tiles
