@@ -210,5 +210,23 @@ TEST_F(BrokenFrames, ADeltaWithoutAPictureOfItsSizeAsksForAKeyFrame) {
   expectRefused(shortKey, Result::kBroken, "short key frame");
 }
 
+// A delta that lists one tile twice holds more bytes than the picture: both unpack, the
+// last one drawn.
+TEST_F(BrokenFrames, ATileListedTwiceDrawsItsLastCopy) {
+  std::vector<uint32_t> later = page;
+  later[5] = 0xFF0000FFu;
+  later[3 * 100 + 7] = 0xFF123456u;
+  const std::vector<uint8_t> second = encodeOne(encoder, later, 100, 60, 30);
+  ASSERT_EQ(encoder.lastTileCount(), 1);
+  std::vector<uint8_t> twice(delta.begin(), delta.end() - kFrameTrailerSize);
+  twice[8] = 2;
+  twice.insert(twice.end(), second.begin() + kFrameHeaderSize, second.end());
+  TileDecoder decoder;
+  ASSERT_EQ(decodeAll(decoder, key), Result::kDrawn);
+  ASSERT_EQ(decodeAll(decoder, twice), Result::kDrawn);
+  EXPECT_TRUE(decoder.picture() == later);
+  EXPECT_EQ(decoder.changed().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quillora::cast::tiles

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "cast/tiles/Adler32.h"
 
@@ -61,6 +62,14 @@ TileDecoder::TileDecoder() : inflater_(std::make_unique<Inflater>()) {}
 
 TileDecoder::~TileDecoder() = default;
 
+void TileDecoder::growStaged(size_t keep, size_t bytes) {
+  const size_t capacity = std::max(bytes, stagedCapacity_ * 2);
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  if (keep > 0) std::memcpy(grown.get(), staged_.get(), keep);
+  staged_ = std::move(grown);
+  stagedCapacity_ = capacity;
+}
+
 TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
   if (!data) return Result::kBroken;
   Cursor in(data, size);
@@ -86,7 +95,15 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     return Result::kNeedKeyFrame;
   }
 
-  // The staging buffer keeps its size between frames: refilled, never cleared.
+  // Room for every tile the frame lists, at most the whole picture: a buffer grown tile by
+  // tile moved the key frame a viewer joins on several times over.
+  const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  const size_t room = std::min(frameBytes, size_t{count} * kMaxTileBytes);
+  if (stagedCapacity_ < room) {
+    staged_.reset();
+    staged_.reset(new uint8_t[room]);
+    stagedCapacity_ = room;
+  }
   size_t stagedBytes = 0;
   stagedRects_.clear();
   for (uint32_t i = 0; i < count; ++i) {
@@ -105,23 +122,23 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     const size_t want = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4;
     const size_t at = stagedBytes;
     stagedBytes += want;
-    if (staged_.size() < stagedBytes) staged_.resize(stagedBytes);
+    if (stagedBytes > stagedCapacity_) growStaged(at, stagedBytes);  // a tile listed twice
     if (codec == kCodecRaw) {
       if (length != want) return Result::kBroken;
-      std::memcpy(staged_.data() + at, bytes, want);
+      std::memcpy(staged_.get() + at, bytes, want);
     } else if (codec == kCodecZlib) {
       z_stream& z = inflater_->stream;
       // The stream's sum is checked here, faster than zlib's own.
       if (!inflater_->ready || inflateReset(&z) != Z_OK || inflateValidate(&z, 0) != Z_OK) return Result::kBroken;
       z.next_in = const_cast<Bytef*>(bytes);
       z.avail_in = static_cast<uInt>(length);
-      z.next_out = staged_.data() + at;
+      z.next_out = staged_.get() + at;
       z.avail_out = static_cast<uInt>(want);
       // Exactly the tile's bytes, and the stream ends there with nothing left over.
       if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_out != 0 || z.avail_in != 0) return Result::kBroken;
       const uint8_t* sum = bytes + length - 4;  // the stream ended there: at least its head lies before
       const uint32_t expected = uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
-      if (adler32Of(staged_.data() + at, want) != expected) return Result::kBroken;
+      if (adler32Of(staged_.get() + at, want) != expected) return Result::kBroken;
     } else {
       return Result::kBroken;
     }
@@ -139,7 +156,7 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
   for (const TileRect& r : stagedRects_) {
     const size_t rowBytes = static_cast<size_t>(r.width) * 4;
     for (int32_t y = 0; y < r.height; ++y) {
-      std::memcpy(picture_.data() + static_cast<size_t>(r.y + y) * width_ + r.x, staged_.data() + from, rowBytes);
+      std::memcpy(picture_.data() + static_cast<size_t>(r.y + y) * width_ + r.x, staged_.get() + from, rowBytes);
       from += rowBytes;
     }
   }

@@ -49,8 +49,12 @@ class TileDecoder {
   uint32_t captureTime_ = 0;
   bool lastKey_ = false;
   std::vector<TileRect> changed_;
-  // One frame's tiles, unpacked, before they are drawn.
-  std::vector<uint8_t> staged_;
+  // One frame's tiles, unpacked, before they are drawn: sized once for the frame (a key
+  // frame's whole picture), not zeroed first, kept for the next frames.
+  std::unique_ptr<uint8_t[]> staged_;
+  size_t stagedCapacity_ = 0;
+  // Room for bytes, the first keep of them kept.
+  void growStaged(size_t keep, size_t bytes);
   std::vector<TileRect> stagedRects_;
 };
 
