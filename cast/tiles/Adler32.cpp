@@ -25,8 +25,8 @@ uint32_t sumOfLanes(__m128i v) {
 
 }  // namespace
 
-uint32_t adler32Of(const uint8_t* data, size_t size) {
-  uint64_t a = 1, b = 0;
+uint32_t adler32Of(const uint8_t* data, size_t size, uint32_t sum) {
+  uint64_t a = sum & 0xFFFF, b = sum >> 16;
   const __m128i zero = _mm_setzero_si128();
   // Byte j of a chunk counts 16 - j times into b by the chunk's end.
   const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
@@ -59,8 +59,8 @@ uint32_t adler32Of(const uint8_t* data, size_t size) {
 
 #else
 
-uint32_t adler32Of(const uint8_t* data, size_t size) {
-  uLong sum = adler32(0L, Z_NULL, 0);
+uint32_t adler32Of(const uint8_t* data, size_t size, uint32_t start) {
+  uLong sum = start;
   while (size > 0) {
     const uInt part = size > 0x40000000 ? 0x40000000 : static_cast<uInt>(size);
     sum = adler32(sum, data, part);

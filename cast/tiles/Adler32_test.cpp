@@ -28,6 +28,12 @@ TEST(Adler32, MatchesZlibAtEveryLengthOffsetAndFill) {
       }
     }
   }
+  // A sum carried on from the bytes before, split anywhere.
+  for (size_t split : {size_t{1}, size_t{15}, size_t{16}, size_t{5551}, size_t{5553}, size_t{9000}}) {
+    EXPECT_EQ(adler32Of(full.data() + split, full.size() - split, adler32Of(full.data(), split)),
+              zlibSum(full.data(), full.size()))
+        << "split " << split;
+  }
   // A whole 4K frame of 0xFF: many blocks between reductions.
   const std::vector<uint8_t> frame(size_t{3840} * 2160 * 4, 0xFF);
   EXPECT_EQ(adler32Of(frame.data(), frame.size()), zlibSum(frame.data(), frame.size()));

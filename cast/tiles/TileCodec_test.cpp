@@ -210,6 +210,37 @@ TEST_F(BrokenFrames, ADeltaWithoutAPictureOfItsSizeAsksForAKeyFrame) {
   expectRefused(shortKey, Result::kBroken, "short key frame");
 }
 
+// A key frame that lists its first tile twice and leaves the second out: the second
+// keeps the picture's pixels, or none on a decoder without a picture.
+TEST_F(BrokenFrames, AKeyFrameMissingATileKeepsWhatThePictureHadThere) {
+  const size_t first = kFrameHeaderSize;
+  const size_t firstLength = key[first + 6] | key[first + 7] << 8 | key[first + 8] << 16 | size_t{key[first + 9]} << 24;
+  const std::vector<uint8_t> tile(key.begin() + static_cast<long>(first),
+                                  key.begin() + static_cast<long>(first + kTileHeaderSize + firstLength));
+  std::vector<uint8_t> twice(key.begin(), key.begin() + static_cast<long>(first));
+  twice.insert(twice.end(), tile.begin(), tile.end());
+  twice.insert(twice.end(), tile.begin(), tile.end());
+  twice.insert(twice.end(), key.end() - static_cast<long>(kFrameTrailerSize), key.end());
+
+  std::vector<uint32_t> other(page.size(), 0xFF336699u);
+  TileEncoder otherEncoder(0);
+  const std::vector<uint8_t> otherKey = encodeOne(otherEncoder, other, 100, 60, 5);
+  TileDecoder decoder;
+  ASSERT_EQ(decodeAll(decoder, otherKey), Result::kDrawn);
+  ASSERT_EQ(decodeAll(decoder, twice), Result::kDrawn);
+  TileDecoder fresh;
+  ASSERT_EQ(decodeAll(fresh, twice), Result::kDrawn);
+  std::vector<uint32_t> original(page.size());
+  SyntheticSlide::drawPage(original, 100, 60);
+  for (int32_t y = 0; y < 60; ++y) {
+    for (int32_t x = 0; x < 100; ++x) {
+      const size_t i = static_cast<size_t>(y) * 100 + static_cast<size_t>(x);
+      ASSERT_EQ(decoder.picture()[i], x < 64 ? original[i] : 0xFF336699u) << x << "," << y;
+      ASSERT_EQ(fresh.picture()[i], x < 64 ? original[i] : 0u) << x << "," << y;
+    }
+  }
+}
+
 // A delta that lists one tile twice holds more bytes than the picture: both unpack, the
 // last one drawn.
 TEST_F(BrokenFrames, ATileListedTwiceDrawsItsLastCopy) {

@@ -95,14 +95,20 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     return Result::kNeedKeyFrame;
   }
 
-  // Room for every tile the frame lists, at most the whole picture: a buffer grown tile by
-  // tile moved the key frame a viewer joins on several times over.
+  // A key frame unpacks straight into the rows of a picture aside, swapped in when the
+  // whole frame has read; a delta into a staging buffer, copied in after. A key frame
+  // unpacked aside and copied in cost a viewer who joins a frame's worth of memory twice.
   const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  const size_t room = std::min(frameBytes, size_t{count} * kMaxTileBytes);
-  if (stagedCapacity_ < room) {
-    staged_.reset();
-    staged_.reset(new uint8_t[room]);
-    stagedCapacity_ = room;
+  if (key) {
+    aside_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    seen_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
+  } else {
+    const size_t room = std::min(frameBytes, size_t{count} * kMaxTileBytes);
+    if (stagedCapacity_ < room) {
+      staged_.reset();
+      staged_.reset(new uint8_t[room]);
+      stagedCapacity_ = room;
+    }
   }
   size_t stagedBytes = 0;
   stagedRects_.clear();
@@ -119,45 +125,56 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
     if (!bytes) return Result::kBroken;
     const TileRect rect{column * kTileSide, row * kTileSide, std::min(kTileSide, width - column * kTileSide),
                         std::min(kTileSide, height - row * kTileSide)};
-    const size_t want = static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4;
-    const size_t at = stagedBytes;
-    stagedBytes += want;
-    if (stagedBytes > stagedCapacity_) growStaged(at, stagedBytes);  // a tile listed twice
-    if (codec == kCodecRaw) {
-      if (length != want) return Result::kBroken;
-      std::memcpy(staged_.get() + at, bytes, want);
-    } else if (codec == kCodecZlib) {
-      z_stream& z = inflater_->stream;
-      // The stream's sum is checked here, faster than zlib's own.
-      if (!inflater_->ready || inflateReset(&z) != Z_OK || inflateValidate(&z, 0) != Z_OK) return Result::kBroken;
-      z.next_in = const_cast<Bytef*>(bytes);
-      z.avail_in = static_cast<uInt>(length);
-      z.next_out = staged_.get() + at;
-      z.avail_out = static_cast<uInt>(want);
-      // Exactly the tile's bytes, and the stream ends there with nothing left over.
-      if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_out != 0 || z.avail_in != 0) return Result::kBroken;
-      const uint8_t* sum = bytes + length - 4;  // the stream ended there: at least its head lies before
-      const uint32_t expected = uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
-      if (adler32Of(staged_.get() + at, want) != expected) return Result::kBroken;
+    const size_t rowBytes = static_cast<size_t>(rect.width) * 4;
+    uint8_t* to;
+    size_t stride;
+    if (key) {
+      seen_[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = true;
+      to = reinterpret_cast<uint8_t*>(aside_.data() + static_cast<size_t>(rect.y) * static_cast<size_t>(width) + rect.x);
+      stride = static_cast<size_t>(width) * 4;
     } else {
-      return Result::kBroken;
+      const size_t at = stagedBytes;
+      stagedBytes += rowBytes * static_cast<size_t>(rect.height);
+      if (stagedBytes > stagedCapacity_) growStaged(at, stagedBytes);  // a tile listed twice
+      to = staged_.get() + at;
+      stride = rowBytes;
     }
+    if (!unpackTile(codec, bytes, length, to, stride, rowBytes, rect.height)) return Result::kBroken;
     stagedRects_.push_back(rect);
   }
   const uint32_t captureTime = in.read(4);
   if (!in.atEnd()) return Result::kBroken;
 
-  if (key && (width != width_ || height != height_ || picture_.empty())) {
+  if (key) {
+    // Tiles a key frame lists twice leave others out: those keep the picture's pixels,
+    // or none when it had another size.
+    const bool sameSize = width == width_ && height == height_ && !picture_.empty();
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < columns; ++c) {
+        if (seen_[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]) continue;
+        const int32_t x = c * kTileSide, w = std::min(kTileSide, width - x);
+        for (int32_t y = r * kTileSide; y < std::min(height, (r + 1) * kTileSide); ++y) {
+          uint32_t* line = aside_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x;
+          if (sameSize) {
+            std::memcpy(line, picture_.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x,
+                        static_cast<size_t>(w) * 4);
+          } else {
+            std::fill(line, line + w, 0u);
+          }
+        }
+      }
+    }
+    picture_.swap(aside_);
     width_ = width;
     height_ = height;
-    picture_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  }
-  size_t from = 0;
-  for (const TileRect& r : stagedRects_) {
-    const size_t rowBytes = static_cast<size_t>(r.width) * 4;
-    for (int32_t y = 0; y < r.height; ++y) {
-      std::memcpy(picture_.data() + static_cast<size_t>(r.y + y) * width_ + r.x, staged_.get() + from, rowBytes);
-      from += rowBytes;
+  } else {
+    size_t from = 0;
+    for (const TileRect& r : stagedRects_) {
+      const size_t rowBytes = static_cast<size_t>(r.width) * 4;
+      for (int32_t y = 0; y < r.height; ++y) {
+        std::memcpy(picture_.data() + static_cast<size_t>(r.y + y) * width_ + r.x, staged_.get() + from, rowBytes);
+        from += rowBytes;
+      }
     }
   }
   changed_.swap(stagedRects_);
@@ -165,6 +182,39 @@ TileDecoder::Result TileDecoder::decode(const uint8_t* data, size_t size) {
   captureTime_ = captureTime;
   lastKey_ = key;
   return Result::kDrawn;
+}
+
+bool TileDecoder::unpackTile(uint32_t codec, const uint8_t* bytes, uint32_t length, uint8_t* to, size_t stride,
+                             size_t rowBytes, int32_t rows) {
+  const size_t want = rowBytes * static_cast<size_t>(rows);
+  if (codec == kCodecRaw) {
+    if (length != want) return false;
+    for (int32_t y = 0; y < rows; ++y) std::memcpy(to + static_cast<size_t>(y) * stride, bytes + y * rowBytes, rowBytes);
+    return true;
+  }
+  if (codec != kCodecZlib) return false;
+  z_stream& z = inflater_->stream;
+  // The stream's sum is checked here, faster than zlib's own.
+  if (!inflater_->ready || inflateReset(&z) != Z_OK || inflateValidate(&z, 0) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(bytes);
+  z.avail_in = static_cast<uInt>(length);
+  uint32_t sum = 1;
+  // Rows side by side in one call; apart, a row a call, each filled whole.
+  const int32_t perCall = stride == rowBytes ? rows : 1;
+  for (int32_t y = 0; y < rows; y += perCall) {
+    uint8_t* out = to + static_cast<size_t>(y) * stride;
+    const size_t bytesOut = rowBytes * static_cast<size_t>(perCall);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(bytesOut);
+    const bool last = y + perCall >= rows;
+    const int result = inflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+    if (z.avail_out != 0) return false;
+    // Exactly the tile's bytes, and the stream ends there with nothing left over.
+    if (last ? result != Z_STREAM_END || z.avail_in != 0 : result != Z_OK) return false;
+    sum = adler32Of(out, bytesOut, sum);
+  }
+  const uint8_t* stored = bytes + length - 4;  // the stream ended there: at least its head lies before
+  return sum == (uint32_t{stored[0]} << 24 | uint32_t{stored[1]} << 16 | uint32_t{stored[2]} << 8 | stored[3]);
 }
 
 }  // namespace quillora::cast::tiles

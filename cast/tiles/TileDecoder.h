@@ -49,12 +49,19 @@ class TileDecoder {
   uint32_t captureTime_ = 0;
   bool lastKey_ = false;
   std::vector<TileRect> changed_;
-  // One frame's tiles, unpacked, before they are drawn: sized once for the frame (a key
-  // frame's whole picture), not zeroed first, kept for the next frames.
+  // A delta's tiles, unpacked, before they are drawn: sized once for the frame, not
+  // zeroed first, kept for the next frames.
   std::unique_ptr<uint8_t[]> staged_;
   size_t stagedCapacity_ = 0;
   // Room for bytes, the first keep of them kept.
   void growStaged(size_t keep, size_t bytes);
+  // The next picture while a key frame reads, and which of its tiles the frame held.
+  std::vector<uint32_t> aside_;
+  std::vector<bool> seen_;
+  // Unpacks one tile of rows rows of rowBytes each to to, rows stride bytes apart; false
+  // when its bytes do not make exactly that, their stored sum included.
+  bool unpackTile(uint32_t codec, const uint8_t* bytes, uint32_t length, uint8_t* to, size_t stride, size_t rowBytes,
+                  int32_t rows);
   std::vector<TileRect> stagedRects_;
 };
 
