@@ -88,7 +88,8 @@ Window* openTransfer(CommonDlg* popup) {
 CString noteStoreHeldBackText(uint32_t error) {
   const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
   const wchar_t* key = full ? L"NT_DISKFULL" : L"NT_NOTWRITTEN";
-  CString text = platform_windows::GetText(L"Note", key);
+  CString text = full ? platform_windows::GetText(L"Note", L"NT_DISKFULL")
+                      : platform_windows::GetText(L"Note", L"NT_NOTWRITTEN");
   if (text.IsEmpty() || text == CString(key)) {
     text = full ? L"The disk is full: free space to go on; nothing is lost"
                 : L"The notes cannot be written now: nothing is lost, but no change is kept until they can be";
