@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform_windows/gdi/RenderBitmapPool.h"
+
 namespace platform_windows {
 
 namespace {
@@ -27,11 +29,30 @@ wDC::wDC(int32_t width, int32_t height, float position, int32_t offsetX, int32_t
       rotation(rotation),
       emphasis(emphasis) {}
 
-wDC::~wDC() = default;
+wDC::~wDC() {
+  if (dc_ && bitmap_) {
+    RenderBitmap kept{dc_.get(), bitmap_.get(), bits_, bitmapWidth_, bitmapHeight_};
+    dc_.release();
+    bitmap_.release();
+    RenderBitmapPool::shared().give(kept);
+  }
+}
 
 int wDC::createBitmap() {
   if (dc_ && bitmap_) return 1;
   if (width <= 0 || height <= 0 || width > INT32_MAX / 4 / height) return 0;
+  RenderBitmap reused;
+  if (RenderBitmapPool::shared().take(width, height, &reused)) {
+    const RECT all = {0, 0, width, height};
+    ExtTextOutW(reused.dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    GdiFlush();
+    dc_.reset(reused.dc);
+    bitmap_.reset(reused.bitmap);
+    bits_ = reused.bits;
+    bitmapWidth_ = width;
+    bitmapHeight_ = height;
+    return 1;
+  }
   ScopedCreatedDC dc(CreateCompatibleDC(nullptr));
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -50,9 +71,13 @@ int wDC::createBitmap() {
   ExtTextOutW(dc.get(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
   // The fill is done before anyone reads the pixels directly.
   GdiFlush();
+  // What a later taker of the bitmap gets back from the pool.
+  SaveDC(dc.get());
   bitmap_ = std::move(bitmap);
   dc_ = std::move(dc);
   bits_ = static_cast<uint32_t*>(bits);
+  bitmapWidth_ = width;
+  bitmapHeight_ = height;
   return 1;
 }
 

@@ -20,10 +20,12 @@ class wDC : public quillora::JObject {
   // A new request, counted once by the returned pointer; no context or pixels yet.
   static quillora::Ptr<wDC> create(int32_t width, int32_t height, float position, int32_t offsetX, int32_t offsetY,
                                    float scale, int32_t rotation, int32_t emphasis, int32_t tag);
-  // Deletes the device context and the section.
+  // Hands the context and the section to the shared RenderBitmapPool, where the next
+  // request of the same size takes them.
   ~wDC() override;
 
-  // Makes the context and the section, filled white: 1 when the pixels exist afterwards
+  // Makes the context and the section (or takes a pool's bitmap of the same size), filled
+  // white: 1 when the pixels exist afterwards
   // (also when they existed already: they are kept), 0 when the system refuses (nothing
   // half-made is kept).
   int createBitmap();
@@ -64,6 +66,8 @@ class wDC : public quillora::JObject {
   ScopedGdiObj bitmap_;       // the DIB section; declared first so that it goes after the context
   ScopedCreatedDC dc_;        // bitmap_ stays selected into it
   uint32_t* bits_ = nullptr;  // inside bitmap_
+  int32_t bitmapWidth_ = 0;   // the section's size (width and height may change after)
+  int32_t bitmapHeight_ = 0;
 };
 
 }  // namespace platform_windows

@@ -1,5 +1,7 @@
 #include "platform_windows/gdi/wDC.h"
 
+#include "platform_windows/gdi/RenderBitmapPool.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +63,73 @@ TEST(wDC, CreateBitmapIsWhiteAndKeepsItsPixelsWhenAskedAgain) {
   FillRect(dc->dc(), &top, black);
   GdiFlush();
   EXPECT_EQ(dc->bits()[3 * 5] & 0xFFFFFF, 0u);
+}
+
+// A request let go of leaves its bitmap for the next request of the same size, which
+// gets it white and with the context as made, whatever the first one did to it.
+TEST(wDC, ANewRequestOfTheSameSizeTakesTheBitmapLetGoOfWhiteAndAsMade) {
+  RenderBitmapPool::shared().clear();
+  uint32_t* first = nullptr;
+  {
+    const Ptr<wDC> used = request(6, 5, 0);
+    ASSERT_EQ(used->createBitmap(), 1);
+    first = used->bits();
+    for (int i = 0; i < 30; ++i) used->bits()[i] = 0x00102030;
+    SelectObject(used->dc(), GetStockObject(BLACK_BRUSH));
+    SelectObject(used->dc(), GetStockObject(WHITE_PEN));
+    SetBkColor(used->dc(), RGB(1, 2, 3));
+    SetBkMode(used->dc(), TRANSPARENT);
+  }
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), 1u);
+
+  const Ptr<wDC> otherSize = request(5, 6, 0);
+  ASSERT_EQ(otherSize->createBitmap(), 1);
+  EXPECT_NE(otherSize->bits(), first);
+
+  const Ptr<wDC> again = request(6, 5, 0);
+  ASSERT_EQ(again->createBitmap(), 1);
+  EXPECT_EQ(again->bits(), first);
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), 0u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(again->bits()[i] & 0xFFFFFF, 0xFFFFFFu) << i;
+  EXPECT_EQ(GetBkColor(again->dc()), RGB(255, 255, 255));
+  EXPECT_EQ(GetBkMode(again->dc()), OPAQUE);
+  EXPECT_EQ(GetCurrentObject(again->dc(), OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(GetCurrentObject(again->dc(), OBJ_PEN), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(again->dc(), OBJ_BITMAP), again->bitmap());
+  // Drawing through the context still lands in the pixels.
+  const RECT top = {0, 0, 6, 1};
+  FillRect(again->dc(), &top, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  GdiFlush();
+  EXPECT_EQ(again->bits()[4 * 6] & 0xFFFFFF, 0u);
+}
+
+// The pool keeps a bounded number of bitmaps and bytes; the oldest go first.
+TEST(wDC, ThePoolOfBitmapsLetGoOfStaysBounded) {
+  RenderBitmapPool::shared().clear();
+  const size_t many = RenderBitmapPool::kMaxBitmaps + 8;
+  {
+    std::vector<Ptr<wDC>> made;
+    for (size_t i = 0; i < many; ++i) {
+      made.push_back(request(16 + static_cast<int32_t>(i), 16, 0));
+      ASSERT_EQ(made.back()->createBitmap(), 1);
+    }
+  }
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), RenderBitmapPool::kMaxBitmaps);
+  // The first ones let go of went first; the last is still there.
+  const Ptr<wDC> oldest = request(16, 16, 0);
+  ASSERT_EQ(oldest->createBitmap(), 1);
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), RenderBitmapPool::kMaxBitmaps);
+  const Ptr<wDC> newest = request(16 + static_cast<int32_t>(many) - 1, 16, 0);
+  ASSERT_EQ(newest->createBitmap(), 1);
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), RenderBitmapPool::kMaxBitmaps - 1);
+  // Too large to keep (a quarter of the pool's bytes and more): deleted at once.
+  {
+    const Ptr<wDC> large = request(2048, 2048, 0);
+    ASSERT_EQ(large->createBitmap(), 1);
+  }
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), RenderBitmapPool::kMaxBitmaps - 1);
+  RenderBitmapPool::shared().clear();
+  EXPECT_EQ(RenderBitmapPool::shared().kept(), 0u);
 }
 
 TEST(wDC, CreateBitmapRefusesAnEmptyArea) {

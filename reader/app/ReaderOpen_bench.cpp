@@ -1,7 +1,11 @@
-// Timing of a document open under Wine (not a test): a 500-page PDF opened in a real
-// frame with the real engine, the time until OpenFile returns with every page's size,
-// and then until the first page's tiles at fit width (an 800 x 600 client, 256-pixel
-// tiles) are drawn by the worker. Prints the figures of each run and their median.
+// Timing of a document open under Wine (not a test): PDFs of 500, 1,000 and 10,000 pages
+// opened in a real frame with the real engine, the time until OpenFile returns with every
+// page's size, and then until the first page's tiles at fit width (an 800 x 600 client,
+// 256-pixel tiles) are drawn by the worker; each against the reader's goals (100 ms and
+// 500 ms). Then a text page's tiles at 150 dpi drawn 50 times into render requests, each
+// with a bitmap of its own as the render cache makes them, against the same with every
+// bitmap made anew (the pool emptied before each tile). Prints each run, and least /
+// median / most of the runs.
 // With --engine-thread it only renders one tile on a thread of its own and returns (the
 // document-open test runs it so, and waits for its end).
 #include <windows.h>
@@ -19,6 +23,7 @@
 #include "platform/CountMutex.h"
 #include "platform_windows/gdi/wDC.h"
 #include "platform_windows/text/LanguageText.h"
+#include "platform_windows/gdi/RenderBitmapPool.h"
 #include "reader/app/EngineDocumentSource.h"
 #include "reader/app/ReaderBenchSupport.h"
 #include "reader/engine/PdfLibrary.h"
@@ -37,6 +42,33 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 using reader::app::bench::median;
 using reader::app::bench::pump;
 
+void spread(const char* what, std::vector<double> v, const char* goal) {
+  std::sort(v.begin(), v.end());
+  std::printf("%s: least %.1f, median %.1f, most %.1f%s\n", what, v.front(), median(v), v.back(), goal);
+}
+
+// The seconds a text page's 150-dpi tiles take, drawn `pages` times into render requests
+// as the drawing worker does (a request, its bitmap, the engine's render, the request let
+// go of); with `fresh` every bitmap is made anew.
+double textTiles(const PdfEngine* engine, PdfDocument* doc, int pages, bool fresh) {
+  const double zoom = 150.0 / 72;
+  const int32_t width = static_cast<int32_t>(612 * zoom), height = static_cast<int32_t>(792 * zoom);
+  const Clock::time_point start = Clock::now();
+  for (int page = 0; page < pages; ++page) {
+    for (int32_t ty = 0; ty < height; ty += 256) {
+      for (int32_t tx = 0; tx < width; tx += 256) {
+        if (fresh) platform_windows::RenderBitmapPool::shared().clear();
+        const auto tile = platform_windows::wDC::create(std::min(256, width - tx), std::min(256, height - ty), 0.0f,
+                                                        -tx, -ty, static_cast<float>(zoom), 0, 0, 1);
+        if (!tile->createBitmap()) return -1;
+        uint8_t* top = reinterpret_cast<uint8_t*>(tile->bits() + static_cast<size_t>(tile->height - 1) * tile->width);
+        engine->renderTile(doc, 0, 0, zoom, tx, ty, tile->width, tile->height, top, -tile->width * 4, nullptr);
+      }
+    }
+  }
+  return ms(Clock::now() - start);
+}
+
 }  // namespace
 
 // main itself is in a file of its own: it cannot share one with the namespace main.
@@ -52,6 +84,7 @@ int runTestProgram(int argc, char** argv) {
   }
   const std::wstring path = folder + L"bench-many500.pdf";
   const std::wstring small = folder + L"bench-one.pdf";
+  const std::wstring text = folder + L"bench-text.pdf";
   quillora::pdf::testsupport::writeFileBytes("bench-many500.pdf", quillora::pdf::testsupport::many(500));
   quillora::pdf::testsupport::writeFileBytes("bench-one.pdf", quillora::pdf::testsupport::many(1));
 
@@ -68,6 +101,9 @@ int runTestProgram(int argc, char** argv) {
     std::printf("rendered on a thread; returning\n");
     return 0;
   }
+  quillora::pdf::testsupport::writeFileBytes("bench-many1000.pdf", quillora::pdf::testsupport::many(1000));
+  quillora::pdf::testsupport::writeFileBytes("bench-many10000.pdf", quillora::pdf::testsupport::many(10000));
+  quillora::pdf::testsupport::writeFileBytes("bench-text.pdf", quillora::pdf::testsupport::textPage());
   quillora::CountMutexScope countMutex;
   CWinApp app;
   MemoryProfileStore store;
@@ -85,43 +121,66 @@ int runTestProgram(int argc, char** argv) {
   pump();
   const HWND view = frame->pageView().GetSafeHwnd();
 
-  const int kRuns = 7;
-  std::vector<double> opens, tiles;
-  for (int run = 0; run < kRuns; ++run) {
-    // Every other open is a small file, so that each timed open replaces a document.
-    frame->OpenFile(small.c_str());
-    const Clock::time_point start = Clock::now();
-    if (frame->OpenFile(path.c_str()) != 1 || frame->pageSizes().size() != 500) {
-      std::printf("open failed\n");
-      return 1;
-    }
-    const Clock::time_point opened = Clock::now();
-    // Fit width: the 612-point page across 800 pixels; the first 600 rows of it.
-    const float zoom = 800.0f / frame->pageSizes()[0].width;
-    for (;;) {
-      int done = 0, asked = 0;
-      for (int32_t ty = 0; ty < 600; ty += 256) {
-        for (int32_t tx = 0; tx < 800; tx += 256) {
-          ++asked;
-          const auto tile =
-              frame->requestRender(std::min(256, 800 - tx), std::min(256, 600 - ty), 0.0f, -tx, -ty, zoom, 0, view, 1);
-          done += tile && tile->ownerFlag == 0;
-        }
+  const int kRuns = 5;
+  for (const int pages : {500, 1000, 10000}) {
+    const std::wstring file = folder + L"bench-many" + std::to_wstring(pages) + L".pdf";
+    std::vector<double> opens, tiles;
+    for (int run = 0; run < kRuns; ++run) {
+      // Every other open is a small file, so that each timed open replaces a document.
+      frame->OpenFile(small.c_str());
+      const Clock::time_point start = Clock::now();
+      if (frame->OpenFile(file.c_str()) != 1 || frame->pageSizes().size() != static_cast<size_t>(pages)) {
+        std::printf("open failed\n");
+        return 1;
       }
-      if (done == asked) break;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-      pump();
+      const Clock::time_point opened = Clock::now();
+      // Fit width: the 612-point page across 800 pixels; the first 600 rows of it.
+      const float zoom = 800.0f / frame->pageSizes()[0].width;
+      for (;;) {
+        int done = 0, asked = 0;
+        for (int32_t ty = 0; ty < 600; ty += 256) {
+          for (int32_t tx = 0; tx < 800; tx += 256) {
+            ++asked;
+            const auto tile = frame->requestRender(std::min(256, 800 - tx), std::min(256, 600 - ty), 0.0f, -tx, -ty,
+                                                   zoom, 0, view, 1);
+            done += tile && tile->ownerFlag == 0;
+          }
+        }
+        if (done == asked) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        pump();
+      }
+      const Clock::time_point drawn = Clock::now();
+      opens.push_back(ms(opened - start));
+      tiles.push_back(ms(drawn - opened));
+      std::printf("%d pages, run %d: open with every page's size %.1f ms, first page's tiles %.1f ms after\n", pages,
+                  run + 1, opens.back(), tiles.back());
     }
-    const Clock::time_point drawn = Clock::now();
-    opens.push_back(ms(opened - start));
-    tiles.push_back(ms(drawn - opened));
-    std::printf("run %d: open with 500 page sizes %.1f ms, first page's tiles %.1f ms after\n", run + 1, opens.back(),
-                tiles.back());
+    std::printf("%d pages: ", pages);
+    spread("open (ms)", opens, " (goal 100)");
+    std::printf("%d pages: ", pages);
+    spread("first page's tiles after (ms)", tiles, " (goal 500)");
   }
-  std::printf("median: open %.1f ms (goal 100), first page's tiles %.1f ms (goal 500)\n", median(opens),
-              median(tiles));
+  frame->OpenFile(small.c_str());
+
+  const PdfEngine* engine = quillora::pdf::pdfEngine();
+  PdfDocument* doc = nullptr;
+  if (engine->open(text.c_str(), &doc) != kPdfOk) return 1;
+  std::vector<double> pooled, fresh, ratios;
+  for (int run = 0; run < kRuns; ++run) {
+    fresh.push_back(textTiles(engine, doc, 50, true));
+    pooled.push_back(textTiles(engine, doc, 50, false));
+    ratios.push_back(pooled.back() / fresh.back());
+    std::printf("run %d: 50 text pages' tiles, bitmaps reused %.0f ms, made anew %.0f ms (%.2fx)\n", run + 1,
+                pooled.back(), fresh.back(), ratios.back());
+  }
+  engine->close(doc);
+  spread("50 text pages, bitmaps reused (ms)", pooled, "");
+  spread("50 text pages, bitmaps made anew (ms)", fresh, "");
+  spread("reused against made anew", ratios, "");
   frame.reset();
-  DeleteFileW(path.c_str());
-  DeleteFileW(small.c_str());
+  for (const wchar_t* name : {L"bench-many500.pdf", L"bench-many1000.pdf", L"bench-many10000.pdf", L"bench-one.pdf",
+                              L"bench-text.pdf"})
+    DeleteFileW((folder + name).c_str());
   return 0;
 }

@@ -12,7 +12,13 @@ int32_t statusOfCaught(fz_context* ctx, int32_t otherwise) {
   return fz_caught(ctx) == FZ_ERROR_MEMORY ? kPdfOutOfMemory : otherwise;
 }
 
-int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** out, int32_t* pages) {
+void dropPageObjects(fz_context* ctx, std::vector<pdf_obj*>& pageObjects) {
+  for (pdf_obj* page : pageObjects) pdf_drop_obj(ctx, page);
+  pageObjects.clear();
+}
+
+int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** out, int32_t* pages,
+                     std::vector<pdf_obj*>* pageObjects) {
   std::string head;
   int32_t status = checkReadableFile(path, head);
   if (status != kPdfOk) return status;
@@ -28,7 +34,7 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
     if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, "")) {
       result = kPdfPasswordNeeded;
     } else {
-      count = walkPageTree(ctx, doc, kPdfMaxPages, seen);
+      count = walkPageTree(ctx, doc, kPdfMaxPages, seen, pageObjects);
       if (count < 0) result = kPdfTooManyPages;
       else if (count == 0) result = kPdfNoPages;
     }
@@ -39,6 +45,7 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
     result = statusOfCaught(ctx, head.find("%PDF-") == std::string::npos ? kPdfNotPdf : kPdfDamaged);
   }
   if (result != kPdfOk) {
+    if (pageObjects) dropPageObjects(ctx, *pageObjects);
     pdf_drop_document(ctx, doc);
     return result;
   }

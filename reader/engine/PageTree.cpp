@@ -11,6 +11,7 @@ struct Walk {
   fz_context* ctx;
   std::unordered_set<int>& seen;  // object numbers of the nodes and pages met
   int32_t limit;
+  std::vector<pdf_obj*>* pages;
   int32_t found = 0;
   bool tooMany = false;
 
@@ -31,6 +32,7 @@ struct Walk {
       } else {
         ++count;
         if (++found > limit) tooMany = true;
+        else if (pages) pages->push_back(pdf_keep_obj(ctx, kid));
       }
       ++i;
     }
@@ -41,11 +43,12 @@ struct Walk {
 
 }  // namespace
 
-int32_t walkPageTree(fz_context* ctx, pdf_document* doc, int32_t limit, std::unordered_set<int>& seen) {
+int32_t walkPageTree(fz_context* ctx, pdf_document* doc, int32_t limit, std::unordered_set<int>& seen,
+                     std::vector<pdf_obj*>* pages) {
   pdf_obj* root = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(Pages));
   if (!pdf_is_dict(ctx, root)) return 0;
   seen.clear();
-  Walk walk{ctx, seen, limit};
+  Walk walk{ctx, seen, limit, pages};
   if (pdf_is_indirect(ctx, root)) walk.seen.insert(pdf_to_num(ctx, root));
   int32_t count = walk.node(root, 0);
   return walk.tooMany ? -1 : count;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -16,7 +17,10 @@ namespace quillora::pdf::engine {
 
 // Pages found (0..limit), or -1 when there are more than `limit`. Throws as mupdf does;
 // `seen` belongs to the caller (declared outside its fz_try) so that a throw leaks nothing.
-int32_t walkPageTree(fz_context* ctx, pdf_document* doc, int32_t limit, std::unordered_set<int>& seen);
+// When `pages` is given, each page's object is appended in page order, kept (the caller
+// drops them with pdf_drop_obj, also after a throw).
+int32_t walkPageTree(fz_context* ctx, pdf_document* doc, int32_t limit, std::unordered_set<int>& seen,
+                     std::vector<pdf_obj*>* pages = nullptr);
 
 }  // namespace quillora::pdf::engine
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "reader/engine/AnnotatedSave.h"
 #include "reader/engine/ContentScan.h"
@@ -18,6 +19,9 @@ struct PdfDocument {
   std::mutex lock;  // one call at a time on the document, whatever the thread
   pdf_document* doc = nullptr;
   int32_t pages = 0;
+  // Each page's object, kept, from the walk at open: a size read looks its page up here,
+  // not by walking the tree's kids from the first (n * n / 2 steps for n pages).
+  std::vector<pdf_obj*> pageObjects;
 };
 
 namespace {
@@ -30,20 +34,23 @@ static_assert(sizeof(fz_cookie) <= sizeof(PdfCancel), "cookie must fit the cance
 constexpr int64_t kMaxTilePixels = int64_t{1} << 26;
 constexpr double kMaxZoom = 64.0;
 
-void fillWhite(uint8_t* bits, int32_t width, int32_t height, int32_t stride, uint8_t fourth) {
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's fourth byte is its top byte");
+
+// Opaque white as mupdf's BGRA pixmap wants it: every byte 0xFF, one row at a time.
+void fillOpaqueWhite(uint8_t* bits, int32_t width, int32_t height, int32_t stride) {
+  for (int32_t y = 0; y < height; ++y) std::memset(bits + static_cast<ptrdiff_t>(y) * stride, 0xFF, size_t(width) * 4);
+}
+
+// BGRA as drawn into the caller's 0x00RRGGBB: clears the alpha, a word at a time.
+void dropAlpha(uint8_t* bits, int32_t width, int32_t height, int32_t stride) {
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
     for (int32_t x = 0; x < width; ++x) {
-      row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0xFF;
-      row[x * 4 + 3] = fourth;
+      uint32_t pixel;
+      std::memcpy(&pixel, row + size_t(x) * 4, 4);
+      pixel &= 0x00FFFFFFu;
+      std::memcpy(row + size_t(x) * 4, &pixel, 4);
     }
-  }
-}
-
-void clearFourthByte(uint8_t* bits, int32_t width, int32_t height, int32_t stride) {
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0;
   }
 }
 
@@ -53,11 +60,13 @@ int32_t engineOpen(const PdfPathChar* path, PdfDocument** out) {
   if (!ctx) return kPdfOutOfMemory;
   pdf_document* doc = nullptr;
   int32_t pages = 0;
-  int32_t status = openDocument(ctx, path, &doc, &pages);
+  std::vector<pdf_obj*> pageObjects;
+  int32_t status = openDocument(ctx, path, &doc, &pages, &pageObjects);
   if (status != kPdfOk) return status;
   auto* document = new PdfDocument;
   document->doc = doc;
   document->pages = pages;
+  document->pageObjects = std::move(pageObjects);
   *out = document;
   return kPdfOk;
 }
@@ -75,7 +84,7 @@ int32_t enginePageInfo(PdfDocument* document, int32_t page, PdfPageInfo* info) {
   std::lock_guard<std::mutex> hold(document->lock);
   volatile int32_t status = kPdfOk;
   fz_try(ctx) {
-    pdf_obj* obj = pdf_lookup_page_obj(ctx, document->doc, page);
+    pdf_obj* obj = document->pageObjects[static_cast<size_t>(page)];
     fz_rect box;
     fz_matrix ctm;
     pdf_page_obj_transform(ctx, obj, &box, &ctm);
@@ -93,9 +102,13 @@ int32_t engineRenderTile(PdfDocument* document, int32_t pageIndex, int32_t extra
       std::abs(int64_t{stride}) < int64_t{width} * 4 || !std::isfinite(zoom) || zoom <= 0 || zoom > kMaxZoom ||
       pageIndex < 0 || pageIndex >= document->pages)
     return kPdfBadArgument;
-  fillWhite(bits, width, height, stride, 0);
+  // One fill serves mupdf (opaque white under the page) and every failure (white).
+  fillOpaqueWhite(bits, width, height, stride);
   fz_context* ctx = threadContext();
-  if (!ctx) return kPdfOutOfMemory;
+  if (!ctx) {
+    dropAlpha(bits, width, height, stride);
+    return kPdfOutOfMemory;
+  }
   fz_cookie* cookie = reinterpret_cast<fz_cookie*>(cancel);
   if (cookie) {
     // Everything but the caller's flag is the engine's.
@@ -126,7 +139,6 @@ int32_t engineRenderTile(PdfDocument* document, int32_t pageIndex, int32_t extra
       pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), width, height, nullptr, 1, stride, bits);
       pixmap->x = x;
       pixmap->y = y;
-      fillWhite(bits, width, height, stride, 0xFF);
       device = fz_new_draw_device(ctx, fz_identity, pixmap);
       fz_run_page(ctx, page, device, ctm, cookie);
       fz_close_device(ctx, device);
@@ -139,8 +151,8 @@ int32_t engineRenderTile(PdfDocument* document, int32_t pageIndex, int32_t extra
   }
   fz_catch(ctx) status = statusOfCaught(ctx, kPdfRenderFailed);
   if (cancel && __atomic_load_n(&cancel->raised, __ATOMIC_RELAXED)) status = kPdfCancelled;
-  if (status == kPdfOk) clearFourthByte(bits, width, height, stride);
-  else fillWhite(bits, width, height, stride, 0);
+  if (status != kPdfOk) fillOpaqueWhite(bits, width, height, stride);
+  dropAlpha(bits, width, height, stride);
   return status;
 }
 
@@ -149,6 +161,7 @@ void engineClose(PdfDocument* document) {
   fz_context* ctx = threadContext();
   {
     std::lock_guard<std::mutex> hold(document->lock);
+    if (ctx) dropPageObjects(ctx, document->pageObjects);
     if (ctx) pdf_drop_document(ctx, document->doc);
   }
   delete document;

@@ -142,6 +142,51 @@ TEST_F(PdfEngineRender, BottomUpRowsHoldTheTopDownBytes) {
   }
 }
 
+// Rows with a gap between them: every tile pixel is 0x00RRGGBB (white where nothing was
+// drawn, all white when the page fails), and the gap keeps its bytes.
+TEST_F(PdfEngineRender, TilesFillOnlyTheirRowsWithTopBytesCleared) {
+  OpenDocument drawn(writeFixture("busy.pdf", busy()));
+  OpenDocument failing(writeFixture("deep.pdf", qBomb()));
+  ASSERT_EQ(drawn.status, kPdfOk);
+  ASSERT_EQ(failing.status, kPdfOk);
+  PdfCancel raised{};
+  raised.raised = 1;
+  struct Case {
+    const char* what;
+    PdfDocument* doc;
+    PdfCancel* cancel;
+    int32_t status;
+    bool allWhite;
+    int32_t stride;  // in bytes, negative: bottom-up
+  } cases[] = {
+      {"drawn, top-down", drawn.doc, nullptr, kPdfOk, false, 131 * 4 + 12},
+      {"drawn, bottom-up", drawn.doc, nullptr, kPdfOk, false, -(131 * 4 + 8)},
+      {"failed", failing.doc, nullptr, kPdfRenderFailed, true, 131 * 4 + 4},
+      {"cancelled", drawn.doc, &raised, kPdfCancelled, true, -(131 * 4 + 4)},
+  };
+  const int32_t width = 131, height = 97;
+  for (const Case& c : cases) {
+    const int32_t row = std::abs(c.stride);
+    std::vector<uint8_t> bits(static_cast<size_t>(row) * height, 0x5A);
+    uint8_t* top = c.stride > 0 ? bits.data() : bits.data() + static_cast<size_t>(row) * (height - 1);
+    ASSERT_EQ(engine().renderTile(c.doc, 0, 0, 1.0, 20, 30, width, height, top, c.stride, c.cancel), c.status)
+        << c.what;
+    bool sawInk = false;
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* line = bits.data() + static_cast<size_t>(y) * row;
+      for (int32_t x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, line + x * 4, 4);
+        ASSERT_EQ(pixel >> 24, 0u) << c.what << ": pixel " << x << "," << y;
+        if (c.allWhite) ASSERT_EQ(pixel, 0xFFFFFFu) << c.what << ": pixel " << x << "," << y;
+        sawInk = sawInk || pixel != 0xFFFFFFu;
+      }
+      for (int32_t gap = width * 4; gap < row; ++gap) ASSERT_EQ(line[gap], 0x5A) << c.what << ": row " << y;
+    }
+    EXPECT_EQ(sawInk, !c.allWhite) << c.what;
+  }
+}
+
 TEST_F(PdfEngineRender, BadArgumentsLeaveTheBitmapAlone) {
   OpenDocument open(writeFixture("plain.pdf", plain({PlainPage{}})));
   std::vector<uint8_t> bits(64 * 64 * 4, 0x5A);

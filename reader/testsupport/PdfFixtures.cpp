@@ -186,6 +186,60 @@ std::string inherited() {
   return pdf.finish();
 }
 
+std::string textPage() {
+  PdfFixtureWriter pdf;
+  int32_t catalog = pdf.reserve();
+  int32_t root = pdf.reserve();
+  int32_t sans = helvetica(pdf);
+  int32_t serif =
+      pdf.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+  static const char* const kWords[] = {"the", "board", "pen", "teacher", "writes", "over", "a", "page", "of",
+                                       "notes", "and", "erases", "what", "is", "wrong", "quickly", "while",
+                                       "children", "watch", "from", "their", "desks"};
+  Lcg random;
+  std::string content = "0 0 0 rg BT 11 TL 54 750 Td\n";
+  for (int line = 0; line < 66; ++line) {
+    content += line % 11 == 0 ? "/F1 10 Tf\n" : (line % 11 == 1 ? "/F2 10 Tf\n" : "");
+    std::string text;
+    while (text.size() < 96) {
+      text += kWords[static_cast<int>(random.next() * 21.99)];
+      text += ' ';
+    }
+    content += "(" + text + ") '\n";
+  }
+  content += "ET\n";
+  int32_t stream = pdf.addStream("", content);
+  int32_t page = pdf.addObject("<< /Type /Page /Parent " + ref(root) + " /MediaBox [0 0 612 792] " +
+                               "/Resources << /Font << /F1 " + ref(sans) + " /F2 " + ref(serif) + " >> >> " +
+                               "/Contents " + ref(stream) + " >>");
+  pdf.setObject(root, pagesNode({page}));
+  pdf.setObject(catalog, "<< /Type /Catalog /Pages " + ref(root) + " >>");
+  pdf.setRoot(catalog);
+  return pdf.finish();
+}
+
+std::string vectorPage() {
+  std::string content = "0.6 0.6 0.6 RG 0.25 w\n";
+  for (int i = 0; i <= 60; ++i) content += num(36 + i * 9) + " 36 m " + num(36 + i * 9) + " 756 l\n";
+  for (int i = 0; i <= 80; ++i) content += "36 " + num(36 + i * 9) + " m 576 " + num(36 + i * 9) + " l\n";
+  content += "S\n";
+  Lcg random;
+  for (int i = 0; i < 800; ++i) {
+    double x = 40 + random.next() * 520, y = 40 + random.next() * 700;
+    content += rgbOperands(static_cast<uint32_t>(random.next() * 0xFFFFFF)) + " RG " + num(0.5 + random.next() * 2) +
+               " w " + num(x) + " " + num(y) + " m " + num(x + random.next() * 30) + " " +
+               num(y + random.next() * 30) + " " + num(x + random.next() * 30) + " " + num(y - random.next() * 30) +
+               " " + num(x + 25) + " " + num(y + 5) + " c S\n";
+  }
+  for (int i = 0; i < 300; ++i) {
+    double x = 40 + random.next() * 500, y = 40 + random.next() * 680;
+    content += rgbOperands(static_cast<uint32_t>(random.next() * 0xFFFFFF)) + " rg " + num(x) + " " + num(y) +
+               " m " + num(x + 20 + random.next() * 20) + " " + num(y + random.next() * 10) + " l " +
+               num(x + 10 + random.next() * 20) + " " + num(y + 15 + random.next() * 20) + " l h f\n";
+  }
+  return onePage(content);
+}
+
 std::string qBomb() {
   std::string content;
   content.reserve(500000 * 2 + 64);

@@ -41,6 +41,12 @@ std::string busy();
 // n pages, alternately 612 x 792 and 842 x 595 points.
 std::string many(int32_t n);
 
+// A letter page of running text: 66 lines of 10-point Helvetica and Times across the page.
+std::string textPage();
+
+// A letter page of line art: a grid, 800 short stroked curves and 300 filled polygons.
+std::string vectorPage();
+
 // Media box, resources and rotation only on the page tree's nodes:
 // page 1 takes [0 0 500 700] and /Rotate 90 from the root node; page 2 has its own
 // media box [0 0 300 400]; page 3 sits under a second node that adds a crop box
