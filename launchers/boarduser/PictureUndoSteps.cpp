@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "launchers/boarduser/Steps.h"
 #include "os/AwaitTestSupport.h"
 #include "platform_windows/input/SystemInputTestSupport.h"
@@ -216,15 +218,27 @@ bool leavePicturePage(Run& run) {
 }
 
 // After the restart, on the page view open at the first page: the next-page button turns
-// to the picture's page, shown as it was left; then back to the first page.
+// to the picture's page, shown as it was left (later steps may have added pages before
+// it, so up to a few turns); then back to the first page.
 bool readBackPicturePage(Run& run) {
   // The next-page button, between the previous-page one (mid-height) and the add one.
   const int side = sideButton(screenHeight(), screenWidth());
-  clickAt(side / 2, 4 * screenHeight() / 7 + side / 2);
-  if (!awaitScreen(showsPictureAndStroke)) return failed(L"the picture's page is not as it was left");
+  auto pictureShown = [] {
+    platform_windows::ReadPixels screen;
+    return platform_windows::readScreenPixels(screen) && showsPictureAndStroke(screen);
+  };
+  int turns = 0;
+  for (; turns < 4 && !pictureShown(); ++turns) {
+    clickAt(side / 2, 4 * screenHeight() / 7 + side / 2);
+    quillora::testsupport::awaitTrue(pictureShown, std::chrono::seconds(10));
+  }
+  if (!pictureShown() || !screenSettled() || !pictureShown()) return failed(L"the picture's page is not as it was left");
   saveScreen(run.folder + L"\\picture-page-after-restart.png");
-  clickAt(side / 2, screenHeight() / 2 + side / 2);
-  return quillora::testsupport::awaitTrue(pageStrokeShown) || failed(L"not back on the first page");
+  for (int back = 0; back < turns + 1 && !pageStrokeShown(); ++back) {
+    clickAt(side / 2, screenHeight() / 2 + side / 2);
+    quillora::testsupport::awaitTrue(pageStrokeShown, std::chrono::seconds(5));
+  }
+  return pageStrokeShown() || failed(L"not back on the first page");
 }
 
 }  // namespace boarduser
