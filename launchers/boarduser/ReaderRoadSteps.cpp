@@ -103,8 +103,12 @@ std::wstring tempFile(const wchar_t* name) {
   return std::wstring(folder) + name;
 }
 
-// The reading: six pages.
-const wchar_t kReading[] = L"board reading.pdf";
+// The reading: six pages. Named afresh for each run: the reader keeps each file's page
+// across runs, and a run that starts again on the same prefix must open a new file at 1.
+const wchar_t* readingName() {
+  static const std::wstring name = L"board reading " + std::to_wstring(GetCurrentProcessId()) + L".pdf";
+  return name.c_str();
+}
 // The file of the reader steps before, which the board handed over.
 const wchar_t kHandedOver[] = L"board reader.pdf";
 
@@ -228,13 +232,13 @@ bool readerBarColoursClosed(Run&) {
 bool readerLongFileOpened(Run&) {
   const HWND frame = shownReaderFrame();
   if (!frame) return failed(L"no reader frame");
-  const std::wstring path = tempFile(kReading);
+  const std::wstring path = tempFile(readingName());
   namespace fixtures = quillora::pdf::testsupport;
   const std::string narrow(path.begin(), path.end());
   if (!fixtures::writeFileBytes(narrow, fixtures::plain(std::vector<fixtures::PlainPage>(6)))) {
     return failed(L"the PDF was not written");
   }
-  return openThroughTheDialog(frame, path, kReading) && pageBoxesSay(frame, L"1") && screenSettled();
+  return openThroughTheDialog(frame, path, readingName()) && pageBoxesSay(frame, L"1") && screenSettled();
 }
 
 // The wheel over the page view, a notch at a time, until the page boxes say 4.
@@ -293,7 +297,7 @@ bool readerReopenedFromRecents(Run&) {
   POINT row = {margin + (client.right - 2 * margin) / 2, firstRow + rowHeight / 2};
   ClientToScreen(recents, &row);
   clickAt(row.x, row.y);
-  if (!titleNames(frame, kReading)) return failed(L"the first recent file is not the reading");
+  if (!titleNames(frame, readingName())) return failed(L"the first recent file is not the reading");
   return pageBoxesSay(frame, L"4") && screenSettled();
 }
 
