@@ -81,10 +81,19 @@ bool splitNoticeBelowTheMenuBar(Run& run) {
   if (!quillora::testsupport::awaitTrue([&] { return !(notices = noticeRects()).empty(); })) {
     return failed(L"the notice did not show");
   }
-  Sleep(800);  // it slides into its place and fades in
-  notices = noticeRects();
   const SplitBars bars = splitBars(group);
   const int reach = (bars.menu.bottom - bars.menu.top) / 2;
+  auto inPlace = [&] {
+    for (const RECT& notice : notices) {
+      for (const POINT at : {bars.closeLeft(), bars.closeRight()}) {
+        if (covers(notice, at, reach)) return false;
+      }
+      if (notice.top < bars.menu.bottom) return false;
+    }
+    return true;
+  };
+  // It slides into its place and fades in, a tick at a time: slower on a loaded machine.
+  quillora::testsupport::awaitTrue([&] { return (notices = noticeRects(), inPlace()); }, std::chrono::seconds(10));
   for (const RECT& notice : notices) {
     for (const POINT at : {bars.closeLeft(), bars.closeRight()}) {
       if (covers(notice, at, reach)) {
