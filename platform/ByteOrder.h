@@ -13,10 +13,31 @@ inline uint16_t getUInt16BE(const uint8_t* data, int32_t offset) {
   return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
+// The 32-bit fields go through one load or store and a byte swap where the compiler has
+// one: written byte by byte, a record's points cost four stores each.
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+inline uint32_t getUInt32BE(const uint8_t* data, int32_t offset) {
+  uint32_t bits;
+  std::memcpy(&bits, data + offset, sizeof bits);
+  return __builtin_bswap32(bits);
+}
+inline void putUInt32BE(uint8_t* data, int32_t offset, uint32_t value) {
+  const uint32_t bits = __builtin_bswap32(value);
+  std::memcpy(data + offset, &bits, sizeof bits);
+}
+#else
 inline uint32_t getUInt32BE(const uint8_t* data, int32_t offset) {
   const uint8_t* p = data + offset;
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
+inline void putUInt32BE(uint8_t* data, int32_t offset, uint32_t value) {
+  uint8_t* p = data + offset;
+  p[0] = static_cast<uint8_t>(value >> 24);
+  p[1] = static_cast<uint8_t>(value >> 16);
+  p[2] = static_cast<uint8_t>(value >> 8);
+  p[3] = static_cast<uint8_t>(value);
+}
+#endif
 
 inline int32_t getInt32BE(const uint8_t* data, int32_t offset) {
   return static_cast<int32_t>(getUInt32BE(data, offset));
@@ -40,14 +61,6 @@ inline void putUInt16BE(uint8_t* data, int32_t offset, uint16_t value) {
   uint8_t* p = data + offset;
   p[0] = static_cast<uint8_t>(value >> 8);
   p[1] = static_cast<uint8_t>(value);
-}
-
-inline void putUInt32BE(uint8_t* data, int32_t offset, uint32_t value) {
-  uint8_t* p = data + offset;
-  p[0] = static_cast<uint8_t>(value >> 24);
-  p[1] = static_cast<uint8_t>(value >> 16);
-  p[2] = static_cast<uint8_t>(value >> 8);
-  p[3] = static_cast<uint8_t>(value);
 }
 
 inline void putInt64BE(uint8_t* data, int32_t offset, int64_t value) {

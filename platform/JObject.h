@@ -67,6 +67,11 @@ class JObject::Ptr {
   Ptr(const Ptr<U>& other) : p_(other.get()) {
     add(p_);
   }
+  // Takes the reference over: a pointer returned as its base costs no count operation.
+  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+  Ptr(Ptr<U>&& other) noexcept : p_(other.p_) {
+    other.p_ = nullptr;
+  }
   ~Ptr() {
     // Here rather than at class scope: a class may hold a Ptr to its own, incomplete type.
     static_assert(std::is_base_of<JObject, T>::value, "Ptr holds JObjects only");
@@ -118,6 +123,9 @@ class JObject::Ptr {
   friend bool operator!=(const Ptr& a, const T* b) noexcept { return a.p_ != b; }
 
  private:
+  template <class U>
+  friend class Ptr;
+
   static void add(T* p) {
     if (p) JObject::addRef(p);
   }

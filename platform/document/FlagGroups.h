@@ -33,11 +33,9 @@ void putFlagGroups(BytesWriter& writer, int32_t pos, const Point* points, int32_
   for (int32_t first = 0; first < count; first += 8) {
     const int32_t inGroup = count - first < 8 ? count - first : 8;
     const Point* group = points + first;
-    uint8_t flags = 0;
-    for (int32_t i = 0; i < inGroup; ++i) {
-      if (group[i].flag != 0) flags |= static_cast<uint8_t>(0x80 >> i);
-    }
-    *at++ = flags;
+    uint32_t flags = 0;
+    for (int32_t i = 0; i < inGroup; ++i) flags |= uint32_t{group[i].flag != 0} << (7 - i);
+    *at++ = static_cast<uint8_t>(flags);
     for (int32_t i = 0; i < inGroup; ++i) {
       encode(at, group[i]);
       at += pointBytes;

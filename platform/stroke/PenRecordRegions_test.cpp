@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
@@ -128,6 +129,42 @@ TEST(PenRecordRegions, EveryPenReadsTheRunsItsPointsMake) {
     checkPen<StrokeDrawCrayon::MyObject, document::QuilloraWidthOpacityPoint>(
         [] { return new StrokeDrawCrayon::MyObject(0, 0xFFC04020, 0); },
         [](const Sample& s) { return document::QuilloraWidthOpacityPoint{s.flag, s.x, s.y, s.width, 200}; });
+  }
+}
+
+// The pens of one width box a run from its extreme points: each extreme on an even
+// point, on an odd one, on the last point of a run of odd length, and a coordinate that
+// is not a number (which a box never takes).
+TEST(PenRecordRegions, OneWidthPensBoxTheirRunsWhicheverPointIsExtreme) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<document::QuilloraPoint> points;
+  };
+  const Case cases[] = {
+      {"extremes on odd points", {{0, 5, 5}, {0, -3, 9}, {0, 4, 4}, {1, 12, -2}}},
+      {"extremes on even points", {{0, -7, 30}, {0, 1, 2}, {0, 20, -8}, {0, 3, 3}, {1, 2, 2}}},
+      {"extremes on an odd run's last point", {{0, 1, 1}, {0, 2, 2}, {1, 40, -40}, {0, 0, 0}, {0, -1, 1}, {0, 5, 5}}},
+      {"one point", {{1, 3, 4}}},
+      {"coordinates that are not numbers", {{0, nan, 2}, {0, 4, nan}, {0, nan, nan}, {1, 6, 1}, {0, nan, nan}}},
+      {"negative and positive zero", {{0, 0.0f, -0.0f}, {0, -0.0f, 0.0f}, {1, 0.0f, 0.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ptr<StrokeDrawNormal::MyObject> normal = new StrokeDrawNormal::MyObject(0, 5.0f, 0xFF000000, 0);
+    Ptr<StrokeDrawAirbrush::MyObject> airbrush = new StrokeDrawAirbrush::MyObject(0, 3.0f, 0xFF3060C0, 0);
+    for (const document::QuilloraPoint& p : c.points) {
+      normal->addPoint(p);
+      airbrush->addPoint(document::QuilloraOpacityPoint{p.flag, p.x, p.y, 90});
+    }
+    Ptr<document::QuilloraObject> normalRead = StrokeDrawNormal::MyObject::fromBytes(0x2010, normal->toBin());
+    ASSERT_NE(normalRead, nullptr);
+    expectSameRegions(*static_cast<StrokeDrawNormal::MyObject*>(normalRead.get()), *normal);
+    const Bytes airbrushRecord = airbrush->toBin();
+    Ptr<document::QuilloraObject> airbrushRead = StrokeDrawAirbrush::MyObject::fromBytes(
+        static_cast<uint16_t>(airbrushRecord.data()[0] << 8 | airbrushRecord.data()[1]), airbrushRecord);
+    ASSERT_NE(airbrushRead, nullptr);
+    expectSameRegions(*static_cast<StrokeDrawAirbrush::MyObject*>(airbrushRead.get()), *airbrush);
   }
 }
 

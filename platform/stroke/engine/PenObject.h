@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "classlib/CArray.h"
@@ -142,6 +143,10 @@ class PenObject : public document::QuilloraObject {
   void regionsOfReadPoints(HalfWidth halfWidth) {
     regionsOfReadPoints(halfWidth, [](const Point&) {});
   }
+  // The same Regions for a pen whose half width is half at every point: each run's box is
+  // that of its points widened once, which is the box point by point (x - half rounds
+  // in the order of x), without an add per point.
+  void regionsOfReadPointsSameHalf(float half);
 
   CArray<Point> points_;    // all runs, page coordinates; flag 1 on each run's last point
   CArray<Region> regions_;  // one per run, in point order
@@ -221,6 +226,49 @@ void PenObject<Point>::regionsOfReadPoints(HalfWidth halfWidth, Added added) {
     g.count = i - first;
     region[r] = g;
     first = i;
+  }
+  openRegion_ = count == 0 || points[count - 1].flag != 0 ? 1 : 0;
+}
+
+template <class Point>
+void PenObject<Point>::regionsOfReadPointsSameHalf(float half) {
+  const Point* points = points_.GetData();
+  const int count = points_.GetSize();
+  regions_.RemoveAll();
+  int first = 0;
+  while (first < count) {
+    int end = first;
+    while (end < count && points[end].flag == 0) ++end;
+    end = end < count ? end + 1 : count;
+    // Comparisons as in grow: a NaN coordinate leaves the box as it was. Odd and even
+    // points in boxes of their own, so that each comparison waits for every other one.
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    struct Box {
+      float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
+      void take(const Point& p) {
+        lowX = p.x < lowX ? p.x : lowX;
+        highX = p.x > highX ? p.x : highX;
+        lowY = p.y < lowY ? p.y : lowY;
+        highY = p.y > highY ? p.y : highY;
+      }
+    };
+    Box even, odd;
+    int i = first;
+    for (; i + 1 < end; i += 2) {
+      even.take(points[i]);
+      odd.take(points[i + 1]);
+    }
+    if (i < end) even.take(points[i]);
+    Region g = Region::open(first);
+    g.count = end - first;
+    for (const Box& b : {even, odd}) {
+      if (b.lowX - half < g.minX) g.minX = b.lowX - half;
+      if (b.highX + half > g.maxX) g.maxX = b.highX + half;
+      if (b.lowY - half < g.minY) g.minY = b.lowY - half;
+      if (b.highY + half > g.maxY) g.maxY = b.highY + half;
+    }
+    regions_.Add(g);
+    first = end;
   }
   openRegion_ = count == 0 || points[count - 1].flag != 0 ? 1 : 0;
 }

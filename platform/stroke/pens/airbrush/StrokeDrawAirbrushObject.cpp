@@ -9,7 +9,7 @@ StrokeDrawAirbrush::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), col
     colour_ = r.readUInt32();
     width_ = r.readFloat();
   });
-  regionsOfReadPoints([this](const Point& p) { return MyObject::halfWidthOf(p); });
+  regionsOfReadPointsSameHalf(width_ * 0.5f);
 }
 
 Bytes StrokeDrawAirbrush::MyObject::toBin() const {

@@ -9,7 +9,7 @@ StrokeDrawNormal::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colou
     width_ = r.readFloat();
     colour_ = r.readUInt32();
   });
-  regionsOfReadPoints([this](const document::QuilloraPoint& p) { return MyObject::halfWidthOf(p); });
+  regionsOfReadPointsSameHalf(width_ * 0.5f);
 }
 
 Bytes StrokeDrawNormal::MyObject::toBin() const {
