@@ -153,6 +153,34 @@ TEST(JObject, CountsTheCompleteObjectBehindASecondBase) {
   EXPECT_EQ(deaths.load(), 1);
 }
 
+// A pointer moved into a pointer to a base (a second base too) hands its reference over:
+// the count stays, the source is null, and the last release still deletes once.
+TEST(JObject, MovingToABaseHandsTheReferenceOver) {
+  struct Other {
+    virtual ~Other() = default;
+    int64_t padding = 7;
+  };
+  struct Mixed : Other, Probe {
+    explicit Mixed(std::atomic<int>* deaths) : Probe(deaths) {}
+  };
+  std::atomic<int> deaths{0};
+  Mixed* raw = new Mixed(&deaths);
+  Ptr<Mixed> own(raw);
+  Ptr<Probe> kept(own);
+  Ptr<JObject> moved(std::move(own));
+  EXPECT_EQ(own, nullptr);
+  EXPECT_EQ(moved.get(), static_cast<JObject*>(raw));
+  EXPECT_EQ(JObject::refCount(raw), 2);
+  const auto asBase = [](Ptr<Probe> p) -> Ptr<JObject> { return p; };
+  Ptr<JObject> returned = asBase(std::move(kept));
+  EXPECT_EQ(kept, nullptr);
+  EXPECT_EQ(JObject::refCount(raw), 2);
+  moved.reset();
+  EXPECT_EQ(deaths.load(), 0);
+  returned.reset();
+  EXPECT_EQ(deaths.load(), 1);
+}
+
 // A counted object whose type asks for an alignment beyond the header's 8 bytes (SSE
 // lanes, a cache line).
 template <std::size_t kAlignment>
