@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/ByteOrder.h"
 #include "platform/Bytes.h"
 
 namespace quillora {
@@ -65,5 +66,76 @@ class BytesReader {
   int32_t position_ = 0;
   int32_t failedAt_ = -1;
 };
+
+
+// The reads every record parser makes field by field, here so that they inline.
+inline bool BytesReader::has(int32_t n) const {
+  // A subtraction, never position + n: n may come straight from the record.
+  return ok() && n >= 0 && size_ - position_ >= n;
+}
+
+inline bool BytesReader::take(int32_t n) {
+  if (has(n)) return true;
+  fail();
+  return false;
+}
+
+inline void BytesReader::fail() {
+  if (ok()) failedAt_ = position_;
+}
+
+inline uint8_t BytesReader::readUInt8() {
+  if (!take(1)) return 0;
+  return data_[position_++];
+}
+
+inline uint16_t BytesReader::readUInt16() {
+  if (!take(2)) return 0;
+  const uint16_t value = getUInt16BE(data_, position_);
+  position_ += 2;
+  return value;
+}
+
+inline int32_t BytesReader::readInt32() {
+  if (!take(4)) return 0;
+  const int32_t value = getInt32BE(data_, position_);
+  position_ += 4;
+  return value;
+}
+
+inline int64_t BytesReader::readUInt48() {
+  if (!take(6)) return 0;
+  const int64_t value = int64_t{getUInt16BE(data_, position_)} << 32 |
+                        int64_t{getUInt32BE(data_, position_ + 2)};
+  position_ += 6;
+  return value;
+}
+
+inline int64_t BytesReader::readInt64() {
+  if (!take(8)) return 0;
+  const int64_t value = getInt64BE(data_, position_);
+  position_ += 8;
+  return value;
+}
+
+inline float BytesReader::readFloat() {
+  if (!take(4)) return 0.0f;
+  const float value = getFloatBE(data_, position_);
+  position_ += 4;
+  return value;
+}
+
+inline const uint8_t* BytesReader::readSpan(int32_t n) {
+  if (!take(n)) return nullptr;
+  const uint8_t* span = data_ + position_;
+  position_ += n;
+  return span;
+}
+
+inline bool BytesReader::skip(int32_t n) {
+  if (!take(n)) return false;
+  position_ += n;
+  return true;
+}
 
 }  // namespace quillora

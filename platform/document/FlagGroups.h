@@ -43,6 +43,13 @@ void putFlagGroups(BytesWriter& writer, int32_t pos, const Point* points, int32_
   }
 }
 
+// Whether the reader holds a whole list of count points of pointBytes bytes each (a
+// negative count never): then readSpan(flagGroupsSize(count, pointBytes)) gives the list
+// for a caller that decodes it itself.
+inline bool holdsFlagGroups(const BytesReader& reader, int32_t count, int32_t pointBytes) {
+  return count >= 0 && flagGroupsSize(count, pointBytes) <= reader.remaining();
+}
+
 // Appends count points read from the reader to out; decode(at, point) fills one point's
 // fields from its pointBytes bytes at at. The length is checked once for the whole list.
 // A count that is negative or larger than the bytes left can hold fails the reader before

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/stroke/pens/airbrush/StrokeDrawAirbrush.h"
@@ -132,9 +133,27 @@ TEST(PenRecordRegions, EveryPenReadsTheRunsItsPointsMake) {
   }
 }
 
+// count points within [0, 6] x [0, 4], the flag set on those in ends, then the points in
+// moved put in their places (keeping their flags).
+std::vector<document::QuilloraPoint> pointsWith(int count, std::vector<int> ends,
+                                                std::vector<std::pair<int, document::QuilloraPoint>> moved) {
+  std::vector<document::QuilloraPoint> points;
+  for (int i = 0; i < count; ++i) {
+    points.push_back(document::QuilloraPoint{0, static_cast<float>(i % 7), static_cast<float>(i % 5)});
+  }
+  for (int end : ends) points[static_cast<size_t>(end)].flag = 1;
+  for (const auto& [i, p] : moved) {
+    points[static_cast<size_t>(i)].x = p.x;
+    points[static_cast<size_t>(i)].y = p.y;
+  }
+  return points;
+}
+
 // The pens of one width box a run from its extreme points: each extreme on an even
 // point, on an odd one, on the last point of a run of odd length, and a coordinate that
-// is not a number (which a box never takes).
+// is not a number (which a box never takes). A group of eight points in which no run ends
+// is read eight at a time: the extremes in each place of such groups, in a run over
+// several of them, after a run that ends on a group's last point and in an open last run.
 TEST(PenRecordRegions, OneWidthPensBoxTheirRunsWhicheverPointIsExtreme) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -142,6 +161,16 @@ TEST(PenRecordRegions, OneWidthPensBoxTheirRunsWhicheverPointIsExtreme) {
     std::vector<document::QuilloraPoint> points;
   };
   const Case cases[] = {
+      {"whole groups, extremes on their first and last points",
+       pointsWith(20, {19}, {{0, {0, -50, 1}}, {7, {0, 1, -60}}, {8, {0, 70, 2}}, {15, {0, 3, 80}}})},
+      {"whole groups, extremes inside them",
+       pointsWith(20, {19}, {{3, {0, 1, 90}}, {5, {0, -90, 1}}, {10, {0, 2, -91}}, {12, {0, 92, 3}}})},
+      {"whole groups, extremes after them", pointsWith(20, {19}, {{16, {0, -5, 9}}, {19, {0, 9, -5}}})},
+      {"whole groups with coordinates that are not numbers",
+       pointsWith(17, {16}, {{0, {0, nan, nan}}, {1, {0, nan, 30}}, {9, {0, 40, nan}}, {14, {0, nan, -2}}})},
+      {"a run ending on a group's last point, then runs over whole groups",
+       pointsWith(40, {7, 23}, {{2, {0, -8, 1}}, {9, {0, 50, 2}}, {14, {0, 1, -9}}, {30, {0, -70, 60}}})},
+      {"one open run over whole groups", pointsWith(16, {}, {{6, {0, -1, 44}}, {11, {0, 33, -4}}})},
       {"extremes on odd points", {{0, 5, 5}, {0, -3, 9}, {0, 4, 4}, {1, 12, -2}}},
       {"extremes on even points", {{0, -7, 30}, {0, 1, 2}, {0, 20, -8}, {0, 3, 3}, {1, 2, 2}}},
       {"extremes on an odd run's last point", {{0, 1, 1}, {0, 2, 2}, {1, 40, -40}, {0, 0, 0}, {0, -1, 1}, {0, 5, 5}}},

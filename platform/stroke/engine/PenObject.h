@@ -20,9 +20,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "classlib/CArray.h"
 #include "platform/HitTest.h"
@@ -34,6 +41,9 @@
 #include "platform/bitmap/ScanMath.h"
 #include "platform/bitmap/wBitmap8.h"
 #include "platform/bitmap/wSingleBufferBitmap.h"
+#include "platform/BytesReader.h"
+#include "platform/document/FlagGroups.h"
+#include "platform/document/PointCodec.h"
 #include "platform/document/QuilloraObject.h"
 #include "platform/document/QuilloraPoint.h"
 #include "platform/document/QuilloraResource.h"
@@ -147,6 +157,10 @@ class PenObject : public document::QuilloraObject {
   // that of its points widened once, which is the box point by point (x - half rounds
   // in the order of x), without an add per point.
   void regionsOfReadPointsSameHalf(float half);
+  // Reads a record's count points (flag groups, as readFlagGroups) into points_ and makes
+  // their Regions as regionsOfReadPointsSameHalf(half) does, in one pass over the bytes.
+  // A list that is not whole reads and fails the reader as readFlagGroups does.
+  void readPointsSameHalf(BytesReader& reader, int32_t count, float half);
 
   CArray<Point> points_;    // all runs, page coordinates; flag 1 on each run's last point
   CArray<Region> regions_;  // one per run, in point order
@@ -230,6 +244,110 @@ void PenObject<Point>::regionsOfReadPoints(HalfWidth halfWidth, Added added) {
   openRegion_ = count == 0 || points[count - 1].flag != 0 ? 1 : 0;
 }
 
+namespace penobject {
+
+// The box of a run's points before the half width widens it. The comparisons are those of
+// PenRegion::grow: a coordinate that is not a number leaves the box as it was.
+struct RunBox {
+  static constexpr float kFar = std::numeric_limits<float>::infinity();
+  float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
+  void take(float x, float y) {
+    lowX = x < lowX ? x : lowX;
+    highX = x > highX ? x : highX;
+    lowY = y < lowY ? y : lowY;
+    highY = y > highY ? y : highY;
+  }
+  // Grows g by this box widened by half on each side.
+  void widen(PenRegion& g, float half) const {
+    if (lowX - half < g.minX) g.minX = lowX - half;
+    if (highX + half > g.maxX) g.maxX = highX + half;
+    if (lowY - half < g.minY) g.minY = lowY - half;
+    if (highY + half > g.maxY) g.maxY = highY + half;
+  }
+};
+
+// Set bits in the flag bytes of count points in groups of 1 + 8 * pointBytes bytes from
+// at: the runs the list closes.
+inline int32_t closedRuns(const uint8_t* at, int32_t count, int32_t pointBytes) {
+  int32_t runs = 0;
+  for (int32_t first = 0; first < count; first += 8, at += 1 + 8 * pointBytes) {
+    uint32_t bits = *at;
+    if (count - first < 8) bits &= 0xFF00u >> (count - first) & 0xFFu;
+    bits = bits - (bits >> 1 & 0x55u);
+    bits = (bits & 0x33u) + (bits >> 2 & 0x33u);
+    runs += static_cast<int32_t>((bits + (bits >> 4)) & 0x0Fu);
+  }
+  return runs;
+}
+
+#if defined(__SSE2__)
+// The normal pen's points through SSE2: a group of eight without a flag set, decoded two
+// at a time with their boxes in the lanes of four registers.
+constexpr bool kPointsInLanes = true;
+static_assert(offsetof(document::QuilloraPoint, y) == offsetof(document::QuilloraPoint, x) + 4,
+              "x and y stored as one 8-byte pair");
+
+struct LaneBox {
+  // Lanes x, y of one point and x, y of the next; two of each so that each comparison
+  // waits for every other one only.
+  __m128 low0, low1, high0, high1;
+  LaneBox() { reset(); }
+  void reset() {
+    low0 = low1 = _mm_set1_ps(RunBox::kFar);
+    high0 = high1 = _mm_set1_ps(-RunBox::kFar);
+  }
+  // Two points of 8 bytes (x, y big-endian) from at into p, flags 0; their coordinates
+  // into low and high. minps and maxps keep the box as it was for a coordinate that is
+  // not a number, as RunBox does.
+  static void takeTwo(const uint8_t* at, document::QuilloraPoint* p, __m128& low, __m128& high) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+    const __m128 xy = _mm_castsi128_ps(v);
+    low = _mm_min_ps(xy, low);
+    high = _mm_max_ps(xy, high);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&p[0].x), xy);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&p[1].x), xy);
+    p[0].flag = 0;
+    p[1].flag = 0;
+  }
+  // Eight points from at into p.
+  void takeEight(const uint8_t* at, document::QuilloraPoint* p) {
+    __m128 lo0 = low0, lo1 = low1, hi0 = high0, hi1 = high1;
+    takeTwo(at, p, lo0, hi0);
+    takeTwo(at + 16, p + 2, lo1, hi1);
+    takeTwo(at + 32, p + 4, lo0, hi0);
+    takeTwo(at + 48, p + 6, lo1, hi1);
+    low0 = lo0;
+    low1 = lo1;
+    high0 = hi0;
+    high1 = hi1;
+  }
+  // The box of every point taken.
+  RunBox box() const {
+    __m128 lo = _mm_min_ps(low0, low1);
+    __m128 hi = _mm_max_ps(high0, high1);
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    RunBox b;
+    b.lowX = _mm_cvtss_f32(lo);
+    b.lowY = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 1));
+    b.highX = _mm_cvtss_f32(hi);
+    b.highY = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, 1));
+    return b;
+  }
+};
+#else
+constexpr bool kPointsInLanes = false;
+struct LaneBox {
+  void reset() {}
+  void takeEight(const uint8_t*, document::QuilloraPoint*) {}
+  RunBox box() const { return RunBox(); }
+};
+#endif
+
+}  // namespace penobject
+
 template <class Point>
 void PenObject<Point>::regionsOfReadPointsSameHalf(float half) {
   const Point* points = points_.GetData();
@@ -240,37 +358,99 @@ void PenObject<Point>::regionsOfReadPointsSameHalf(float half) {
     int end = first;
     while (end < count && points[end].flag == 0) ++end;
     end = end < count ? end + 1 : count;
-    // Comparisons as in grow: a NaN coordinate leaves the box as it was. Odd and even
-    // points in boxes of their own, so that each comparison waits for every other one.
-    constexpr float kFar = std::numeric_limits<float>::infinity();
-    struct Box {
-      float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
-      void take(const Point& p) {
-        lowX = p.x < lowX ? p.x : lowX;
-        highX = p.x > highX ? p.x : highX;
-        lowY = p.y < lowY ? p.y : lowY;
-        highY = p.y > highY ? p.y : highY;
-      }
-    };
-    Box even, odd;
+    // Odd and even points in boxes of their own, so that each comparison waits for
+    // every other one only.
+    penobject::RunBox even, odd;
     int i = first;
     for (; i + 1 < end; i += 2) {
-      even.take(points[i]);
-      odd.take(points[i + 1]);
+      even.take(points[i].x, points[i].y);
+      odd.take(points[i + 1].x, points[i + 1].y);
     }
-    if (i < end) even.take(points[i]);
+    if (i < end) even.take(points[i].x, points[i].y);
     Region g = Region::open(first);
     g.count = end - first;
-    for (const Box& b : {even, odd}) {
-      if (b.lowX - half < g.minX) g.minX = b.lowX - half;
-      if (b.highX + half > g.maxX) g.maxX = b.highX + half;
-      if (b.lowY - half < g.minY) g.minY = b.lowY - half;
-      if (b.highY + half > g.maxY) g.maxY = b.highY + half;
-    }
+    even.widen(g, half);
+    odd.widen(g, half);
     regions_.Add(g);
     first = end;
   }
   openRegion_ = count == 0 || points[count - 1].flag != 0 ? 1 : 0;
+}
+
+template <class Point>
+void PenObject<Point>::readPointsSameHalf(BytesReader& reader, int32_t count, float half) {
+  using Codec = document::PointCodec<Point>;
+  constexpr int32_t kBytes = Codec::kBytes;
+  const auto decode = [](const uint8_t* at, Point& p) { Codec::decode(at, p); };
+  points_.RemoveAll();
+  if (!document::holdsFlagGroups(reader, count, kBytes)) {
+    document::readFlagGroups(reader, count, kBytes, points_, decode);
+    regionsOfReadPointsSameHalf(half);
+    return;
+  }
+  const uint8_t* at = reader.readSpan(static_cast<int32_t>(document::flagGroupsSize(count, kBytes)));
+  const int32_t closed = count > 0 ? penobject::closedRuns(at, count, kBytes) : 0;
+  // The last run is open when the last point's flag bit is clear.
+  const bool lastClosed = count > 0 && (at[(count - 1) / 8 * (1 + 8 * kBytes)] >> (7 - (count - 1) % 8) & 1) != 0;
+  points_.SetSize(count);
+  regions_.SetSize(closed + (count > 0 && !lastClosed ? 1 : 0));
+  Point* out = points_.GetData();
+  Region* region = regions_.GetData();
+  // Even and odd points in boxes of their own, so that each comparison waits for every
+  // other one only.
+  penobject::RunBox even, odd;
+  // The normal pen's usual groups go through the lanes.
+  constexpr bool kLanes = penobject::kPointsInLanes && std::is_same<Point, document::QuilloraPoint>::value;
+  penobject::LaneBox lanes;
+  int32_t first = 0;
+  const auto close = [&](int32_t end) {
+    Region g = Region::open(first);
+    g.count = end - first;
+    even.widen(g, half);
+    odd.widen(g, half);
+    if (kLanes) {
+      lanes.box().widen(g, half);
+      lanes.reset();
+    }
+    *region++ = g;
+    even = penobject::RunBox();
+    odd = penobject::RunBox();
+    first = end;
+  };
+  for (int32_t group = 0; group < count; group += 8) {
+    const int32_t inGroup = count - group < 8 ? count - group : 8;
+    const uint32_t flags = *at++;
+    Point* p = out + group;
+    if constexpr (kLanes) {
+      if (flags == 0 && inGroup == 8) {
+        lanes.takeEight(at, p);
+        at += 8 * kBytes;
+        continue;
+      }
+    }
+    if (flags == 0 && inGroup == 8) {
+      // No run ends here: the usual group, without a test per point.
+      for (int32_t i = 0; i < 8; i += 2) {
+        decode(at, p[i]);
+        decode(at + kBytes, p[i + 1]);
+        p[i].flag = 0;
+        p[i + 1].flag = 0;
+        even.take(p[i].x, p[i].y);
+        odd.take(p[i + 1].x, p[i + 1].y);
+        at += 2 * kBytes;
+      }
+      continue;
+    }
+    for (int32_t i = 0; i < inGroup; ++i) {
+      decode(at, p[i]);
+      at += kBytes;
+      p[i].flag = static_cast<int32_t>(flags >> (7 - i) & 1);
+      (i % 2 == 0 ? even : odd).take(p[i].x, p[i].y);
+      if (p[i].flag != 0) close(group + i + 1);
+    }
+  }
+  if (first < count) close(count);
+  openRegion_ = count == 0 || lastClosed ? 1 : 0;
 }
 
 template <class Point>

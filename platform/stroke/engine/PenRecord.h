@@ -72,6 +72,17 @@ struct PenRecord {
   template <class ReadStyle>
   int64_t read(const Bytes& data, uint8_t& flags, CArray<document::QuilloraWidthPoint>& erasePath,
                CArray<Point>& points, ReadStyle readStyle) const {
+    return readWith(data, flags, erasePath, readStyle, [&points](BytesReader& reader, int32_t count) {
+      document::readFlagGroups(reader, count, kPointBytes, points,
+                               [](const uint8_t* at, Point& p) { Codec::decode(at, p); });
+    });
+  }
+
+  // read, with the points read by readPoints(reader, count) (count as the record gives
+  // it, unchecked), which fails the reader as readFlagGroups does.
+  template <class ReadStyle, class ReadPoints>
+  int64_t readWith(const Bytes& data, uint8_t& flags, CArray<document::QuilloraWidthPoint>& erasePath,
+                   ReadStyle readStyle, ReadPoints readPoints) const {
     BytesReader reader(data);
     const int64_t id = readCheckedHeadAndId(reader, kind, *texts);
     reader.skip(4);
@@ -80,10 +91,7 @@ struct PenRecord {
     readStyle(reader);
     document::readErasePath(reader, erasePath);
     const int32_t count = reader.readInt32();
-    if (reader.ok()) {
-      document::readFlagGroups(reader, count, kPointBytes, points,
-                               [](const uint8_t* at, Point& p) { Codec::decode(at, p); });
-    }
+    if (reader.ok()) readPoints(reader, count);
     reader.throwIfFailed(kTextRecordTruncated);
     return id;
   }

@@ -5,11 +5,13 @@ namespace quillora {
 namespace stroke {
 
 StrokeDrawAirbrush::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0), width_(0.0f) {
-  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
-    colour_ = r.readUInt32();
-    width_ = r.readFloat();
-  });
-  regionsOfReadPointsSameHalf(width_ * 0.5f);
+  id_ = kRecord.readWith(
+      data, flags_, erasePath_,
+      [this](BytesReader& r) {
+        colour_ = r.readUInt32();
+        width_ = r.readFloat();
+      },
+      [this](BytesReader& r, int32_t count) { readPointsSameHalf(r, count, width_ * 0.5f); });
 }
 
 Bytes StrokeDrawAirbrush::MyObject::toBin() const {

@@ -5,11 +5,13 @@ namespace quillora {
 namespace stroke {
 
 StrokeDrawNormal::MyObject::MyObject(const Bytes& data) : PenObject(0, 0), colour_(0), width_(0.0f) {
-  id_ = kRecord.read(data, flags_, erasePath_, points_, [this](BytesReader& r) {
-    width_ = r.readFloat();
-    colour_ = r.readUInt32();
-  });
-  regionsOfReadPointsSameHalf(width_ * 0.5f);
+  id_ = kRecord.readWith(
+      data, flags_, erasePath_,
+      [this](BytesReader& r) {
+        width_ = r.readFloat();
+        colour_ = r.readUInt32();
+      },
+      [this](BytesReader& r, int32_t count) { readPointsSameHalf(r, count, width_ * 0.5f); });
 }
 
 Bytes StrokeDrawNormal::MyObject::toBin() const {
