@@ -46,9 +46,9 @@ std::wstring recordingsFolder() {
   return std::wstring(documents) + L"\\Quillora3";
 }
 
-// The newest ".mp4" of the recordings folder whose first box is "ftyp", with its size;
-// empty when none.
-std::wstring newestMp4(uint64_t* size) {
+// The newest ".mp4" of the recordings folder whatever it holds, with its size; empty
+// when none.
+std::wstring newestFile(uint64_t* size) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((recordingsFolder() + L"\\*.mp4").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::wstring();
@@ -62,6 +62,14 @@ std::wstring newestMp4(uint64_t* size) {
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  return newest;
+}
+
+// The newest ".mp4" of the recordings folder whose first box is "ftyp", with its size;
+// empty when none.
+std::wstring newestMp4(uint64_t* size) {
+  const std::wstring newest = newestFile(size);
+  if (newest.empty()) return newest;
   const HANDLE file = CreateFileW(newest.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::wstring();
@@ -196,9 +204,10 @@ bool killRecorder(Run&) {
   if (retryNotice) GetWindowRect(retryNotice, &where);
   fwprintf(stdout, L"record-killed: told after %lu ms, box %ld,%ld %ld,%ld\n", GetTickCount() - killedAt, where.left,
            where.top, where.right, where.bottom);
-  // The killed recording's file stays where the user finds it; the run leaves none.
+  // The killed recording's file stays where the user finds it; the run leaves none, not
+  // even the empty one of a recorder killed before its first fragment.
   uint64_t size = 0;
-  const std::wstring file = newestMp4(&size);
+  const std::wstring file = newestFile(&size);
   if (!file.empty()) DeleteFileW(file.c_str());
   Sleep(1500);  // the notice painted
   return told ? true : failed(L"killRecorder: no retry notice, or the host still holds a recording");

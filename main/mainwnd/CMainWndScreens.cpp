@@ -111,6 +111,12 @@ void CMainWnd::showQuickLaunchers(BOOL show) {
   launcherParts.profile = parts_.profile;
   launcherParts.pictures = launcherPictures_.get();
   if (!launcherParts.commandTarget) launcherParts.commandTarget = GetSafeHwnd();
+  // The bar's record button pauses, resumes and stops the recording this window started.
+  if (!launcherParts.controlRecorder) {
+    launcherParts.controlRecorder = [this](int32_t action) {
+      if (const int32_t id = getScreenRecorder(nullptr)) main::controlRecorder(id, action);
+    };
+  }
   launcherParts.changed = [this] { refreshLauncherClaim(); };
   leftLauncher_.setParts(launcherParts);
   rightLauncher_.setParts(launcherParts);

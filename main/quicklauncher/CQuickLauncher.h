@@ -29,8 +29,10 @@ class CQuickLauncher : public CWnd, private quicklauncher::Host {
     CProfile* profile = nullptr;          // not owned
     LauncherPictures* pictures = nullptr;  // not owned
     HWND commandTarget = nullptr;          // where commands are posted (the main window)
-    // Seams for tests; empty: SendInput, the host's recorder control and cast.
+    // Seams for tests; empty: SendInput and the host's cast.
     std::function<UINT(UINT count, INPUT* inputs)> sendInput;
+    // Pause (1), resume (0) or stop (2) the recording: the main window's, which knows its
+    // recorder; empty, the record button does nothing.
     std::function<void(int32_t action)> controlRecorder;
     std::function<void(int32_t x, int32_t y, int32_t click)> castAt;
     // The bar's claim rectangle or state changed (the main window copies it for the hook).

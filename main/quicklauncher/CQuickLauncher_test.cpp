@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "classlib/MemoryProfileStore.h"
@@ -21,6 +23,7 @@
 #include "os/AwaitTestSupport.h"
 #include "platform/document/PictureTestSupport.h"
 #include "platform_windows/gdi/GdiplusSession.h"
+#include "platform_windows/host/HostCodes.h"
 #include "platform_windows/host/TestHost.h"
 #include "platform_windows/text/LanguageText.h"
 
@@ -256,6 +259,44 @@ TEST_F(QuickLauncherTest, GesturesThroughTheMouseHook) {
     EXPECT_EQ(window->rightLauncher().bar().layout().stack.anchor, after);
     EXPECT_TRUE(commands.empty()) << "a drag is no click";
   }
+}
+
+// The record button shows while a recording runs: a tap pauses and resumes it, a hold
+// stops it, each through the host for the recorder this window started (the bar had no
+// way to the recorder and the button did nothing).
+TEST_F(QuickLauncherTest, TheRecordButtonPausesResumesAndStopsTheRecording) {
+  CMainWnd& main = start(true);
+  host.answerRecorder(::host::kRecorderStart, 7);
+  host.answerRecorder(::host::kRecorderState, 0x40000000);
+  main.SendMessage(WM_COMMAND, 32859);  // start/stop recording, as its hot key
+  main.SendMessage(CMainWnd::kRecorderEventMessage, 25153, 7);
+  const std::vector<int32_t> buttons = main.leftLauncher().bar().layout().buttons;
+  const auto at = std::find(buttons.begin(), buttons.end(), quicklauncher::kRecorder);
+  ASSERT_NE(at, buttons.end()) << "no record button while recording";
+  const int32_t band = static_cast<int32_t>(at - buttons.begin());
+  auto controls = [&] {
+    std::vector<std::string> out;
+    for (const std::string& call : host.calls()) {
+      if (call.rfind("recorder 3 ", 0) == 0) out.push_back(call);
+    }
+    return out;
+  };
+  host.clearCalls();
+  press(bandCentre(band), 100);
+  EXPECT_TRUE(pumpUntil([&] { return controls().size() == 1; }));
+  EXPECT_EQ(controls(), std::vector<std::string>{"recorder 3 7 1"}) << "a tap pauses";
+
+  host.answerRecorder(::host::kRecorderState, static_cast<int32_t>(0xC0000000u));
+  main.SendMessage(CMainWnd::kRecorderEventMessage, 25153, 7);
+  host.clearCalls();
+  press(bandCentre(band), 100);
+  EXPECT_TRUE(pumpUntil([&] { return controls().size() == 1; }));
+  EXPECT_EQ(controls(), std::vector<std::string>{"recorder 3 7 0"}) << "a tap on a paused recording resumes it";
+
+  host.clearCalls();
+  press(bandCentre(band), 1200);
+  EXPECT_TRUE(pumpUntil([&] { return controls().size() == 1; }));
+  EXPECT_EQ(controls(), std::vector<std::string>{"recorder 3 7 2"}) << "a hold stops";
 }
 
 // The host's cast points and remote state, asked for by the main window on the host's
