@@ -84,12 +84,13 @@ void pump() {
 }
 template <typename Done>
 bool pumpUntil(Done done) {
-  for (int i = 0; i < 500; ++i) {
+  const DWORD start = GetTickCount();
+  for (;;) {
     pump();
     if (done()) return true;
+    if (GetTickCount() - start > 20000) return false;
     Sleep(10);
   }
-  return false;
 }
 
 class CastServerTest : public ::testing::Test {

@@ -33,6 +33,14 @@ class Quillora3Test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(traceMemory_.attach(platform_windows::TracerOptions::forLauncher()));
+    // The cases of this program share its process id, and while any other program holds
+    // the ring it keeps what earlier cases traced: a mark before the load tells this
+    // case's traces from theirs.
+    static int cases = 0;
+    mark_ = "case " + std::to_string(++cases) + " of process " + std::to_string(GetCurrentProcessId()) +
+            " begins at " + std::to_string(GetTickCount64());
+    ASSERT_EQ(traceMemory_.ring()->write(__FILE__, __LINE__, 0, "Quillora3Test", mark_.c_str()),
+              quillora::TraceRing::WriteResult::kWritten);
     library_ = LoadLibraryW(L"Quillora.dll");
     ASSERT_NE(library_, nullptr) << GetLastError();
     entry_ = reinterpret_cast<Quillora3Function>(reinterpret_cast<void*>(GetProcAddress(library_, "Quillora3")));
@@ -42,12 +50,16 @@ class Quillora3Test : public ::testing::Test {
     if (library_) FreeLibrary(library_);
   }
 
-  // The trace ring as text. Other test programs share it: look for texts of this one.
+  // The trace ring as text from this case's mark on. Other test programs share the ring:
+  // look for texts of this one. A mark that the ring has wrapped past leaves only later
+  // entries.
   std::string traces() const {
     CMemFile dump;
     quillora::TraceRing::writeDump(traceMemory_.ring(), nullptr, dump, quillora::os::LocalTime{});
     const auto* units = reinterpret_cast<const wchar_t*>(dump.GetData());
-    return CString(units, static_cast<int>(dump.GetLength() / sizeof(wchar_t))).toUtf8();
+    const std::string text = CString(units, static_cast<int>(dump.GetLength() / sizeof(wchar_t))).toUtf8();
+    const size_t at = text.rfind(mark_);
+    return at == std::string::npos ? text : text.substr(at);
   }
   bool traced(const std::string& text) const { return traces().find(text) != std::string::npos; }
   // A text no other process traces.
@@ -55,6 +67,7 @@ class Quillora3Test : public ::testing::Test {
   static CString wide(const std::string& text) { return CString::fromUtf8(text); }
 
   platform_windows::SharedTraceMemory traceMemory_;
+  std::string mark_;
   HMODULE library_ = nullptr;
   Quillora3Function entry_ = nullptr;
   host::TestHost host_;
@@ -136,7 +149,7 @@ TEST_F(Quillora3Test, EachModeReachesItsEntryWithItsArguments) {
 
 // The set-up attaches the library to the trace ring and says so with this process's id:
 // not at the load, once at the first call (before the host is asked anything), and not
-// again. ctest runs each test in a process of its own.
+// again. Each case loads the library afresh: the cases before this one set up their own.
 TEST_F(Quillora3Test, TheProcessIsSetUpAtTheFirstCallNotAtLoad) {
   const std::string setUp = "InitInstance process " + std::to_string(GetCurrentProcessId()) + " set up";
   auto count = [&] {
@@ -145,7 +158,7 @@ TEST_F(Quillora3Test, TheProcessIsSetUpAtTheFirstCallNotAtLoad) {
     for (size_t at = text.find(setUp); at != std::string::npos; at = text.find(setUp, at + 1)) ++found;
     return found;
   };
-  ASSERT_EQ(count(), 0) << "run in a process of its own";
+  ASSERT_EQ(count(), 0) << "set up at the load";
   host_.answerQuery(host::kQueryVersion, 0x0B000000);
   EXPECT_EQ(entry_(&host_, host::kModeCast), 0);
   EXPECT_EQ(host_.calls(), kRefused) << "the set-up asks the host nothing";

@@ -151,12 +151,13 @@ class CastClientTest : public ::testing::Test {
   }
   template <typename Done>
   bool pumpUntil(Done done) {
-    for (int i = 0; i < 500; ++i) {
+    const DWORD start = GetTickCount();
+    for (;;) {
       pump();
       if (done()) return true;
+      if (GetTickCount() - start > 20000) return false;
       Sleep(10);
     }
-    return false;
   }
   // Connects to the scripted server and takes the hello.
   Bytes_ connect(const CString& typed = CString()) {

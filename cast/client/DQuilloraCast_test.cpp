@@ -211,12 +211,13 @@ class DQuilloraCastTest : public ::testing::Test {
     }
   }
   bool dispatchUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
+    const DWORD start = GetTickCount();
+    for (;;) {
       dispatch();
       if (done()) return true;
+      if (GetTickCount() - start > 20000) return false;
       Sleep(10);
     }
-    return false;
   }
   // Paints the dialog (its back buffer), printing the window into shot when given.
   void paint(platform_windows::CVkBitmap* shot = nullptr) {

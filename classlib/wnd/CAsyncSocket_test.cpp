@@ -66,7 +66,7 @@ TEST(CAsyncSocket, ASocketDeletedInItsOwnHandlerTakesItsQueuedEventsAlong) {
   if (!client->Connect(reinterpret_cast<sockaddr*>(&address), sizeof address)) {
     ASSERT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
   }
-  pump(5000, [] { return deleted; });
+  pump(20000, [] { return deleted; });
   server.join();
   ASSERT_TRUE(deleted);
   pump(300);

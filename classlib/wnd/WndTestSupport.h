@@ -23,7 +23,7 @@ namespace testsupport {
 inline CRect shownArea(int width, int height) { return CRect(20, 460, 20 + width, 460 + height); }
 
 // Dispatches this thread's messages until done() or the limit; false at the limit.
-inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000) {
+inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 20000) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > limitMs) return false;

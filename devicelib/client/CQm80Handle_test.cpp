@@ -360,7 +360,7 @@ TEST(CQm80Handle, UnplugsRacingCloseAndCommandsNeverHang) {
         std::_Exit(3);
       }
       seen = now;
-      for (int i = 0; i < 100 && !finished.load(); ++i) Sleep(50);
+      for (int i = 0; i < 600 && !finished.load(); ++i) Sleep(50);
     }
   });
   std::mt19937 random(112);

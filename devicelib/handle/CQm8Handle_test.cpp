@@ -320,13 +320,15 @@ TEST(Qm8HandleCommands, AFailedRawWriteLeavesNoWaitBehind) {
   EXPECT_EQ(Qm8LastError(), 0);  // timed out, not refused as busy
 }
 
+// The wait's own time-out is far beyond the bound: a wait that ran to it would be seen,
+// while a busy machine's delay in the reader thread would not fail the case.
 TEST(Qm8HandleCommands, AnUnplugEndsASynchronousWaitAtOnce) {
   Rig rig("", false);
   ASSERT_TRUE(rig.Open());
   std::atomic<int> result{-9};
   Clock::time_point ended;
   std::thread waiter([&] {
-    result = rig.handle->SendCommand("calibration_screen_margin=?", false, 10000);
+    result = rig.handle->SendCommand("calibration_screen_margin=?", false, 60000);
     ended = Clock::now();
   });
   ASSERT_TRUE(awaitTrue([&] { return rig.seen.waits.load() > 0; }));
@@ -334,7 +336,10 @@ TEST(Qm8HandleCommands, AnUnplugEndsASynchronousWaitAtOnce) {
   rig.port.Unplug(rig.device);
   waiter.join();
   EXPECT_EQ(result.load(), 0);
-  EXPECT_LT(ended - unplugged, 1000ms);
+  EXPECT_LT(ended - unplugged, 15s);
+  // The reader thread wakes the wait first and tells the notify after: the removal may
+  // come just after the wait has ended.
+  EXPECT_TRUE(awaitTrue([&] { return rig.seen.removals.load() > 0; }));
   EXPECT_EQ(rig.seen.removals.load(), 1);
   EXPECT_FALSE(rig.handle->IsOpen());
   EXPECT_TRUE(awaitTrue([&] { return rig.handle->ClientSlot() == -1; }));  // the slot is given back

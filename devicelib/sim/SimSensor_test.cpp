@@ -230,8 +230,7 @@ TEST_F(SimSensorTest, StreamsFollowInstantMode) {
   EXPECT_EQ(0u, touches()) << "no instant mode yet";
 
   ASSERT_TRUE(host.Send("instant_mode=T,300", 2));
-  for (int i = 0; i < 2000 && touches() < 3; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_GE(touches(), 3u);
+  EXPECT_TRUE(Eventually([&] { return touches() >= 3; }));
   std::this_thread::sleep_for(600ms);  // past the 300 ms without a renewal
   const size_t stopped = touches();
   std::this_thread::sleep_for(200ms);

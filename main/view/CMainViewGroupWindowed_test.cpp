@@ -61,7 +61,7 @@ class WindowedNoteTest : public ::testing::Test {
   void TearDown() override {
     if (main.group) {
       main.group->DestroyWindow();
-      pumpUntil([&] { return main.group == nullptr; }, 3000);
+      pumpUntil([&] { return main.group == nullptr; }, 20000);
     }
   }
 

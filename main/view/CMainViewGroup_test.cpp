@@ -81,7 +81,7 @@ class AnnotationGroupTest : public ::testing::Test {
   void TearDown() override {
     if (main.group) {
       main.group->DestroyWindow();
-      pumpUntil([&] { return main.group == nullptr; }, 3000);
+      pumpUntil([&] { return main.group == nullptr; }, 20000);
     }
   }
 

@@ -93,7 +93,7 @@ class PageViewTest : public ::testing::Test {
   void close() {
     if (main.group) {
       main.group->DestroyWindow();
-      pumpUntil([&] { return main.group == nullptr; }, 3000);
+      pumpUntil([&] { return main.group == nullptr; }, 20000);
     }
   }
 

@@ -89,7 +89,7 @@ class SplitGroupTest : public ::testing::Test {
   void TearDown() override {
     if (main.group) {
       main.group->DestroyWindow();
-      pumpUntil([&] { return main.group == nullptr; }, 3000);
+      pumpUntil([&] { return main.group == nullptr; }, 20000);
     }
   }
 

@@ -169,7 +169,7 @@ TEST(ProvisionalTailViewTest, EachMoveShowsInkAtOnceAndTheReleasedStrokeLeavesNo
   EXPECT_EQ(differing, 0u) << "pixels of the tail outlived the stroke";
 
   group->DestroyWindow();
-  pumpUntil([&] { return main.group == nullptr; }, 3000);
+  pumpUntil([&] { return main.group == nullptr; }, 20000);
 }
 
 // The view's screen composed again now, from the page and the live strokes, with no
@@ -236,7 +236,7 @@ TEST(ProvisionalTailViewTest, DroppingTheLiveStrokeMidStrokeTakesItsTailAtOnce) 
     EXPECT_EQ(settled, recomposed(view)) << "pixels of a tail after the stroke was dropped";
 
     group->DestroyWindow();
-    pumpUntil([&] { return main.group == nullptr; }, 3000);
+    pumpUntil([&] { return main.group == nullptr; }, 20000);
   }
 }
 

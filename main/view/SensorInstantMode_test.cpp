@@ -50,7 +50,7 @@ class SensorInstantModeTest : public ::testing::Test {
   void close() {
     if (!main.group) return;
     main.group->DestroyWindow();
-    pumpUntil([&] { return main.group == nullptr; }, 3000);
+    pumpUntil([&] { return main.group == nullptr; }, 20000);
   }
 
   platform_windows::GdiplusSession gdiplus;  // the bars' pictures

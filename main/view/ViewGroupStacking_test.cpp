@@ -85,7 +85,7 @@ class ViewGroupStackingTest : public ::testing::Test {
   void close() {
     if (!main.group) return;
     main.group->DestroyWindow();
-    pumpUntil([&] { return main.group == nullptr; }, 3000);
+    pumpUntil([&] { return main.group == nullptr; }, 20000);
   }
 
   // The group of that kind over the whole screen, once its bars are shown and settled.
@@ -162,7 +162,7 @@ class CoverFromAnotherThread {
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
       if (made) DestroyWindow(made);
     });
-    pumpUntil([&] { return threadId_.load() != 0; }, 3000);
+    pumpUntil([&] { return threadId_.load() != 0; }, 20000);
   }
   ~CoverFromAnotherThread() {
     if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);

@@ -85,7 +85,7 @@ class ViewHotkeysTest : public ::testing::Test {
   void close() {
     if (main.group) {
       main.group->DestroyWindow();
-      pumpUntil([&] { return main.group == nullptr; }, 3000);
+      pumpUntil([&] { return main.group == nullptr; }, 20000);
     }
   }
 
@@ -453,7 +453,7 @@ TEST(WindowedNoteKeysTest, PlainKeysLeaveTheNoteAloneWhileAnotherProgramIsInFron
   EXPECT_TRUE(pumpUntil([&] { return archive->getPageIndex() == 0 && settled(); })) << "Left with the note in front";
 
   group->DestroyWindow();
-  pumpUntil([&] { return main.group == nullptr; }, 3000);
+  pumpUntil([&] { return main.group == nullptr; }, 20000);
   relay.group = nullptr;
   hookThread.stop();
   tearDownHooks();

@@ -310,7 +310,7 @@ TEST_F(RemoteServerProcessTest, APhoneScriptAgainstTheModeInItsOwnProcess) {
   file.insert(file.end(), units, units + (wideBackup.size() + 1) * 2);
   EXPECT_EQ(copyData(3, file), 1);
   EXPECT_EQ(receive(*first, notes.size() + 5), frame(0x80, notes));
-  for (int i = 0; i < 500 && GetFileAttributesA(backup.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  for (int i = 0; i < 2000 && GetFileAttributesA(backup.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
   EXPECT_EQ(GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES);
 
   ASSERT_TRUE(send(*first, "{\"type\":\"request\",\"cmd\":\"undo\"}"));

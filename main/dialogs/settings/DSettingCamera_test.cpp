@@ -345,7 +345,7 @@ TEST_F(CameraPageTest, ThePreviewStopsWhenTheTabChangesAndWhenTheWindowCloses) {
   EXPECT_NE(pixelAt(shot, (area.left + area.right) / 2, area.top + (area.bottom - area.top) / 4), kRed.rgb());
 
   ::SendMessageW(window->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  pumpUntil([this] { return cameras.target == nullptr; }, 2000);
+  EXPECT_TRUE(pumpUntil([this] { return cameras.target == nullptr; }));
   EXPECT_EQ(cameras.target, nullptr);
 }
 

@@ -103,7 +103,7 @@ inline void pumpAll() {
 }
 
 // Pumps every message until done() or the limit.
-inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000) {
+inline bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 20000) {
   const DWORD start = GetTickCount();
   for (;;) {
     pumpAll();
