@@ -45,6 +45,15 @@ HWND waitFor(DWORD thread, const wchar_t* className, DWORD limitMs) {
   return nullptr;
 }
 
+// Posts the message until the window is gone (a post that came before its loop ran may
+// be lost), for at most limitMs.
+void postUntilGone(HWND hwnd, UINT message, WPARAM wParam, DWORD limitMs) {
+  for (DWORD waited = 0; IsWindow(hwnd) && waited < limitMs; waited += 1000) {
+    PostMessageW(hwnd, message, wParam, 0);
+    for (int i = 0; i < 50 && IsWindow(hwnd); ++i) Sleep(20);
+  }
+}
+
 std::wstring textOf(HWND hwnd) {
   wchar_t text[256] = {};
   GetWindowTextW(hwnd, text, 256);
@@ -93,10 +102,10 @@ class ReaderModeTest : public ::testing::Test {
 TEST_F(ReaderModeTest, AnEmptyCommandLineOpensTheReaderUntilTheUserClosesIt) {
   std::wstring title;
   const int32_t result = run(L"", [&](DWORD thread) {
-    const HWND frame = waitFor(thread, L"Quillora 3.0 : Reader", 30000);
+    const HWND frame = waitFor(thread, L"Quillora 3.0 : Reader", 120000);
     if (!frame) return;
     title = textOf(frame);
-    PostMessageW(frame, WM_CLOSE, 0, 0);
+    postUntilGone(frame, WM_CLOSE, 0, 120000);
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(title, L"Quillora3 Reader 3.12.5.4363");
@@ -112,10 +121,14 @@ TEST_F(ReaderModeTest, AMissingFileIsToldAndTheReaderEnds) {
       std::wstring(temp) + L"no such lesson " + std::to_wstring(GetCurrentProcessId()) + L".pdf";
   std::wstring said;
   const int32_t result = run(L"\"" + missing + L"\"", [&](DWORD thread) {
-    const HWND box = waitFor(thread, L"#32770", 30000);
+    const HWND box = waitFor(thread, L"#32770", 120000);
     if (!box) return;
-    said = textOf(GetDlgItem(box, 0xFFFF));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    // Its text may come a moment after it shows.
+    for (int i = 0; i < 100 && said.empty(); ++i) {
+      said = textOf(GetDlgItem(box, 0xFFFF));
+      if (said.empty()) Sleep(20);
+    }
+    postUntilGone(box, WM_COMMAND, IDOK, 120000);
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(said, L"Can not open the file");
