@@ -79,14 +79,14 @@ endfunction()
 # Test programs link with LLVM's lld where it is installed (Debian's lld): a static MinGW
 # link with GNU ld took 2-30 s a program, and they are hundreds. What ships, and what a
 # benchmark times, keeps GNU ld. The MinGW compilers call GNU ld whatever -fuse-ld says,
-# so there a GCC driver file (cmake/lld-linker.gcc) names the linker.
+# so there the driver runs its link step through cmake/link-with-lld.
 find_program(QUILLORA_LLD ld.lld)
 function(quillora_fast_link target)
   if(NOT QUILLORA_LLD)
     return()
   endif()
   if(WIN32)
-    target_link_options(${target} PRIVATE -specs=${CMAKE_SOURCE_DIR}/cmake/lld-linker.gcc -fno-use-linker-plugin)
+    target_link_options(${target} PRIVATE "SHELL:-wrapper ${CMAKE_SOURCE_DIR}/cmake/link-with-lld" -fno-use-linker-plugin)
   else()
     target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
