@@ -134,15 +134,17 @@ TEST(JObject, BlockFromMallocIsReturnedWithFree) {
   EXPECT_EQ(JObject::headerOf(fromNew.get())->crtFree, 0);
 }
 
+// A probe behind a second base: its JObject is not at the object's start.
+struct Other {
+  virtual ~Other() = default;
+  int64_t padding = 7;
+};
+struct Mixed : Other, Probe {
+  explicit Mixed(std::atomic<int>* deaths) : Probe(deaths) {}
+};
+
 // The header belongs to the complete object, also when JObject is not its first base.
 TEST(JObject, CountsTheCompleteObjectBehindASecondBase) {
-  struct Other {
-    virtual ~Other() = default;
-    int64_t padding = 7;
-  };
-  struct Mixed : Other, Probe {
-    explicit Mixed(std::atomic<int>* deaths) : Probe(deaths) {}
-  };
   std::atomic<int> deaths{0};
   Mixed* raw = new Mixed(&deaths);
   Ptr<Probe> asProbe(raw);
@@ -156,13 +158,6 @@ TEST(JObject, CountsTheCompleteObjectBehindASecondBase) {
 // A pointer moved into a pointer to a base (a second base too) hands its reference over:
 // the count stays, the source is null, and the last release still deletes once.
 TEST(JObject, MovingToABaseHandsTheReferenceOver) {
-  struct Other {
-    virtual ~Other() = default;
-    int64_t padding = 7;
-  };
-  struct Mixed : Other, Probe {
-    explicit Mixed(std::atomic<int>* deaths) : Probe(deaths) {}
-  };
   std::atomic<int> deaths{0};
   Mixed* raw = new Mixed(&deaths);
   Ptr<Mixed> own(raw);

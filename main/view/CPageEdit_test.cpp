@@ -110,6 +110,11 @@ class PageViewTest : public ::testing::Test {
     return group;
   }
 
+  // The page is shown and no turn is under way.
+  bool settled(CMainViewGroup* group) {
+    return pumpUntil([&] { return pageShown(group) && !group->pageEdit()->buttons().slide().turning(); });
+  }
+
   static bool pageShown(CMainViewGroup* group) {
     QuilloraArchive* archive = group->archive();
     return group->pageEdit() && group->pageEdit()->road().dib().bits() && archive && archive->page() &&
@@ -230,7 +235,6 @@ TEST_F(PageViewTest, AStrokeInItsReleaseDelayStaysOnItsPageThroughATurnOrAnInser
   ASSERT_NE(group, nullptr);
   CPageEdit* view = group->pageEdit();
   QuilloraArchive* archive = group->archive();
-  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !view->buttons().slide().turning(); }); };
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -262,7 +266,7 @@ TEST_F(PageViewTest, AStrokeInItsReleaseDelayStaysOnItsPageThroughATurnOrAnInser
     c.act();
     ASSERT_TRUE(pumpUntil([&] { return archive->getPageIndex() != drawnAt || view->pageCount() != pages; }))
         << "the page did not move";
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settled(group));
     EXPECT_EQ(archive->page()->count(), 0) << "the page turned to or inserted";
     view->gotoPage(drawnAt + c.moves);
     ASSERT_TRUE(pumpUntil([&] { return pageShown(group) && archive->getPageIndex() == drawnAt + c.moves; }));
@@ -285,12 +289,11 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   ASSERT_NE(group, nullptr);
   CPageEdit* view = group->pageEdit();
   QuilloraArchive* archive = group->archive();
-  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !view->buttons().slide().turning(); }); };
 
   // F5's command: a page after the current one.
   group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0);
   EXPECT_TRUE(view->buttons().slide().turning());
-  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled(group));
   // The bar got the tools header; the archive's list stays whole.
   Ptr<quillora::Bytes> tools = archive->getToolRef();
   ASSERT_NE(tools, nullptr);
@@ -309,7 +312,7 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   platform_windows::CVkBitmap shot;
   ASSERT_TRUE(captureScreen(RECT{0, 0, width, height}, shot));
   EXPECT_TRUE(savePicture(shot, "page_turn.png"));
-  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled(group));
   EXPECT_EQ(archive->getPageIndex(), 0);
 
   struct Case {
@@ -320,14 +323,14 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
                         {CPageEdit::kPageDownCommand, 1}};
   for (const Case& c : turns) {
     group->SendMessage(WM_COMMAND, c.command, 0);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(settled(group));
     EXPECT_EQ(archive->getPageIndex(), c.index) << c.command;
   }
 
   // A turn under way ignores another.
   group->SendMessage(WM_COMMAND, CPageEdit::kPageUpCommand, 0);
   group->SendMessage(WM_COMMAND, CPageEdit::kPageDownCommand, 0);
-  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled(group));
   EXPECT_EQ(archive->getPageIndex(), 0);
 
   // The side add buttons by mouse: the right one after the current page, the left one before.
@@ -336,12 +339,12 @@ TEST_F(PageViewTest, TurnsAndInsertsMoveThePagePosition) {
   const POINT right = view->buttons().rightAddButton().boxAt();
   ASSERT_TRUE(click(right.x + side / 2, right.y + side / 2));
   ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 3; }));
-  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled(group));
   EXPECT_EQ(archive->getPageIndex(), 1);
   const POINT left = view->buttons().leftAddButton().boxAt();
   ASSERT_TRUE(click(left.x + side / 2, left.y + side / 2));
   ASSERT_TRUE(pumpUntil([&] { return view->pageCount() == 4; }));
-  ASSERT_TRUE(settled());
+  ASSERT_TRUE(settled(group));
   EXPECT_EQ(archive->getPageIndex(), 1) << "the new page takes the current place";
   EXPECT_EQ(archive->page()->count(), 0);
 }
@@ -779,7 +782,6 @@ TEST_F(PageViewTest, ATurnOrAnInsertWritesAtMostOneToolsRecord) {
   ASSERT_NE(group, nullptr);
   CPageEdit* view = group->pageEdit();
   PageButtons& buttons = view->buttons();
-  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !buttons.slide().turning(); }); };
   pumpFor(500);
   struct Case {
     const char* action;
@@ -804,7 +806,7 @@ TEST_F(PageViewTest, ATurnOrAnInsertWritesAtMostOneToolsRecord) {
       ASSERT_TRUE(click(box.x + buttons.side() / 2, box.y + buttons.side() / 2)) << c.action;
       ASSERT_TRUE(pumpUntil([&] { return group->archive()->getPageIndex() == c.index; })) << c.action;
     }
-    ASSERT_TRUE(settled()) << c.action;
+    ASSERT_TRUE(settled(group)) << c.action;
     pumpFor(800);  // time for an echo through the store to come round
     EXPECT_LE(user.user.toolsSaves.load() - before, 1) << c.action;
     EXPECT_EQ(group->archive()->getPageIndex(), c.index) << c.action;
