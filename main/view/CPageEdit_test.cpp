@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,54 @@ TEST_F(PageViewTest, AStrokeInItsReleaseDelayIsStoredWhenTheGroupCloses) {
   EXPECT_EQ(objectFiles(), before) << "still inside its release delay";
   close();
   EXPECT_TRUE(pumpUntil([&] { return objectFiles() == before + 1; }, 3000));
+}
+
+// A stroke still inside its release delay when the page turns or a page is inserted
+// stays on the page it was drawn on (it was freed unstored, and that page lost it).
+TEST_F(PageViewTest, AStrokeInItsReleaseDelayStaysOnItsPageThroughATurnOrAnInsert) {
+  CMainViewGroup* group = open();
+  ASSERT_NE(group, nullptr);
+  CPageEdit* view = group->pageEdit();
+  QuilloraArchive* archive = group->archive();
+  auto settled = [&] { return pumpUntil([&] { return pageShown(group) && !view->buttons().slide().turning(); }); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int moves;  // where the drawn page goes: one on when a page comes before it
+  };
+  const Case kCases[] = {
+      {"a page inserted after (F5)", [&] { group->SendMessage(WM_COMMAND, CPageEdit::kAddRightPageCommand, 0); }, 0},
+      {"a page inserted before by the left add button",
+       [&] {
+         const int32_t side = view->buttons().side();
+         const POINT left = view->buttons().leftAddButton().boxAt();
+         click(left.x + side / 2, left.y + side / 2);
+       },
+       1},
+      {"Page Up", [&] { group->SendMessage(WM_COMMAND, CPageEdit::kPageUpCommand, 0); }, 0},
+      {"Page Down", [&] { group->SendMessage(WM_COMMAND, CPageEdit::kPageDownCommand, 0); }, 0},
+  };
+  const PagePlaceView place = view->road().pagePlace();
+  int row = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const int drawnAt = archive->getPageIndex(), pages = view->pageCount();
+    const int objects = archive->page()->count();
+    const int files = objectFiles();
+    const int y = place.top + place.height / 4 + 40 * row++;
+    ASSERT_TRUE(mouseStroke(place.left + 100, y, place.left + 400, y + 30));
+    ASSERT_TRUE(pumpUntil([&] { return GetAsyncKeyState(VK_LBUTTON) == 0 && view->road().liveStroke(); }, 2000));
+    ASSERT_EQ(objectFiles(), files) << "stored before the page moved: the case shows nothing";
+    c.act();
+    ASSERT_TRUE(pumpUntil([&] { return archive->getPageIndex() != drawnAt || view->pageCount() != pages; }))
+        << "the page did not move";
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(archive->page()->count(), 0) << "the page turned to or inserted";
+    view->gotoPage(drawnAt + c.moves);
+    ASSERT_TRUE(pumpUntil([&] { return pageShown(group) && archive->getPageIndex() == drawnAt + c.moves; }));
+    EXPECT_EQ(archive->page()->count(), objects + 1) << "the stroke left its page";
+    EXPECT_EQ(objectFiles(), files + 1);
+  }
 }
 
 TEST_F(PageViewTest, WithoutAChannelNoDocumentGroupIsMade) {

@@ -123,13 +123,17 @@ void DrawingViewRoad::dropLiveStroke() {
   if (Ptr<Stroke> live = toolStroke_) {
     releaseLiveStroke(TRUE);
     toolStroke_ = nullptr;
+    // Its report may still be queued, and a freed stroke is never committed: stored now,
+    // on the page it was drawn on, before a turn or an insert moves the archive on.
+    live->commit(archive_.get());
+    showCommittedInk(live.get());
     live->free();
   }
 }
 
 void DrawingViewRoad::releaseStrokes() {
   dropLiveStroke();
-  disposer_.releaseStrokes(eraserWorker_.get(), selectWorker_.get());
+  disposer_.releaseStrokes(eraserWorker_.get(), selectWorker_.get(), archive_.get());
 }
 
 void DrawingViewRoad::releasePage() {

@@ -250,8 +250,10 @@ class DrawingViewRoad : public quillora::stroke::StrokeNotifyHandler,
   void prepareToolInfos();
   // The live stroke asked to end (wait: until it has); its tail is hidden at once.
   void releaseLiveStroke(BOOL wait);
-  // The live stroke released with wait, freed and dropped.
+  // The live stroke released with wait, committed to the page shown, freed and dropped.
   void dropLiveStroke();
+  // The committed stroke's ink drawn into the page's layers and shown.
+  void showCommittedInk(quillora::stroke::Stroke* stroke);
   // No page: strokes, workers, layers and tools go.
   void releasePage();
   // Where a contact goes unless a side button holds it: the input router (kTouch makes

@@ -62,19 +62,7 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
   }
   stroke->commit(archive_.get());
   if (wasLive) hideTail();
-  const IRect box = stroke->takeDirtyRect(Stroke::kOverallLevel);
-  if (!box.isEmpty() && pageLayer_) {
-    IRect area = box;
-    stroke->draw(pageLayer_.get(), Stroke::kInkLayer, archive_.get(), area, 0, 0);
-    area = box;
-    stroke->draw(eraseLayer_.get(), Stroke::kBackLayer, archive_.get(), area, 0, 0);
-    // The committed ink is shown at once: the stroke's last update may not have come.
-    if (composite_) {
-      quillora::bitmap::wBitmap::copy(composite_.get(), pageLeft_ + box.left, pageTop_ + box.top, box.right - box.left,
-                                      box.bottom - box.top, pageLayer_.get(), box.left, box.top);
-      paintWindow(RECT{pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom});
-    }
-  }
+  showCommittedInk(stroke);
   // Only the crop stroke the user dragged is asked for its picture. A crop stroke that a
   // newer one retired (a tool change, a layout) reports its release as well; renewing for
   // it would retire the live one, whose report would renew again, without end.
@@ -89,6 +77,21 @@ void DrawingViewRoad::Stroke_OnStroke(Stroke* stroke, BOOL released) {
     return;
   }
   if (crop) renewCropStroke();
+}
+
+void DrawingViewRoad::showCommittedInk(Stroke* stroke) {
+  const IRect box = stroke->takeDirtyRect(Stroke::kOverallLevel);
+  if (box.isEmpty() || !pageLayer_) return;
+  IRect area = box;
+  stroke->draw(pageLayer_.get(), Stroke::kInkLayer, archive_.get(), area, 0, 0);
+  area = box;
+  stroke->draw(eraseLayer_.get(), Stroke::kBackLayer, archive_.get(), area, 0, 0);
+  // Shown at once: the stroke's last update may not have come.
+  if (composite_) {
+    quillora::bitmap::wBitmap::copy(composite_.get(), pageLeft_ + box.left, pageTop_ + box.top, box.right - box.left,
+                                    box.bottom - box.top, pageLayer_.get(), box.left, box.top);
+    paintWindow(RECT{pageLeft_ + box.left, pageTop_ + box.top, pageLeft_ + box.right, pageTop_ + box.bottom});
+  }
 }
 
 void DrawingViewRoad::renewCropStroke() {

@@ -193,14 +193,18 @@ void InputDisposer::onStrokeReleased(Stroke* released, Stroke* tool) {
   }
 }
 
-void InputDisposer::releaseStrokes(StrokeWorker* eraserWorker, StrokeWorker* selectWorker) {
+void InputDisposer::releaseStrokes(StrokeWorker* eraserWorker, StrokeWorker* selectWorker,
+                                   document::QuilloraArchive* commitTo) {
   if (eraserStroke_) {
     if (eraserWorker) eraserWorker->ReleaseStroke(TRUE);
+    // A freed stroke's queued report commits nothing: what the palm erased is kept now.
+    if (commitTo) eraserStroke_->commit(commitTo);
     eraserStroke_->free();
     eraserStroke_ = nullptr;
   }
   if (selectStroke_) {
     if (selectWorker) selectWorker->ReleaseStroke(TRUE);
+    if (commitTo) selectStroke_->commit(commitTo);
     selectStroke_->free();
     selectStroke_ = nullptr;
   }

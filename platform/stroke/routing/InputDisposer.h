@@ -91,8 +91,10 @@ class InputDisposer {
   // its path to tool and has tool's worker release tool, waiting.
   void onStrokeReleased(Stroke* released, Stroke* tool);
   // Releases (through the workers, waiting) and frees the router's strokes, and forgets
-  // every contact. The views call it when they rebuild or drop their workers.
-  void releaseStrokes(StrokeWorker* eraserWorker, StrokeWorker* selectWorker);
+  // every contact. The views call it when they rebuild or drop their workers, or turn the
+  // page; with commitTo, each stroke is committed there before it is freed.
+  void releaseStrokes(StrokeWorker* eraserWorker, StrokeWorker* selectWorker,
+                      document::QuilloraArchive* commitTo = nullptr);
 
   // Whether, in mode 0x12, some contact goes to the eraser (a palm is erasing).
   BOOL isPalmErasing() const;
