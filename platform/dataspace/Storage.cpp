@@ -160,6 +160,7 @@ Ptr<QuilloraPage> Storage::getPageCopy(int32_t index) {
   os::MutexLock hold(lock_);
   const QuilloraDocument* version = currentVersion();
   const int64_t id = version ? version->pageId(index) : 0;
+  if (id != 0 && Storage_IsUnmadeEmptyPage(id)) return new QuilloraPage(id, meta_->contentWidth(), meta_->contentHeight());
   Ptr<QuilloraPage> page = Storage_GetPage(id);
   if (!page) return nullptr;
   Ptr<QuilloraPage> copy = page->clone();
@@ -183,6 +184,17 @@ Bytes Storage::openPageAt(int32_t index) {
 bool Storage::Storage_SaveDocument(int64_t, const uint8_t*, int32_t, int32_t) { return true; }
 
 bool Storage::Storage_PrepareCommit(const QuilloraDocument&, const HistoryState&) { return true; }
+
+void Storage::Storage_HoldPage(int64_t id) { Storage_GetPage(id); }
+
+void Storage::Storage_SaveEmptyPages(int64_t firstId, int32_t count, float width, float height) {
+  for (int32_t i = 0; i < count; ++i) {
+    Ptr<QuilloraPage> page = new QuilloraPage(firstId + i, width, height);
+    savePageRecord(*page);
+  }
+}
+
+bool Storage::Storage_IsUnmadeEmptyPage(int64_t) { return false; }
 
 void Storage::Storage_DeleteDocument(QuilloraDocument* version) {
   for (int i = version->pageCount() - 1; i >= 0; --i) Storage_ReleasePage(version->pageId(i));
@@ -254,11 +266,11 @@ void Storage::startHistory(CArray<Ptr<QuilloraDocument>> versions, int32_t index
 
 void Storage::makeFirstVersion(int32_t pageCount) {
   Ptr<QuilloraDocument> version = new QuilloraDocument(*meta_, ++lastId_);
-  for (int32_t i = 0; i < pageCount || i == 0; ++i) {
-    Ptr<QuilloraPage> page = new QuilloraPage(++lastId_, meta_->contentWidth(), meta_->contentHeight());
-    version->insertPage(page->id(), version->pageCount());
-    savePageRecord(*page);
-  }
+  const int32_t count = pageCount > 0 ? pageCount : 1;
+  const int64_t firstId = lastId_ + 1;
+  for (int32_t i = 0; i < count; ++i) version->insertPage(firstId + i, i);
+  lastId_ += count;
+  Storage_SaveEmptyPages(firstId, count, meta_->contentWidth(), meta_->contentHeight());
   saveDocumentRecord(*version);
   history_.Add(version);
   historyIndex_ = history_.GetSize() - 1;
@@ -374,7 +386,7 @@ void Storage::commitVersion(const uint8_t* data, int32_t pos, int32_t len) {
     if (pending >= 0) {
       pendingPages_.RemoveAt(pending);
     } else {
-      Storage_GetPage(version->pageId(i));
+      Storage_HoldPage(version->pageId(i));
     }
   }
   while (historyIndex_ < history_.GetSize() - 1) {

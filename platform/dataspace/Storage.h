@@ -82,6 +82,16 @@ class Storage : public BinaryIO {
   virtual void Storage_ReleasePage(int64_t id) REQUIRES(lock_) = 0;
   // Takes one reference on a page id and gives the page; null (traced) when unknown.
   virtual Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) REQUIRES(lock_) = 0;
+  // Takes one reference on a page id for a version that lists it, the page itself not
+  // wanted. The default takes it through Storage_GetPage.
+  virtual void Storage_HoldPage(int64_t id) REQUIRES(lock_);
+  // The empty pages of a new first version: ids firstId .. firstId + count - 1 of
+  // width x height, each with one reference (the version's). The default makes each page
+  // and keeps it as a page record would be kept; a store may make them when first asked.
+  virtual void Storage_SaveEmptyPages(int64_t firstId, int32_t count, float width, float height) REQUIRES(lock_);
+  // Whether the page of that id is one of those empty pages not made yet (a copy of it
+  // is a new empty page). Takes no reference.
+  virtual bool Storage_IsUnmadeEmptyPage(int64_t id) REQUIRES(lock_);
   // Whether the store holds a page of that id. Takes no reference.
   virtual bool Storage_HasPage(int64_t id) REQUIRES(lock_) = 0;
   // The BriefPage record of a page at size into out; false (traced) when the page is

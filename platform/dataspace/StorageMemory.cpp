@@ -31,9 +31,36 @@ void StorageMemory::Storage_SavePage(QuilloraPage* page, const uint8_t*, int32_t
   if (page) pageMemories_[page->id()] = PageMemory{page, 1};
 }
 
+void StorageMemory::Storage_SaveEmptyPages(int64_t firstId, int32_t count, float width, float height) {
+  emptyFirstId_ = firstId;
+  unmadeCounts_.assign(static_cast<size_t>(count > 0 ? count : 0), 1);
+  emptyWidth_ = width;
+  emptyHeight_ = height;
+}
+
+int32_t* StorageMemory::unmadeCount(int64_t id) {
+  if (id < emptyFirstId_ || id - emptyFirstId_ >= static_cast<int64_t>(unmadeCounts_.size())) return nullptr;
+  int32_t& count = unmadeCounts_[static_cast<size_t>(id - emptyFirstId_)];
+  return count > 0 ? &count : nullptr;
+}
+
+bool StorageMemory::Storage_IsUnmadeEmptyPage(int64_t id) { return unmadeCount(id) != nullptr; }
+
 void StorageMemory::Storage_ReleasePage(int64_t id) {
+  if (int32_t* unmade = unmadeCount(id)) {
+    --*unmade;
+    return;
+  }
   PageMemory* memory = find(id);
   if (memory && --memory->count <= 0) pageMemories_.RemoveKey(id);
+}
+
+void StorageMemory::Storage_HoldPage(int64_t id) {
+  if (int32_t* unmade = unmadeCount(id)) {
+    ++*unmade;
+    return;
+  }
+  Storage_GetPage(id);
 }
 
 Ptr<QuilloraPage> StorageMemory::Storage_GetPage(int64_t id) {
@@ -46,7 +73,9 @@ Ptr<QuilloraPage> StorageMemory::Storage_GetPage(int64_t id) {
   return memory->page;
 }
 
-bool StorageMemory::Storage_HasPage(int64_t id) { return find(id) != nullptr; }
+bool StorageMemory::Storage_HasPage(int64_t id) {
+  return unmadeCount(id) != nullptr || pageMemories_.PLookup(id) != nullptr;
+}
 
 bool StorageMemory::Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) {
   PageMemory* memory = find(id);
@@ -78,8 +107,13 @@ Ptr<QuilloraObject> StorageMemory::ResourcePool_GetObject(int64_t id) {
 }
 
 StorageMemory::PageMemory* StorageMemory::find(int64_t id) {
-  auto* entry = pageMemories_.PLookup(id);
-  return entry ? &entry->value : nullptr;
+  if (auto* entry = pageMemories_.PLookup(id)) return &entry->value;
+  int32_t* unmade = unmadeCount(id);
+  if (!unmade) return nullptr;
+  PageMemory& memory = pageMemories_[id];
+  memory = PageMemory{new QuilloraPage(id, emptyWidth_, emptyHeight_), *unmade};
+  *unmade = 0;
+  return &memory;
 }
 
 QuilloraObject* StorageMemory::objectIn(QuilloraPage& page, int64_t id) {

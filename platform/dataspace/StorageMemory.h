@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "classlib/CMap.h"
 #include "platform/Bytes.h"
@@ -44,6 +45,12 @@ class StorageMemory : public Storage, public document::QuilloraObject::IResource
       REQUIRES(storeLock());
   void Storage_ReleasePage(int64_t id) override REQUIRES(storeLock());
   Ptr<document::QuilloraPage> Storage_GetPage(int64_t id) override REQUIRES(storeLock());
+  void Storage_HoldPage(int64_t id) override REQUIRES(storeLock());
+  // The first version's empty pages are counted here and made when first asked for: a
+  // PDF of many pages opens without a page object per PDF page.
+  void Storage_SaveEmptyPages(int64_t firstId, int32_t count, float width, float height) override
+      REQUIRES(storeLock());
+  bool Storage_IsUnmadeEmptyPage(int64_t id) override REQUIRES(storeLock());
   bool Storage_HasPage(int64_t id) override REQUIRES(storeLock());
   bool Storage_GetBriefPage(int64_t id, int32_t size, Bytes& out) override REQUIRES(storeLock());
   // Any kind is kept; kinds other than the bitmap resource are traced.
@@ -64,13 +71,22 @@ class StorageMemory : public Storage, public document::QuilloraObject::IResource
     int32_t count = 0;  // references on the page id
   };
 
-  // The entry of a page id; null when the store does not hold that page.
+  // The entry of a page id, an empty page made now if it was not yet; null when the
+  // store does not hold that page.
   PageMemory* find(int64_t id);
+  // The references on an empty page not made yet; null when id is none of those.
+  int32_t* unmadeCount(int64_t id);
   // The object or resource with that id among the objects of page, last first.
   static document::QuilloraObject* objectIn(document::QuilloraPage& page, int64_t id);
   static Ptr<document::QuilloraResource> resourceIn(document::QuilloraPage& page, int64_t id);
 
   CMap<int64_t, int64_t, PageMemory, const PageMemory&> pageMemories_;
+  // The empty pages from emptyFirstId_ on: each one's references while it is not made,
+  // 0 once it is made (then in pageMemories_) or gone.
+  int64_t emptyFirstId_ = 0;
+  std::vector<int32_t> unmadeCounts_;
+  float emptyWidth_ = 0;
+  float emptyHeight_ = 0;
 };
 
 }  // namespace dataspace

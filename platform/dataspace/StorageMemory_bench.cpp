@@ -73,6 +73,23 @@ void BM_CommitOnePenObject(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitOnePenObject)->Unit(benchmark::kMicrosecond);
 
+// The note of a PDF as the reader makes it at open: a store of a page per PDF page, an
+// editor attached and the start page opened.
+void BM_NoteOfPdfPages(benchmark::State& state) {
+  const int32_t pages = static_cast<int32_t>(state.range(0));
+  testsupport::RecordingUserInfo user;
+  NoReplies replies;
+  for (auto _ : state) {
+    Ptr<StorageMemory> store = new StorageMemory(&user, 612, 792, 1920.0f / 612, 0, 0, 0, 0, pages, 0);
+    store->SetNotify(&replies);
+    send(*store, testsupport::commandWithInt(0xF22, 0));
+    benchmark::DoNotOptimize(store.get());
+    store->RemoveNotify(&replies);
+  }
+  state.SetItemsProcessed(state.iterations() * pages);
+}
+BENCHMARK(BM_NoteOfPdfPages)->ArgName("pages")->Arg(500)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace dataspace
 }  // namespace quillora

@@ -96,6 +96,55 @@ TEST_F(StorageMemoryTest, APageGoesWithTheLastVersionThatListsIt) {
   EXPECT_EQ(trace.take(), (Lines{"E QX: Storage_GetBriefPage(3) -> null", "E QX: Storage_GetPage(3) -> null"}));
 }
 
+// A PDF's note of a page per PDF page: every page, asked for in any way, is the empty page
+// of the content size that the first version lists, and a commit on one page keeps
+// the others whole while versions come and go.
+TEST_F(StorageMemoryTest, EveryPageOfAManyPageNoteIsThereWhenAsked) {
+  document::ZlibPngCodec codec;
+  document::ScopedPngCodec use(&codec);
+  constexpr int32_t kPages = 10000;
+  Ptr<StorageMemory> store = make(kPages, 3);
+  std::vector<int64_t> pages;
+  for (int32_t p = 0; p < kPages; ++p) pages.push_back(2 + p);
+  const Lines opened = send(*store, command(0xF1F));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].substr(0, 16), "Document 1 [2 3 ");
+  EXPECT_EQ(send(*store, commandWithInt(0xF22, 399)), Lines{"Page 401 []"});
+  EXPECT_EQ(send(*store, askBriefPage(9000, 200)), Lines{"BriefPage 9000"});
+  Ptr<QuilloraPage> copy = store->getPageCopy(kPages - 1);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->count(), 0);
+  EXPECT_EQ(copy->width(), 400);
+  EXPECT_EQ(copy->height(), 300);
+
+  // A stroke on page 400, then eleven more versions: the first one leaves the history.
+  int64_t next = 2 + kPages;
+  send(*store, objectRecord(0x150, next));
+  send(*store, pageRecord(next + 1, {next}));
+  pages[399] = next + 1;
+  EXPECT_EQ(send(*store, documentRecord(next + 2, pages, 399)).back().substr(0, 12), "History 1 of");
+  next += 3;
+  for (int i = 0; i < 11; ++i) send(*store, documentRecord(next++, pages, 399));
+  EXPECT_EQ(store->getPageCopy(399)->count(), 1);
+  for (int32_t p : {0, 398, 400, kPages - 1}) {
+    Ptr<QuilloraPage> page = store->getPageCopy(p);
+    ASSERT_TRUE(page) << p;
+    EXPECT_EQ(page->count(), 0) << p;
+  }
+  EXPECT_EQ(send(*store, commandWithInt(0xF22, kPages - 1)), Lines{"Page " + std::to_string(1 + kPages) + " []"})
+      << "later versions keep the pages the first one listed";
+  // A page no version lists any more is gone, made or not.
+  pages[kPages - 1] = pages[0];
+  send(*store, documentRecord(next++, pages, 0));
+  for (int i = 0; i < 10; ++i) send(*store, documentRecord(next++, pages, 0));
+  TraceRecorder trace;
+  EXPECT_EQ(send(*store, askBriefPage(1 + kPages, 200)), Lines{});
+  EXPECT_EQ(send(*store, askBriefPage(401, 200)), Lines{});
+  EXPECT_EQ(trace.take(), (Lines{"E QX: Storage_GetBriefPage(" + std::to_string(1 + kPages) + ") -> null",
+                                 "E QX: Storage_GetBriefPage(401) -> null"}));
+  EXPECT_EQ(send(*store, askBriefPage(2, 200)), Lines{"BriefPage 2"});
+}
+
 TEST_F(StorageMemoryTest, ResourcesOfAnyKindAreKeptAsTheyCame) {
   Ptr<StorageMemory> store = make(1);
   const ByteVector picture = resourceRecord(0x301, 5, {0x89, 'P', 'N', 'G'});

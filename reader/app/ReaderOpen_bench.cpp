@@ -1,11 +1,11 @@
-// Timing of a document open under Wine (not a test): PDFs of 500, 1,000 and 10,000 pages
-// opened in a real frame with the real engine, the time until OpenFile returns with every
-// page's size, and then until the first page's tiles at fit width (an 800 x 600 client,
-// 256-pixel tiles) are drawn by the worker; each against the reader's goals (100 ms and
-// 500 ms). Then a text page's tiles at 150 dpi drawn 50 times into render requests, each
-// with a bitmap of its own as the render cache makes them, against the same with every
-// bitmap made anew (the pool emptied before each tile). Prints each run, and least /
-// median / most of the runs.
+// Timing of a document open under Wine (not a test): PDFs of 1, 500, 1,000 and 10,000
+// pages opened in a real frame (an 800 x 600 client) with the real engine, the time until
+// OpenFile returns with every page's size, and until the page view has painted the first
+// page from its exact render; each against the reader's goal of 100 ms (the one-page file
+// gives the floor that the first render sets whatever the page count). Then a text page's
+// tiles at 150 dpi drawn 50 times into render requests, each with a bitmap of its own as
+// the render cache makes them, against the same with every bitmap made anew (the pool
+// emptied before each tile). Prints each run, and least / median / most of the runs.
 // With --engine-thread it only renders one tile on a thread of its own and returns (the
 // document-open test runs it so, and waits for its end).
 #include <windows.h>
@@ -122,44 +122,44 @@ int runTestProgram(int argc, char** argv) {
   const HWND view = frame->pageView().GetSafeHwnd();
 
   const int kRuns = 5;
-  for (const int pages : {500, 1000, 10000}) {
-    const std::wstring file = folder + L"bench-many" + std::to_wstring(pages) + L".pdf";
-    std::vector<double> opens, tiles;
+  const reader::CReaderPageView& pageView = frame->pageView();
+  // The first page painted from its exact render: the view has drawn it in full.
+  const auto firstPageShown = [&] {
+    for (const auto& shown : pageView.visiblePages()) {
+      if (shown.info.page == 0 && shown.render && !shown.approximate) return true;
+    }
+    return false;
+  };
+  // One page: the floor that the engine's first render sets whatever the page count.
+  for (const int pages : {1, 500, 1000, 10000}) {
+    const std::wstring file = pages == 1 ? small : folder + L"bench-many" + std::to_wstring(pages) + L".pdf";
+    std::vector<double> opens, shown;
     for (int run = 0; run < kRuns; ++run) {
-      // Every other open is a small file, so that each timed open replaces a document.
-      frame->OpenFile(small.c_str());
+      // Every other open is another file, so that each timed open replaces a document.
+      frame->OpenFile(pages == 1 ? path.c_str() : small.c_str());
+      pump();
       const Clock::time_point start = Clock::now();
       if (frame->OpenFile(file.c_str()) != 1 || frame->pageSizes().size() != static_cast<size_t>(pages)) {
         std::printf("open failed\n");
         return 1;
       }
       const Clock::time_point opened = Clock::now();
-      // Fit width: the 612-point page across 800 pixels; the first 600 rows of it.
-      const float zoom = 800.0f / frame->pageSizes()[0].width;
       for (;;) {
-        int done = 0, asked = 0;
-        for (int32_t ty = 0; ty < 600; ty += 256) {
-          for (int32_t tx = 0; tx < 800; tx += 256) {
-            ++asked;
-            const auto tile = frame->requestRender(std::min(256, 800 - tx), std::min(256, 600 - ty), 0.0f, -tx, -ty,
-                                                   zoom, 0, view, 1);
-            done += tile && tile->ownerFlag == 0;
-          }
-        }
-        if (done == asked) break;
+        RedrawWindow(view, nullptr, nullptr, RDW_UPDATENOW);
+        if (firstPageShown()) break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         pump();
       }
       const Clock::time_point drawn = Clock::now();
       opens.push_back(ms(opened - start));
-      tiles.push_back(ms(drawn - opened));
-      std::printf("%d pages, run %d: open with every page's size %.1f ms, first page's tiles %.1f ms after\n", pages,
-                  run + 1, opens.back(), tiles.back());
+      shown.push_back(ms(drawn - start));
+      std::printf("%d pages, run %d: open %.1f ms, first page shown %.1f ms after the open began\n", pages, run + 1,
+                  opens.back(), shown.back());
     }
     std::printf("%d pages: ", pages);
     spread("open (ms)", opens, " (goal 100)");
     std::printf("%d pages: ", pages);
-    spread("first page's tiles after (ms)", tiles, " (goal 500)");
+    spread("first page shown (ms)", shown, " (goal 100)");
   }
   frame->OpenFile(small.c_str());
 

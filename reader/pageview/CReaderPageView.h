@@ -57,6 +57,8 @@ class CReaderPageView : public CView,
   // To the parent: the bar's close (wParam kBarClose).
   static constexpr UINT kBarMessage = WM_USER + 504;
   static constexpr WPARAM kBarClose = 41543;
+  // To itself: the drawing road of a new document, made once its first paint is done.
+  static constexpr UINT kMakeRoadMessage = WM_USER + 505;
   // The host's notice of annotation mode: code 3 with 0 entering, 1 leaving.
   static constexpr int32_t kNotifyAnnotation = 3;
 
@@ -136,6 +138,9 @@ class CReaderPageView : public CView,
 
   // A new in-memory note document for the open file, one note page per PDF page (at least
   // one), all of the first page's size; startPage is current. The previous one is let go.
+  // Its drawing road comes after the first paint that shows the pages in view whole (or
+  // with annotation mode, if sooner): making the workers would keep the first page from
+  // showing.
   void setupAnnotationDocument(int32_t startPage);
   // Annotation mode on or off: the bar, the host's notice, the pens.
   void toggleAnnotationMode();
@@ -198,6 +203,7 @@ class CReaderPageView : public CView,
   void OnLButtonDblClk(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT keys, short delta, CPoint screenPoint);
   LRESULT OnTouch(WPARAM wParam, LPARAM lParam);
+  LRESULT OnMakeRoad(WPARAM wParam, LPARAM lParam);
   void OnFirstPageNumber();
   void OnBackgroundColor();
   void OnShowWindow(BOOL show, UINT status);
@@ -241,6 +247,8 @@ class CReaderPageView : public CView,
   void prepareAnnotationSurface();
   // The drawing road over the note archive, once the window exists.
   void makeRoad();
+  // Asks for makeRoad after the paint under way.
+  void postMakeRoad();
   // Keeps the page under the window centre in view across change (layout, zoom,
   // rotation, first-page placement).
   void keepPage(const std::function<void()>& change);
@@ -329,6 +337,7 @@ class CReaderPageView : public CView,
   quillora::Ptr<quillora::document::QuilloraArchive> m_NoteArchive;  // counted
   // The board's drawing road over the note document: workers, layers, live strokes.
   std::unique_ptr<main::view::DrawingViewRoad> road_;
+  bool roadPosted_ = false;  // kMakeRoadMessage is on its way
   std::unique_ptr<CAnnotationControlBar> m_pAnnotationBar;
   quillora::view::controlbar::ControlBar* m_pControlBar = nullptr;  // not owned
   // Client-sized: the painted pages with the other pages' annotations (the road's

@@ -330,6 +330,7 @@ TEST_F(CReaderPageViewTest, SizingRemakesTheBackBuffersAndMinimisingKeepsThem) {
 TEST_F(CReaderPageViewTest, DestructionFreesTheThreeWorkersAndUnbindsTheirStrokeFirst) {
   makeFrame();
   ASSERT_EQ(frame_->OpenFile(writePdf(L"workers.pdf", threePages()).c_str()), 1);
+  ASSERT_TRUE(::testsupport::pumpUntil([&] { return view().strokeWorker() != nullptr; })) << "after the first paint";
   StrokeWorker* pen = view().strokeWorker();
   ASSERT_NE(pen, nullptr);
   ASSERT_NE(view().eraserWorker(), nullptr);

@@ -68,7 +68,21 @@ void CReaderPageView::setupAnnotationDocument(int32_t startPage) {
   m_NoteStorage = new quillora::dataspace::StorageMemory(user_, w, h, kNoteWidth / w, 0, 0, 0, 0, pages, start);
   m_NoteChannel = new quillora::dataspace::DirectBinaryIO(m_NoteStorage);
   m_NoteArchive = new quillora::document::QuilloraArchive(m_NoteChannel);
+}
+
+void CReaderPageView::postMakeRoad() {
+  if (road_ || roadPosted_ || !m_NoteArchive || !m_hWnd) return;
+  roadPosted_ = ::PostMessageW(m_hWnd, kMakeRoadMessage, 0, 0) != FALSE;
+  // A message that cannot be posted: the road now rather than never.
+  if (!roadPosted_) makeRoad();
+}
+
+LRESULT CReaderPageView::OnMakeRoad(WPARAM, LPARAM) {
+  roadPosted_ = false;
+  if (road_ || !m_NoteArchive) return 0;
   makeRoad();
+  Invalidate(FALSE);
+  return 0;
 }
 
 void CReaderPageView::makeRoad() {
@@ -218,6 +232,7 @@ void CReaderPageView::toggleAnnotationMode() {
   drawingContacts_.clear();
   mousePenDown_ = false;
   if (m_AnnotationMode) {
+    makeRoad();
     if (m_pAnnotationBar) {
       if (m_pAnnotationBar->GetSafeHwnd()) m_pAnnotationBar->DestroyWindow();
       m_pAnnotationBar.reset();

@@ -259,6 +259,75 @@ TEST_F(PageViewAnnotationTest, EachFileGetsANotePagePerPdfPageOfTheFirstPagesSiz
   }
 }
 
+// A page of a PDF drawn by the engine at a small zoom, for comparing two files' pages.
+std::vector<uint32_t> engineRender(const std::wstring& path, int32_t page) {
+  const PdfEngine* engine = quillora::pdf::pdfEngine();
+  PdfDocument* doc = nullptr;
+  std::vector<uint32_t> pixels(153 * 198);
+  if (engine->open(path.c_str(), &doc) != kPdfOk) return {};
+  const int32_t status = engine->renderTile(doc, page, 0, 0.25, 0, 0, 153, 198,
+                                            reinterpret_cast<uint8_t*>(pixels.data()), 153 * 4, nullptr);
+  engine->close(doc);
+  return status == kPdfOk ? pixels : std::vector<uint32_t>{};
+}
+
+// A document of many pages shows its first page before the note's drawing road (its
+// workers) is made; annotation afterwards lands on the page drawn on, and the save
+// carries it there alone.
+TEST_F(PageViewAnnotationTest, AManyPageDocumentShowsItsFirstPageBeforeTheNoteCanBeDrawnOn) {
+  constexpr int32_t kPages = 500;
+  ReaderFrameParts parts;
+  parts.documents = &documents_;
+  parts.host = &host_;
+  frame_ = std::make_unique<CReaderFrame>(parts);
+  view().setSystem(&kTouchPoints, 0);
+  ASSERT_TRUE(frame_->LoadFrame());
+  frame_->SetWindowPos(HWND_TOP, 40, 40, 900, 700, SWP_NOACTIVATE);
+  frame_->ShowWindow(SW_SHOWNORMAL);
+  pumpFor(50);
+  const std::wstring source = writePdf(L"many.pdf", letterPages(kPages));
+  ASSERT_EQ(frame_->OpenFile(source.c_str()), 1);
+  ASSERT_TRUE(view().noteStorage());
+  EXPECT_EQ(view().road(), nullptr) << "no workers before the first page is shown";
+  const auto firstPageShown = [&] {
+    for (const auto& e : view().visiblePages()) {
+      if (e.info.page == 0 && e.render && !e.approximate) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return view().road() != nullptr; })) << "the road follows the first paint";
+  EXPECT_TRUE(firstPageShown()) << "the road came after the page was painted from its render";
+  ASSERT_TRUE(pumpUntil([&] { return view().noteArchive()->page() != nullptr; }));
+
+  showSmallPages(0.3f);
+  enterAnnotation();
+  view().selectRow(399);
+  pumpFor(800);
+  paint();
+  POINT at;
+  ASSERT_TRUE(middleOf(399, &at)) << "page 400 in view";
+  ASSERT_TRUE(mouseStroke(at, POINT{at.x + 40, at.y + 30}));
+  ASSERT_TRUE(waitForObjects(399, 1));
+  for (int32_t p : {0, 398, 400, kPages - 1}) EXPECT_EQ(objectsOn(p), 0) << p;
+
+  const std::wstring saved = source + L".saved.pdf";
+  ASSERT_EQ(frame_->saveAnnotatedPdf(saved.c_str()), 1);
+  const PdfEngine* engine = quillora::pdf::pdfEngine();
+  PdfDocument* doc = nullptr;
+  ASSERT_EQ(engine->open(saved.c_str(), &doc), kPdfOk);
+  int32_t count = 0;
+  EXPECT_EQ(engine->pageCount(doc, &count), kPdfOk);
+  EXPECT_EQ(count, kPages);
+  engine->close(doc);
+  const std::vector<uint32_t> inked = engineRender(saved, 399);
+  ASSERT_FALSE(inked.empty());
+  EXPECT_NE(inked, engineRender(source, 399)) << "the stroke on page 400";
+  for (int32_t p : {398, 400}) EXPECT_EQ(engineRender(saved, p), engineRender(source, p)) << p;
+  frame_.reset();
+  DeleteFileW(saved.c_str());
+  DeleteFileW(source.c_str());
+}
+
 TEST_F(PageViewAnnotationTest, AnnotationIsOfferedOnlyForAnUprightSinglePageDocument) {
   openFrame(letterPages(3), L"menu.pdf");
   view().zoom = 0;

@@ -142,6 +142,11 @@ void CReaderPageView::OnDraw(CDC* dc) {
     m_VisiblePages.erase(m_VisiblePages.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (!(z > 0)) return;
+  // The note's drawing road once the pages in view show their exact renders.
+  if (std::none_of(m_VisiblePages.begin(), m_VisiblePages.end(), [&](const VisiblePage& e) {
+        return requestRender && (!e.render || e.approximate);
+      }))
+    postMakeRoad();
 
   const bool buffered = fitsClient(m_PageBuffer, client) && fitsClient(m_ScreenBuffer, client);
   HDC pages = buffered ? m_PageBuffer.dc() : dc->GetSafeHdc();
