@@ -75,6 +75,10 @@ function(quillora_test source)
     set_tests_properties(${tests} PROPERTIES LABELS "${QUILLORA_BUILD_NAME}" ${T_PROPERTIES})
     if(T_COST)
       set_tests_properties(${tests} PROPERTIES COST ${T_COST})
+    elseif(T_DESKTOP)
+      # The desktop's programs run one at a time: started first, they run beside the native
+      # builds' tests, instead of one after another on an idle machine at the end.
+      set_tests_properties(${tests} PROPERTIES COST 1000)
     endif()
     quillora_desktop_locks("${tests}" "${T_DESKTOP}" "${T_LOCKS}")
   endif()
