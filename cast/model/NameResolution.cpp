@@ -17,35 +17,42 @@ class NameResolution::Worker {
   os::Thread thread;
 };
 
+struct NameResolution::Abandoned {
+  std::unique_ptr<Worker> worker;
+  std::shared_ptr<Shared> shared;
+
+  bool answered() {
+    os::MutexLock lock(shared->mutex);
+    return shared->done;
+  }
+};
+
 NameResolution::NameResolution(Resolve resolve, net::Clock& clock) : resolve_(std::move(resolve)), clock_(clock) {}
 
 NameResolution::~NameResolution() {
-  if (!worker_) return;
-  bool done = false;
-  {
-    os::MutexLock lock(shared_->mutex);
-    done = shared_->done;
-  }
+  if (worker_) abandoned_.push_back(Abandoned{std::move(worker_), shared_});
+  joinAnswered();
   // Joining a worker that waits for the name service would hold the UI thread for as
   // long as that takes; the worker keeps its own reference to the shared state.
-  if (!done) (void)worker_.release();
+  for (Abandoned& a : abandoned_) (void)a.worker.release();
+}
+
+size_t NameResolution::abandoned() const { return abandoned_.size(); }
+
+void NameResolution::joinAnswered() {
+  for (auto it = abandoned_.begin(); it != abandoned_.end();) {
+    if (it->answered()) {
+      it->worker->thread.join();
+      it = abandoned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 bool NameResolution::start(const std::string& host) {
   if (pending_) return false;
-  if (worker_) {
-    bool done = false;
-    {
-      os::MutexLock lock(shared_->mutex);
-      done = shared_->done;
-    }
-    if (done) {
-      worker_->thread.join();
-    } else {
-      (void)worker_.release();  // an abandoned lookup finishes alone
-    }
-    worker_.reset();
-  }
+  joinAnswered();
   shared_ = std::make_shared<Shared>();
   worker_ = std::make_unique<Worker>();
   startedAt_ = clock_.now();
@@ -73,6 +80,7 @@ NameResolution::State NameResolution::poll(uint32_t* address) {
     failedToStart_ = false;
     return State::kFailed;
   }
+  joinAnswered();
   if (!pending_) return State::kIdle;
   bool done = false, found = false;
   uint32_t value = 0;
@@ -92,7 +100,9 @@ NameResolution::State NameResolution::poll(uint32_t* address) {
   }
   if (net::ticksSince(clock_.now(), startedAt_) >= kLimitMs) {
     pending_ = false;
-    return State::kFailed;  // the worker stays until the next start or the destructor
+    // The lookup finishes alone; it is joined once it has answered.
+    abandoned_.push_back(Abandoned{std::move(worker_), shared_});
+    return State::kFailed;
   }
   return State::kPending;
 }

@@ -5,10 +5,12 @@
 // state under its lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/net/Clock.h"
 
@@ -34,15 +36,24 @@ class NameResolution {
   // reported once, then the state is kIdle again.
   State poll(uint32_t* address);
   bool pending() const { return pending_; }
+  // Lookups given up on whose workers were not yet joined (each is, at a poll or start
+  // after it answers).
+  size_t abandoned() const;
 
  private:
   struct Shared;
   class Worker;
+  struct Abandoned;
+
+  // Joins the abandoned workers that have answered since.
+  void joinAnswered();
 
   Resolve resolve_;
   net::Clock& clock_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<Worker> worker_;
+  // Lookups given up on at their limit, joined once they answer.
+  std::vector<Abandoned> abandoned_;
   uint32_t startedAt_ = 0;
   bool pending_ = false;
   bool failedToStart_ = false;

@@ -106,5 +106,27 @@ TEST(NameResolutionTest, ANameServiceSilentForThreeSecondsIsAFailureAndItsLateAn
   EXPECT_EQ(address, 0x7F000002u);
 }
 
+// Lookups given up on while their name service is still silent end alone and are joined
+// once they answer: no thread is left behind (ThreadSanitizer reports one that is).
+TEST(NameResolutionTest, LookupsGivenUpOnAreJoinedOnceTheyAnswer) {
+  net::testsupport::ManualClock clock(0);
+  ScriptedNames names;
+  NameResolution r(names.resolver(), clock);
+  uint32_t address = 0;
+  for (const char* host : {"board-pc", "other-pc"}) {
+    ASSERT_TRUE(r.start(host));
+    clock.advance(NameResolution::kLimitMs);
+    EXPECT_EQ(r.poll(&address), State::kFailed) << host;
+  }
+  EXPECT_EQ(r.abandoned(), 2u);
+  names.release();
+  EXPECT_TRUE(quillora::testsupport::awaitTrue([&] {
+    r.poll(&address);
+    return r.abandoned() == 0;
+  }));
+  EXPECT_EQ(names.answered(), 2);
+  EXPECT_EQ(address, 0u) << "late answers are dropped";
+}
+
 }  // namespace
 }  // namespace quillora::cast
