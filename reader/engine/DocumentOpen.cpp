@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "reader/engine/EnginePaths.h"
+#include "reader/engine/FileStream.h"
 #include "reader/engine/PageTree.h"
 
 namespace quillora::pdf::engine {
@@ -26,11 +27,14 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
   if (name.empty()) return kPdfNotFound;
   std::unordered_set<int> seen;
   pdf_document* doc = nullptr;
+  fz_stream* file = nullptr;
   volatile int32_t result = kPdfOk;
   volatile int32_t count = 0;
   fz_var(doc);
+  fz_var(file);
   fz_try(ctx) {
-    doc = pdf_open_document(ctx, name.c_str());
+    file = openFileStream(ctx, name.c_str());
+    doc = pdf_open_document_with_stream(ctx, file);
     if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, "")) {
       result = kPdfPasswordNeeded;
     } else {
@@ -39,6 +43,7 @@ int32_t openDocument(fz_context* ctx, const PdfPathChar* path, pdf_document** ou
       else if (count == 0) result = kPdfNoPages;
     }
   }
+  fz_always(ctx) { fz_drop_stream(ctx, file); }
   fz_catch(ctx) {
     // mupdf repairs files whose structure is broken; one without a header and nothing to
     // repair is not a PDF at all.
