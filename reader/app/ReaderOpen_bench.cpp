@@ -2,7 +2,8 @@
 // pages opened in a real frame (an 800 x 600 client) with the real engine, the time until
 // OpenFile returns with every page's size, and until the page view has painted the first
 // page from its exact render; each against the reader's goal of 100 ms (the one-page file
-// gives the floor that the first render sets whatever the page count). Then a text page's
+// gives the floor that the first render sets whatever the page count); and until the
+// note's drawing road, made after that paint, is there to draw on. Then a text page's
 // tiles at 150 dpi drawn 50 times into render requests, each with a bitmap of its own as
 // the render cache makes them, against the same with every bitmap made anew (the pool
 // emptied before each tile). Prints each run, and least / median / most of the runs.
@@ -133,7 +134,7 @@ int runTestProgram(int argc, char** argv) {
   // One page: the floor that the engine's first render sets whatever the page count.
   for (const int pages : {1, 500, 1000, 10000}) {
     const std::wstring file = pages == 1 ? small : folder + L"bench-many" + std::to_wstring(pages) + L".pdf";
-    std::vector<double> opens, shown;
+    std::vector<double> opens, shown, inkReady;
     for (int run = 0; run < kRuns; ++run) {
       // Every other open is another file, so that each timed open replaces a document.
       frame->OpenFile(pages == 1 ? path.c_str() : small.c_str());
@@ -144,22 +145,40 @@ int runTestProgram(int argc, char** argv) {
         return 1;
       }
       const Clock::time_point opened = Clock::now();
+      // Checked after every message (the paint that shows the page posts the note's
+      // drawing road, which is timed apart), and only after a paint of this document: the
+      // view still lists the previous one's pages until then.
       for (;;) {
         RedrawWindow(view, nullptr, nullptr, RDW_UPDATENOW);
         if (firstPageShown()) break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        pump();
+        MSG msg;
+        while (!firstPageShown() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+        if (firstPageShown()) break;
       }
       const Clock::time_point drawn = Clock::now();
+      while (!pageView.strokeWorker()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        pump();
+      }
+      const Clock::time_point ready = Clock::now();
       opens.push_back(ms(opened - start));
       shown.push_back(ms(drawn - start));
-      std::printf("%d pages, run %d: open %.1f ms, first page shown %.1f ms after the open began\n", pages, run + 1,
-                  opens.back(), shown.back());
+      inkReady.push_back(ms(ready - start));
+      std::printf(
+          "%d pages, run %d: open %.1f ms, first page shown %.1f ms, the note ready to draw on %.1f ms after the open "
+          "began\n",
+          pages, run + 1, opens.back(), shown.back(), inkReady.back());
     }
     std::printf("%d pages: ", pages);
     spread("open (ms)", opens, " (goal 100)");
     std::printf("%d pages: ", pages);
     spread("first page shown (ms)", shown, " (goal 100)");
+    std::printf("%d pages: ", pages);
+    spread("note ready to draw on (ms)", inkReady, "");
   }
   frame->OpenFile(small.c_str());
 
