@@ -106,6 +106,10 @@ class CastServerTest : public ::testing::Test {
     parts.discovery.adapters = &adapters;
     parts.discovery.clock = &clock;
     profile.WriteProfileString(CString(L"Cast"), CString(L"SvrName"), CString(L"Board"));
+    // A port free on this machine, not the product's own: a board running beside the
+    // tests may hold that one.
+    PeerSocket probe(0x7F000001u);
+    profile.WriteProfileInt(CString(L"Cast"), CString(L"SvrPort"), probe.address().portNumber());
   }
   // The next announcement's payload and name, or false.
   bool nextAnnouncement(Bytes_& payload, std::string& name, uint32_t waitMs = 3000) {
@@ -274,6 +278,11 @@ TEST_F(CastServerTest, AServerThatCannotReceiveAnnouncesZeros) {
 TEST_F(CastServerTest, TheKeyWindowShowsTheKeyInTheCornerAndFadesOut) {
   CCastSvrMainWnd server(1, parts);
   ASSERT_TRUE(server.start());
+  // The user who types the key may sit at this display: the field keeps the keyboard.
+  HWND typing = CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 300, 300, 80, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(typing);
+  ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == typing; }));
   os::SocketAddress bound;
   ASSERT_TRUE(server.server().localAddress(bound));
   PeerSocket client;
@@ -281,6 +290,9 @@ TEST_F(CastServerTest, TheKeyWindowShowsTheKeyInTheCornerAndFadesOut) {
   ASSERT_EQ(client.receive().at(0), 0x81);
   ConKeyWnd& key = server.keyWindow();
   ASSERT_TRUE(pumpUntil([&] { return key.exists() && !system.updates.empty(); }));
+  EXPECT_TRUE(IsWindowVisible(key.window()));
+  EXPECT_EQ(GetForegroundWindow(), typing);
+  DestroyWindow(typing);
 
   HWND k = key.window();
   wchar_t title[32] = {};

@@ -40,7 +40,7 @@ bool ConKeyWnd::create(HWND owner, const RECT& placement) {
   registerClass();
   placement_ = placement;
   window_ = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass,
-                            L"Connection-key", WS_POPUP | WS_VISIBLE, 0, 0, 100, 200, owner, nullptr,
+                            L"Connection-key", WS_POPUP, 0, 0, 100, 200, owner, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (!window_) {
     quillora::logInfo(QX_HERE, "CSvr::ConKeyWnd", "Creating fail");
@@ -50,6 +50,9 @@ bool ConKeyWnd::create(HWND owner, const RECT& placement) {
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ConKeyWnd::procedure));
   lastShown_ = system_.now();
   SetTimer(window_, kTimer, kTickMs, nullptr);
+  // The key shows while the client's user types it, maybe on this very display: the
+  // window they type into keeps the keyboard.
+  ShowWindow(window_, SW_SHOWNOACTIVATE);
   return true;
 }
 

@@ -73,11 +73,14 @@ BOOL CAdviceBox::createWindow(HWND parent) {
   windowClass.lpszClassName = kAdviceBoxClass;
   RegisterClassW(&windowClass);
   CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kAdviceBoxClass, L"",
-                  WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, parent, nullptr, codeModule(), this);
+                  WS_POPUP, 0, 0, 1, 1, parent, nullptr, codeModule(), this);
   if (!window_) {
     quillora::logError(QX_HERE, "Advice", "Creating AdviceBox fail");
     return FALSE;
   }
+  // A notice comes unasked: whatever the user is typing into keeps the keyboard. Made
+  // visible at creation, the box took the foreground under Wine despite WS_EX_NOACTIVATE.
+  ShowWindow(window_, SW_SHOWNOACTIVATE);
   y_ = INT_MAX;
   right_ = INT_MAX;
   fontHeight_ = 0;

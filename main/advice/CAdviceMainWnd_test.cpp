@@ -946,6 +946,34 @@ TEST_F(AdviceWindowTest, ANoticeShowsItsBoxAndTextOnTheScreen) {
   EXPECT_EQ(backdropShows, 0) << "the box is cut through";
 }
 
+// A notice comes while the user types into another window (an address into the cast
+// dialog, say): that window keeps the foreground and the keyboard, and the notice shows.
+TEST_F(AdviceWindowTest, ANoticeLeavesTheKeyboardWhereTheUserTypes) {
+  HWND typing = CreateWindowExW(0, L"EDIT", L"127.0.0", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 300, 300, 80, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(typing, nullptr);
+  const auto pumpTyping = [&] {
+    MSG msg;
+    while (PeekMessageW(&msg, typing, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  SetForegroundWindow(typing);
+  SetFocus(typing);
+  ASSERT_TRUE(quillora::testsupport::awaitTrue([&] {
+    pumpTyping();
+    return GetForegroundWindow() == typing && GetFocus() == typing;
+  }, std::chrono::seconds(20)));
+
+  advice(1, 0, 0, u"The QuilloraScreen has been activated.");
+  for (int i = 0; i < 6; ++i) tick();
+  pumpTyping();
+  CAdviceBox* notice = popup(0);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(IsWindowVisible(notice->window()));
+  EXPECT_EQ(GetForegroundWindow(), typing);
+  EXPECT_EQ(GetFocus(), typing);
+  DestroyWindow(typing);
+}
+
 TEST_F(AdviceWindowTest, TheConfirmVeilShowsTheScreenUnderItDarkenedByHalf) {
   Backdrop page;
   ASSERT_TRUE(page.shown);
