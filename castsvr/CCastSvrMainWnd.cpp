@@ -31,6 +31,10 @@ struct PeerNote {
 // A discovery event (WM_COPYDATA 1): 32 bytes of header, then the name and its
 // terminator; a 16-bit sender port at byte 18 is 0 for a query.
 constexpr DWORD kDiscoveryEventMin = 34;
+// A server switched off just before (the box unticked and ticked again) lets its port go
+// only as its process ends; the new one waits that long before it runs without a port.
+constexpr int kPortTries = 20;
+constexpr DWORD kPortTryMs = 100;
 constexpr size_t kSenderPortOffset = 18;
 
 CCastSvrMainWnd* starting = nullptr;  // the object createCastServerWindow works on (UI thread)
@@ -99,7 +103,11 @@ HWND CCastSvrMainWnd::createCastServerWindow() {
 
 BOOL CCastSvrMainWnd::start() {
   starting = this;
-  const int running = server_.start();
+  int running = server_.start();
+  for (int tries = 0; !running && tries < kPortTries; ++tries) {
+    Sleep(kPortTryMs);
+    running = server_.start();
+  }
   if (host_) host_->setCastWindowCreator(&CCastSvrMainWnd::createCastServerWindow, 1, running, modeArgument_);
   starting = nullptr;
   if (!window_) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "castsvr/CastServerMode.h"
@@ -272,6 +273,23 @@ TEST_F(CastServerTest, AServerThatCannotReceiveAnnouncesZeros) {
   std::string name;
   ASSERT_TRUE(nextAnnouncement(payload, name));
   EXPECT_EQ(payload, (Bytes_{0, 0, 0, 0, 0, 0}));
+  DestroyWindow(server.window());
+}
+
+// The server switched off just before may still hold the port for a moment: the new one
+// takes it once it is let go, rather than running without one.
+TEST_F(CastServerTest, APortLetGoJustAfterTheStartIsTaken) {
+  auto previous = std::make_unique<PeerSocket>(0x7F000001u);
+  parts.local = previous->address();
+  std::thread ending([&] {
+    Sleep(300);
+    previous.reset();
+  });
+  CCastSvrMainWnd server(1, parts);
+  const BOOL started = server.start();
+  ending.join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(host.calls().at(0), "setCastWindowCreator creator 1 1 1");
   DestroyWindow(server.window());
 }
 
