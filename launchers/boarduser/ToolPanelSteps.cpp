@@ -105,18 +105,24 @@ bool chooseEraser(Run& run) {
 bool cropAfterEraser(Run& run) {
   const ToolBand band = toolBand(run);
   const POINT chalk = band.pen(0), eraser = band.eraser(), crop = band.crop();
+  platform_windows::ReadPixels start, chalked, cropped, seen;
+  // Each change waited for until the band differs and has settled: a loaded machine may
+  // take its time to start an animation.
+  const auto changedFrom = [&](const platform_windows::ReadPixels& from, platform_windows::ReadPixels& to) {
+    return quillora::testsupport::awaitTrue([&] { return readSettledScreen(to) && !sameBand(from, to, run.band); },
+                                            std::chrono::seconds(20));
+  };
+  if (!readSettledScreen(start)) return false;
   clickAt(chalk.x, chalk.y);
-  platform_windows::ReadPixels cropped, seen;
+  if (!changedFrom(start, chalked)) return failed(L"the chalk did not take over from the eraser");
   pressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, VK_F8});
-  Sleep(800);
-  if (!readSettledScreen(cropped)) return false;
+  if (!changedFrom(chalked, cropped)) return failed(L"the crop tool's key did not change the band");
   saveScreen(run.folder + L"\\crop-by-its-key.png");
   clickAt(eraser.x, eraser.y);
-  Sleep(800);
-  if (!readSettledScreen(seen) || sameBand(seen, cropped, run.band)) return failed(L"the eraser did not take over");
+  if (!changedFrom(cropped, seen)) return failed(L"the eraser did not take over");
   clickAt(crop.x, crop.y);
   if (!quillora::testsupport::awaitTrue([&] { return readSettledScreen(seen) && sameBand(seen, cropped, run.band); },
-                                        std::chrono::seconds(5))) {
+                                        std::chrono::seconds(20))) {
     return failed(L"after the eraser the crop button does not bring the crop's panel in whole");
   }
   return true;

@@ -137,6 +137,16 @@ class CReaderPageViewTest : public ::testing::Test {
     return client;
   }
   // The view's pixels as the screen shows them, saved under name.
+  // Until every page in view is painted from its exact render, which the drawing worker
+  // makes in its own time.
+  bool exactRendersShown() {
+    return ::testsupport::pumpUntil([&] {
+      view().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      const auto& pages = view().visiblePages();
+      return !pages.empty() &&
+             std::all_of(pages.begin(), pages.end(), [](const auto& e) { return e.render && !e.approximate; });
+    });
+  }
   bool pictureOfView(platform_windows::CVkBitmap& picture, const wchar_t* name) {
     frame_->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     frame_->SetForegroundWindow();
@@ -212,6 +222,7 @@ TEST_F(CReaderPageViewTest, RowsComeFromTheEnginesPageSizesAndThePagesArePainted
 
   platform_windows::GdiplusSession gdiplus;
   platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(exactRendersShown());
   ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_fit_width.png"));
   const model::Rect client{0, 0, viewClient().Width(), viewClient().Height()};
   model::Point origin;
@@ -254,6 +265,7 @@ TEST_F(CReaderPageViewTest, AStoredViewOfTwoPagesFittedIsPaintedAsAPairCentred) 
   view().setCurrentRow(0);
   platform_windows::GdiplusSession gdiplus;
   platform_windows::CVkBitmap picture;
+  ASSERT_TRUE(exactRendersShown());
   ASSERT_TRUE(pictureOfView(picture, L"reader_pageview_fit_page_pair.png"));
   const model::Rect client{0, 0, viewClient().Width(), viewClient().Height()};
   model::Point origin;
