@@ -235,9 +235,18 @@ bool backToFirstStroke(Run& run) {
       std::chrono::seconds(10));
   if (!same) return failed(L"backToFirstStroke: the page view came back on another page than the teacher's");
   const int side = sideButton(height, width);
+  // One turn at a time: the next click only once the page shown has changed and settled
+  // (on a loaded machine a turn may take seconds, and a click during it turns past).
   for (int turns = 0; turns < 4 && !pageStrokeShown(); ++turns) {
+    platform_windows::ReadPixels before, after;
+    if (!screenSettled() || !platform_windows::readScreenPixels(before)) break;
     clickAt(side / 2, height / 2 + side / 2);
-    quillora::testsupport::awaitTrue(pageStrokeShown, std::chrono::seconds(3));
+    quillora::testsupport::awaitTrue(
+        [&] {
+          return pageStrokeShown() ||
+                 (screenSettled() && platform_windows::readScreenPixels(after) && after.pixels != before.pixels);
+        },
+        std::chrono::seconds(20));
   }
   return pageStrokeShown() ? screenSettled() : failed(L"backToFirstStroke: the stroke's page not found");
 }

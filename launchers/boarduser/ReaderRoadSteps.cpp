@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwctype>
 #include <string>
@@ -105,8 +106,15 @@ std::wstring tempFile(const wchar_t* name) {
 
 // The reading: six pages. Named afresh for each run: the reader keeps each file's page
 // across runs, and a run that starts again on the same prefix must open a new file at 1.
+// A name of this run's own: a run retried in the same prefix (Wine gives out the same
+// process ids again) must not find where the last run left the file.
 const wchar_t* readingName() {
-  static const std::wstring name = L"board reading " + std::to_wstring(GetCurrentProcessId()) + L".pdf";
+  static const std::wstring name = [] {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t stamp = (uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+    return L"board reading " + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(stamp) + L".pdf";
+  }();
   return name.c_str();
 }
 // The file of the reader steps before, which the board handed over.
