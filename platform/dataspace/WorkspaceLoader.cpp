@@ -41,7 +41,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
   explicit LoadingPool(WorkspaceLoader& loader) : loader_(loader) {}
 
   Ptr<QuilloraObject> ResourcePool_GetObject(int64_t id) override {
-    loader_.listedFiles_.insert(listedKey(id, Record::object));
+    loader_.listedFiles(Record::object).insert(id);
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ObjectMemory* memory = items.findObject(id)) {
       ++memory->count;
@@ -80,7 +80,7 @@ class WorkspaceLoader::LoadingPool : public QuilloraObject::IResourcePool {
   }
 
   Ptr<QuilloraResource> ResourcePool_GetResource(int64_t id) override {
-    loader_.listedFiles_.insert(listedKey(id, Record::resource));
+    loader_.listedFiles(Record::resource).insert(id);
     WorkspaceItems& items = loader_.items_;
     if (WorkspaceItems::ResourceRef* ref = items.findResource(id)) {
       ++ref->count;
@@ -347,10 +347,10 @@ Ptr<QuilloraDocument> WorkspaceLoader::loadDocumentInHistory(int64_t id) {
     }
     fresh.emplace_back(pageId, std::move(page));
   }
-  listedFiles_.insert(listedKey(id, Record::document));
+  listedFiles(Record::document).insert(id);
   for (int i = version->pageCount() - 1; i >= 0; --i) {
     const int64_t pageId = version->pageId(i);
-    listedFiles_.insert(listedKey(pageId, Record::page));
+    listedFiles(Record::page).insert(pageId);
     if (WorkspaceItems::PageMemory* memory = items_.findPage(pageId)) {
       ++memory->count;
       continue;
@@ -373,7 +373,7 @@ void WorkspaceLoader::clearUnlisted() {
     bool unlisted = false;
     for (Record kind : {Record::document, Record::page, Record::object, Record::resource}) {
       if (WorkspaceFiles::isRecordName(entry.name, kind)) {
-        unlisted = listedFiles_.count(listedKey(id, kind)) == 0;
+        unlisted = listedFiles(kind).count(id) == 0;
         break;
       }
     }

@@ -92,11 +92,13 @@ class WorkspaceLoader {
   // The last id history.bin names when it is one, and every id the history lists is at
   // or below it; -1 otherwise.
   int64_t historyLastId_ = -1;
-  // The record files loaded, by listedKey: a set of paths cost more than the reading.
-  static int64_t listedKey(int64_t id, WorkspaceFiles::Record kind) {
-    return id * 4 + static_cast<int64_t>(kind);
+  // The record files loaded, their ids by kind (a set of paths cost more than the
+  // reading). Ids come from the files, any 64-bit value: a key made of id and kind could
+  // overflow.
+  std::unordered_set<int64_t>& listedFiles(WorkspaceFiles::Record kind) {
+    return listedFiles_[static_cast<size_t>(kind)];
   }
-  std::unordered_set<int64_t> listedFiles_;
+  std::unordered_set<int64_t> listedFiles_[4];
 };
 
 }  // namespace dataspace
